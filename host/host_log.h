@@ -1,0 +1,28 @@
+// The host log: one JSON object per line for every host service call, in call
+// order. Tests see exactly what the system said through it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace zu {
+
+// Appends every later call to file path (empty: stop logging to a file).
+// Returns false when the file cannot be opened for appending.
+bool SetHostLogFile(const std::string& path);
+
+// Receives every later call as its log line (without the line feed); nullptr
+// removes it. For in-process recording in tests.
+void SetHostLogRecorder(std::function<void(const std::string& line)> recorder);
+
+// Writes one call's line to the file and the recorder, when set.
+void WriteHostLogLine(const std::string& line);
+
+// JSON string literal of an 8-bit text: bytes that are not valid UTF-8 are
+// escaped as \u00XX (their Latin-1 reading) so the line stays valid JSON.
+std::string JsonQuote8Bit(const std::string& text);
+
+// Quiets the messages written to standard error (the log still records).
+void SetQuietHost(bool quiet);
+
+}  // namespace zu

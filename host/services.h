@@ -1,0 +1,45 @@
+// Host services the system calls: status window, user messages, text helper,
+// installation settings.
+//
+// This host runs unattended: a message box is written to standard error and
+// never waits. Every call is also recorded in the host log when one is set
+// (host_log.h).
+#pragma once
+
+#include <cstddef>
+
+// Message box styles the system uses.
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_ICONWARNING = 0x30;
+
+// Status window: opens or retitles the progress display.
+void status_init(const char* title, int flag1, int flag2);
+// Sets the bar to percent and line (2 heading, 3 step, 4 sub-step) to text;
+// text nullptr leaves the line unchanged.
+void status_write(int percent, int line, const char* text);
+void status_write_simple(const char* text);
+void status_close();
+
+// Shows a printf-style message (standard error). Returns the number of
+// characters of the formatted text.
+int m_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Shows a warning ("warning: " prefix, with MB_ICONWARNING) or plain (MB_OK)
+// message with its title on standard error. Returns 1 (IDOK).
+int MessageBoxA(void* owner, const char* text, const char* title, unsigned style);
+
+// Replaces every line feed (and carriage return) in text by a blank, in place.
+void replace_newline_withblank(char* text);
+
+// Copies the installation setting name into buffer[size]; the system asks for
+// "SystemCacheDir": the --cache-dir of the tool, else the environment variable
+// ZEL_SYSTEM_CACHE_DIR, else the shipped sample data directory. Returns 1, or 0
+// for an unknown setting (buffer then holds the empty text).
+int UVERegGetInstallDir(const char* name, char* buffer, int size);
+
+namespace zu {
+// The cache directory named by the tool's --cache-dir ("" clears it).
+void SetCacheDirOverride(const char* dir);
+// The shipped sample data directory (holds the sample relocation database "ZEL").
+const char* SampleDataDir();
+}  // namespace zu

@@ -1,0 +1,15 @@
+// The relocation report "ZelReport.txt": writing helpers and shared line shapes.
+//
+// Every line is written with its line feed first, so the file begins with line
+// feeds and never ends with one. Both helpers do nothing when stream is nullptr.
+#pragma once
+
+#include <cstdio>
+
+inline constexpr const char* kReportFileName = "ZelReport.txt";
+
+// Writes text exactly, adding nothing.
+void ReportText(FILE* stream, const char* text);
+// Writes the numeric value row "\n%4.4s |%-40.40s | %21.3f | %21.3f" with " ",
+// name, before and after.
+void ReportValueRow(FILE* stream, const char* name, double before, double after);
