@@ -13,3 +13,6 @@ void ReportText(FILE* stream, const char* text);
 // Writes the numeric value row "\n%4.4s |%-40.40s | %21.3f | %21.3f" with " ",
 // name, before and after.
 void ReportValueRow(FILE* stream, const char* name, double before, double after);
+// Formats with printf conventions into a 512-byte buffer (cut to fit) and writes
+// it with ReportText.
+void ReportFormat(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));

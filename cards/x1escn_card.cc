@@ -1,0 +1,4 @@
+// PLACEHOLDER: replaced when this card's relocator lands.
+#include "relocation/zel_object.h"
+
+int CZelObject::Process_X1ESCNCardInfo() { return 1; }
