@@ -24,5 +24,7 @@ std::string JsonQuote8Bit(const std::string& text);
 
 // Quiets the messages written to standard error (the log still records).
 void SetQuietHost(bool quiet);
+// True while the host's standard-error output is quieted.
+bool HostIsQuiet();
 
 }  // namespace zu

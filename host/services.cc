@@ -1,0 +1,151 @@
+// Host services for an unattended host: messages go to standard error, the
+// status window is the terminal progress display, and every call is recorded in
+// the host log.
+#include "host/services.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "host/host_log.h"
+#include "host/progress_display.h"
+#include "host/text_buffer.h"
+
+#ifndef ZEL_BUILD_DATA_DIR
+#define ZEL_BUILD_DATA_DIR ZEL_SOURCE_DATA_DIR
+#endif
+
+namespace {
+
+// Writes a message to standard error above the progress display.
+void ShowOnStandardError(const std::string& text) {
+  if (zu::HostIsQuiet()) return;
+  zu::ProgressDisplay& display = zu::ProgressDisplay::Instance();
+  display.BeforeMessage();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+  display.AfterMessage(text.empty() ? '\0' : text.back());
+}
+
+std::string FormatToString(const char* format, va_list args) {
+  if (!format) return "";
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length <= 0) return "";
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::string Quote(const char* text) { return zu::JsonQuote8Bit(text ? text : ""); }
+
+std::string& CacheDirOverride() {
+  static std::string dir;
+  return dir;
+}
+
+bool HoldsRelocationDatabase(const std::filesystem::path& dir) {
+  std::error_code error;
+  return !dir.empty() && std::filesystem::exists(dir / "ZEL", error);
+}
+
+std::filesystem::path ExecutableDir() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : exe.parent_path();
+}
+
+}  // namespace
+
+void status_init(const char* title, int /*flag1*/, int /*flag2*/) {
+  zu::WriteHostLogLine("{\"call\":\"status_init\",\"title\":" + Quote(title) + "}");
+  zu::ProgressDisplay::Instance().Init(title);
+}
+
+void status_write(int percent, int line, const char* text) {
+  zu::WriteHostLogLine("{\"call\":\"status_write\",\"percent\":" + std::to_string(percent) +
+                       ",\"line\":" + std::to_string(line) +
+                       ",\"text\":" + (text ? Quote(text) : std::string("null")) + "}");
+  zu::ProgressDisplay::Instance().Write(percent, line, text);
+}
+
+void status_write_simple(const char* text) {
+  zu::WriteHostLogLine("{\"call\":\"status_write_simple\",\"text\":" + Quote(text) + "}");
+  zu::ProgressDisplay::Instance().WriteSimple(text);
+}
+
+void status_close() {
+  zu::WriteHostLogLine("{\"call\":\"status_close\"}");
+  zu::ProgressDisplay::Instance().Close();
+}
+
+int m_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatToString(format, args);
+  va_end(args);
+  zu::WriteHostLogLine("{\"call\":\"m_printf\",\"text\":" + zu::JsonQuote8Bit(text) + "}");
+  ShowOnStandardError(text);
+  return static_cast<int>(text.size());
+}
+
+int MessageBoxA(void* /*owner*/, const char* text, const char* title, unsigned style) {
+  const bool warning = (style & MB_ICONWARNING) == MB_ICONWARNING;
+  zu::WriteHostLogLine("{\"call\":\"MessageBoxA\",\"text\":" + Quote(text) +
+                       ",\"title\":" + Quote(title) + ",\"style\":\"" +
+                       (warning ? "warning" : "ok") + "\"}");
+  std::string shown = warning ? "warning: " : "";
+  shown += title ? title : "";
+  shown += ": ";
+  shown += text ? text : "";
+  if (shown.empty() || shown.back() != '\n') shown += '\n';
+  ShowOnStandardError(shown);
+  return 1;  // IDOK: nobody is there to press anything else
+}
+
+void replace_newline_withblank(char* text) {
+  if (!text) return;
+  for (char* c = text; *c; ++c) {
+    if (*c == '\n' || *c == '\r') *c = ' ';
+  }
+}
+
+int UVERegGetInstallDir(const char* name, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  if (!EqualsNoCase(name, "SystemCacheDir")) {
+    CopyText(buffer, static_cast<std::size_t>(size), "");
+    return 0;
+  }
+  const char* dir = CacheDirOverride().c_str();
+  if (!*dir) {
+    const char* env = std::getenv("ZEL_SYSTEM_CACHE_DIR");
+    dir = (env && *env) ? env : zu::SampleDataDir();
+  }
+  CopyText(buffer, static_cast<std::size_t>(size), dir);
+  return 1;
+}
+
+namespace zu {
+
+void SetCacheDirOverride(const char* dir) { CacheDirOverride() = dir ? dir : ""; }
+
+const char* SampleDataDir() {
+  static std::string dir;
+  const std::filesystem::path beside_tool = ExecutableDir() / ".." / "share" / "zel";
+  if (HoldsRelocationDatabase(ZEL_INSTALLED_DATA_DIR)) {
+    dir = ZEL_INSTALLED_DATA_DIR;
+  } else if (HoldsRelocationDatabase(beside_tool)) {
+    dir = beside_tool.lexically_normal().string();
+  } else {
+    dir = ZEL_BUILD_DATA_DIR;
+  }
+  return dir.c_str();
+}
+
+}  // namespace zu
