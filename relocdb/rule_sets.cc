@@ -1,0 +1,51 @@
+// Rule sets: values that a new location prescribes for a record's fields.
+//
+// A rule set is the relocation-database object "###___RelocSet_" + prefix +
+// "ToRules"; each of its slots names a field of the target record and gives the
+// text the field receives. Every slot is applied, in store order, and each one
+// leaves an "ST" row in the report. The caller opens and commits the target.
+#include <string>
+
+#include "host/czu_object.h"
+#include "host/czu_string.h"
+#include "host/services.h"
+#include "host/text_buffer.h"
+#include "relocation/zel_object.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr const char* kRuleSetNamePrefix = "###___RelocSet_";
+constexpr const char* kRuleSetNameSuffix = "ToRules";
+constexpr const char* kRuleRowFormat = "\n ST |%-40.40s | %21.21s | %21.21s";
+
+}  // namespace
+
+int CZelObject::Process_RelocSetToRules(CzuString prefix, CzuGenericObject* target) {
+  if (pZELDB_Obj == nullptr || target == nullptr) return 0;
+
+  const std::string objectName = std::string(kRuleSetNamePrefix) + prefix.str() + kRuleSetNameSuffix;
+  CzuGenericObject ruleSet(nUserInstance, pZELDB_Obj->DB(), objectName.c_str(), 0, nullptr, 0);
+  if (!ruleSet.IsValid()) return 0;
+
+  CStrList names;
+  CStrList values;
+  ruleSet.LoadAllSlots(names, values, 0, 0);
+
+  for (int i = 0; i < names.GetLength(); ++i) {
+    char slotName[512];
+    char newValue[512];
+    char oldValue[512];
+    CopyText(slotName, names.GetTextAt(i));
+    CopyText(newValue, values.GetTextAt(i));
+    replace_newline_withblank(newValue);
+
+    CopyText(oldValue, " ");
+    target->GetValue(slotName, oldValue);
+    replace_newline_withblank(oldValue);
+
+    target->SetValue(slotName, newValue, 0);
+    ReportFormat(pReportFile, kRuleRowFormat, slotName, oldValue, newValue);
+  }
+  return 1;
+}
