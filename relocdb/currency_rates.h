@@ -1,5 +1,7 @@
-// Currency conversion rates of the relocation database.
+// Currency conversion rates and levelers of the relocation database.
 #pragma once
+
+class CzuGenericObject;
 
 // Reads "TCard_GpCurrencyConversionRate_" + country base (upper case) of the
 // country data of zelCode into rate; a missing slot leaves rate as it was, a
@@ -10,3 +12,10 @@ int ZEL_RelocDB_GetCurrencyConversionRate(const char* zelCode, const char* count
 // from-rate is not positive. Returns 1.
 int ZEL_GetCurrencyExchangeRate(const char* fromZelCode, const char* toZelCode,
                                 const char* countryBase, double& rate);
+// Reads "CurrencyLeveler_" + country base (as given) of countryData into
+// leveler. Returns 1 when a nonzero leveler was read. A missing slot (or no
+// object) leaves leveler as it was and returns 0; a leveler of 0 sets leveler to
+// 1, shows "Currency leveler <slot> of <object> is 0;  Value set as 1" and
+// returns 0. Any other value, whatever its sign, is taken.
+int ZEL_RelocDB_GetCurrencyLeveler(const CzuGenericObject* countryData, const char* countryBase,
+                                   double& leveler);
