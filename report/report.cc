@@ -1,0 +1,30 @@
+#include "report/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// Report lines are composed in the system's 512-byte text buffers.
+constexpr std::size_t kReportLineSize = 512;
+}  // namespace
+
+void ReportText(FILE* stream, const char* text) {
+  if (!stream || !text) return;
+  std::fwrite(text, 1, std::strlen(text), stream);
+}
+
+void ReportValueRow(FILE* stream, const char* name, double before, double after) {
+  ReportFormat(stream, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", name ? name : "", before, after);
+}
+
+void ReportFormat(FILE* stream, const char* format, ...) {
+  if (!stream || !format) return;
+  char line[kReportLineSize];
+  va_list args;
+  va_start(args, format);
+  // vsnprintf cuts a longer line to fit and always terminates it.
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  ReportText(stream, line);
+}
