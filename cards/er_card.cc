@@ -1,4 +1,83 @@
-// PLACEHOLDER: replaced when this card's relocator lands.
+// Equipment rental (ER, record type 2315): when the plant location moves, the
+// project's rental items are replaced by the rental items that the relocation
+// database lists for the new location's construction technology level, each
+// marked for deletion.
+#include <memory>
+
+#include "cards/cost_card_rows.h"
+#include "host/czu_config.h"
+#include "host/lookups.h"
+#include "host/services.h"
 #include "relocation/zel_object.h"
 
-int CZelObject::Process_ERCardInfo() { return 1; }
+namespace {
+
+constexpr int kERTypeCode = 2315;
+constexpr int kMaxRentalItems = 100;
+// Relocation-database object holding, per level, the rental items.
+constexpr const char* kLevelObjectName = "###___ERCard_ConstructionTechnologyLevel";
+
+}  // namespace
+
+int CZelObject::Process_ERCardInfo() {
+  if (!bPlantLocRelocated) return 1;
+
+  ReportText(pReportFile, "\n\n--------ER Card information--------");
+  ReportFormat(pReportFile, "\nRE#|%-40.40s | %21.21s | %21.21s", " ", "ACTION CODE",
+               "RENTAL EQUIP DESC");
+
+  // The old card goes first, before the new location's items are known: a
+  // level without items leaves the project without an ER card.
+  DeleteExistingItemSet(nUserInstance, kERTypeCode, szSTDPath, szProjectName, nullptr, pReportFile,
+                        "\nDeleted any previously existing ER card information.\n");
+
+  int position = 0;
+  CzuString level = list2_get_slot_value(lstPLSlotNames, lstPLSlotValues,
+                                         "ERCard_ConstructionTechnologyLevel", position);
+  if (level.IsBlank()) level = kBlankRow;
+
+  CzuGenericObject level_object(nUserInstance, pZELDB_Obj ? pZELDB_Obj->DB() : "",
+                                kLevelObjectName, 0, nullptr, 0);
+  if (!level_object.IsValid()) {
+    char text[512];
+    FormatText(text, sizeof text, "Invalid Object: %s", kLevelObjectName);
+    MessageBoxA(nullptr, text, "ZEL: RELOCATION", MB_OK);
+    return 0;
+  }
+
+  SlotRows<kMaxRentalItems> numbers;
+  SlotRows<kMaxRentalItems> descriptions;
+  CzuSlot slot;
+  level_object.GetValue((CzuString("ERCard_ErRentalEquipmentNumber_") + level).Text(), slot);
+  numbers.Read(slot);
+  slot.Clear();
+  level_object.GetValue((CzuString("ERCard_ErRentalItemDescription_") + level).Text(), slot);
+  const int result = descriptions.Read(slot);
+
+  CzuProjectConfigItemSet new_set(nUserInstance, kERTypeCode, szSTDPath, nullptr, nullptr,
+                                  szProjectName, szScenarioName, 1, nullptr);
+  if (!new_set.IsValid()) return 0;
+  new_set.DeleteAllEntries();
+  ReportFormat(pReportFile, "\n    |%-40.40s | %21.21s | %21.21s", " ", "Before",
+               "After Relocation");
+  ReportText(pReportFile,
+             "\nCheck with Pem; Use ** instead of 1 for Contractor number  after it is fixed. \n");
+
+  for (int i = 0; i < kMaxRentalItems && !IsBlankRow(numbers[i]); ++i) {
+    const ItemName name(i + 1);
+    new_set.AddEntry(name.text);
+    std::unique_ptr<CzuProjectConfigItem> entry(new_set.InstantiateEntry(name.text));
+    if (!entry) continue;
+    if (entry->IsValid()) {
+      entry->SetValue("ErRentalEquipmentNumber", numbers[i], 0);
+      entry->SetValue("ErRentalItemDescription", descriptions[i], 0);
+      entry->SetValue("ErRentalActionCode", "DELETE", 0);
+      entry->SetValue("CsContractorNumber", "**", 0);
+      ReportFormat(pReportFile, "\n%4.4s|%-40.40s | %21.21s | %21.21s", numbers[i], " ", "deleted",
+                   descriptions[i]);
+    }
+    entry->Commit();
+  }
+  new_set.Commit();
+  return result;
+}

@@ -1,4 +1,126 @@
-// PLACEHOLDER: replaced when this card's relocator lands.
-#include "relocation/zel_object.h"
+// General wage rates (W1, record type 2307): when the plant location moves, the
+// project's workforces are replaced by a single workforce, "Item 1" numbered
+// "1", filled from the new plant location's country data. The contractor and
+// craft wage-rate cards point at that workforce.
+#include <cstdlib>
+#include <memory>
 
-int CZelObject::Process_W1CardInfo() { return 1; }
+#include "cards/cost_card_rows.h"
+#include "host/czu_config.h"
+#include "host/lookups.h"
+#include "relocation/zel_object.h"
+#include "relocdb/value_transfer.h"
+
+namespace {
+
+constexpr int kW1TypeCode = 2307;
+
+// How a plant-data text becomes the field's new value.
+enum class W1Value {
+  kText,         // the text unchanged
+  kInteger,      // its leading integer ("2.5" gives "2", no digits "0")
+  kIndirects,    // " " for exactly "est", "-" for anything else
+  kMoneyLevels,  // its number divided by the plant currency leveler, "%f"
+};
+
+struct W1Field {
+  const char* field;
+  const char* source_slot;  // plant-data slot
+  W1Value kind;
+  const char* row_format;
+};
+
+constexpr const char* kRow47 = "\n 47 |%-40.40s | %21.21s | %21.21s";
+constexpr const char* kRow34 = "\n 34 |%-40.40s | %21.21s | %21.21s";
+constexpr const char* kRow30 = "\n 30 |%-40.40s | %21.21s | %21.21s";
+
+// Written in this order after the workforce number.
+constexpr W1Field kW1Fields[] = {
+    {"CwNumberShifts", "W1Card_CwNumberShifts", W1Value::kInteger, kRow47},
+    {"CwProductivityAdjustment", "W1Card_CwProductivityAdjustment", W1Value::kText, kRow34},
+    {"CwIndirects", "WCard(Indirects)", W1Value::kIndirects, kRow30},
+    {"CwStandardWorkWeek", "W1Card_CwStandardWorkWeek", W1Value::kText, kRow34},
+    {"CwOvertime", "W1Card_CwOvertime", W1Value::kText, kRow34},
+    {"CwOvertimeRatePercentStandard", "W1Card_CwOvertimeRatePercentStandard", W1Value::kText,
+     kRow34},
+    {"CwForemanWagePercentCraftRate", "W1Card_CwForemanWagePercentCraftRate", W1Value::kText,
+     kRow34},
+    {"CwHelperWageRate", "W1Card_CwHelperWageRate", W1Value::kMoneyLevels, kRow34},
+};
+
+// The new value of field from the plant data's text, into value[512].
+void NewW1Value(const W1Field& field, const CzuString& source, double leveler, char (&value)[512]) {
+  if (field.kind == W1Value::kIndirects) {
+    CopyText(value, source.Compare("est") == 0 ? " " : "-");
+    return;
+  }
+  if (source.IsBlank()) {
+    CopyText(value, kBlankRow);
+    return;
+  }
+  switch (field.kind) {
+    case W1Value::kInteger:
+      FormatText(value, sizeof value, "%d", std::atoi(source.Text()));
+      break;
+    case W1Value::kMoneyLevels:
+      FormatText(value, sizeof value, "%f", std::atof(source.Text()) * (1.0 / leveler));
+      break;
+    default:
+      CopyText(value, source.Text());
+      break;
+  }
+}
+
+}  // namespace
+
+int CZelObject::Process_W1CardInfo() {
+  if (!bPlantLocRelocated) return 1;
+
+  ReportText(pReportFile, "\n\n--------W1 Card information--------");
+  ReportColumnHeading(pReportFile);
+
+  DeleteExistingItemSet(nUserInstance, kW1TypeCode, szSTDPath, szProjectName, szScenarioName,
+                        pReportFile, "\nDeleted any previously existing W1 card information.\n");
+
+  CzuProjectConfigItemSet workforces(nUserInstance, kW1TypeCode, szSTDPath, nullptr, nullptr,
+                                     szProjectName, szScenarioName, 1, nullptr);
+  if (!workforces.IsValid()) return 0;
+  workforces.DeleteAllEntries();
+
+  const ItemName name(1);
+  ReportFormat(pReportFile, "\n\n ******* For Workforce: %s *******", name.text);
+  workforces.AddEntry(name.text);
+  std::unique_ptr<CzuProjectConfigItem> entry(workforces.InstantiateEntry(name.text));
+  if (!entry || !entry->IsValid()) {
+    entry.reset();
+    workforces.Commit();
+    return 1;
+  }
+
+  entry->SetValue("CwWorkforceNumber", "1", 0);
+  const double leveler = LevelerDivisor(dPLCurrencyLeveler);
+  for (const W1Field& field : kW1Fields) {
+    int position = 0;
+    const CzuString source =
+        list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, field.source_slot, position);
+    char value[512];
+    NewW1Value(field, source, leveler, value);
+    // The old card is gone, so every Before column is blank.
+    ReportFormat(pReportFile, field.row_format, field.field, " ", value);
+    ZEL_SetValueFromText(entry.get(), field.field, value, " ");
+  }
+
+  if (dW1productivity_PL_wrtoCB > 0) {
+    char productivity[512];
+    FormatText(productivity, sizeof productivity, "%7.2f", dW1productivity_PL_wrtoCB);
+    ReportFormat(pReportFile, kRow34, "CwProductivityPercentAllCrafts", " ", productivity);
+    ReportText(pReportFile, "\nCheck with Dr. Ulo: W1 productivity percent all crafts\n");
+    ZEL_SetValueFromText(entry.get(), "CwProductivityPercentAllCrafts", productivity, "PERCENT");
+  }
+
+  Process_RelocSetToRules("W1Card_", entry.get());
+  entry->Commit();
+  entry.reset();
+  workforces.Commit();
+  return 1;
+}

@@ -1,4 +1,34 @@
-// PLACEHOLDER: replaced when this card's relocator lands.
+// Workforce references of the craft wage-rate entries (record type 2309): every
+// entry is pointed at workforce 1, the only workforce left on the rebuilt W1
+// card. Not part of the relocation sequence.
+#include <memory>
+
+#include "cards/cost_card_rows.h"
+#include "host/czu_config.h"
+#include "host/services.h"
 #include "relocation/zel_object.h"
 
-int CZelObject::Process_W3CardInfo() { return 1; }
+namespace {
+constexpr int kW3TypeCode = 2309;
+}  // namespace
+
+int CZelObject::Process_W3CardInfo() {
+  if (!bPlantLocRelocated) return 1;
+
+  CzuProjectConfigItemSet crafts(nUserInstance, kW3TypeCode, szSTDPath, nullptr, nullptr,
+                                 szProjectName, nullptr, 0, nullptr);
+  if (!crafts.Exists() || !crafts.IsValid()) return 1;
+
+  ReportText(pReportFile, "\nSetting all W3 CWF reference to 1.\n");
+  CStrList names;
+  crafts.GetEntries(names);
+  for (const std::string& name : names.items()) {
+    m_printf("Entry Name = %s", name.c_str());
+    std::unique_ptr<CzuProjectConfigItem> entry(crafts.InstantiateEntry(name.c_str()));
+    if (!entry || !entry->IsValid()) continue;
+    entry->SetValue("CwWorkforceNumber", "1", 0);
+    entry->Commit();
+  }
+  crafts.Commit();
+  return 1;
+}

@@ -1,4 +1,121 @@
-// PLACEHOLDER: replaced when this card's relocator lands.
+// Location indexing (X4LOC): the location indices of code-of-account ranges,
+// kept in the project's flat file "INDEXING.DAT" (record type 24026, index set
+// 24033). When the plant location moves, the index entries are replaced by the
+// new plant location's ranges.
+#include <iterator>
+#include <memory>
+
+#include "cards/cost_card_rows.h"
+#include "host/czu_config.h"
+#include "host/lookups.h"
+#include "host/services.h"
 #include "relocation/zel_object.h"
 
-int CZelObject::Process_X4LOCCardInfo() { return 1; }
+namespace {
+
+constexpr int kIndexRecordTypeCode = 24026;
+constexpr int kIndexSetTypeCode = 24033;
+constexpr const char* kIndexFileName = "INDEXING.DAT";
+constexpr int kMaxRanges = 40;
+
+constexpr const char* kWarningMessage =
+    "Warning: Unable to determine %s values from relocation database";
+constexpr const char* kPlainMessage = "Unable to determine %s values from relocation database";
+
+// Plant-data list slots, in reading order: slot name (the construction index
+// slot is followed by the country base), the field each fills, its message.
+struct IndexList {
+  const char* slot;
+  const char* field;
+  const char* message;
+};
+constexpr IndexList kIndexLists[] = {
+    {"X4 LOCCard_IxLocationDescription", "IxLocationDescription", kWarningMessage},
+    {"X4 LOCCard_IxLocationFromCodeOfAccount", "IxLocationFromCodeOfAccount", kWarningMessage},
+    {"X4 LOCCard_IxLocationToCodeOfAccount", "IxLocationToCodeOfAccount", kWarningMessage},
+    {"X4 LOCCard_IxBaseLocationIndex", "IxBaseLocationIndex", kPlainMessage},
+    {"X4 LOCCard_IxConstructionLocationIndex_", "IxConstructionLocationIndex", kPlainMessage},
+};
+enum IndexListIndex { kDescription, kFromCode, kToCode, kBaseIndex, kConstrIndex, kIndexListCount };
+static_assert(std::size(kIndexLists) == kIndexListCount);
+
+}  // namespace
+
+int CZelObject::Process_X4LOCCardInfo() {
+  if (!bPlantLocRelocated) return 1;
+
+  ReportText(pReportFile, "\n\n--------X4LOC Card information--------");
+  ReportColumnHeading(pReportFile);
+
+  SlotRows<kMaxRanges> rows[kIndexListCount];
+  int result = 0;
+  CzuSlot slot;
+  for (int list = 0; list < kIndexListCount; ++list) {
+    char slot_name[512];
+    FormatText(slot_name, sizeof slot_name, "%s%s", kIndexLists[list].slot,
+               list == kConstrIndex ? szNewCountryBase : "");
+    int position = 0;
+    slot.Clear();
+    slot = CzuSlot::FromText(list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, slot_name,
+                                                  position));
+    result = rows[list].Read(slot);
+    if (!result) m_printf(kIndexLists[list].message, kIndexLists[list].field);
+  }
+
+  const char* project_path = pProject ? pProject->Path() : "";
+  // The old entries go before it is known whether the new location has ranges.
+  {
+    CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kIndexFileName, nullptr,
+                            szProjectName, szScenarioName, 0, project_path);
+    CzuFlatFile* flat_file = record.IsValid() ? record.GetFFSpecsObj() : nullptr;
+    CzuProjectConfigItemSetInMemory* index_set =
+        flat_file && flat_file->IsValid() ? flat_file->GetIndexSetPtr(kIndexSetTypeCode, 0)
+                                          : nullptr;
+    if (index_set && index_set->IsValid()) {
+      index_set->Delete();
+      index_set->Commit();
+      record.Commit();
+      ReportText(pReportFile, "\nDeleted any previously existing X4LOC card information.");
+    }
+  }
+
+  const SlotRows<kMaxRanges>& from_codes = rows[kFromCode];
+  if (IsBlankRow(from_codes[0])) {
+    m_printf("No location index values present for the relocated country.");
+    ReportText(pReportFile,
+               "\n No  location index values present for the relocated country.  So no new "
+               "cards created.");
+    return 1;
+  }
+
+  CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kIndexFileName, nullptr,
+                          szProjectName, szScenarioName, 1, project_path);
+  if (!record.IsValid()) return 0;
+  CzuFlatFile* flat_file = record.GetFFSpecsObj();
+  CzuProjectConfigItemSetInMemory* index_set =
+      flat_file && flat_file->IsValid() ? flat_file->GetIndexSetPtr(kIndexSetTypeCode, 1) : nullptr;
+  if (!index_set || !index_set->IsValid()) {
+    record.Commit();
+    return 0;
+  }
+
+  index_set->DeleteAllEntries();
+  ReportFormat(pReportFile, "\n%15s | %8.8s | %8.8s | %21.21s", "DESC", "From COA", "To COA", " ");
+  for (int i = 0; i < kMaxRanges && !IsBlankRow(from_codes[i]); ++i) {
+    const ItemName name(i + 1);
+    index_set->AddEntry(name.text);
+    std::unique_ptr<CzuProjectConfigItem> entry(index_set->InstantiateEntry(name.text));
+    if (!entry || !entry->IsValid()) continue;
+    // Codes and indices are cut in the report only; the fields keep whole texts.
+    ReportFormat(pReportFile, "\n%15s |%8.8s | %8.8s |  %21.21s | %21.21s | %21.21s",
+                 rows[kDescription][i], from_codes[i], rows[kToCode][i], "deleted",
+                 rows[kBaseIndex][i], rows[kConstrIndex][i]);
+    for (int list = 0; list < kIndexListCount; ++list) {
+      entry->SetValue(kIndexLists[list].field, rows[list][i], 0);
+    }
+    entry->Commit();
+  }
+  index_set->Commit();
+  record.Commit();
+  return result;
+}
