@@ -1,0 +1,12 @@
+// The library's own entry points: a presence check and the load/unload hook.
+#pragma once
+
+#include "exports/zel_export.h"
+
+extern "C" {
+// Always 42: lets a host check that it loaded this library.
+ZEL_EXPORT int fnZEL1();
+// Called by the platform at load and unload (reason); does no work and
+// returns 1 (TRUE) for every reason.
+ZEL_EXPORT int DllMain(void* instance, unsigned long reason, void* reserved);
+}
