@@ -1,4 +1,147 @@
-// PLACEHOLDER: replaced when this card's relocator lands.
-#include "relocation/zel_object.h"
+// Civil card (GCIVIL): footing depth, concrete and reinforcing-bar costs, the
+// Japan location index, wind velocity, soil and pile types and hand excavation
+// of the new plant location, then the civil rule set.
+//
+// The card keeps a single concrete cost after relocation: type B, in the plant
+// location's currency per cubic metre (or cubic yard); the type A, C and D costs
+// were priced for the old location and are removed.
+#include <string>
 
-int CZelObject::Process_GCIVILCardInfo() { return 1; }
+#include "cards/design_card_values.h"
+#include "host/czu_config.h"
+#include "host/text_buffer.h"
+#include "relocation/zel_object.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr int kGcivilTypeCode = 2214;
+// The civil card takes its own rule set, "###___RelocSet_GCIVILCard_ToRules".
+// The area rule set holds area fields and is applied to the areas themselves.
+constexpr const char* kCivilRuleSetPrefix = "GCIVILCard_";
+
+// Stored fields of the civil card.
+constexpr const char* kFootingDepthField = "GpFootingDepth";
+constexpr const char* kConcreteCostField = "GpTypeBConcreteCost";
+constexpr const char* kRemovedConcreteCostFields[] = {"GpTypeAConcreteCost", "GpTypeCConcreteCost",
+                                                      "GpTypeDConcreteCost"};
+constexpr const char* kRebarCostField = "GpRebarCost";
+constexpr const char* kJapanIndexField = "GpJapanLocationIndex";
+constexpr const char* kWindVelocityField = "GpWindVelocity";
+constexpr const char* kSoilTypeField = "GpSoilType";
+constexpr const char* kPileTypeField = "GpPileType";
+constexpr const char* kHandExcavationField = "GpPercentOfHandExcavation";
+
+constexpr const char* kHandExcavationSlot = "AREACard_ArPercentOfHandExcavation";
+
+// A cost of the relocation data: its slot name pieces, its units per physical
+// unit (metric, other), the card field and its report row.
+struct CostSpec {
+  const char* slotCard;
+  const char* field;
+  const char* metricUnits;
+  const char* otherUnits;
+  const char* rowFormat;
+};
+constexpr CostSpec kConcreteCost = {"GCIVILCard_", kConcreteCostField, "/M3", "/CY",
+                                    "\n6768|%-40.40s | %21.21s | %21.21s"};
+// The bar row has no blank before its second separator.
+constexpr CostSpec kRebarCost = {"GSTEELCard_", kRebarCostField, "/KG", "/LB",
+                                 "\n71.12|%-40.40s| %21.21s | %21.21s"};
+
+// Report rows by item number; footing depth and hand excavation share " 42 ".
+constexpr const char* kRow42Format = "\n 42 |%-40.40s | %21.21s | %21.21s";
+constexpr const char* kWindRowFormat = "\n7071|%-40.40s | %21.21s | %21.21s";
+constexpr const char* kSoilRowFormat = "\n 64 |%-40.40s | %21.21s | %21.21s";
+constexpr const char* kPileRowFormat = "\n 69 |%-40.40s | %21.21s | %21.21s";
+// Field name and before text only: the index is blanked, its after column is
+// three blanks.
+constexpr const char* kJapanRowFormat = "\n    |%-40.40s | %21.21s |   ";
+
+}  // namespace
+
+int CZelObject::Process_GCIVILCardInfo() {
+  if (!bPlantLocRelocated) return 1;
+
+  ReportText(pReportFile, "\n\n--------GCIVIL Card information--------");
+  ReportCardColumnHeadings(pReportFile);
+
+  CzuProjectConfig card(nUserInstance, kGcivilTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
+                        0, nullptr);
+  if (!card.IsValid()) return 0;
+
+  char before[kCardTextSize];
+  char after[kCardTextSize];
+
+  // Footing depth: stored in the units of the relocation data, as it is.
+  ReadCardText(card, kFootingDepthField, before);
+  ReadSlotText(slotPLFootingDepth, after);
+  ReportFormat(pReportFile, kRow42Format, kFootingDepthField, before, after);
+  card.SetValue(kFootingDepthField, slotPLFootingDepth, 0);
+  ReportText(pReportFile, "\n Check Units - esp in Metric case");
+
+  // Costs are levelled and priced in the new currency. A leveler of 0 would
+  // make every cost infinite; it is taken as no levelling.
+  const double leveler = dPLCurrencyLeveler != 0 ? dPLCurrencyLeveler : 1;
+  const bool metric = EqualsNoCase(szUnitsOfMeasure, "METRIC");
+  CzuSlot work;
+  for (const CostSpec* cost : {&kConcreteCost, &kRebarCost}) {
+    const std::string slotName =
+        std::string(cost->slotCard) + cost->field + "_" + szUnitsOfMeasure + "val";
+    double amount = 0;
+    if (pPLCountryData) pPLCountryData->GetValue(slotName.c_str(), amount);
+    const std::string units =
+        std::string(szNewCurrencySymbol) + (metric ? cost->metricUnits : cost->otherUnits);
+    work.Clear();
+    work.SetValue(amount / leveler, units.c_str());
+
+    ReadCardText(card, cost->field, before);
+    ReadSlotText(work, after);
+    ReportFormat(pReportFile, cost->rowFormat, cost->field, before, after);
+    card.DeleteAttribute(cost->field);
+    card.SetValueWithConversion(cost->field, work);
+    if (cost == &kConcreteCost) {
+      for (const char* removed : kRemovedConcreteCostFields) card.DeleteAttribute(removed);
+    }
+  }
+
+  // The Japan location index only means something for a plant in Japan.
+  char countryName[kCardTextSize];
+  ReadCountryDataText(lstPLSlotNames, lstPLSlotValues, "CountryName", countryName);
+  if (!EqualsNoCase(countryName, "Japan")) {
+    ReadCardText(card, kJapanIndexField, before);
+    ReportFormat(pReportFile, kJapanRowFormat, kJapanIndexField, before);
+    card.SetValue(kJapanIndexField, " ", 0);
+  }
+
+  // Wind velocity, converted into the card's units.
+  work.Clear();
+  if (pPLCountryData) {
+    pPLCountryData->GetValue(
+        (std::string("GCIVILCard_") + kWindVelocityField + "_" + szUnitsOfMeasure).c_str(), work);
+  }
+  ReadCardText(card, kWindVelocityField, before);
+  ReadSlotText(work, after);
+  ReportFormat(pReportFile, kWindRowFormat, kWindVelocityField, before, after);
+  card.SetValueWithConversion(kWindVelocityField, work);
+
+  ReadCardText(card, kSoilTypeField, before);
+  ReportFormat(pReportFile, kSoilRowFormat, kSoilTypeField, before, szPLSoilType);
+  card.SetValue(kSoilTypeField, szPLSoilType, 0);
+
+  ReadCardText(card, kPileTypeField, before);
+  ReportFormat(pReportFile, kPileRowFormat, kPileTypeField, before, szPLPileType);
+  card.SetValue(kPileTypeField, szPLPileType, 0);
+
+  ReadCardText(card, kHandExcavationField, before);
+  CzuSlot handExcavation;
+  if (pPLCountryData) pPLCountryData->GetValue(kHandExcavationSlot, handExcavation);
+  ReadSlotText(handExcavation, after);
+  ReportFormat(pReportFile, kRow42Format, kHandExcavationField, before, after);
+  card.SetValue(kHandExcavationField, handExcavation, 0);
+
+  Process_RelocSetToRules(kCivilRuleSetPrefix, &card);
+
+  card.Commit();
+  return 1;
+}

@@ -1,4 +1,125 @@
-// PLACEHOLDER: replaced when this card's relocator lands.
-#include "relocation/zel_object.h"
+// Electrical card (GELEC): power supply frequency of the new plant location,
+// the voltages that go with it (frequency rule sets), wire sizes in the new
+// wire-size units, and the copper cost in the new currency.
+#include <cstring>
 
-int CZelObject::Process_GELECCardInfo() { return 1; }
+#include "cards/design_card_values.h"
+#include "host/czu_config.h"
+#include "host/services.h"
+#include "host/text_buffer.h"
+#include "host/units.h"
+#include "relocation/zel_object.h"
+#include "relocdb/value_transfer.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr int kGelecTypeCode = 2216;
+constexpr const char* kRowFormat = "\n 47 |%-40.40s | %21.21s | %21.21s";
+
+// Stored fields.
+constexpr const char* kFrequencyField = "GpPowerSupplyFrequency";
+constexpr const char* kPrimaryLowVoltageField = "GpPrimaryLowVoltage";
+constexpr const char* kCopperCostField = "GpCopperCost";
+
+// Wire-size fields in the order handled (the control field's letter case is
+// the store's own).
+constexpr const char* kWireSizeFields[] = {
+    "GpHVMinimumwiresize",       "GpHVMaximumwiresize",     "GpMVMinimumwiresize",
+    "GpMVMaximumwiresize",       "GpLVMinimumwiresize",     "GpLVMaximumwiresize",
+    "GpLightingMinimumwiresize", "GpControlminimumwireSize"};
+
+// Voltages by supply frequency: a rule set, then values no rule set may override.
+struct FrequencyVoltages {
+  const char* frequency;
+  const char* ruleSetPrefix;
+  const char* primaryLowVoltage;  // nullptr: left to the rule set
+};
+constexpr FrequencyVoltages kFrequencyVoltages[] = {
+    {"50", "GELECCard_VOLT_FREQ50_", ".415"},
+    {"60", "GELECCard_VOLT_FREQ60_", nullptr},
+};
+
+// Copper cost default: 2.92 per pound in the country base's currency, divided
+// by the base's own price level.
+constexpr double kCopperCostPerPound = 2.92;
+constexpr double kPoundsPerKilogram = 2.2;
+struct CopperCostDivisor {
+  const char* countryBase;
+  double divisor;
+};
+constexpr CopperCostDivisor kCopperCostDivisors[] = {
+    {"UK", 2.2}, {"EU", 6.67}, {"ME", 0.2667}, {"JP", 6.67}};
+
+double CopperCostDivisorFor(const char* countryBase) {
+  for (const CopperCostDivisor& row : kCopperCostDivisors) {
+    if (EqualsNoCase(countryBase, row.countryBase)) return row.divisor;
+  }
+  return 1;
+}
+
+const FrequencyVoltages* VoltagesFor(const char* frequency) {
+  for (const FrequencyVoltages& row : kFrequencyVoltages) {
+    if (EqualsNoCase(frequency, row.frequency)) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int CZelObject::Process_GELECCardInfo() {
+  if (!bPlantLocRelocated) return 1;
+
+  ReportText(pReportFile, "\n\n--------GELEC Card information--------");
+  ReportCardColumnHeadings(pReportFile);
+
+  CzuProjectConfig card(nUserInstance, kGelecTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
+                        0, nullptr);
+  if (!card.IsValid()) return 0;
+
+  ReportFormat(pReportFile, kRowFormat, kFrequencyField, szFreqIL, szFreqPL);
+  ZEL_SetValueFromText(&card, kFrequencyField, szFreqPL, " ");
+
+  if (const FrequencyVoltages* voltages = VoltagesFor(szFreqPL)) {
+    Process_RelocSetToRules(voltages->ruleSetPrefix, &card);
+    if (voltages->primaryLowVoltage) {
+      card.SetValue(kPrimaryLowVoltageField, voltages->primaryLowVoltage, 0);
+    }
+  } else {
+    m_printf("Unable to identify voltages for the relocated power supply frequency");
+  }
+
+  // Sizes change system exactly when the units card changed units.
+  for (const char* field : kWireSizeFields) {
+    char size[kCardTextSize];
+    if (!card.GetValue(field, size) || !nUnitWireSize) continue;
+    const bool toMetric = std::strcmp(szWireSizeUnitsInput, "M") == 0;
+    char converted[kCardTextSize] = "";
+    units_factor_ver2_lookup_WireSizes(toMetric ? "AWG" : "MM2WG", toMetric ? "MM2WG" : "AWG", size,
+                                       converted, sizeof converted);
+    card.SetValue(field, converted, 0);
+  }
+
+  char before[kCardTextSize];
+  ReadCardText(card, kCopperCostField, before);
+  double cost = 0;
+  if (std::strcmp(before, " ") != 0) {
+    double present = 0;
+    card.GetValue(kCopperCostField, present);
+    cost = present != 0 ? present * ConvRatePLCUperILCU : 0;
+  } else {
+    const double perUnit = EqualsNoCase(szUnitsOfMeasure, "METRIC") ? kPoundsPerKilogram : 1;
+    cost = perUnit / CopperCostDivisorFor(szCountryBase) * kCopperCostPerPound * ConvRatePLCUperILCU;
+  }
+  card.SetValue(kCopperCostField, cost, "", 0);
+
+  char units[kCardTextSize];
+  FormatText(units, sizeof units, "%s%s", szNewCurrencySymbol,
+             EqualsNoCase(szUnitsOfMeasure, "METRIC") ? "/KG" : "/LB");
+  char after[kCardTextSize];
+  FormatText(after, sizeof after, "%f %s", cost, units);
+  ReportFormat(pReportFile, kRowFormat, kCopperCostField, before, after);
+
+  card.Commit();
+  return 1;
+}

@@ -1,4 +1,70 @@
-// PLACEHOLDER: replaced when this card's relocator lands.
+// Equipment card (GEQUIP): pressure-vessel design code and heavy-equipment
+// lifting option of the new plant location. The design code also goes into the
+// project's standard-basis object, where equipment sizing reads it.
+#include "cards/design_card_values.h"
+#include "host/czu_config.h"
+#include "host/czu_odb.h"
 #include "relocation/zel_object.h"
+#include "relocdb/value_transfer.h"
+#include "report/report.h"
 
-int CZelObject::Process_GEQUIPCardInfo() { return 1; }
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kGequipTypeCode = 2210;
+constexpr const char* kCountryDataPrefix = "GEQUIPCard_";
+constexpr const char* kRowFormat = "\n 42 |%-40.40s | %21.21s | %21.21s";
+
+constexpr const char* kVesselDesignCodeField = "GpVesselDesignCode";  // stored field
+// Fields in the order handled; stored fields.
+constexpr const char* kFields[] = {kVesselDesignCodeField, "GpHeavyEquipmentLiftingOption"};
+
+// Where the standard basis keeps the design code; stored object and slot.
+constexpr const char* kStandardBasisObject = "Standard Basis Input File";
+constexpr const char* kStandardBasisDesignCodeSlot = "Pressure Vessel Design Code";
+
+// Writes the design code into the standard-basis store at stdPath. A store that
+// cannot be opened is skipped: the code then lives in the card only.
+void StoreStandardBasisDesignCode(unsigned userInstance, const char* stdPath,
+                                  const char* designCode) {
+  CzuODB store(userInstance, stdPath, 0);
+  if (!store.IsValid()) return;
+  const bool openedHere = !store.IsOpen();
+  if (openedHere) store.Open(0);
+  store.SetValue(kStandardBasisObject, kStandardBasisDesignCodeSlot, designCode, 0, 0);
+  if (openedHere) store.Close(0);
+}
+
+}  // namespace
+
+int CZelObject::Process_GEQUIPCardInfo() {
+  if (!bPlantLocRelocated) return 1;
+
+  ReportCardColumnHeadings(pReportFile);
+
+  CzuProjectConfig card(nUserInstance, kGequipTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
+                        0, nullptr);
+  if (!card.IsValid()) return 0;
+
+  for (const char* field : kFields) {
+    char newValue[kCardTextSize];
+    char before[kCardTextSize];
+    ReadCountryDataText(lstPLSlotNames, lstPLSlotValues,
+                        (std::string(kCountryDataPrefix) + field).c_str(), newValue);
+    ReadCardText(card, field, before);
+    ReportFormat(pReportFile, kRowFormat, field, before, newValue);
+    ZEL_SetValueFromText(&card, field, newValue, " ");
+
+    // The project's own standard-basis store (szSTDPath), not the host's
+    // current project: the two differ when the host relocates a project it
+    // has not made current.
+    if (std::strcmp(field, kVesselDesignCodeField) == 0) {
+      StoreStandardBasisDesignCode(nUserInstance, szSTDPath, newValue);
+    }
+  }
+
+  card.Commit();
+  return 1;
+}

@@ -1,4 +1,36 @@
-// PLACEHOLDER: replaced when this card's relocator lands.
+// Instrumentation card (GINSTR): the piping and instrument design level of the
+// plant location. Not run by Process: the host calls it on a relocation object
+// it has set up, whether or not the plant location moved.
+#include "cards/design_card_values.h"
+#include "host/czu_config.h"
 #include "relocation/zel_object.h"
+#include "relocdb/value_transfer.h"
+#include "report/report.h"
 
-int CZelObject::Process_GINSTRCardInfo() { return 1; }
+namespace {
+
+constexpr int kGinstrTypeCode = 2215;
+constexpr const char* kDesignLevelField = "GpPipingInstrumentDesignLevel";  // stored field
+constexpr const char* kDesignLevelSlot = "GINSTRCard_GpPipingInstrumentDesignLevel";
+
+}  // namespace
+
+int CZelObject::Process_GINSTRCardInfo() {
+  ReportText(pReportFile, "\n\n--------GINSTR Card information--------");
+  ReportCardColumnHeadings(pReportFile);
+
+  CzuProjectConfig card(nUserInstance, kGinstrTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
+                        0, nullptr);
+  if (!card.IsValid()) return 0;
+
+  char newValue[kCardTextSize];
+  char before[kCardTextSize];
+  ReadCountryDataText(lstPLSlotNames, lstPLSlotValues, kDesignLevelSlot, newValue);
+  ReadCardText(card, kDesignLevelField, before);
+  ReportFormat(pReportFile, "\n 47 |%-40.40s | %21.21s | %21.21s", kDesignLevelField, before,
+               newValue);
+  ZEL_SetValueFromText(&card, kDesignLevelField, newValue, " ");
+
+  card.Commit();
+  return 1;
+}
