@@ -143,7 +143,8 @@ class CzuProjectStreamsConfig {
   std::shared_ptr<zu::StoreFile> store_;
   int type_ = 0;
   bool valid_ = false;
-  std::vector<std::pair<std::string, std::vector<CzuGenericObject::Field>>> pending_;
+  using Pending = std::vector<std::pair<std::string, std::vector<CzuGenericObject::Field>>>;
+  std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
 };
 
 // A project object (an area: type code 155) opened by name.

@@ -1,0 +1,228 @@
+#include "host/czu_config.h"
+
+#include <filesystem>
+
+#include "host/store_file.h"
+
+namespace {
+
+constexpr const char* kFlatFileName = "INDEXING.DAT";
+
+bool IsFlatFilePath(const std::string& path) {
+  return std::filesystem::path(path).filename() == kFlatFileName;
+}
+
+// The store a record or set lives in. A flat file is made, on a write open
+// (flag 1), when it is missing from a project directory; no other store is ever
+// created by an open.
+std::shared_ptr<zu::StoreFile> OpenRecordStore(const char* storePath, const char* projectPath,
+                                               int flag) {
+  const std::string path = zu::ResolveStorePath(storePath, projectPath);
+  if (path.empty()) return nullptr;
+  bool create = false;
+  if (flag == 1 && IsFlatFilePath(path)) {
+    std::error_code error;
+    const auto dir = std::filesystem::path(path).parent_path();
+    create = std::filesystem::is_regular_file(dir / "STD", error);
+  }
+  return zu::StoreFile::Open(path, create);
+}
+
+std::shared_ptr<zu::StoreFile> ProjectStore(const CzuProject& project) {
+  if (!project.IsValid()) return nullptr;
+  return zu::StoreFile::Open(std::string(project.Path()) + "/STD", false);
+}
+
+}  // namespace
+
+// ---- CzuProjectConfig ----
+
+CzuProjectConfig::CzuProjectConfig(unsigned /*userInstance*/, int typeCode, const char* storePath,
+                                   const char* /*secondPath*/, const char* /*projectName*/,
+                                   const char* /*scenarioName*/, int flag, const char* projectPath)
+    : flag_(flag) {
+  Bind(OpenRecordStore(storePath, projectPath, flag), zu::ObjectClass::kRecord, typeCode, "",
+       flag == 1);
+}
+
+CzuProjectConfig::CzuProjectConfig(const CzuProject& project, int typeCode, void* /*none*/,
+                                   int flag)
+    : flag_(flag) {
+  Bind(ProjectStore(project), zu::ObjectClass::kRecord, typeCode, "", flag == 1);
+}
+
+CzuProjectConfig::~CzuProjectConfig() = default;
+
+CzuFlatFile* CzuProjectConfig::GetFFSpecsObj() {
+  if (!valid_ || !store_ || !IsFlatFilePath(store_->path())) return nullptr;
+  if (!flat_file_) flat_file_ = std::make_unique<CzuFlatFile>(store_);
+  return flat_file_.get();
+}
+
+// ---- CzuProjectConfigItem ----
+
+CzuProjectConfigItem::CzuProjectConfigItem(unsigned /*userInstance*/, int typeCode,
+                                           const char* storePath, const char* /*secondPath*/,
+                                           const char* itemName, const char* /*projectName*/,
+                                           const char* /*scenarioName*/, int flag, void* /*none*/) {
+  Bind(OpenRecordStore(storePath, nullptr, 0), zu::ObjectClass::kEntry, typeCode,
+       itemName ? itemName : "", flag == 1);
+}
+
+CzuProjectConfigItem::~CzuProjectConfigItem() = default;
+
+// An entry's Commit also makes its set exist (see CzuGenericObject::Commit).
+
+// ---- CzuProjectConfigItemSet ----
+
+CzuProjectConfigItemSet::CzuProjectConfigItemSet(unsigned /*userInstance*/, int typeCode,
+                                                 const char* storePath, const char* /*secondPath*/,
+                                                 const char* /*itemName*/,
+                                                 const char* /*projectName*/,
+                                                 const char* /*scenarioName*/, int flag,
+                                                 void* /*none*/) {
+  Bind(OpenRecordStore(storePath, nullptr, 0), typeCode, flag == 1);
+}
+
+CzuProjectConfigItemSet::~CzuProjectConfigItemSet() = default;
+
+void CzuProjectConfigItemSet::Bind(std::shared_ptr<zu::StoreFile> store, int typeCode,
+                                   bool create) {
+  store_ = std::move(store);
+  type_ = typeCode;
+  create_ = create;
+}
+
+int CzuProjectConfigItemSet::Exists() const {
+  return store_ && store_->FindObject(zu::ObjectClass::kItemSet, type_, "") ? 1 : 0;
+}
+
+int CzuProjectConfigItemSet::IsValid() const {
+  if (!store_) return 0;
+  return (create_ || Exists()) ? 1 : 0;
+}
+
+int CzuProjectConfigItemSet::GetEntries(CStrList& names) const {
+  if (!IsValid()) return 0;
+  for (std::string& name : store_->ObjectNames(zu::ObjectClass::kEntry, type_))
+    names.Append(std::move(name));
+  return 1;
+}
+
+int CzuProjectConfigItemSet::AddEntry(const char* name) {
+  if (!IsValid() || name == nullptr) return 0;
+  deleted_ = false;
+  if (!store_->EnsureObject(zu::ObjectClass::kItemSet, type_, "")) return 0;
+  return store_->EnsureObject(zu::ObjectClass::kEntry, type_, name) ? 1 : 0;
+}
+
+CzuProjectConfigItem* CzuProjectConfigItemSet::InstantiateEntry(const char* name) {
+  if (!IsValid() || name == nullptr) return nullptr;
+  if (!store_->FindObject(zu::ObjectClass::kEntry, type_, name)) return nullptr;
+  auto* item = new CzuProjectConfigItem();
+  item->Bind(store_, zu::ObjectClass::kEntry, type_, name, false);
+  return item;
+}
+
+int CzuProjectConfigItemSet::DeleteAllEntries() {
+  if (!IsValid()) return 0;
+  return store_->DeleteObjects(zu::ObjectClass::kEntry, type_) ? 1 : 0;
+}
+
+int CzuProjectConfigItemSet::Delete() {
+  if (!IsValid()) return 0;
+  if (!store_->DeleteObjects(zu::ObjectClass::kEntry, type_)) return 0;
+  if (!store_->DeleteObjects(zu::ObjectClass::kItemSet, type_)) return 0;
+  deleted_ = true;
+  return 1;
+}
+
+int CzuProjectConfigItemSet::Commit() {
+  if (!IsValid()) return 0;
+  if (deleted_) return 1;
+  return store_->EnsureObject(zu::ObjectClass::kItemSet, type_, "") ? 1 : 0;
+}
+
+// ---- flat file ----
+
+CzuProjectConfigItemSetInMemory::CzuProjectConfigItemSetInMemory(
+    std::shared_ptr<zu::StoreFile> store, int typeCode, int flag) {
+  Bind(std::move(store), typeCode, flag == 1);
+}
+
+CzuProjectConfigItemSetInMemory* CzuFlatFile::GetIndexSetPtr(int typeCode, int flag) {
+  if (!store_) return nullptr;
+  sets_.push_back(std::make_unique<CzuProjectConfigItemSetInMemory>(store_, typeCode, flag));
+  return sets_.back().get();
+}
+
+// ---- streams ----
+
+// A stream record hands its values to its configuration when it is released;
+// the configuration writes them on its Commit. The pending list is shared so
+// that a record released after its configuration drops its values safely.
+class CzuProjectStreamsConfig::StreamRecord : public CzuProjectConfig {
+ public:
+  StreamRecord(std::shared_ptr<zu::StoreFile> store, int type, const std::string& name,
+               std::weak_ptr<Pending> pending)
+      : pending_(std::move(pending)) {
+    Bind(std::move(store), zu::ObjectClass::kEntry, type, name, false);
+    loaded_ = fields_;
+  }
+  ~StreamRecord() override {
+    if (fields_ == loaded_) return;
+    if (auto pending = pending_.lock()) pending->emplace_back(name_, fields_);
+  }
+
+ private:
+  std::weak_ptr<Pending> pending_;
+  std::vector<CzuGenericObject::Field> loaded_;
+};
+
+CzuProjectStreamsConfig::CzuProjectStreamsConfig(const CzuProject& project, int typeCode,
+                                                 int /*flag*/)
+    : store_(ProjectStore(project)), type_(typeCode) {
+  valid_ = store_ && store_->FindObject(zu::ObjectClass::kItemSet, type_, "");
+}
+
+CzuProjectStreamsConfig::~CzuProjectStreamsConfig() = default;
+
+int CzuProjectStreamsConfig::IsValid() const { return valid_ ? 1 : 0; }
+
+int CzuProjectStreamsConfig::GetEntries(CStrList& names, void* /*none1*/, void* /*none2*/) const {
+  if (!valid_) return 0;
+  int count = 0;
+  for (std::string& name : store_->ObjectNames(zu::ObjectClass::kEntry, type_)) {
+    names.Append(std::move(name));
+    ++count;
+  }
+  return count;
+}
+
+CzuProjectConfig* CzuProjectStreamsConfig::InstantiateEntry(const char* name) {
+  if (!valid_ || name == nullptr) return nullptr;
+  if (!store_->FindObject(zu::ObjectClass::kEntry, type_, name)) return nullptr;
+  return new StreamRecord(store_, type_, name, pending_);
+}
+
+int CzuProjectStreamsConfig::Commit() {
+  if (!valid_) return 0;
+  auto& pending = *pending_;
+  bool ok = true;
+  for (auto& [name, fields] : pending) {
+    const std::int64_t id = store_->EnsureObject(zu::ObjectClass::kEntry, type_, name);
+    ok = id != 0 && store_->SaveFields(id, fields) && ok;
+  }
+  pending.clear();
+  return ok ? 1 : 0;
+}
+
+// ---- project objects ----
+
+CzuProjectObject::CzuProjectObject(const char* objectName, int typeCode, const CzuProject& project,
+                                   int /*flag*/) {
+  Bind(ProjectStore(project), zu::ObjectClass::kArea, typeCode, objectName ? objectName : "",
+       false);
+}
+
+CzuProjectObject::~CzuProjectObject() = default;

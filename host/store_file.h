@@ -1,0 +1,90 @@
+// StoreFile: one store file of the host (a project's "STD" or "INDEXING.DAT",
+// an object database such as the relocation database), kept in SQLite.
+//
+// A store file holds objects, each identified by (class, type code, name) and
+// kept in insertion order within its class and type, and each object's fields
+// in order. Every write is its own transaction unless a batch is open
+// (BeginBatch): then nothing reaches the file until CommitBatch, and
+// RollbackBatch (or the end of the process) leaves the file as it was.
+//
+// Files are opened once per process and shared by every handle on them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/czu_object.h"
+#include "host/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zu {
+
+using Field = std::pair<std::string, Value>;
+
+class StoreFile {
+ public:
+  // The shared store at path. create: make the file (and its tables) when it is
+  // missing. nullptr when the file is missing (and !create) or is not a store.
+  static std::shared_ptr<StoreFile> Open(const std::string& path, bool create);
+  // Creates a new, empty store at path, replacing any file there (not shared:
+  // used to build a store before it is swapped in).
+  static std::shared_ptr<StoreFile> CreateFresh(const std::string& path);
+  // Drops the process's shared handle on path (the file was replaced or removed).
+  static void Forget(const std::string& path);
+  // Drops every shared handle (rolls back open batches).
+  static void CloseAll();
+  // Every store file open in this process.
+  static std::vector<std::shared_ptr<StoreFile>> OpenFiles();
+
+  ~StoreFile();
+  StoreFile(const StoreFile&) = delete;
+  StoreFile& operator=(const StoreFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& last_error() const { return last_error_; }
+
+  // Object id, or 0 when there is none.
+  std::int64_t FindObject(ObjectClass cls, int type, const std::string& name);
+  // Object id of (cls, type, name), created at the end of its class and type when
+  // missing. 0 when the store refused the write.
+  std::int64_t EnsureObject(ObjectClass cls, int type, const std::string& name);
+  // Object names of a class and type, in order.
+  std::vector<std::string> ObjectNames(ObjectClass cls, int type);
+  // (type, name) of every object of a class, in type order, then object order.
+  std::vector<std::pair<int, std::string>> Objects(ObjectClass cls);
+
+  bool LoadFields(std::int64_t id, std::vector<Field>& fields);
+  // Replaces the object's fields.
+  bool SaveFields(std::int64_t id, const std::vector<Field>& fields);
+  bool DeleteObject(std::int64_t id);
+  // Deletes every object of a class and type.
+  bool DeleteObjects(ObjectClass cls, int type);
+
+  std::string Meta(const std::string& key);
+  bool SetMeta(const std::string& key, const std::string& value);
+
+  bool BeginBatch();
+  bool CommitBatch();
+  void RollbackBatch();
+  bool InBatch() const { return batch_; }
+
+ private:
+  StoreFile(std::string path, sqlite3* db);
+  sqlite3_stmt* Prepare(int slot, const char* sql);
+  bool Exec(const char* sql);
+  bool Fail(const char* what);
+  bool Step(sqlite3_stmt* statement);  // for writes: true on SQLITE_DONE
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> statements_;
+  std::string last_error_;
+  bool batch_ = false;
+};
+
+}  // namespace zu
