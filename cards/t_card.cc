@@ -1,4 +1,174 @@
-// PLACEHOLDER: replaced when this card's relocator lands.
-#include "relocation/zel_object.h"
+// General project data (T card): opens the relocation report with the project,
+// the date, the new locations and the currency factors, then rewrites the
+// card's currency, country and job data and asks the host to list the
+// project's currency.
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <string>
 
-int CZelObject::Process_TCardInfo() { return 1; }
+#include "host/czu_config.h"
+#include "host/lookups.h"
+#include "host/services.h"
+#include "host/text_buffer.h"
+#include "relocation/zel_object.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr int kTCard = 2230;
+
+// Prefix of the T card's slots in a country data object.
+constexpr const char* kKeyPrefix = "TCard_";
+
+// Where a text field's value after relocation comes from.
+enum class After {
+  kLookUpWithBase,  // country data under "TCard_" field "_" new country base
+  kLookUp,          // country data under "TCard_" field
+  kGiven,           // a value of the relocation object
+  kRate,            // PLCEX_wrtoCB, stored as a number
+};
+
+struct FieldRow {
+  const char* field;  // field name on the card; also the row's label
+  const char* tag;    // the row's four-character tag
+  After after;
+  const char* given;  // for kGiven
+};
+
+// Text that is neither empty nor blank, else a single blank (the system's
+// missing value).
+void CopyOrBlank(char (&buffer)[512], const char* text) {
+  CopyText(buffer, CzuString(text).IsBlank() ? " " : text);
+}
+
+// The current time in UTC in the standard asctime form ("Sun Sep 16 01:03:52
+// 1973\n").
+void FormatUtcNow(char (&text)[64]) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  FormatText(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[utc.tm_wday % 7],
+             kMonths[utc.tm_mon % 12], utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+             1900 + utc.tm_year);
+}
+
+// The job number taken from the country data: the number truncated toward
+// zero, or "0101" when it is missing or not a usable number.
+void NewJobNumber(const CStrList& names, const CStrList& values, char (&text)[512]) {
+  double number = 0;
+  char units[256] = {};
+  const std::string key = std::string(kKeyPrefix) + "Job Number-Version";
+  if (list2_get_slot_value_n(names, values, key.c_str(), number, units, sizeof units) &&
+      std::isfinite(number) && number > INT_MIN - 1.0 && number < INT_MAX + 1.0) {
+    FormatText(text, sizeof text, "%d", static_cast<int>(number));
+  } else {
+    CopyText(text, "0101");
+  }
+}
+
+// Defaults of the card's option fields, stored only when the field holds no
+// number.
+struct NumericDefault {
+  const char* field;
+  double value;
+};
+constexpr NumericDefault kNumericDefaults[] = {
+    {"Contract Option", 1}, {"Spec Format", 2}, {"Version Number", 6}};
+
+}  // namespace
+
+int CZelObject::Process_TCardInfo() {
+  char projectName[260] = {};
+  char scenarioName[260] = {};
+  CzuUVELib::GetCurrentProjectScenario(projectName, scenarioName);
+  ReportFormat(pReportFile, "\n Project Name  | %s ", projectName);
+  ReportFormat(pReportFile, "\n Scenario Name | %s ", scenarioName);
+  char date[64] = {};
+  FormatUtcNow(date);
+  ReportFormat(pReportFile, "\n Date          | %s ", date);
+  ReportFormat(pReportFile, "\n\n Base Project Being Relocated to: \n Plant Location %s - ZEL Code | %s",
+               szPlantLocation, szPlantLocSymbol);
+  ReportFormat(pReportFile, "\n Engineering Location %s - ZEL Code | %s", szEngrLocation,
+               szEngrLocSymbol);
+  ReportFormat(pReportFile,
+               "\n IPCEX_wrtoCB = %6.2f \n\t ELCEX_wrtoCB = %6.2f\n\t PLCEX_wrtoCB = %6.2f\n\t "
+               "ConvRatePLCUperELCU = %6.2f\n\t ConvRatePLCUperILCU = %6.2f\n",
+               IPCEX_wrtoCB, ELCEX_wrtoCB, PLCEX_wrtoCB, ConvRatePLCUperELCU, ConvRatePLCUperILCU);
+  ReportText(pReportFile, "\n\n----------T Card information----------");
+  ReportFormat(pReportFile, "\nZEQ#|%-40.40s | %21.21s | %21.21s", " ", "Before",
+               "After Relocation");
+
+  CzuProjectConfig card(nUserInstance, kTCard, szSTDPath, nullptr, szProjectName, nullptr, 0,
+                        nullptr);
+  if (card.IsValid()) {
+    // Field names of the T card, in the order they are handled.
+    const FieldRow rows[] = {
+        {"Currency Description", " 20 ", After::kLookUpWithBase, nullptr},
+        {"Currency Conversion Rate", "  2 ", After::kRate, nullptr},
+        {"Currency Name", " 19 ", After::kLookUpWithBase, nullptr},
+        {"Currency Symbol", " 18 ", After::kGiven, szNewCurrencySymbol},
+        {"Country Symbol", "  9 ", After::kGiven, szPlantLocSymbol},
+        {"Country Base", " 11 ", After::kGiven, szNewCountryBase},
+        {"Project Location", " 17 ", After::kLookUp, nullptr},
+        {"Prepared by", " 13 ", After::kLookUp, nullptr},
+    };
+    // One buffer for the value before and one for the value after; each holds
+    // a single blank whenever it carries no value.
+    char before[512] = " ";
+    char after[512] = " ";
+    for (const FieldRow& row : rows) {
+      card.GetValue(row.field, before);
+      replace_newline_withblank(before);
+      if (row.after == After::kRate) {
+        ReportFormat(pReportFile, "\n%s|%-40.40s | %21.21s | %21.3f", row.tag, row.field, before,
+                     PLCEX_wrtoCB);
+        card.SetValue(row.field, PLCEX_wrtoCB, "", 0);
+      } else {
+        if (row.after == After::kGiven) {
+          CopyText(after, row.given);
+        } else {
+          std::string key = std::string(kKeyPrefix) + row.field;
+          if (row.after == After::kLookUpWithBase) key += std::string("_") + szNewCountryBase;
+          int position = 0;
+          CopyOrBlank(after, list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, key.c_str(),
+                                                  position));
+        }
+        ReportFormat(pReportFile, "\n%s|%-40.40s | %21.21s | %21.21s", row.tag, row.field, before,
+                     after);
+        card.SetValue(row.field, after, 0);
+      }
+      CopyText(before, " ");
+      CopyText(after, " ");
+    }
+
+    NewJobNumber(lstPLSlotNames, lstPLSlotValues, after);
+    ReportText(pReportFile, "\n NO RULE TO HANDLE JOB_NUM");
+    card.SetValue("Job Number", after, 0);
+    CopyText(after, " ");
+
+    // Shown only: relocation keeps the project's units of measure.
+    ReportFormat(pReportFile, "\n 12 |%-40.40s | %21.21s | %21.21s", "Units of Measure",
+                 szUnitsOfMeasure, szUnitsOfMeasure);
+
+    for (const NumericDefault& option : kNumericDefaults) {
+      double present = 0;
+      if (!card.GetValue(option.field, present)) card.SetValue(option.field, option.value, "", 0);
+    }
+
+    // The contingency now comes from the contractors' confidence levels: the
+    // field is emptied.
+    card.GetValue("Contingencies - %", before);
+    replace_newline_withblank(before);
+    ReportFormat(pReportFile, "\n    |%-40.40s | %21.21s | %21.21s", "Contingencies - %", before,
+                 "");
+    card.SetValue("Contingencies - %", "", 0);
+    card.Commit();
+  }
+
+  return pProject->AppendProjCurrencyToCurrencyDat();
+}
