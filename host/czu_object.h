@@ -53,8 +53,13 @@ class CzuGenericObject {
   // The field's number (a text that is a number text form counts) and, when
   // units is given, its units text (the empty text for none). Returns 0 and
   // leaves number and units unchanged when the field is missing or not numeric.
-  int GetValue(const char* name, double& number, char* units = nullptr,
-               std::size_t unitsSize = 0) const;
+  int GetValue(const char* name, double& number, char* units, std::size_t unitsSize) const;
+  int GetValue(const char* name, double& number) const {
+    return GetValue(name, number, nullptr, 0);
+  }
+  int GetValue(const char* name, double& number, std::nullptr_t) const {
+    return GetValue(name, number, nullptr, 0);
+  }
   template <std::size_t N>
   int GetValue(const char* name, double& number, char (&units)[N]) const {
     return GetValue(name, number, units, N);

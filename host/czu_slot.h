@@ -40,7 +40,12 @@ class CzuSlot {
   // The number and, when units is given, its units text (cut to unitsSize).
   // A text that is a number text form counts as a number. Returns 0 and leaves
   // the outputs unchanged otherwise.
-  int GetValue(double& number, char* units = nullptr, std::size_t unitsSize = 0) const;
+  int GetValue(double& number, char* units, std::size_t unitsSize) const;
+  int GetValue(double& number) const { return GetValue(number, nullptr, 0); }
+  template <std::size_t N>
+  int GetValue(double& number, char (&units)[N]) const {
+    return GetValue(number, units, N);
+  }
 
   int SetValue(double number, const char* units);
   int SetValue(const CStrList& list);

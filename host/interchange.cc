@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -93,13 +94,21 @@ void ReadEntries(const json& node, const std::string& place, StoreFile& store, O
   }
 }
 
+// Whole numbers are written without a fraction ("66", not "66.0"); both read
+// back as the same number.
+json WriteNumber(double number) {
+  if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9.0e15)
+    return static_cast<std::int64_t>(number);
+  return number;
+}
+
 json WriteValue(const Value& value) {
   switch (value.kind) {
     case ValueKind::kText:
       return value.text;
     case ValueKind::kNumber:
-      if (value.units.empty()) return value.number;
-      return json{{"value", value.number}, {"units", value.units}};
+      if (value.units.empty()) return WriteNumber(value.number);
+      return json{{"value", WriteNumber(value.number)}, {"units", value.units}};
     case ValueKind::kList:
       return value.list;
     case ValueKind::kNone:

@@ -253,7 +253,7 @@ std::vector<std::string> StoreFile::ObjectNames(ObjectClass cls, int type) {
 std::vector<std::pair<int, std::string>> StoreFile::Objects(ObjectClass cls) {
   std::vector<std::pair<int, std::string>> objects;
   sqlite3_stmt* s = Prepare(
-      kObjectsOfClass, "SELECT type, name FROM objects WHERE class = ?1 ORDER BY type, seq");
+      kObjectsOfClass, "SELECT type, name FROM objects WHERE class = ?1 ORDER BY id");
   if (s == nullptr) return objects;
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   while (sqlite3_step(s) == SQLITE_ROW)

@@ -55,7 +55,7 @@ class StoreFile {
   std::int64_t EnsureObject(ObjectClass cls, int type, const std::string& name);
   // Object names of a class and type, in order.
   std::vector<std::string> ObjectNames(ObjectClass cls, int type);
-  // (type, name) of every object of a class, in type order, then object order.
+  // (type, name) of every object of a class, in the order they were made.
   std::vector<std::pair<int, std::string>> Objects(ObjectClass cls);
 
   bool LoadFields(std::int64_t id, std::vector<Field>& fields);

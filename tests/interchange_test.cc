@@ -1,0 +1,118 @@
+// Interchange files through the zel tool: round trips, and bad input that
+// leaves the existing store exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace {
+
+using zel_test::RunZel;
+
+const char* kProject = R"({
+  "project": "Demo Plant",
+  "scenario": "Base",
+  "records": {
+    "2326": { "Country Base": "US", "Currency Conversion Rate": 1, "Note": "line\nfeed" },
+    "2230": { "Currency Symbol": "USD", "Depth": { "value": 1.5, "units": "M" } }
+  },
+  "itemsets": {
+    "2307": [ { "name": "Item 1", "fields": { "CwWorkforceNumber": "1" } },
+              { "name": "Item 2", "fields": { "CwWorkforceNumber": "2" } } ],
+    "2315": [],
+    "1805": [ { "name": "Stream 1", "fields": { "Description": "Ethylene", "Unit Cost": 0.42 } } ]
+  },
+  "areas": [ { "name": "Area 1", "fields": { "ArSoilType": "SOFT CLAY" } } ],
+  "objects": { "Standard Basis Input File": { "Pressure Vessel Design Code": "ASME",
+                                              "Codes": ["a b", "c \"d\""] } },
+  "indexing": [ { "name": "Item 1", "fields": { "IxLocationDescription": "Piping" } } ]
+})";
+
+TEST(Interchange, ProjectExportImportExportGivesTheSameFile) {
+  zel_test::TempDir dir;
+  ASSERT_EQ(RunZel({"project", "import", dir / "p", "-"}, kProject).status, 0);
+  auto first = RunZel({"project", "export", dir / "p"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(RunZel({"project", "import", dir / "q", "-"}, first.out).status, 0);
+  auto second = RunZel({"project", "export", dir / "q"});
+  EXPECT_EQ(second.out, first.out);
+  // Every section and value kind survives, in the file's order.
+  EXPECT_NE(first.out.find("\"Depth\": {\n        \"value\": 1.5,\n        \"units\": \"M\""),
+            std::string::npos)
+      << first.out;
+  EXPECT_NE(first.out.find("\"2315\": []"), std::string::npos);
+  EXPECT_LT(first.out.find("\"2326\""), first.out.find("\"2230\"")) << "records keep file order";
+  EXPECT_NE(first.out.find("\"indexing\""), std::string::npos);
+}
+
+TEST(Interchange, RelocationDatabaseRoundTrip) {
+  zel_test::TempDir dir;
+  const std::string db = R"({"objects": {"###___Location Symbols": {"UNITED STATES": 66, "GERMANY": 36},
+    "$$$___Country Data - 66": {"TCard_Currency Name": "US Dollar",
+      "GCIVILCard_GpFootingDepth_METRIC": {"value": 1.5, "units": "M"},
+      "W2Card_CwCraftCode": ["10", "20"]}}})";
+  ASSERT_EQ(RunZel({"--cache-dir", dir.path(), "relocdb", "import", "-"}, db).status, 0);
+  auto first = RunZel({"relocdb", "export", "--cache-dir", dir.path()});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("\"UNITED STATES\": 66,"), std::string::npos) << first.out;
+  ASSERT_EQ(RunZel({"--cache-dir", dir.path(), "relocdb", "import", "-"}, first.out).status, 0);
+  EXPECT_EQ(RunZel({"--cache-dir", dir.path(), "relocdb", "export"}).out, first.out);
+}
+
+TEST(Interchange, BadInputNamesFileAndPlaceExitsTwoAndLeavesTheStoreAsItWas) {
+  zel_test::TempDir dir;
+  ASSERT_EQ(RunZel({"project", "import", dir / "p", "-"}, kProject).status, 0);
+  const std::string before = RunZel({"project", "export", dir / "p"}).out;
+  struct Case {
+    const char* text;
+    const char* message;  // what the message must say
+  } cases[] = {
+      {"{ not json", "bad.json: not JSON"},
+      {R"({"records": {"2230": {"Flag": true}}})", "bad.json: records/2230/Flag: a value of no known kind"},
+      {R"({"records": {"2230": {"Depth": {"value": "1", "units": "M"}}}})", "bad.json: records/2230/Depth: a value of no known kind"},
+      {R"({"records": {"T card": {}}})", "bad.json: records/T card: the type code \"T card\" is not a number"},
+      {R"({"itemsets": {"2307": [{"fields": {}}]}})", "bad.json: itemsets/2307/0: an entry without a name"},
+      {R"({"areas": [{"name": "A"}, {"name": "A"}]})", "bad.json: areas/1: \"A\" is given twice"},
+      {R"({"cards": {}})", "bad.json: cards: unknown section"},
+      {R"(["a list"])", "bad.json: a project file is a JSON object"},
+  };
+  for (const Case& c : cases) {
+    zel_test::WriteFile(dir / "bad.json", c.text);
+    auto run = RunZel({"project", "import", dir / "p", dir / "bad.json"});
+    EXPECT_EQ(run.status, 2) << c.text;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(RunZel({"project", "export", dir / "p"}).out, before) << c.text;
+  }
+  auto missing = RunZel({"project", "import", dir / "p", dir / "missing.json"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("missing.json: cannot be read"), std::string::npos) << missing.err;
+  EXPECT_EQ(RunZel({"project", "export", dir / "p"}).out, before);
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "p")) {
+    EXPECT_EQ(entry.path().filename().string().find(".import-"), std::string::npos)
+        << "no staging file is left behind";
+  }
+}
+
+TEST(Interchange, ExportOfAMissingStoreFailsAndCreatesNothing) {
+  zel_test::TempDir dir;
+  auto run = RunZel({"project", "export", dir / "none"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "none"));
+  auto db = RunZel({"--cache-dir", dir.path(), "relocdb", "export"});
+  EXPECT_EQ(db.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "ZEL"));
+}
+
+TEST(CommandLine, BadCommandLinesGetUsageAndStatusTwo) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"frobnicate"}, {"project"}, {"project", "import"}}) {
+    auto run = RunZel(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(run.err.empty());
+  }
+  EXPECT_EQ(RunZel({"--help"}).status, 0);
+}
+
+}  // namespace
