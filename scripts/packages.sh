@@ -1,0 +1,21 @@
+# The Debian packages the build and the tests need; sourced by the scripts.
+ZEL_BUILD_PACKAGES="cmake g++ ninja-build libsqlite3-dev nlohmann-json3-dev libcli11-dev libgtest-dev"
+ZEL_TEST_PACKAGES="units"
+
+# Installs (as root) or names (otherwise) the packages of "$@" that are missing.
+zel_ensure_packages() {
+  local missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "installing: ${missing[*]}" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "missing Debian packages: ${missing[*]} (install them: sudo apt-get install ${missing[*]})" >&2
+    return 1
+  fi
+}
