@@ -1,0 +1,71 @@
+// Rule sets applied to an open record: every slot, in store order, stored as
+// text with an "ST" report row; a missing rule set changes nothing.
+#include "support/design_card_fixture.h"
+
+namespace design_cards {
+namespace {
+
+class RuleSetTest : public DesignCardTest {
+ protected:
+  void SetUp() override {
+    DesignCardTest::SetUp();
+    project_["records"]["2216"] = json::parse(R"({
+      "GpHighVoltage": "old\nvalue", "GpMediumVoltage": {"value": 4.16, "units": "KV"}})");
+  }
+};
+
+TEST_F(RuleSetTest, AppliesEverySlotInStoreOrderAsTextAndReportsIt) {
+  relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({
+    "GpHighVoltage": "11\nkV", "GpMediumVoltage": "3.3", "GpNewField": "ABC"})");
+  TestZelObject& zel = Relocate("GERMANY");
+  CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+
+  EXPECT_EQ(zel.Process_RelocSetToRules("TEST_", &card), 1);
+
+  EXPECT_EQ(zel.Report(), Row(" ST ", "GpHighVoltage", "old value", "11 kV") +
+                              Row(" ST ", "GpMediumVoltage", "4.16 KV", "3.3") +
+                              Row(" ST ", "GpNewField", " ", "ABC"));
+  EXPECT_EQ(*card.Find("GpHighVoltage"), zu::Value::Text("11 kV"));
+  EXPECT_EQ(*card.Find("GpMediumVoltage"), zu::Value::Text("3.3"));
+  EXPECT_EQ(*card.Find("GpNewField"), zu::Value::Text("ABC"));
+  // The caller commits: nothing reached the store yet.
+  EXPECT_EQ(RecordField(2216, "GpNewField").kind, zu::ValueKind::kNone);
+}
+
+TEST_F(RuleSetTest, MissingRuleSetIsSilentAndLeavesTheTarget) {
+  TestZelObject& zel = Relocate("GERMANY");
+  CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+
+  EXPECT_EQ(zel.Process_RelocSetToRules("NO_SUCH_", &card), 0);
+
+  EXPECT_EQ(zel.Report(), "");
+  EXPECT_TRUE(host_.Messages().empty());
+  EXPECT_EQ(*card.Find("GpHighVoltage"), zu::Value::Text("old\nvalue"));
+  EXPECT_EQ(card.fields().size(), 2u);
+}
+
+TEST_F(RuleSetTest, EmptyRuleSetExistsAndWritesNoRows) {
+  relocdb_["objects"]["###___RelocSet_EMPTY_ToRules"] = json::object();
+  TestZelObject& zel = Relocate("GERMANY");
+  CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+
+  EXPECT_EQ(zel.Process_RelocSetToRules("EMPTY_", &card), 1);
+  EXPECT_EQ(zel.Report(), "");
+  EXPECT_EQ(card.fields().size(), 2u);
+}
+
+TEST_F(RuleSetTest, LongNamesAndValuesAreCutInTheRowButStoredWhole) {
+  const std::string longName(45, 'N');
+  const std::string longValue(30, 'v');
+  relocdb_["objects"]["###___RelocSet_LONG_ToRules"] = json{{longName, longValue}};
+  TestZelObject& zel = Relocate("GERMANY");
+  CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+
+  EXPECT_EQ(zel.Process_RelocSetToRules("LONG_", &card), 1);
+  EXPECT_EQ(zel.Report(), "\n ST |" + std::string(40, 'N') + " | " + std::string(21, ' ') + " | " +
+                              std::string(21, 'v'));
+  EXPECT_EQ(*card.Find(longName.c_str()), zu::Value::Text(longValue));
+}
+
+}  // namespace
+}  // namespace design_cards
