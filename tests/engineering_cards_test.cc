@@ -1,0 +1,287 @@
+// Engineering relocators: phase (EN P) and discipline (EN D) cards rebuilt from
+// the new engineering location, drawing-count (DRWG COUNT) hours removed.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cost_cards_sandbox.h"
+
+namespace cost_cards {
+namespace {
+
+constexpr int kENP = 2312;
+constexpr int kEND = 2311;
+constexpr int kDrwgCount = 2324;
+
+const std::string kColumnHeading =
+    "\nZEQ#|                                         |                Before |      After Relocation";
+const std::string kEngrLocLines =
+    "\nThe below values are obtained based on the Engr Loc.\n"
+    "Currency values are converted from EL to PL currency\n";
+const std::string kWorkforceLine = "\n\n ******* For Engineering Workforce # 1 *******";
+const std::string kWorkforceRow =
+    "\n    |CsEngineeringWorkforceNumber             |               Deleted |                     1 ";
+
+const json kOldCard = json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
+
+json Percent(double value) { return {{"value", value}, {"units", "PERCENT"}}; }
+
+// The report lines that contain text, in order.
+std::vector<std::string> LinesWith(const std::string& report, const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(report);
+  for (std::string line; std::getline(stream, line);) {
+    if (line.find(text) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ENPCard, EngineeringNotRelocatedWritesNothing) {
+  Sandbox box;
+  box.ItemSet(kENP) = kOldCard;
+  box.CountryData(kEngrCode)["EN PCard_EnEngineeringPhase"] = {"B"};
+  EXPECT_EQ(box.Relocate("GERMANY", nullptr).Process_ENPCardInfo(), 1);
+  EXPECT_EQ(box.Report(), "");
+  EXPECT_EQ(box.ExportedItemSet(kENP), kOldCard);
+}
+
+TEST(ENPCard, RebuildsThePhasesOfTheEngineeringLocation) {
+  Sandbox box;
+  box.ItemSet(kENP) = kOldCard;
+  json& data = box.CountryData(kEngrCode);
+  data["EN PCard_EnEngineeringPhase"] = {"*", "B"};
+  data["EN PCard_EnExpensesPercentLabor"] = {"12", "13.5"};
+  data["EN PCard_EnPayrollBurdenPercentLabor"] = {"40", "41"};
+  data["EN PCard_EnIndirectsPercentLabor"] = {"25", "26"};
+  EXPECT_EQ(box.Relocate().Process_ENPCardInfo(), 1);
+
+  EXPECT_EQ(box.ExportedItemSet(kENP),
+            json::array({{{"name", "Item 1"},
+                          {"fields",
+                           {{"EnEngineeringPhase", "*"},
+                            {"EnExpensesPercentLabor", Percent(12)},
+                            {"EnPayrollBurdenPercentLabor", Percent(40)},
+                            {"EnIndirectsPercentLabor", Percent(25)},
+                            {"CsEngineeringWorkforceNumber", "1"}}}},
+                         {{"name", "Item 2"},
+                          {"fields",
+                           {{"EnEngineeringPhase", "B"},
+                            {"EnExpensesPercentLabor", Percent(13.5)},
+                            {"EnPayrollBurdenPercentLabor", Percent(41)},
+                            {"EnIndirectsPercentLabor", Percent(26)},
+                            {"CsEngineeringWorkforceNumber", "1"}}}}}));
+  EXPECT_EQ(
+      box.Report(),
+      "\n\n--------ENP Card information--------" + kColumnHeading +
+          "\nDeleted any previously existing EN P card information.\n" + kEngrLocLines +
+          kColumnHeading + kWorkforceLine +
+          "\n  ..........EnEngineeringPhase= * .......... "
+          "\n 87 |EnExpensesPercentLabor                   |               Deleted |                    12 "
+          "\n 83 |EnPayrollBurdenPercentLabor              |               Deleted |                    40 "
+          "\n 83 |EnIndirectsPercentLabor                  |               Deleted |                    25 " +
+          kWorkforceRow +
+          "\n  ..........EnEngineeringPhase= B .......... "
+          "\n 88 |EnExpensesPercentLabor                   |               Deleted |                  13.5 "
+          "\n 84 |EnPayrollBurdenPercentLabor              |               Deleted |                    41 "
+          "\n 84 |EnIndirectsPercentLabor                  |               Deleted |                    26 " +
+          kWorkforceRow);
+  EXPECT_TRUE(box.HostLines().empty());
+}
+
+TEST(ENPCard, PhaseCodesGiveTheirRowNumbers) {
+  // Unknown codes keep the number of the phase before them; case is ignored.
+  Sandbox box;
+  json& data = box.CountryData(kEngrCode);
+  data["EN PCard_EnEngineeringPhase"] = {"X", "B", "X", "b", "D", "F", "*"};
+  data["EN PCard_EnExpensesPercentLabor"] = NumberedList(7);
+  data["EN PCard_EnPayrollBurdenPercentLabor"] = NumberedList(7);
+  data["EN PCard_EnIndirectsPercentLabor"] = NumberedList(7);
+  box.Relocate().Process_ENPCardInfo();
+  const std::string report = box.Report();
+
+  const int expected[][2] = {{87, 83}, {88, 84}, {88, 84}, {88, 84}, {89, 85}, {90, 86}, {87, 83}};
+  const auto expenses = LinesWith(report, "EnExpensesPercentLabor");
+  const auto payroll = LinesWith(report, "EnPayrollBurdenPercentLabor");
+  const auto indirects = LinesWith(report, "EnIndirectsPercentLabor");
+  ASSERT_EQ(expenses.size(), std::size(expected));
+  ASSERT_EQ(payroll.size(), std::size(expected));
+  ASSERT_EQ(indirects.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expenses[i].substr(0, 5), " " + std::to_string(expected[i][0]) + " |");
+    EXPECT_EQ(payroll[i].substr(0, 5), " " + std::to_string(expected[i][1]) + " |");
+    EXPECT_EQ(indirects[i].substr(0, 5), " " + std::to_string(expected[i][1]) + " |");
+  }
+}
+
+TEST(ENPCard, TenPhasesAtMostAndBlankPercentsStayBlank) {
+  Sandbox box;
+  json& data = box.CountryData(kEngrCode);
+  data["EN PCard_EnEngineeringPhase"] = NumberedList(11, "P");
+  data["EN PCard_EnExpensesPercentLabor"] = {"5", " ", "7"};
+  EXPECT_EQ(box.Relocate().Process_ENPCardInfo(), 0);  // no indirects list
+  const json set = box.ExportedItemSet(kENP);
+  ASSERT_EQ(set.size(), 10u);
+  EXPECT_EQ(EntryFields(set, "Item 10")["EnEngineeringPhase"], "P10");
+  EXPECT_EQ(EntryFields(set, "Item 2")["EnExpensesPercentLabor"], " ");
+  EXPECT_EQ(EntryFields(set, "Item 3")["EnExpensesPercentLabor"], Percent(7));
+  EXPECT_EQ(box.Messages(), (std::vector<std::string>{
+                                "Unable to determine EnPayrollBurdenPercentLabor values from reloc DB",
+                                "Unable to determine EnIndirectsPercentLabor values from reloc DB"}));
+}
+
+TEST(ENPCard, NoPhasesLeavesTheProjectWithoutACard) {
+  Sandbox box;
+  box.ItemSet(kENP) = kOldCard;
+  EXPECT_EQ(box.Relocate().Process_ENPCardInfo(), 1);
+  EXPECT_TRUE(box.ExportedItemSet(kENP).is_null());
+  EXPECT_EQ(box.Messages(),
+            (std::vector<std::string>{
+                "Unable to determine EnEngineeringPhase values from reloc DB",
+                "Unable to determine EnExpensesPercentLabor values from reloc DB",
+                "Unable to determine EnPayrollBurdenPercentLabor values from reloc DB",
+                "Unable to determine EnIndirectsPercentLabor values from reloc DB",
+                " No EN P values present for the relocated country."}));
+  EXPECT_EQ(box.Report(),
+            "\n\n--------ENP Card information--------" + kColumnHeading +
+                "\nDeleted any previously existing EN P card information.\n" + kEngrLocLines +
+                "\n No EN P values present for the relocated country.  So no new cards created.");
+}
+
+TEST(ENPAndENDCards, EngineeringLocationWithoutCountryDataKeepsTheCards) {
+  Sandbox box;
+  box.ItemSet(kENP) = kOldCard;
+  box.ItemSet(kEND) = kOldCard;
+  TestZelObject& zel = box.Relocate("GERMANY", "FRANCE");
+  EXPECT_EQ(zel.Process_ENPCardInfo(), 0);
+  EXPECT_EQ(zel.Process_ENDCardInfo(), 0);
+  EXPECT_EQ(box.Messages(), (std::vector<std::string>{
+                                "FATAL Error: Unable to find EN P values from reloc DB for FRANCE",
+                                "FATAL Error: Unable to find EN D values from reloc DB for FRANCE"}));
+  EXPECT_EQ(box.ExportedItemSet(kENP), kOldCard);
+  EXPECT_EQ(box.ExportedItemSet(kEND), kOldCard);
+  EXPECT_EQ(box.Report(), "\n\n--------ENP Card information--------" + kColumnHeading +
+                              "\n\n--------END Card information--------" + kColumnHeading);
+}
+
+TEST(ENDCard, EngineeringNotRelocatedWritesNothing) {
+  Sandbox box;
+  box.ItemSet(kEND) = kOldCard;
+  EXPECT_EQ(box.Relocate("GERMANY", nullptr).Process_ENDCardInfo(), 1);
+  EXPECT_EQ(box.Report(), "");
+  EXPECT_EQ(box.ExportedItemSet(kEND), kOldCard);
+}
+
+TEST(ENDCard, WageRatesAreStoredInThePlantCurrency) {
+  // Plant 3.0 and engineering 2.0 currency units per base unit: 1.5 plant
+  // units per engineering unit, levelled by the engineering leveler 2.
+  Sandbox box;
+  box.ItemSet(kEND) = kOldCard;
+  box.CountryData(kPlantCode)["TCard_GpCurrencyConversionRate_US"] = 3.0;
+  json& data = box.CountryData(kEngrCode);
+  data["TCard_GpCurrencyConversionRate_US"] = 2.0;
+  data["CurrencyLeveler_US"] = 2.0;
+  data["EN DCard_EnEngineeringPhase"] = {"B", "F"};
+  data["EN DCard_EnEngineeringDiscipline"] = {"PIPING", "CIVIL"};
+  data["EN DCard_EnEngineeringDisciplineWageRate"] = {"100", "40"};
+  TestZelObject& zel = box.Relocate();
+  ASSERT_DOUBLE_EQ(zel.ConvRatePLCUperELCU, 1.5);
+  ASSERT_DOUBLE_EQ(zel.dELCurrencyLeveler, 2);
+  EXPECT_EQ(zel.Process_ENDCardInfo(), 1);
+
+  const json eur75 = {{"value", 75.0}, {"units", "EUR"}};
+  const json eur30 = {{"value", 30.0}, {"units", "EUR"}};
+  EXPECT_EQ(box.ExportedItemSet(kEND),
+            json::array({{{"name", "Item 1"},
+                          {"fields",
+                           {{"EnEngineeringPhase", "B"},
+                            {"EnEngineeringDiscipline", "PIPING"},
+                            {"EnEngineeringDisciplineWageRate", eur75},
+                            {"CsEngineeringWorkforceNumber", "1"}}}},
+                         {{"name", "Item 2"},
+                          {"fields",
+                           {{"EnEngineeringPhase", "F"},
+                            {"EnEngineeringDiscipline", "CIVIL"},
+                            {"EnEngineeringDisciplineWageRate", eur30},
+                            {"CsEngineeringWorkforceNumber", "1"}}}}}));
+  // The discipline rows carry 71 and 67 whatever the phase.
+  EXPECT_EQ(
+      box.Report(),
+      "\n\n--------END Card information--------" + kColumnHeading +
+          "\nDeleted any previously existing EN D card information.\n" + kEngrLocLines +
+          kColumnHeading + kWorkforceLine +
+          "\n  ..........EnEngineeringPhase= B .......... "
+          "\n 71 |EnEngineeringDiscipline                  |               Deleted |                PIPING "
+          "\n 67 |EnEngineeringDisciplineWageRate          |               Deleted |                75.000 " +
+          kWorkforceRow +
+          "\n  ..........EnEngineeringPhase= F .......... "
+          "\n 71 |EnEngineeringDiscipline                  |               Deleted |                 CIVIL "
+          "\n 67 |EnEngineeringDisciplineWageRate          |               Deleted |                30.000 " +
+          kWorkforceRow);
+  EXPECT_TRUE(box.HostLines().empty());
+}
+
+TEST(ENDCard, SeventySevenRowsAtMost) {
+  Sandbox box;
+  json& data = box.CountryData(kEngrCode);
+  data["EN DCard_EnEngineeringPhase"] = NumberedList(78, "P");
+  data["EN DCard_EnEngineeringDiscipline"] = NumberedList(78, "D");
+  data["EN DCard_EnEngineeringDisciplineWageRate"] = NumberedList(78);
+  EXPECT_EQ(box.Relocate().Process_ENDCardInfo(), 1);
+  const json set = box.ExportedItemSet(kEND);
+  ASSERT_EQ(set.size(), 77u);
+  EXPECT_EQ(EntryFields(set, "Item 77")["EnEngineeringDiscipline"], "D77");
+}
+
+TEST(ENDCard, NoRowsLeavesTheProjectWithoutACard) {
+  Sandbox box;
+  box.ItemSet(kEND) = kOldCard;
+  EXPECT_EQ(box.Relocate().Process_ENDCardInfo(), 1);
+  EXPECT_TRUE(box.ExportedItemSet(kEND).is_null());
+  EXPECT_EQ(box.Messages(),
+            (std::vector<std::string>{
+                "Unable to determine EnEngineeringPhase values from reloc DB",
+                "Unable to determine EnEngineeringDiscipline values from reloc DB", "Invalid Slot.",
+                "Unable to determine EnEngineeringDisciplineWageRate values from reloc DB",
+                " No EN D values present for the relocated country."}));
+  EXPECT_EQ(box.Report(),
+            "\n\n--------END Card information--------" + kColumnHeading +
+                "\nDeleted any previously existing EN D card information.\n" + kEngrLocLines +
+                "\n No EN D values present for the relocated country.  So no new cards created.");
+}
+
+TEST(DRWGCOUNTCard, RemovesHoursPerDrawingAndKeepsTheEntries) {
+  Sandbox box;
+  box.ItemSet(kDrwgCount) = json::parse(R"([
+    { "name": "Item 1", "fields": { "EnDrawingType": "PID", "EnHoursPerDrawing": 40,
+                                    "EnDrawingCount": 12 } },
+    { "name": "Item 2", "fields": { "EnDrawingType": "ISO" } }
+  ])");
+  EXPECT_EQ(box.Relocate().Process_DRWGCOUNTCardInfo(), 1);
+  EXPECT_EQ(box.ExportedItemSet(kDrwgCount), json::parse(R"([
+    { "name": "Item 1", "fields": { "EnDrawingType": "PID", "EnDrawingCount": 12 } },
+    { "name": "Item 2", "fields": { "EnDrawingType": "ISO" } }
+  ])"));
+  EXPECT_EQ(box.Report(), "\n\n--------DRWG COUNT Card information--------" + kColumnHeading +
+                              "\n\n ******* For DRWG COUNT: Item 1 *******"
+                              "\n\n ******* For DRWG COUNT: Item 2 *******");
+}
+
+TEST(DRWGCOUNTCard, NotRelocatedOrNoCard) {
+  {
+    Sandbox box;
+    const json card = json::parse(R"([{ "name": "Item 1", "fields": { "EnHoursPerDrawing": 40 } }])");
+    box.ItemSet(kDrwgCount) = card;
+    EXPECT_EQ(box.Relocate("GERMANY", nullptr).Process_DRWGCOUNTCardInfo(), 1);
+    EXPECT_EQ(box.ExportedItemSet(kDrwgCount), card);
+    EXPECT_EQ(box.Report(), "");
+  }
+  {
+    Sandbox box;
+    EXPECT_EQ(box.Relocate().Process_DRWGCOUNTCardInfo(), 0);
+    EXPECT_EQ(box.Report(), "\n\n--------DRWG COUNT Card information--------" + kColumnHeading);
+  }
+}
+
+}  // namespace
+}  // namespace cost_cards
