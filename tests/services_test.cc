@@ -1,0 +1,170 @@
+// Host services: the host log lines, messages, the installation setting and the
+// progress display's rendering.
+#include "host/services.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/host_log.h"
+#include "host/progress_display.h"
+#include "support/test_support.h"
+
+namespace {
+
+using zel_test::RecordingHost;
+using zel_test::TempDir;
+using Lines = std::vector<std::string>;
+
+TEST(HostLogTest, EveryServiceCallHasItsLine) {
+  RecordingHost host;
+  status_init("Relocation: Completed", 0, 0);
+  status_write(100, 2, nullptr);
+  status_write(45, 3, "GELEC card");
+  status_write_simple("Working");
+  EXPECT_EQ(m_printf("Unable to determine the country code for %s in relocation DB\n", "MARS"), 63);
+  MessageBoxA(nullptr, "Check the rates", "Relocation", MB_ICONWARNING);
+  MessageBoxA(nullptr, "Done", "Relocation", MB_OK);
+  status_close();
+  EXPECT_EQ(host.lines(),
+            (Lines{R"({"call":"status_init","title":"Relocation: Completed"})",
+                   R"({"call":"status_write","percent":100,"line":2,"text":null})",
+                   R"({"call":"status_write","percent":45,"line":3,"text":"GELEC card"})",
+                   R"({"call":"status_write_simple","text":"Working"})",
+                   R"({"call":"m_printf","text":"Unable to determine the country code for MARS in relocation DB\n"})",
+                   R"({"call":"MessageBoxA","text":"Check the rates","title":"Relocation","style":"warning"})",
+                   R"({"call":"MessageBoxA","text":"Done","title":"Relocation","style":"ok"})",
+                   R"({"call":"status_close"})"}));
+}
+
+TEST(HostLogTest, TextsAreValidJsonWhateverTheirBytes) {
+  const struct {
+    std::string text, quoted;
+  } cases[] = {
+      {"plain", R"("plain")"},
+      {"quote \" backslash \\ tab \t cr \r", R"("quote \" backslash \\ tab \t cr \r")"},
+      {std::string("nul\x01" "bell\x07", 9), R"("nul\u0001bell\u0007")"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},  // valid UTF-8 kept
+      {"caf\xE9", R"("caf\u00e9")"},                                 // Latin-1 byte escaped
+      {"\xC3", R"("\u00c3")"},                                       // cut sequence
+      {"\xC0\xAF", R"("\u00c0\u00af")"},                             // overlong form
+      {"\xED\xA0\x80", R"("\u00ed\u00a0\u0080")"},                   // surrogate
+  };
+  for (const auto& c : cases) {
+    const std::string quoted = zu::JsonQuote8Bit(c.text);
+    EXPECT_EQ(quoted, c.quoted);
+    EXPECT_NO_THROW((void)nlohmann::json::parse(quoted)) << quoted;
+  }
+  RecordingHost host;
+  m_printf("%s", "R\xE9sultat");
+  ASSERT_EQ(host.lines().size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(host.lines()[0])["text"], "R\xC3\xA9sultat");
+}
+
+TEST(HostLogTest, FileGetsLinesAppendedInOrder) {
+  TempDir dir;
+  const std::string path = dir / "host.jsonl";
+  zel_test::WriteFile(path, "{\"call\":\"earlier\"}\n");
+  ASSERT_TRUE(zu::SetHostLogFile(path));
+  zu::SetQuietHost(true);
+  m_printf("one %d", 1);
+  status_close();
+  zu::SetQuietHost(false);
+  ASSERT_TRUE(zu::SetHostLogFile(""));
+  m_printf("%s", "");  // not logged any more
+  EXPECT_EQ(zel_test::ReadFile(path), "{\"call\":\"earlier\"}\n"
+                                      "{\"call\":\"m_printf\",\"text\":\"one 1\"}\n"
+                                      "{\"call\":\"status_close\"}\n");
+  EXPECT_FALSE(zu::SetHostLogFile(dir / "missing-folder/host.jsonl"));
+}
+
+TEST(ServicesTest, MessagesGoToStandardErrorUnlessQuiet) {
+  ::testing::internal::CaptureStderr();
+  m_printf("Relocation not executed.%s", "\n");
+  MessageBoxA(nullptr, "Rates missing", "Currency", MB_ICONWARNING);
+  MessageBoxA(nullptr, "All done", "Relocation", MB_OK);
+  zu::SetQuietHost(true);
+  m_printf("hidden\n");
+  zu::SetQuietHost(false);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Relocation not executed.\nwarning: Currency: Rates missing\nRelocation: All done\n");
+}
+
+TEST(ServicesTest, ReplaceNewlineWithBlank) {
+  char text[] = "\nline one\nline two\r\n";
+  replace_newline_withblank(text);
+  EXPECT_STREQ(text, " line one line two  ");
+  replace_newline_withblank(nullptr);
+}
+
+class InstallDirTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    zu::SetCacheDirOverride("");
+    unsetenv("ZEL_SYSTEM_CACHE_DIR");
+  }
+  static std::string SystemCacheDir() {
+    char buffer[512] = "junk";
+    EXPECT_EQ(UVERegGetInstallDir("SystemCacheDir", buffer, sizeof buffer), 1);
+    return buffer;
+  }
+};
+
+TEST_F(InstallDirTest, OverrideThenEnvironmentThenSampleData) {
+  unsetenv("ZEL_SYSTEM_CACHE_DIR");
+  EXPECT_EQ(SystemCacheDir(), zu::SampleDataDir());
+  EXPECT_FALSE(std::string(zu::SampleDataDir()).empty());
+  setenv("ZEL_SYSTEM_CACHE_DIR", "/from/environment", 1);
+  EXPECT_EQ(SystemCacheDir(), "/from/environment");
+  zu::SetCacheDirOverride("/from/option");
+  EXPECT_EQ(SystemCacheDir(), "/from/option");
+  zu::SetCacheDirOverride("");
+  EXPECT_EQ(SystemCacheDir(), "/from/environment");
+}
+
+TEST_F(InstallDirTest, UnknownSettingAndSmallBuffer) {
+  char buffer[512] = "junk";
+  EXPECT_EQ(UVERegGetInstallDir("ProgramDir", buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "");
+  zu::SetCacheDirOverride("/a/long/directory");
+  char small[6] = "";
+  EXPECT_EQ(UVERegGetInstallDir("SystemCacheDir", small, sizeof small), 1);
+  EXPECT_STREQ(small, "/a/lo");
+  EXPECT_EQ(UVERegGetInstallDir("SystemCacheDir", nullptr, 10), 0);
+}
+
+TEST(ProgressDisplayTest, LinesShowBarPercentAndTexts) {
+  zu::ProgressState state{"Relocation: In Progress", 50, "Cards", "GELEC\ncard", "Voltages"};
+  EXPECT_EQ(zu::RenderProgressLines(state, 80),
+            (Lines{"Relocation: In Progress", "[###############...............]  50% Cards",
+                   "GELEC card", "Voltages"}));
+  state.percent = 140;  // the bar never overflows
+  EXPECT_EQ(zu::RenderProgressLines(state, 80)[1], "[##############################] 100% Cards");
+  state.percent = -5;
+  state.heading = std::string(100, 'H');
+  const Lines narrow = zu::RenderProgressLines(state, 40);
+  EXPECT_EQ(narrow[1], "[..............................]   0% HH");
+  EXPECT_EQ(narrow[0], "Relocation: In Progress");
+}
+
+TEST(ProgressDisplayTest, FramesRedrawInPlaceAndClear) {
+  EXPECT_EQ(zu::RenderProgressFrame({"a", "b"}, 0), "\r\x1b[2Ka\n\r\x1b[2Kb\n\x1b[J");
+  EXPECT_EQ(zu::RenderProgressFrame({"a"}, 4), "\x1b[4A\r\x1b[2Ka\n\x1b[J");
+  EXPECT_EQ(zu::RenderProgressClear(4), "\x1b[4A\r\x1b[J");
+  EXPECT_EQ(zu::RenderProgressClear(0), "");
+}
+
+TEST(ProgressDisplayTest, NothingButMessagesWhenNotATerminal) {
+  ::testing::internal::CaptureStderr();  // a pipe, not a terminal
+  status_init("Relocation", 0, 0);
+  status_write(10, 2, "Heading");
+  m_printf("message\n");
+  status_write_simple("simple");
+  status_close();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "message\n");
+}
+
+}  // namespace
