@@ -56,7 +56,7 @@ TEST(HostLogTest, TextsAreValidJsonWhateverTheirBytes) {
   for (const auto& c : cases) {
     const std::string quoted = zu::JsonQuote8Bit(c.text);
     EXPECT_EQ(quoted, c.quoted);
-    EXPECT_NO_THROW((void)nlohmann::json::parse(quoted)) << quoted;
+    EXPECT_TRUE(nlohmann::json::accept(quoted)) << quoted;
   }
   RecordingHost host;
   m_printf("%s", "R\xE9sultat");
