@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@
 #include "relocation/zel_object.h"
 #include "report/report.h"
 #include "support/test_support.h"
+
+namespace zu {
+// Shows values by their text form and kind in test failures.
+inline void PrintTo(const Value& value, std::ostream* os) {
+  *os << "\"" << ValueToText(value) << "\" (kind " << static_cast<int>(value.kind) << ")";
+}
+}  // namespace zu
 
 namespace design_cards {
 
