@@ -1,0 +1,167 @@
+// General project data (T card): the report's opening block, the card's rows
+// and stored values, the option defaults, the job-number rule and the
+// currency list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "relocation_fixture.h"
+
+namespace zel_test {
+namespace {
+
+struct TestZelObject : CZelObject {
+  using CZelObject::CZelObject;
+  using CZelObject::Process_TCardInfo;
+};
+
+// A text value row: tag, field name left in 40 columns, values right in 21.
+std::string Row(const std::string& tag, const std::string& name, const std::string& before,
+                const std::string& after) {
+  auto right = [](std::string text) {
+    text = text.substr(0, 21);
+    return std::string(21 - text.size(), ' ') + text;
+  };
+  std::string label = name.substr(0, 40);
+  label += std::string(40 - label.size(), ' ');
+  return "\n" + tag + "|" + label + " | " + right(before) + " | " + right(after);
+}
+
+class TCardTest : public RelocationFixture {
+ protected:
+  // Runs the T card relocator for the request and returns its result; the
+  // report is complete afterwards.
+  int RunTCard(const char* plant, const char* engr, const char* projectCountrySymbol = "US") {
+    QUANDEX request = Request(plant, engr);
+    std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "%s",
+                  projectCountrySymbol);
+    TestZelObject zel(*project_, &request);
+    host_.Clear();
+    return zel.Process_TCardInfo();
+  }
+};
+
+TEST_F(TCardTest, OpeningBlockRowsAndStoredValues) {
+  ordered_json project = BaseProject();
+  project["records"]["2230"]["Prepared by"] = "Jonathan Q. Doe-Smithers III";
+  Build(project, BaseRelocDB());
+  EXPECT_EQ(RunTCard("GERMANY", "FRANCE"), 1);
+
+  const std::string expected =
+      "\n Project Name  | Demo Plant "
+      "\n Scenario Name | Base "
+      "\n Date          | <date>\n "
+      "\n\n Base Project Being Relocated to: \n Plant Location GERMANY - ZEL Code | 36"
+      "\n Engineering Location FRANCE - ZEL Code | 37"
+      "\n IPCEX_wrtoCB =   1.00 \n\t ELCEX_wrtoCB =   0.50\n\t PLCEX_wrtoCB =   2.00"
+      "\n\t ConvRatePLCUperELCU =   4.00\n\t ConvRatePLCUperILCU =   2.00\n"
+      "\n\n----------T Card information----------" +
+      Row("ZEQ#", " ", "Before", "After Relocation") +
+      Row(" 20 ", "Currency Description", "US DOLLARS", "EURO") +
+      Row("  2 ", "Currency Conversion Rate", "1", "2.000") +
+      Row(" 19 ", "Currency Name", "US Dollar", "Euro") +
+      Row(" 18 ", "Currency Symbol", "USD", "EUR") +
+      Row("  9 ", "Country Symbol", "US", "36") +
+      Row(" 11 ", "Country Base", "US", "US") +
+      Row(" 17 ", "Project Location", "HOUSTON", "FRANKFURT") +
+      Row(" 13 ", "Prepared by", "Jonathan Q. Doe-Smith", "ZEL") +
+      "\n NO RULE TO HANDLE JOB_NUM" +
+      Row(" 12 ", "Units of Measure", "IP", "IP") +
+      Row("    ", "Contingencies - %", "15 ", "");
+  EXPECT_EQ(WithoutDate(Report()), expected);
+
+  EXPECT_EQ(Record(2230), ordered_json::parse(R"({
+    "Currency Description": "EURO", "Currency Conversion Rate": 2.0, "Currency Name": "Euro",
+    "Currency Symbol": "EUR", "Country Symbol": "36", "Country Base": "US",
+    "Project Location": "FRANKFURT", "Prepared by": "ZEL", "Job Number": "12",
+    "Units of Measure": "IP", "Contract Option": 0.0, "Contingencies - %": "",
+    "Spec Format": 2.0, "Version Number": 6.0})"));
+  EXPECT_EQ(ReadFile(tmp_ / "CURRENCY.DAT"), "EUR\tEuro\n");
+}
+
+TEST_F(TCardTest, OnlyEngineeringRelocatedUsesTheProjectsOwnCountry) {
+  Build();
+  RunTCard(nullptr, "GERMANY");
+  const ordered_json card = Record(2230);
+  EXPECT_EQ(card["Currency Symbol"], "USD");
+  EXPECT_EQ(card["Country Symbol"], "66");
+  EXPECT_EQ(card["Currency Description"], "US DOLLARS");
+  EXPECT_EQ(card["Currency Conversion Rate"], 1.0);
+  // The plant data of 66 holds no job number.
+  EXPECT_EQ(card["Job Number"], "0101");
+  EXPECT_NE(Report().find("\n Plant Location _Original_  Retain Unrelocated - ZEL Code | 66"),
+            std::string::npos);
+}
+
+TEST_F(TCardTest, JobNumberRule) {
+  struct Case {
+    ordered_json stored;
+    const char* jobNumber;
+  } cases[] = {{12.7, "12"}, {-3.9, "-3"}, {"42", "42"}, {nullptr, "0101"},
+               {"next", "0101"}, {1e12, "0101"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.dump());
+    ordered_json db = BaseRelocDB();
+    auto& germany = db["objects"]["$$$___Country Data - 36"];
+    germany.erase("TCard_Job Number-Version");
+    if (!c.stored.is_null()) germany["TCard_Job Number-Version"] = c.stored;
+    Build(BaseProject(), db);
+    RunTCard("GERMANY", nullptr);
+    EXPECT_EQ(Record(2230)["Job Number"], c.jobNumber);
+  }
+}
+
+TEST_F(TCardTest, OptionDefaultsOnlyWhereNoNumber) {
+  ordered_json project = BaseProject();
+  auto& card = project["records"]["2230"];
+  card["Spec Format"] = "later";
+  card["Version Number"] = 3.0;
+  Build(project, BaseRelocDB());
+  RunTCard("GERMANY", nullptr);
+  const ordered_json stored = Record(2230);
+  EXPECT_EQ(stored["Contract Option"], 0.0);
+  EXPECT_EQ(stored["Spec Format"], 2.0);
+  EXPECT_EQ(stored["Version Number"], 3.0);
+}
+
+// Missing values are shown and stored as one blank.
+TEST_F(TCardTest, MissingFieldsAndKeysAreOneBlank) {
+  ordered_json project = BaseProject();
+  project["records"]["2230"] = {{"Currency Name", "US Dollar"}};
+  Build(project, BaseRelocDB());
+  RunTCard("FRANCE", nullptr);
+  const std::string report = Report();
+  EXPECT_NE(report.find(Row(" 20 ", "Currency Description", " ", " ")), std::string::npos);
+  EXPECT_NE(report.find(Row(" 19 ", "Currency Name", "US Dollar", " ")), std::string::npos);
+  EXPECT_NE(report.find(Row("    ", "Contingencies - %", " ", "")), std::string::npos);
+  const ordered_json stored = Record(2230);
+  EXPECT_EQ(stored["Currency Name"], " ");
+  EXPECT_EQ(stored["Project Location"], " ");
+  EXPECT_EQ(stored["Currency Symbol"], "");  // FRANCE lists no currency symbol
+  EXPECT_EQ(stored["Contract Option"], 1.0);
+}
+
+TEST_F(TCardTest, MissingCardWritesOnlyTheOpeningBlock) {
+  ordered_json project = BaseProject();
+  project["records"].erase("2230");
+  Build(project, BaseRelocDB());
+  EXPECT_EQ(RunTCard("GERMANY", nullptr), 0);  // no currency to list
+  const std::string report = WithoutDate(Report());
+  const std::string tail = "\n\n----------T Card information----------" +
+                           Row("ZEQ#", " ", "Before", "After Relocation");
+  ASSERT_GE(report.size(), tail.size());
+  EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
+  EXPECT_FALSE(ExportedProject()["records"].contains("2230"));
+  EXPECT_TRUE(host_.Messages().empty());
+}
+
+TEST_F(TCardTest, CurrencyListedOnce) {
+  Build();
+  WriteFile(tmp_ / "CURRENCY.DAT", "USD\tUS Dollar");
+  EXPECT_EQ(RunTCard("GERMANY", nullptr), 1);
+  EXPECT_EQ(RunTCard("GERMANY", nullptr), 1);
+  EXPECT_EQ(ReadFile(tmp_ / "CURRENCY.DAT"), "USD\tUS Dollar\nEUR\tEuro\n");
+}
+
+}  // namespace
+}  // namespace zel_test
