@@ -1,0 +1,248 @@
+// Wage-rate relocators: the general wage-rate card (W1) rebuilt as the single
+// workforce 1, the craft entries pointed at it (W3), and the craft wage-rate
+// card (W2) rebuilt from the new plant location.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "cost_cards_sandbox.h"
+
+namespace cost_cards {
+namespace {
+
+constexpr int kW1 = 2307;
+constexpr int kW2 = 2309;
+
+const std::string kColumnHeading =
+    "\nZEQ#|                                         |                Before |      After Relocation";
+
+const json kThreeWorkforces = json::parse(R"([
+  { "name": "Item 1", "fields": { "CwWorkforceNumber": "1", "CwNumberShifts": "3" } },
+  { "name": "Item 2", "fields": { "CwWorkforceNumber": "2" } },
+  { "name": "Item 3", "fields": { "CwWorkforceNumber": "3" } }
+])");
+
+TEST(W1Card, PlantNotRelocatedWritesNothing) {
+  Sandbox box;
+  box.ItemSet(kW1) = kThreeWorkforces;
+  box.ItemSet(kW2) = json::parse(R"([{ "name": "Item 1", "fields": { "CwWorkforceNumber": "2" } }])");
+  const json crafts = box.project["itemsets"]["2309"];
+  TestZelObject& zel = box.Relocate(nullptr, "UNITED KINGDOM");
+  EXPECT_EQ(zel.Process_W1CardInfo(), 1);
+  EXPECT_EQ(zel.Process_W3CardInfo(), 1);
+  EXPECT_EQ(zel.Process_W2CardInfo(), 1);
+  EXPECT_EQ(box.Report(), "");
+  EXPECT_EQ(box.ExportedItemSet(kW1), kThreeWorkforces);
+  EXPECT_EQ(box.ExportedItemSet(kW2), crafts);
+  EXPECT_TRUE(box.HostLines().empty());
+}
+
+TEST(W1Card, ThreeWorkforcesBecomeWorkforceOneOfThePlantLocation) {
+  Sandbox box;
+  box.ItemSet(kW1) = kThreeWorkforces;
+  json& data = box.CountryData(kPlantCode);
+  data["CurrencyLeveler_US"] = 2.0;
+  data["W1Card_CwNumberShifts"] = "2.5";
+  data["W1Card_CwProductivityAdjustment"] = "1.1";
+  data["WCard(Indirects)"] = "est";
+  data["W1Card_CwStandardWorkWeek"] = "40";
+  data["W1Card_CwOvertime"] = "5";
+  data["W1Card_CwOvertimeRatePercentStandard"] = "150";
+  data["W1Card_CwForemanWagePercentCraftRate"] = "110";
+  data["W1Card_CwHelperWageRate"] = 25;
+  box.relocdb["objects"]["###___RelocSet_W1Card_ToRules"] = {{"CwShiftPattern", "DAY"}};
+  TestZelObject& zel = box.Relocate();
+  ASSERT_DOUBLE_EQ(zel.dW1productivity_PL_wrtoCB, 95);
+  EXPECT_EQ(zel.Process_W1CardInfo(), 1);
+
+  EXPECT_EQ(box.ExportedItemSet(kW1), json::parse(R"([
+    { "name": "Item 1", "fields": {
+        "CwWorkforceNumber": "1", "CwNumberShifts": "2", "CwProductivityAdjustment": "1.1",
+        "CwIndirects": " ", "CwStandardWorkWeek": "40", "CwOvertime": "5",
+        "CwOvertimeRatePercentStandard": "150", "CwForemanWagePercentCraftRate": "110",
+        "CwHelperWageRate": "12.500000",
+        "CwProductivityPercentAllCrafts": { "value": 95, "units": "PERCENT" },
+        "CwShiftPattern": "DAY" } }
+  ])"));
+  EXPECT_EQ(box.Report(),
+            "\n\n--------W1 Card information--------" + kColumnHeading +
+                "\nDeleted any previously existing W1 card information.\n"
+                "\n\n ******* For Workforce: Item 1 *******"
+                "\n 47 |CwNumberShifts                           |                       |                     2"
+                "\n 34 |CwProductivityAdjustment                 |                       |                   1.1"
+                "\n 30 |CwIndirects                              |                       |                      "
+                "\n 34 |CwStandardWorkWeek                       |                       |                    40"
+                "\n 34 |CwOvertime                               |                       |                     5"
+                "\n 34 |CwOvertimeRatePercentStandard            |                       |                   150"
+                "\n 34 |CwForemanWagePercentCraftRate            |                       |                   110"
+                "\n 34 |CwHelperWageRate                         |                       |             12.500000"
+                "\n 34 |CwProductivityPercentAllCrafts           |                       |                 95.00"
+                "\nCheck with Dr. Ulo: W1 productivity percent all crafts\n"
+                "\n ST |CwShiftPattern                           |                       |                   DAY");
+  EXPECT_TRUE(box.HostLines().empty());
+}
+
+struct ShiftsAndIndirectsCase {
+  std::optional<std::string> shifts, indirects;
+  std::string stored_shifts, stored_indirects;
+};
+
+TEST(W1Card, ShiftsAndIndirectsFromThePlantTexts) {
+  const ShiftsAndIndirectsCase cases[] = {
+      {"2.5", "est", "2", " "},
+      {"abc", "estimate", "0", "-"},
+      {" 3", " ", "3", "-"},
+      {" ", "EST", " ", "-"},
+      {std::nullopt, std::nullopt, " ", "-"},
+  };
+  for (const ShiftsAndIndirectsCase& c : cases) {
+    SCOPED_TRACE(c.shifts.value_or("(missing)") + " / " + c.indirects.value_or("(missing)"));
+    Sandbox box;
+    json& data = box.CountryData(kPlantCode);
+    if (c.shifts) data["W1Card_CwNumberShifts"] = *c.shifts;
+    if (c.indirects) data["WCard(Indirects)"] = *c.indirects;
+    EXPECT_EQ(box.Relocate().Process_W1CardInfo(), 1);
+    const json fields = EntryFields(box.ExportedItemSet(kW1), "Item 1");
+    EXPECT_EQ(fields["CwNumberShifts"], c.stored_shifts);
+    EXPECT_EQ(fields["CwIndirects"], c.stored_indirects);
+    // Every other plant slot is missing, so each field is blanked.
+    EXPECT_EQ(fields["CwHelperWageRate"], " ");
+    EXPECT_EQ(fields["CwOvertime"], " ");
+  }
+}
+
+TEST(W1Card, NoProductivityFieldWithoutAPlantProductivity) {
+  Sandbox box;
+  TestZelObject& zel = box.Relocate();
+  zel.dW1productivity_PL_wrtoCB = 0;
+  EXPECT_EQ(zel.Process_W1CardInfo(), 1);
+  const json fields = EntryFields(box.ExportedItemSet(kW1), "Item 1");
+  ASSERT_TRUE(fields.is_object());
+  EXPECT_FALSE(fields.contains("CwProductivityPercentAllCrafts"));
+  const std::string report = box.Report();
+  EXPECT_EQ(report.find("CwProductivityPercentAllCrafts"), std::string::npos);
+  EXPECT_EQ(report.find("Check with Dr. Ulo"), std::string::npos);
+}
+
+TEST(W3Card, PointsEveryCraftEntryAtWorkforceOne) {
+  Sandbox box;
+  box.ItemSet(kW2) = json::parse(R"([
+    { "name": "Item 1", "fields": { "CwWorkforceNumber": "2", "CwCraftCode": "10" } },
+    { "name": "Item 2", "fields": { "CwCraftCode": "20" } }
+  ])");
+  EXPECT_EQ(box.Relocate().Process_W3CardInfo(), 1);
+  EXPECT_EQ(box.ExportedItemSet(kW2), json::parse(R"([
+    { "name": "Item 1", "fields": { "CwWorkforceNumber": "1", "CwCraftCode": "10" } },
+    { "name": "Item 2", "fields": { "CwCraftCode": "20", "CwWorkforceNumber": "1" } }
+  ])"));
+  EXPECT_EQ(box.Messages(), (std::vector<std::string>{"Entry Name = Item 1", "Entry Name = Item 2"}));
+  EXPECT_EQ(box.Report(), "\nSetting all W3 CWF reference to 1.\n");
+}
+
+TEST(W3Card, NoCraftCardWritesNothing) {
+  Sandbox box;
+  EXPECT_EQ(box.Relocate().Process_W3CardInfo(), 1);
+  EXPECT_EQ(box.Report(), "");
+  EXPECT_TRUE(box.ExportedItemSet(kW2).is_null());
+}
+
+json Eur(double value) { return {{"value", value}, {"units", "EUR"}}; }
+
+TEST(W2Card, RebuildsTheCraftsOfThePlantLocation) {
+  // A blank code ends the list: the third rate is never looked at.
+  Sandbox box;
+  box.ItemSet(kW2) = json::parse(R"([{ "name": "Item 1", "fields": { "CwCraftCode": "99" } }])");
+  json& data = box.CountryData(kPlantCode);
+  data["CurrencyLeveler_US"] = 2.0;
+  data["W2Card_CwCraftCode"] = {"10", "20", " ", "30"};
+  data["W2Card_CwCraftWageRate"] = {"30", "6", "7", "8"};
+  EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
+  EXPECT_EQ(box.ExportedItemSet(kW2),
+            json::array({{{"name", "Item 1"},
+                          {"fields",
+                           {{"CwWorkforceNumber", "1"},
+                            {"CwCraftCode", "10"},
+                            {"CwCraftWageRate", Eur(15)}}}},
+                         {{"name", "Item 2"},
+                          {"fields",
+                           {{"CwWorkforceNumber", "1"},
+                            {"CwCraftCode", "20"},
+                            {"CwCraftWageRate", Eur(3)}}}}}));
+  EXPECT_EQ(box.Report(),
+            "\n\n--------W2 Card information--------" + kColumnHeading +
+                "\nDeleted any previously existing W2 card information.\n"
+                "\n    |                                         |                Before |      After Relocation"
+                "\n\n ******* For Workforce # 1 *******"
+                "\n Craft Code |"
+                "\n  10|                                         |               deleted |                15.000"
+                "\n  20|                                         |               deleted |                 3.000");
+  EXPECT_TRUE(box.HostLines().empty());
+}
+
+TEST(W2Card, CraftsWithoutRateAreSkippedAndNamesHaveNoGaps) {
+  Sandbox box;
+  json& data = box.CountryData(kPlantCode);
+  data["W2Card_CwCraftCode"] = {"10", "20"};
+  data["W2Card_CwCraftWageRate"] = {" ", "6"};
+  EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
+  EXPECT_EQ(box.ExportedItemSet(kW2),
+            json::array({{{"name", "Item 1"},
+                          {"fields",
+                           {{"CwWorkforceNumber", "1"},
+                            {"CwCraftCode", "20"},
+                            {"CwCraftWageRate", Eur(6)}}}}}));
+}
+
+TEST(W2Card, Craft59IsDroppedForUKAndEUBases) {
+  const struct {
+    const char* base;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"UK", {"10", "20"}},
+      {"uk", {"10", "20"}},
+      {"Eu", {"10", "20"}},
+      {"US", {"10", "59", "20"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    Sandbox box;
+    box.SetCountryBase(c.base);
+    json& data = box.CountryData(kPlantCode);
+    data["W2Card_CwCraftCode"] = {"10", "59", "20"};
+    data["W2Card_CwCraftWageRate"] = {"1", "2", "3"};
+    EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
+    const json set = box.ExportedItemSet(kW2);
+    std::vector<std::string> codes;
+    for (const json& entry : set) codes.push_back(entry["fields"]["CwCraftCode"].get<std::string>());
+    EXPECT_EQ(codes, c.codes);
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i <= c.codes.size(); ++i) names.push_back("Item " + std::to_string(i));
+    EXPECT_EQ(EntryNames(set), names);
+  }
+}
+
+TEST(W2Card, FiftyCraftsAtMost) {
+  Sandbox box;
+  json& data = box.CountryData(kPlantCode);
+  data["W2Card_CwCraftCode"] = NumberedList(51, "C");
+  data["W2Card_CwCraftWageRate"] = NumberedList(51);
+  EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
+  const json set = box.ExportedItemSet(kW2);
+  ASSERT_EQ(set.size(), 50u);
+  EXPECT_EQ(EntryFields(set, "Item 50")["CwCraftCode"], "C50");
+  EXPECT_EQ(EntryFields(set, "Item 50")["CwCraftWageRate"], Eur(50));
+}
+
+TEST(W2Card, NoCraftListsGiveAnEmptyCard) {
+  Sandbox box;
+  box.ItemSet(kW2) = json::parse(R"([{ "name": "Item 1", "fields": { "CwCraftCode": "99" } }])");
+  EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 0);
+  EXPECT_EQ(box.ExportedItemSet(kW2), json::array());
+  EXPECT_EQ(box.Messages(), (std::vector<std::string>{
+                                "Unable to determine CwCraftCode values from reloc DB",
+                                "Invalid Slot.",
+                                "Unable to determine CwCraftWageRate values from reloc DB"}));
+}
+
+}  // namespace
+}  // namespace cost_cards
