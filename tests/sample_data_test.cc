@@ -1,0 +1,189 @@
+// The shipped sample data: the sample project relocates to every sample
+// location with no message at all (a missing slot or rule set shows up as a
+// message, or as a value the relocation leaves blank), and the tool's default
+// relocation database is the shipped one.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+using zel_test::ReadFile;
+using zel_test::RunZel;
+using zel_test::TempDir;
+
+const std::string kRelocDbFile = std::string(ZEL_TEST_DATA_DIR) + "/relocdb.json";
+const std::string kProjectFile = std::string(ZEL_TEST_DATA_DIR) + "/sample-project.json";
+constexpr const char* kSentinel = "_ORIGINAL_  RETAIN UNRELOCATED";
+
+// The location-symbols object of the shipped database, in file order.
+ordered_json ShippedLocationSymbols() {
+  return ordered_json::parse(ReadFile(kRelocDbFile))["objects"]["###___Location Symbols"];
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every location of the sample database but the retain sentinel, in store order.
+std::vector<std::string> SampleLocations() {
+  std::vector<std::string> names;
+  const ordered_json symbols = ShippedLocationSymbols();
+  for (const auto& [name, code] : symbols.items()) {
+    if (name != kSentinel) names.push_back(name);
+  }
+  return names;
+}
+
+std::string TestName(const testing::TestParamInfo<std::string>& info) {
+  std::string name;
+  for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+// Shared by every location: one store imported from the shipped file.
+class SampleDataTest : public testing::TestWithParam<std::string> {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    const auto run = RunZel({"--cache-dir", CacheDir(), "relocdb", "import", kRelocDbFile});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string CacheDir() { return *dir_ / "cache"; }
+  static TempDir* dir_;
+};
+TempDir* SampleDataTest::dir_ = nullptr;
+
+// Text form of an exported field: a string, a number, or value and units.
+std::string FieldText(const ordered_json& fields, const char* name) {
+  if (!fields.contains(name)) return "";
+  const auto& v = fields[name];
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_object()) return v["value"].dump() + " " + v["units"].get<std::string>();
+  return v.dump();
+}
+
+double NumberOf(const ordered_json& value) {
+  if (value.is_object()) return value["value"].get<double>();
+  return value.is_number() ? value.get<double>() : 0;
+}
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Fields that each relocator fills from the plant or engineering location's
+// data; the relocators store a blank when the slot is missing.
+struct FilledField {
+  const char* record;
+  const char* field;
+};
+constexpr FilledField kFilledFields[] = {
+    {"2230", "Currency Description"},
+    {"2230", "Currency Name"},
+    {"2230", "Currency Symbol"},
+    {"2230", "Project Location"},
+    {"2230", "Prepared by"},
+    {"2210", "GpVesselDesignCode"},
+    {"2210", "GpHeavyEquipmentLiftingOption"},
+    {"2214", "GpFootingDepth"},
+    {"2214", "GpWindVelocity"},
+    {"2214", "GpSoilType"},
+    {"2214", "GpPercentOfHandExcavation"},
+    {"2254", "GpSteelFinishType"},
+    {"2254", "GpSeismicHorizontalAcceleration"},
+    {"2216", "GpPowerSupplyFrequency"},
+};
+
+// Cards the relocation rebuilds from the location's lists; empty lists leave
+// them without entries.
+constexpr const char* kRebuiltItemSets[] = {"2307", "2309", "2311", "2312", "2315"};
+
+// Card sections of the relocation sequence, in report order.
+constexpr const char* kSectionHeadings[] = {
+    "----------T Card information----------",   "--------M1 Card information--------",
+    "--------GCIVIL Card information--------",    "--------GSTEEL Card information--------",
+    "--------GELEC Card information--------",     "--------ESCN Card information--------",
+    "--------ER Card information--------",        "--------CD Card information--------",
+    "--------ENP Card information--------",       "--------END Card information--------",
+    "--------DRWG COUNT Card information--------", "--------W1 Card information--------",
+    "--------W2 Card information--------",        "--------X4LOC Card information--------",
+    "--------Area Card information--------",      "--------PD Card information--------",
+    "--------PS Card information--------"};
+
+TEST_P(SampleDataTest, RelocatesWithoutMessagesAndFillsEveryCard) {
+  const std::string& location = GetParam();
+  TempDir work;
+  const std::string project = work / "project";
+  const std::string log = work / "host-log.jsonl";
+  const auto imported = RunZel({"project", "import", project, kProjectFile});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+
+  const auto relocated = RunZel({"--cache-dir", CacheDir(), "--host-log", log, "relocate",
+                                 project, "--plant", location, "--engr", location},
+                                "", work.path());
+  ASSERT_EQ(relocated.status, 0) << relocated.err;
+
+  // Every message of a relocation on complete data is a defect of the data.
+  for (const std::string& line : Lines(ReadFile(log))) {
+    const auto call = ordered_json::parse(line);
+    EXPECT_TRUE(call["call"] != "m_printf" && call["call"] != "MessageBoxA") << line;
+  }
+
+  const std::string report = ReadFile(work / "ZelReport.txt");
+  std::size_t at = 0;
+  for (const char* heading : kSectionHeadings) {
+    const std::size_t found = report.find(heading, at);
+    ASSERT_NE(found, std::string::npos) << heading;
+    at = found;
+  }
+
+  const auto exported = RunZel({"project", "export", project});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const auto stores = ordered_json::parse(exported.out);
+  for (const auto& [record, field] : kFilledFields) {
+    EXPECT_FALSE(IsBlank(FieldText(stores["records"][record], field))) << record << " " << field;
+  }
+  for (const char* cost : {"GpTypeBConcreteCost", "GpRebarCost"}) {
+    EXPECT_GT(NumberOf(stores["records"]["2214"][cost]), 0) << cost;
+  }
+  for (const char* itemset : kRebuiltItemSets) {
+    EXPECT_FALSE(stores["itemsets"][itemset].empty()) << itemset;
+  }
+  EXPECT_FALSE(stores["indexing"].empty());
+  const std::string driver = FieldText(stores["itemsets"]["2233"][0]["fields"], "UmDriverPowerInputUnits");
+  EXPECT_TRUE(driver == "HP" || driver == "KW") << driver;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLocation, SampleDataTest, testing::ValuesIn(SampleLocations()),
+                         TestName);
+
+// Without options the tool reads the relocation database that the build
+// imported from the shipped file.
+TEST(SampleDataDefaultTest, LocationsWithoutOptionsListTheShippedLocations) {
+  std::string expected;
+  const ordered_json symbols = ShippedLocationSymbols();
+  for (const auto& [name, code] : symbols.items()) {
+    expected += name + "\n";
+  }
+  unsetenv("ZEL_SYSTEM_CACHE_DIR");
+  const auto run = RunZel({"locations"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+}
+
+}  // namespace
