@@ -1,0 +1,184 @@
+// Electrical (GELEC) and instrumentation (GINSTR) card relocators.
+#include "support/design_card_fixture.h"
+
+namespace design_cards {
+namespace {
+
+const std::string kElecHeading = "\n\n--------GELEC Card information--------" + kColumnHeadings;
+const std::string kInstrHeading = "\n\n--------GINSTR Card information--------" + kColumnHeadings;
+
+class ElectricalCardTest : public DesignCardTest {};
+
+TEST_F(ElectricalCardTest, FiftyHertzPlantGetsItsVoltagesMetricWireSizesAndCopperCost) {
+  TestZelObject& zel = Relocate("GERMANY");
+  ASSERT_EQ(zel.Process_M1CardInfo(), 1);  // gauge to metric: sizes are converted
+
+  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+
+  // No copper cost in the card: 2.2 (metric) / 1 (US base) x 2.92 x 0.8.
+  const std::string report = zel.Report();
+  EXPECT_EQ(report.substr(report.find("\n\n--------GELEC")),
+            kElecHeading + Row(" 47 ", "GpPowerSupplyFrequency", "60", "50") +
+                Row(" ST ", "GpTransmissionVoltage", "34.5", "33") +
+                Row(" ST ", "GpHighVoltage", "13.8", "11") +
+                Row(" ST ", "GpMediumVoltage", "4.16", "3.3") +
+                Row(" ST ", "GpPrimaryLowVoltage", "0.48", "0.4") +
+                Row(" ST ", "GpControlVoltage", "0.24", "0.23") +
+                Row(" ST ", "GpLightingVoltage", "0.24", "0.23") +
+                Row(" 47 ", "GpCopperCost", " ", "5.139200 EUR/KG"));
+
+  EXPECT_EQ(RecordField(2216, "GpPowerSupplyFrequency"), zu::Value::Text("50"));
+  // Set after the rule set, so the rule set's 0.4 cannot stand.
+  EXPECT_EQ(RecordField(2216, "GpPrimaryLowVoltage"), zu::Value::Text(".415"));
+  EXPECT_EQ(RecordField(2216, "GpHighVoltage"), zu::Value::Text("11"));
+  const zu::Value copper = RecordField(2216, "GpCopperCost");
+  EXPECT_EQ(copper.kind, zu::ValueKind::kNumber);
+  EXPECT_EQ(copper.units, "");
+  EXPECT_NEAR(copper.number, 2.2 * 2.92 * 0.8, 1e-12);
+
+  struct Size {
+    const char* field;
+    const char* metric;
+  } sizes[] = {{"GpHVMinimumwiresize", "35"},      {"GpHVMaximumwiresize", "120"},
+               {"GpMVMinimumwiresize", "16"},      {"GpMVMaximumwiresize", "150"},
+               {"GpLVMinimumwiresize", "4"},       {"GpLVMaximumwiresize", "70"},
+               {"GpLightingMinimumwiresize", "2.5"}, {"GpControlminimumwireSize", "1.5"}};
+  for (const Size& size : sizes) {
+    EXPECT_EQ(RecordField(2216, size.field), zu::Value::Text(size.metric)) << size.field;
+  }
+}
+
+TEST_F(ElectricalCardTest, SixtyHertzPlantTakesTheSixtyHertzRuleSetOnly) {
+  project_["records"]["2216"]["GpPowerSupplyFrequency"] = "50";
+  project_["records"]["2216"]["GpPrimaryLowVoltage"] = "0.415";
+  TestZelObject& zel = Relocate("JAPAN");
+
+  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+
+  EXPECT_EQ(RecordField(2216, "GpPowerSupplyFrequency"), zu::Value::Text("60"));
+  EXPECT_EQ(RecordField(2216, "GpPrimaryLowVoltage"), zu::Value::Text("0.48"));
+  EXPECT_EQ(RecordField(2216, "GpHighVoltage"), zu::Value::Text("13.8"));
+  // The 60 Hz rule set sets no control voltage.
+  EXPECT_EQ(RecordField(2216, "GpControlVoltage"), zu::Value::Text("0.24"));
+  EXPECT_NE(zel.Report().find(Row(" 47 ", "GpPowerSupplyFrequency", "50", "60")), std::string::npos);
+}
+
+TEST_F(ElectricalCardTest, OtherFrequencyLeavesVoltagesWithAMessageAndGoesOn) {
+  relocdb_["objects"]["$$$___Country Data - 36"]["GELECCard_GpPowerSupplyFrequency"] = "25";
+  project_["records"]["2216"]["GpCopperCost"] = 3;
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+
+  EXPECT_EQ(host_.Messages(),
+            std::vector<std::string>{
+                "Unable to identify voltages for the relocated power supply frequency"});
+  EXPECT_EQ(RecordField(2216, "GpPowerSupplyFrequency"), zu::Value::Text("25"));
+  EXPECT_EQ(RecordField(2216, "GpPrimaryLowVoltage"), zu::Value::Text("0.48"));
+  EXPECT_EQ(RecordField(2216, "GpHighVoltage"), zu::Value::Text("13.8"));
+  EXPECT_EQ(zel.Report().find(" ST |"), std::string::npos);
+  EXPECT_NEAR(RecordField(2216, "GpCopperCost").number, 3 * 0.8, 1e-12);
+}
+
+TEST_F(ElectricalCardTest, CopperCostDefaultByCountryBaseAndUnitsOrConvertedFromTheCard) {
+  struct Case {
+    const char* countryBase;
+    const char* unitsOfMeasure;
+    const char* present;  // nullptr: the card has no copper cost
+    double expected;      // at ConvRatePLCUperILCU 0.5
+    const char* after;
+  } cases[] = {
+      {"UK", "METRIC", nullptr, 2.92 * 0.5, "1.460000 EUR/KG"},
+      {"uk", "METRIC", nullptr, 2.92 * 0.5, "1.460000 EUR/KG"},
+      {"US", "IP", nullptr, 2.92 * 0.5, "1.460000 EUR/LB"},
+      {"EU", "METRIC", nullptr, 2.2 / 6.67 * 2.92 * 0.5, "0.481559 EUR/KG"},
+      {"JP", "IP", nullptr, 1 / 6.67 * 2.92 * 0.5, "0.218891 EUR/LB"},
+      {"ME", "IP", nullptr, 1 / 0.2667 * 2.92 * 0.5, "5.474316 EUR/LB"},
+      {"CA", "METRIC", nullptr, 2.2 * 2.92 * 0.5, "3.212000 EUR/KG"},
+      {"US", "METRIC", "4", 2.0, "2.000000 EUR/KG"},
+      {"US", "METRIC", "0", 0.0, "0.000000 EUR/KG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.countryBase) + " " + c.unitsOfMeasure);
+    project_ = BaseProject();
+    if (c.present) project_["records"]["2216"]["GpCopperCost"] = std::stod(c.present);
+    TestZelObject& zel = Relocate("GERMANY");
+    CopyText(zel.szCountryBase, c.countryBase);
+    CopyText(zel.szUnitsOfMeasure, c.unitsOfMeasure);
+    zel.ConvRatePLCUperILCU = 0.5;
+
+    EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+
+    EXPECT_NEAR(RecordField(2216, "GpCopperCost").number, c.expected, 1e-12);
+    EXPECT_NE(zel.Report().find(Row(" 47 ", "GpCopperCost", c.present ? c.present : " ", c.after)),
+              std::string::npos);
+  }
+}
+
+TEST_F(ElectricalCardTest, WireSizesMoveOnlyWhenTheUnitsCardChangedUnits) {
+  // A gauge plant and gauge units: nothing to convert.
+  TestZelObject& gauge = Relocate("UNITED STATES");
+  ASSERT_EQ(gauge.Process_M1CardInfo(), 1);
+  ASSERT_EQ(gauge.nUnitWireSize, 0);
+  EXPECT_EQ(gauge.Process_GELECCardInfo(), 1);
+  EXPECT_EQ(RecordField(2216, "GpHVMinimumwiresize"), zu::Value::Text("2"));
+  EXPECT_EQ(RecordField(2216, "GpHVMaximumwiresize"), zu::Value::Text("4/0"));
+
+  // Metric sizes at a gauge plant go to the smallest gauge that carries them.
+  project_["records"]["2216"]["GpHVMinimumwiresize"] = "35";
+  project_["records"]["2216"].erase("GpHVMaximumwiresize");
+  project_["itemsets"]["2233"][0]["fields"]["UmWireSizeInputUnits"] = "M";
+  TestZelObject& metric = Relocate("UNITED STATES");
+  ASSERT_EQ(metric.Process_M1CardInfo(), 1);
+  ASSERT_EQ(metric.nUnitWireSize, 1);
+  ASSERT_STREQ(metric.szWireSizeUnitsInput, "A");
+  EXPECT_EQ(metric.Process_GELECCardInfo(), 1);
+  EXPECT_EQ(RecordField(2216, "GpHVMinimumwiresize"), zu::Value::Text("1"));
+  // A size the card lacks stays absent.
+  EXPECT_EQ(RecordField(2216, "GpHVMaximumwiresize").kind, zu::ValueKind::kNone);
+}
+
+TEST_F(ElectricalCardTest, MissingCardWritesHeadingsOnly) {
+  project_["records"].erase("2216");
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_GELECCardInfo(), 0);
+  EXPECT_EQ(zel.Report(), kElecHeading);
+  EXPECT_FALSE(RecordExists(2216));
+}
+
+class InstrumentationCardTest : public DesignCardTest {};
+
+TEST_F(InstrumentationCardTest, DesignLevelOfThePlantLocation) {
+  project_["records"]["2215"]["GpPipingInstrumentDesignLevel"] = "STAN\nDARD";
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_GINSTRCardInfo(), 1);
+
+  EXPECT_EQ(zel.Report(), kInstrHeading + Row(" 47 ", "GpPipingInstrumentDesignLevel",
+                                               "STAN DARD", "DETAILED"));
+  EXPECT_EQ(RecordField(2215, "GpPipingInstrumentDesignLevel"), zu::Value::Text("DETAILED"));
+}
+
+TEST_F(InstrumentationCardTest, RunsWithoutAPlantRelocationOnThePresentLocation) {
+  // The plant stays in the US (code 66), whose data has no design level.
+  TestZelObject& zel = Relocate(kRetainSentinel, "GERMANY");
+  ASSERT_EQ(zel.bPlantLocRelocated, 0);
+
+  EXPECT_EQ(zel.Process_GINSTRCardInfo(), 1);
+
+  EXPECT_EQ(RecordField(2215, "GpPipingInstrumentDesignLevel"), zu::Value::Text(" "));
+  EXPECT_EQ(zel.Report(),
+            kInstrHeading + Row(" 47 ", "GpPipingInstrumentDesignLevel", "STANDARD", " "));
+}
+
+TEST_F(InstrumentationCardTest, MissingCardWritesHeadingsOnly) {
+  project_["records"].erase("2215");
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_GINSTRCardInfo(), 0);
+  EXPECT_EQ(zel.Report(), kInstrHeading);
+}
+
+}  // namespace
+}  // namespace design_cards
