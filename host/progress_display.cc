@@ -77,6 +77,10 @@ bool ProgressDisplay::Enabled() const {
 void ProgressDisplay::Draw() {
   if (!open_ || !Enabled()) return;
   const std::vector<std::string> lines = RenderProgressLines(state_, TerminalWidth() - 1);
+  // A fresh block starts on its own line: the clear of its first line would
+  // otherwise erase a message that did not end its line.
+  if (drawnLines_ == 0 && midLine_) WriteToTerminal("\n");
+  midLine_ = false;
   WriteToTerminal(RenderProgressFrame(lines, drawnLines_));
   drawnLines_ = static_cast<int>(lines.size());
 }
@@ -123,9 +127,9 @@ void ProgressDisplay::BeforeMessage() {
 }
 
 void ProgressDisplay::AfterMessage(char lastMessageByte) {
+  if (lastMessageByte != '\0') midLine_ = lastMessageByte != '\n';
   if (!hiddenForMessage_) return;
   hiddenForMessage_ = false;
-  if (lastMessageByte != '\n' && lastMessageByte != '\0') WriteToTerminal("\n");
   Draw();
 }
 

@@ -58,6 +58,7 @@ class ProgressDisplay {
   bool open_ = false;
   int drawnLines_ = 0;
   bool hiddenForMessage_ = false;
+  bool midLine_ = false;  // the last message left standard error within a line
 };
 
 }  // namespace zu

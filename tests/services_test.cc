@@ -2,8 +2,12 @@
 // progress display's rendering.
 #include "host/services.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -165,6 +169,66 @@ TEST(ProgressDisplayTest, NothingButMessagesWhenNotATerminal) {
   status_write_simple("simple");
   status_close();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "message\n");
+}
+
+// Standard error on a pseudo-terminal for the scope; Output() gives what was
+// drawn on it.
+class StandardErrorOnTerminal {
+ public:
+  StandardErrorOnTerminal() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    cfmakeraw(&raw);  // bytes as written, no line-end translation
+    tcsetattr(slave_, TCSANOW, &raw);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    dup2(slave_, STDERR_FILENO);
+    setenv("TERM", "xterm", 1);
+  }
+  ~StandardErrorOnTerminal() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  bool ok() const { return saved_ >= 0; }
+  std::string Output() {
+    std::fflush(stderr);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1, saved_ = -1;
+};
+
+TEST(ProgressDisplayTest, TerminalBlockKeepsMessagesAboveIt) {
+  StandardErrorOnTerminal terminal;
+  if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  m_printf("Relocation not executed.");
+  status_init("Relocation", 0, 0);
+  status_write(50, 2, "Cards");
+  m_printf("message\n");
+  status_close();
+  const std::string output = terminal.Output();
+
+  const auto frame = [](const std::string& bar, int previous) {
+    return zu::RenderProgressFrame({"Relocation", bar, "", ""}, previous);
+  };
+  const std::string empty_bar = "[..............................]   0% ";
+  const std::string half_bar = "[###############...............]  50% Cards";
+  // The message that did not end its line keeps it: the block starts below.
+  EXPECT_EQ(output, "Relocation not executed.\n" + frame(empty_bar, 0) + frame(half_bar, 4) +
+                        zu::RenderProgressClear(4) + "message\n" + frame(half_bar, 0) +
+                        zu::RenderProgressClear(4));
 }
 
 }  // namespace
