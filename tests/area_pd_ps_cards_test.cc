@@ -1,0 +1,240 @@
+// Area (AREA), power-distribution (PD) and schedule (PS) card relocators.
+#include "support/design_card_fixture.h"
+
+namespace design_cards {
+namespace {
+
+const std::string kAreaHeading = "\n\n--------Area Card information--------" + kColumnHeadings;
+const std::string kPdHeading = "\n\n--------PD Card information--------" + kColumnHeadings;
+const std::string kPsHeading = "\n\n--------PS Card information--------" + kColumnHeadings;
+
+class AreaCardTest : public DesignCardTest {};
+
+TEST_F(AreaCardTest, EveryAreaGetsThePlantValuesAndTheAreaRuleSet) {
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_AREACardInfo(), 1);
+
+  auto areaSection = [](const char* name, const char* depth, const char* soil, const char* pile,
+                        const char* hand) {
+    return "\n\t------Area = " + std::string(name) + "------" +
+           Row(" 42 ", "ArFootingDepth", depth, "1.5 M") + "\n Check Units - esp in Metric case" +
+           Row(" 46 ", "ArSoilType", soil, "SOFT CLAY") + Row(" 46 ", "ArPileType", pile, "BORED") +
+           Row(" 46 ", "ArPercentOfHandExcavation", hand, "25") +
+           Row(" ST ", "ArAreaDesignCode", " ", "EURO-AREA");
+  };
+  EXPECT_EQ(zel.Report(), kAreaHeading + areaSection("Area 1", "4 FT", "SAND", "TIMBER", "10") +
+                              areaSection("Area 2", "6 FT", "ROCK", "STEEL", "30"));
+  for (const char* area : {"Area 1", "Area 2"}) {
+    SCOPED_TRACE(area);
+    EXPECT_EQ(AreaField(area, "ArFootingDepth"), zu::Value::Number(1.5, "M"));
+    EXPECT_EQ(AreaField(area, "ArSoilType"), zu::Value::Text("SOFT CLAY"));
+    EXPECT_EQ(AreaField(area, "ArPileType"), zu::Value::Text("BORED"));
+    EXPECT_EQ(AreaField(area, "ArPercentOfHandExcavation"), zu::Value::Number(25));
+    EXPECT_EQ(AreaField(area, "ArAreaDesignCode"), zu::Value::Text("EURO-AREA"));
+  }
+}
+
+TEST_F(AreaCardTest, PileTypeNoneAndMissingSoilAreOneBlank) {
+  json& germany = relocdb_["objects"]["$$$___Country Data - 36"];
+  germany["GCIVILCard_GpPileType"] = "none";
+  germany.erase("GCIVILCard_GpSoilType");
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_AREACardInfo(), 1);
+
+  EXPECT_EQ(AreaField("Area 1", "ArPileType"), zu::Value::Text(" "));
+  EXPECT_EQ(AreaField("Area 1", "ArSoilType"), zu::Value::Text(" "));
+}
+
+TEST_F(AreaCardTest, ProjectWithoutAreasWritesHeadingsOnly) {
+  project_.erase("areas");
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_AREACardInfo(), 1);
+  EXPECT_EQ(zel.Report(), kAreaHeading);
+}
+
+class PowerDistributionCardTest : public DesignCardTest {
+ protected:
+  static std::string SectionRows(const char* section) {
+    char row[512];
+    FormatText(row, sizeof row, "\n%4.4s | %-40.40s | %21.21s | %21.21s", " ", " ", "Before",
+               "After Relocation");
+    return "\n\n----------PD " + std::string(section) + " information----------" + row;
+  }
+  static std::string VoltageRows(const char* entryLine, const char* field, double read,
+                                 double kilovolts, double standard) {
+    char readRow[512];
+    char valueRow[512];
+    FormatText(readRow, sizeof readRow, "\n%4.4s |%-40.40s | %21.3f | %21.3s", "", field, read, "");
+    FormatText(valueRow, sizeof valueRow, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", field,
+               kilovolts, standard);
+    return "\n\n ******* " + std::string(entryLine) + " *******" + readRow + valueRow;
+  }
+  static json Voltage(double value, const char* units) {
+    return json{{"value", value}, {"units", units}};
+  }
+};
+
+TEST_F(PowerDistributionCardTest, SixtyHertzVoltagesBecomeFiftyHertzStandards) {
+  TestZelObject& zel = Relocate("GERMANY");
+  ASSERT_STREQ(zel.szFreqIL, "60");
+  ASSERT_STREQ(zel.szFreqPL, "50");
+
+  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+
+  // The main-substation entry line has a blank before its colon.
+  EXPECT_EQ(zel.Report(),
+            kPdHeading + SectionRows("LINE") +
+                VoltageRows("For PD LINE: Line 1", "PdTransmissionPrimaryVoltage", 34.5, 34.5, 33) +
+                SectionRows("MAIN") +
+                VoltageRows("For PD MAIN : Main 1", "PdMainSubstationPrimaryVoltage", 13.8, 13.8, 11) +
+                SectionRows("UNIT") +
+                VoltageRows("For PD UNIT: Unit 1", "PdUnitSubstationPrimaryVoltage", 4.16, 4.16, 3.3));
+  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"), zu::Value::Number(33, "KV"));
+  EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
+            zu::Value::Number(11, "KV"));
+  EXPECT_EQ(EntryField(2319, "Unit 1", "PdUnitSubstationPrimaryVoltage"),
+            zu::Value::Number(3.3, "KV"));
+}
+
+TEST_F(PowerDistributionCardTest, SameFrequencyChangesNoVoltage) {
+  TestZelObject& zel = Relocate("JAPAN");  // 60 Hz, as the project
+  ASSERT_STREQ(zel.szFreqPL, "60");
+
+  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+
+  EXPECT_EQ(zel.Report(),
+            kPdHeading + "Elec Freq before and after relocation are the same.\n Voltages not changed");
+  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"),
+            zu::Value::Number(34.5, "KV"));
+}
+
+TEST_F(PowerDistributionCardTest, ZeroStandardVoltageIsStoredOnLinesAndDeletedOnSubstations) {
+  json& sets = project_["itemsets"];
+  sets["2317"][0]["fields"]["PdTransmissionPrimaryVoltage"] = Voltage(0, "KV");
+  sets["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = Voltage(0, "KV");
+  sets["2319"][0]["fields"]["PdUnitSubstationPrimaryVoltage"] = Voltage(0, "KV");
+  sets["2319"][0]["fields"]["PdOtherField"] = "kept";
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+
+  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"), zu::Value::Number(0, "KV"));
+  EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage").kind,
+            zu::ValueKind::kNone);
+  EXPECT_EQ(EntryField(2319, "Unit 1", "PdUnitSubstationPrimaryVoltage").kind,
+            zu::ValueKind::kNone);
+  EXPECT_EQ(EntryField(2319, "Unit 1", "PdOtherField"), zu::Value::Text("kept"));
+}
+
+TEST_F(PowerDistributionCardTest, VoltagesInOtherUnitsAreTranslatedInKilovolts) {
+  json& sets = project_["itemsets"];
+  sets["2317"][0]["fields"]["PdTransmissionPrimaryVoltage"] = Voltage(34500, "V");
+  sets["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = Voltage(13800, "V");
+  // No units: taken as kilovolts.
+  sets["2319"][0]["fields"]["PdUnitSubstationPrimaryVoltage"] = 4.16;
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+
+  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"), zu::Value::Number(33, "KV"));
+  EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
+            zu::Value::Number(11, "KV"));
+  EXPECT_EQ(EntryField(2319, "Unit 1", "PdUnitSubstationPrimaryVoltage"),
+            zu::Value::Number(3.3, "KV"));
+  EXPECT_NE(zel.Report().find(VoltageRows("For PD MAIN : Main 1", "PdMainSubstationPrimaryVoltage",
+                                          13800, 13.8, 11)),
+            std::string::npos);
+}
+
+TEST_F(PowerDistributionCardTest, UserVoltagesAndUnmatchedVoltages) {
+  // A user-specified high voltage of 12 kV maps to the 50 Hz high standard;
+  // 0.5 kV matches nothing and stays.
+  project_["records"]["2216"]["GpHighVoltage"] = "12";
+  json& sets = project_["itemsets"];
+  sets["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = Voltage(12, "KV");
+  sets["2319"][0]["fields"]["PdUnitSubstationPrimaryVoltage"] = Voltage(0.5, "KV");
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+
+  EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
+            zu::Value::Number(11, "KV"));
+  EXPECT_EQ(EntryField(2319, "Unit 1", "PdUnitSubstationPrimaryVoltage"),
+            zu::Value::Number(0.5, "KV"));
+}
+
+// Guards against translating voltages towards a supply system that is not known.
+TEST_F(PowerDistributionCardTest, UnknownPlantFrequencyLeavesVoltages) {
+  relocdb_["objects"]["$$$___Country Data - 36"].erase("GELECCard_GpPowerSupplyFrequency");
+  TestZelObject& zel = Relocate("GERMANY");
+  ASSERT_STREQ(zel.szFreqPL, " ");
+
+  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+
+  EXPECT_EQ(zel.Report(),
+            kPdHeading + "\nUnable to identify voltages for the relocated power supply frequency");
+  EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
+            zu::Value::Number(13.8, "KV"));
+}
+
+TEST_F(PowerDistributionCardTest, MissingSetsAndEntriesWithoutVoltage) {
+  project_["itemsets"].erase("2317");
+  project_["itemsets"]["2318"][0]["fields"] = json{{"PdMainSubstationPrimaryVoltage", "high"}};
+  project_["itemsets"].erase("2319");
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+
+  EXPECT_EQ(zel.Report(), kPdHeading + SectionRows("LINE") + SectionRows("MAIN") +
+                              "\n\n ******* For PD MAIN : Main 1 *******" + SectionRows("UNIT"));
+  EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"), zu::Value::Text("high"));
+}
+
+class ScheduleCardTest : public DesignCardTest {};
+
+TEST_F(ScheduleCardTest, ClearsTheConstructionStartAndDuration) {
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_PSCardInfo(), 1);
+
+  auto row = [](const char* field, const char* before) {
+    char text[512];
+    FormatText(text, sizeof text, "\n xx |%-40.40s | %21.21s | %21.21s", field, before, " ");
+    return std::string(text);
+  };
+  EXPECT_EQ(zel.Report(), kPsHeading + row("PsConstructionStartDay", "1") +
+                              row("PsConstructionStartMonth", "6") +
+                              row("PsConstructionStartYear", "2024") +
+                              row("PsTotalConstructionWeeks", "52"));
+  for (const char* field : {"PsConstructionStartDay", "PsConstructionStartMonth",
+                            "PsConstructionStartYear", "PsTotalConstructionWeeks"}) {
+    EXPECT_EQ(RecordField(2265, field), zu::Value::Text(" ")) << field;
+  }
+}
+
+TEST_F(ScheduleCardTest, RetainedScheduleIsUntouched) {
+  retain_schedule_ = 1;
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_PSCardInfo(), 1);
+
+  EXPECT_EQ(zel.Report(),
+            kPsHeading +
+                "User Selection: Retain Project SChedule Construction Start Date and duration.");
+  EXPECT_EQ(RecordField(2265, "PsConstructionStartYear"), zu::Value::Text("2024"));
+}
+
+TEST_F(ScheduleCardTest, MissingCardWritesHeadingsOnly) {
+  project_["records"].erase("2265");
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_PSCardInfo(), 0);
+  EXPECT_EQ(zel.Report(), kPsHeading);
+  EXPECT_FALSE(RecordExists(2265));
+}
+
+}  // namespace
+}  // namespace design_cards
