@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The first thing to run: installs what the build needs (Debian, as root),
+# builds the tool, imports the sample project into a fresh folder, relocates
+# it from the US Gulf Coast to Germany (metric, 50 Hz) with its engineering
+# done in the United Kingdom, and summarises the relocation report.
+#
+# Usage: scripts/demo.sh [WORK_DIR]
+#   WORK_DIR  where the project and the report go (default: a new folder
+#             under /tmp); it must not exist yet or be empty.
+# Environment: ZEL_DEMO_BUILD_DIR (default: build-demo in the checkout).
+set -euo pipefail
+
+readonly PACKAGES=(cmake g++ ninja-build libsqlite3-dev nlohmann-json3-dev libcli11-dev libgtest-dev)
+readonly PLANT="GERMANY"
+readonly ENGINEERING="UNITED KINGDOM"
+
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${ZEL_DEMO_BUILD_DIR:-$source_dir/build-demo}"
+
+say() { printf '\n== %s\n' "$*"; }
+
+install_packages() {
+  command -v dpkg-query >/dev/null 2>&1 || return 0  # not Debian: the build will say what is missing
+  local missing=()
+  for package in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "demo: missing packages: ${missing[*]}" >&2
+    echo "demo: run as root, or: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  say "Installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+build() {
+  say "Building (Release) in $build_dir"
+  cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZEL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)"
+}
+
+# Each section heading of the report with its number of rows: value rows
+# (rows with column bars, not counting column heading rows) and entry lines
+# ("******* For ..."). The power-distribution subsections (lines, main and unit
+# substations) count towards the PD card.
+summarise_report() {
+  awk '
+    function flush() { if (heading != "") printf "  %-40s %4d rows\n", heading, rows }
+    /^-+PD (LINE|MAIN|UNIT) information-+$/ { next }
+    /^-+[^-].*-+$/ {
+      flush()
+      heading = $0; gsub(/^-+|-+$/, "", heading); rows = 0; next
+    }
+    heading == "" { next }
+    /^ \*+ For / { rows++; next }
+    /\|/ && !/Before|ACTION CODE|From COA|Craft Code/ { rows++ }
+    END { flush() }
+  ' "$1"
+}
+
+main() {
+  local work="${1:-}"
+  if [ -z "$work" ]; then
+    work="$(mktemp -d /tmp/zel-demo.XXXXXX)"
+  elif [ -e "$work" ] && [ -n "$(ls -A "$work")" ]; then
+    echo "demo: $work is not empty" >&2
+    exit 2
+  fi
+  mkdir -p "$work"
+
+  install_packages
+  build
+
+  local zel="$build_dir/zel"
+  local cache="$work/cache"  # a relocation writes the host's currency list beside the database
+  local project="$work/project"
+
+  say "Importing the sample relocation database into $cache"
+  "$zel" --cache-dir "$cache" relocdb import "$source_dir/data/relocdb.json"
+
+  say "Importing the sample project into $project"
+  "$zel" project import "$project" "$source_dir/data/sample-project.json"
+  "$zel" --cache-dir "$cache" project export "$project" >"$work/before.json"
+
+  say "Relocating: plant location $PLANT, engineering location $ENGINEERING"
+  (cd "$work" && "$zel" --cache-dir "$cache" relocate "$project" \
+    --plant "$PLANT" --engr "$ENGINEERING")
+  "$zel" --cache-dir "$cache" project export "$project" >"$work/after.json"
+
+  say "Done"
+  echo "  project:            $project"
+  echo "  report:             $work/ZelReport.txt"
+  echo "  project as JSON:    $work/before.json (before), $work/after.json (after)"
+  echo
+  grep -E 'Location .* - ZEL Code' "$work/ZelReport.txt" | sed 's/^ */  /'
+  echo
+  echo "  (The sample amounts are illustrative values, see docs/sample-data.md.)"
+  echo
+  echo "  What changed, by report section:"
+  summarise_report "$work/ZelReport.txt"
+}
+
+main "$@"
