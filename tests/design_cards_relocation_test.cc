@@ -1,0 +1,85 @@
+// The design-specification relocators inside a whole relocation: skipped when
+// the plant stays, and run in Process order when a US project on a 60 Hz
+// supply moves to a 50 Hz metric location.
+#include "support/design_card_fixture.h"
+
+namespace design_cards {
+namespace {
+
+class DesignCardsRelocationTest : public DesignCardTest {
+ protected:
+  std::string ExportedProject() {
+    std::string text;
+    auto exported = zu::ExportProject(tmp_ / "project", text);
+    EXPECT_TRUE(exported.ok) << exported.error;
+    return text;
+  }
+};
+
+TEST_F(DesignCardsRelocationTest, PlantRelocatorsDoNothingWhenThePlantStays) {
+  struct Relocator {
+    const char* name;
+    int (TestZelObject::*run)();
+  } relocators[] = {
+      {"M1", &TestZelObject::Process_M1CardInfo},       {"GEQUIP", &TestZelObject::Process_GEQUIPCardInfo},
+      {"GCIVIL", &TestZelObject::Process_GCIVILCardInfo}, {"GSTEEL", &TestZelObject::Process_GSTEELCardInfo},
+      {"GELEC", &TestZelObject::Process_GELECCardInfo},  {"AREA", &TestZelObject::Process_AREACardInfo},
+      {"PD", &TestZelObject::Process_PDCardInfo},        {"PS", &TestZelObject::Process_PSCardInfo},
+  };
+  TestZelObject& zel = Relocate(kRetainSentinel, "GERMANY");
+  ASSERT_EQ(zel.bPlantLocRelocated, 0);
+  const std::string before = ExportedProject();
+
+  for (const Relocator& relocator : relocators) {
+    EXPECT_EQ((zel.*relocator.run)(), 1) << relocator.name;
+    EXPECT_EQ(zel.Report(), "") << relocator.name;
+  }
+  EXPECT_EQ(ExportedProject(), before);
+}
+
+TEST_F(DesignCardsRelocationTest, SixtyHertzUsProjectToFiftyHertzMetricLocation) {
+  TestZelObject& zel = Relocate("GERMANY", "GERMANY");
+
+  EXPECT_EQ(zel.Process(), 1);
+
+  // Each card's section, in Process order.
+  const std::string report = zel.Report();
+  const char* sections[] = {
+      "\n\n--------M1 Card information--------",
+      "\n 42 |GpVesselDesignCode",
+      "\n\n--------GCIVIL Card information--------",
+      "\n\n--------GSTEEL Card information--------",
+      "\n\n--------GELEC Card information--------",
+      "\n\n--------ESCN Card information--------",
+      "\n\n--------Area Card information--------",
+      "\n\n--------PD Card information--------",
+      "\n\n--------PS Card information--------",
+  };
+  std::size_t at = 0;
+  for (const char* section : sections) {
+    const std::size_t found = report.find(section, at);
+    ASSERT_NE(found, std::string::npos) << section;
+    at = found + 1;
+  }
+  EXPECT_EQ(report.find("GINSTR"), std::string::npos);
+
+  EXPECT_EQ(EntryField(2233, "Special Units", "UmWireSizeInputUnits"), zu::Value::Text("M"));
+  EXPECT_EQ(EntryField(2233, "Special Units", "UmDriverPowerInputUnits"), zu::Value::Text("KW"));
+  EXPECT_EQ(RecordField(2210, "GpVesselDesignCode"), zu::Value::Text("CODE-DE"));
+  EXPECT_EQ(RecordField(2214, "GpTypeBConcreteCost"), zu::Value::Number(100, "EUR/M3"));
+  EXPECT_EQ(RecordField(2214, "GpTypeAConcreteCost").kind, zu::ValueKind::kNone);
+  EXPECT_EQ(RecordField(2254, "GpSteelFinishType"), zu::Value::Text("GALVANIZED"));
+  EXPECT_EQ(RecordField(2216, "GpPowerSupplyFrequency"), zu::Value::Text("50"));
+  EXPECT_EQ(RecordField(2216, "GpPrimaryLowVoltage"), zu::Value::Text(".415"));
+  // The units card ran first, so the electrical card converts its sizes.
+  EXPECT_EQ(RecordField(2216, "GpHVMinimumwiresize"), zu::Value::Text("35"));
+  EXPECT_EQ(RecordField(2278, "GpEscalationBaseYear"), zu::Value::Text("2021"));
+  EXPECT_EQ(AreaField("Area 2", "ArSoilType"), zu::Value::Text("SOFT CLAY"));
+  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"), zu::Value::Number(33, "KV"));
+  EXPECT_EQ(RecordField(2265, "PsConstructionStartYear"), zu::Value::Text(" "));
+  // The instrumentation card is the host's to relocate.
+  EXPECT_EQ(RecordField(2215, "GpPipingInstrumentDesignLevel"), zu::Value::Text("STANDARD"));
+}
+
+}  // namespace
+}  // namespace design_cards
