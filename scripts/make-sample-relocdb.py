@@ -10,6 +10,7 @@ vessel design code) are true; every amount is an illustrative value dated
 so that the data stays consistent across slots and bases.
 
 Usage: scripts/make-sample-relocdb.py [OUTPUT]   (default: data/relocdb.json)
+       scripts/make-sample-relocdb.py --table    (the location table of docs/sample-data.md)
 """
 
 import json
@@ -379,7 +380,21 @@ def render(value, indent=0):
     return json.dumps(value, ensure_ascii=True)
 
 
+def location_table():
+    rows = ["| Location | ZEL code | Country | Currency | Mains | Wire sizes | Pressure vessel code |",
+            "|---|---|---|---|---|---|---|"]
+    for loc in LOCATIONS:
+        name, code, country, currency, freq, vessel = loc[:6]
+        wires = "AWG / kcmil" if is_gauge(code) else "mm2"
+        rows.append(f"| {name} | {code} | {country} | {currency} ({CURRENCIES[currency][0]}) | "
+                    f"{freq} Hz | {wires} | {vessel} |")
+    return "\n".join(rows)
+
+
 def main():
+    if sys.argv[1:] == ["--table"]:
+        print(location_table())
+        return 0
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data", "relocdb.json")
     with open(out, "w", encoding="ascii") as f:
