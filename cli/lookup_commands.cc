@@ -26,7 +26,8 @@ CStrList SplitUserVoltages(const std::string& text) {
 }
 
 void SetUpLocations(CLI::App& app, int* status) {
-  CLI::App* command = app.add_subcommand("locations", "List every location of the relocation database");
+  CLI::App* command =
+      app.add_subcommand("locations", "List every location of the relocation database");
   command->callback([status] {
     CStrList locations;
     const int result = ZEL_Get_DisplayListPlantLocation(locations);
@@ -47,7 +48,8 @@ void SetUpCode(CLI::App& app, int* status) {
 }
 
 void SetUpCurrency(CLI::App& app, int* status) {
-  CLI::App* command = app.add_subcommand("currency", "Show the currency name and symbol of a location");
+  CLI::App* command =
+      app.add_subcommand("currency", "Show the currency name and symbol of a location");
   auto name = std::make_shared<std::string>();
   auto project = std::make_shared<std::string>();
   command->add_option("NAME", *name, "Location name (letter case ignored)")->required();
@@ -76,7 +78,8 @@ void SetUpStdVoltage(CLI::App& app, int* status) {
     double voltage = 0;
   };
   auto args = std::make_shared<Arguments>();
-  command->add_option("--from", args->from, "Supply frequency of the voltage (50 or 60)")->required();
+  command->add_option("--from", args->from, "Supply frequency of the voltage (50 or 60)")
+      ->required();
   command->add_option("--to", args->to, "Supply frequency to translate to (50 or 60)")->required();
   command->add_option("--units", args->units, "Units of the voltage (V, KV, MV)")->required();
   command

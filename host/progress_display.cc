@@ -98,10 +98,17 @@ void ProgressDisplay::Write(int percent, int line, const char* text) {
   state_.percent = percent;
   if (text) {
     switch (line) {
-      case 2: state_.heading = text; break;
-      case 3: state_.step = text; break;
-      case 4: state_.subStep = text; break;
-      default: break;
+      case 2:
+        state_.heading = text;
+        break;
+      case 3:
+        state_.step = text;
+        break;
+      case 4:
+        state_.subStep = text;
+        break;
+      default:
+        break;
     }
   }
   Draw();

@@ -97,9 +97,8 @@ int m_printf(const char* format, ...) {
 
 int MessageBoxA(void* /*owner*/, const char* text, const char* title, unsigned style) {
   const bool warning = (style & MB_ICONWARNING) == MB_ICONWARNING;
-  zu::WriteHostLogLine("{\"call\":\"MessageBoxA\",\"text\":" + Quote(text) +
-                       ",\"title\":" + Quote(title) + ",\"style\":\"" +
-                       (warning ? "warning" : "ok") + "\"}");
+  zu::WriteHostLogLine("{\"call\":\"MessageBoxA\",\"text\":" + Quote(text) + ",\"title\":" +
+                       Quote(title) + ",\"style\":\"" + (warning ? "warning" : "ok") + "\"}");
   std::string shown = warning ? "warning: " : "";
   shown += title ? title : "";
   shown += ": ";

@@ -46,23 +46,23 @@ constexpr UnitEntry kUnits[] = {
     {"M2", Family::kArea, 1.0},
     {"KM2", Family::kArea, 1e6},
     {"HA", Family::kArea, 1e4},
-    {"IN2", Family::kArea, kInch * kInch},
-    {"FT2", Family::kArea, kFoot * kFoot},
-    {"SF", Family::kArea, kFoot * kFoot},
-    {"YD2", Family::kArea, kYard * kYard},
+    {"IN2", Family::kArea, kInch* kInch},
+    {"FT2", Family::kArea, kFoot* kFoot},
+    {"SF", Family::kArea, kFoot* kFoot},
+    {"YD2", Family::kArea, kYard* kYard},
     {"ACRE", Family::kArea, 4046.8564224},  // 43560 square feet
-    {"MILE2", Family::kArea, kMile * kMile},
+    {"MILE2", Family::kArea, kMile* kMile},
 
     {"M3", Family::kVolume, 1.0},
     {"L", Family::kVolume, 1e-3},
     {"CM3", Family::kVolume, 1e-6},
-    {"IN3", Family::kVolume, kInch * kInch * kInch},
-    {"FT3", Family::kVolume, kFoot * kFoot * kFoot},
-    {"CF", Family::kVolume, kFoot * kFoot * kFoot},
-    {"CY", Family::kVolume, kYard * kYard * kYard},
-    {"YD3", Family::kVolume, kYard * kYard * kYard},
-    {"GAL", Family::kVolume, 231 * kInch * kInch * kInch},  // US gallon: 231 cubic inches
-    {"BBL", Family::kVolume, 42 * 231 * kInch * kInch * kInch},  // oil barrel: 42 US gallons
+    {"IN3", Family::kVolume, kInch* kInch* kInch},
+    {"FT3", Family::kVolume, kFoot* kFoot* kFoot},
+    {"CF", Family::kVolume, kFoot* kFoot* kFoot},
+    {"CY", Family::kVolume, kYard* kYard* kYard},
+    {"YD3", Family::kVolume, kYard* kYard* kYard},
+    {"GAL", Family::kVolume, 231 * kInch* kInch* kInch},       // US gallon: 231 cubic inches
+    {"BBL", Family::kVolume, 42 * 231 * kInch* kInch* kInch},  // oil barrel: 42 US gallons
 
     {"G", Family::kMass, 1e-3},
     {"KG", Family::kMass, 1.0},
@@ -82,7 +82,7 @@ constexpr UnitEntry kUnits[] = {
     {"BAR", Family::kPressure, 1e5},
     {"MBAR", Family::kPressure, 1e2},
     {"ATM", Family::kPressure, 101325.0},
-    {"PSI", Family::kPressure, kPound * kStandardGravity / (kInch * kInch)},
+    {"PSI", Family::kPressure, kPound* kStandardGravity / (kInch * kInch)},
     {"KG/CM2", Family::kPressure, kStandardGravity / 1e-4},
     {"MMHG", Family::kPressure, 13.5951 * kStandardGravity},  // conventional mmHg (13.5951 g/cm3)
 
@@ -90,7 +90,7 @@ constexpr UnitEntry kUnits[] = {
     {"KW", Family::kPower, 1.0},
     {"MW", Family::kPower, 1e3},
     // Mechanical horsepower: 550 foot-pounds-force per second.
-    {"HP", Family::kPower, 550 * kFoot * kPound * kStandardGravity / 1e3},
+    {"HP", Family::kPower, 550 * kFoot* kPound* kStandardGravity / 1e3},
 
     {"PERCENT", Family::kPercent, 1.0},
     {"%", Family::kPercent, 1.0},
@@ -142,8 +142,7 @@ std::optional<double> ConversionFactor(std::string_view from, std::string_view t
     return *top_factor * *per_factor;
   }
   // A currency (or other count) per unit: only the same currency is kept as it is.
-  if (from_top.empty() ||
-      !EqualsNoCase(std::string(from_top).c_str(), std::string(to_top).c_str()))
+  if (from_top.empty() || !EqualsNoCase(std::string(from_top).c_str(), std::string(to_top).c_str()))
     return std::nullopt;
   return *per_factor;
 }

@@ -24,18 +24,17 @@ struct GaugeSize {
 
 // Smallest to largest.
 constexpr GaugeSize kGaugeSeries[] = {
-    {"22", 22, 0},    {"20", 20, 0},     {"18", 18, 0},     {"16", 16, 0},     {"14", 14, 0},
-    {"12", 12, 0},    {"10", 10, 0},     {"8", 8, 0},       {"6", 6, 0},       {"4", 4, 0},
-    {"3", 3, 0},      {"2", 2, 0},       {"1", 1, 0},       {"1/0", 0, 0},     {"2/0", -1, 0},
-    {"3/0", -2, 0},   {"4/0", -3, 0},    {"250", 0, 250},   {"300", 0, 300},   {"350", 0, 350},
-    {"400", 0, 400},  {"500", 0, 500},   {"600", 0, 600},   {"750", 0, 750},   {"1000", 0, 1000},
+    {"22", 22, 0},     {"20", 20, 0},     {"18", 18, 0},     {"16", 16, 0},     {"14", 14, 0},
+    {"12", 12, 0},     {"10", 10, 0},     {"8", 8, 0},       {"6", 6, 0},       {"4", 4, 0},
+    {"3", 3, 0},       {"2", 2, 0},       {"1", 1, 0},       {"1/0", 0, 0},     {"2/0", -1, 0},
+    {"3/0", -2, 0},    {"4/0", -3, 0},    {"250", 0, 250},   {"300", 0, 300},   {"350", 0, 350},
+    {"400", 0, 400},   {"500", 0, 500},   {"600", 0, 600},   {"750", 0, 750},   {"1000", 0, 1000},
     {"1250", 0, 1250}, {"1500", 0, 1500}, {"1750", 0, 1750}, {"2000", 0, 2000},
 };
 
 // IEC 60228 nominal cross-sections, smallest to largest.
-constexpr double kMetricSeries[] = {0.5, 0.75, 1,   1.5, 2.5, 4,   6,   10,  16,  25,
-                                    35,  50,   70,  95,  120, 150, 185, 240, 300, 400,
-                                    500, 630,  800, 1000};
+constexpr double kMetricSeries[] = {0.5, 0.75, 1,   1.5, 2.5, 4,   6,   10,  16,  25,  35,  50,
+                                    70,  95,   120, 150, 185, 240, 300, 400, 500, 630, 800, 1000};
 
 double CrossSectionSquareMm(const GaugeSize& size) {
   if (size.kcmil) return size.kcmil * kSquareMmPerKcmil;
@@ -161,8 +160,8 @@ int units_factor_ver2_lookup_WireSizes(const char* from, const char* to, const c
       return KeepUnchanged(MetricText(*metric).c_str(), result, resultSize, 1);
     cross_section = *metric;
   }
-  const auto converted =
-      *to_system == WireSystem::kMetric ? MetricAtLeast(cross_section) : GaugeAtLeast(cross_section);
+  const auto converted = *to_system == WireSystem::kMetric ? MetricAtLeast(cross_section)
+                                                           : GaugeAtLeast(cross_section);
   if (!converted) {
     m_printf("Wire size %s %s is larger than every standard %s size: left unchanged\n", shown_size,
              from, to);

@@ -32,31 +32,28 @@ TEST_F(LibraryExportsTest, PlainFunctionsUnmangled) {
 }
 
 TEST_F(LibraryExportsTest, RelocationObjectClass) {
-  for (const char* name : {
-           "_ZN10CZelObjectC1ER10CzuProjectP7QUANDEX",  // constructor
-           "_ZN10CZelObjectD0Ev", "_ZN10CZelObjectD1Ev",  // virtual destructor
-           "_ZN10CZelObject7ProcessEv",
-           "_ZN10CZelObject15Get_ConvFactorsERdS0_S0_S0_",
-           "_ZN10CZelObject27Get_ConvFactors_PLCUperILCUERd",
-           "_ZN10CZelObject17Get_GELEC_FREQ_PLER9CzuString",
-           "_ZN10CZelObject17Get_GELEC_FREQ_ILER9CzuString",
-           "_ZN10CZelObject17Get_USER_SPEC_VOLER8CStrList",
-           "_ZN10CZelObject25Get_WIRE_SIZE_UNITS_INPUTER9CzuString",
-           "_ZN10CZelObject18Get_UNIT_WIRE_SIZEEv",
-           "_ZN10CZelObject22Process_GINSTRCardInfoEv",
-           "_ZTV10CZelObject", "_ZTI10CZelObject"}) {
+  for (const char* name :
+       {"_ZN10CZelObjectC1ER10CzuProjectP7QUANDEX",    // constructor
+        "_ZN10CZelObjectD0Ev", "_ZN10CZelObjectD1Ev",  // virtual destructor
+        "_ZN10CZelObject7ProcessEv", "_ZN10CZelObject15Get_ConvFactorsERdS0_S0_S0_",
+        "_ZN10CZelObject27Get_ConvFactors_PLCUperILCUERd",
+        "_ZN10CZelObject17Get_GELEC_FREQ_PLER9CzuString",
+        "_ZN10CZelObject17Get_GELEC_FREQ_ILER9CzuString",
+        "_ZN10CZelObject17Get_USER_SPEC_VOLER8CStrList",
+        "_ZN10CZelObject25Get_WIRE_SIZE_UNITS_INPUTER9CzuString",
+        "_ZN10CZelObject18Get_UNIT_WIRE_SIZEEv", "_ZN10CZelObject22Process_GINSTRCardInfoEv",
+        "_ZTV10CZelObject", "_ZTI10CZelObject"}) {
     EXPECT_NE(Find(name), nullptr) << name;
   }
 }
 
 TEST_F(LibraryExportsTest, InternalNamesStayHidden) {
-  for (const char* name : {
-           "_ZN6CzuODB4OpenEi",                    // host store class
-           "_Z8m_printfPKcz",                      // host service
-           "_Z12units_adjustPKcS0_dRdPcS0_S0_m",   // host units service
-           "_Z19ZEL_RelocDB_GetPathPc",            // not exported by the system
-           "_Z17GetRelocationTypePKcS0_S0_S0_",
-           "ZEL_RelocDB_GetPath", "GetRelocationType", "m_printf"}) {
+  for (const char* name : {"_ZN6CzuODB4OpenEi",                   // host store class
+                           "_Z8m_printfPKcz",                     // host service
+                           "_Z12units_adjustPKcS0_dRdPcS0_S0_m",  // host units service
+                           "_Z19ZEL_RelocDB_GetPathPc",           // not exported by the system
+                           "_Z17GetRelocationTypePKcS0_S0_S0_", "ZEL_RelocDB_GetPath",
+                           "GetRelocationType", "m_printf"}) {
     EXPECT_EQ(Find(name), nullptr) << name;
   }
 }

@@ -101,7 +101,8 @@ TEST_F(LookupCommandsTest, BadCommandLinesAreUsageErrors) {
            {"code"},
            {"std-voltage", "--from", "50", "--to", "60", "11"},
            {"std-voltage", "--from", "50", "--to", "60", "--units", "KV", "eleven"},
-           {"std-voltage", "--from", "50", "--to", "60", "--units", "KV", "--user", "1,2,3,4,5,6,7", "11"},
+           {"std-voltage", "--from", "50", "--to", "60", "--units", "KV", "--user", "1,2,3,4,5,6,7",
+            "11"},
        }) {
     const auto run = Zel(args);
     EXPECT_EQ(run.status, 2) << args.back();

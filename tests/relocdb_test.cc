@@ -81,8 +81,9 @@ TEST_F(RelocDbTest, UnknownOrUnusableEntryGivesEmptyCodeWithMessage) {
 
 TEST_F(RelocDbTest, AbsentNameIsInvalidInput) {
   EXPECT_EQ(CodeOf(nullptr), "");
-  EXPECT_EQ(host_.Messages(),
-            Messages{"Invalid Input - SOTamo ERROR in ZEL_DetZelValues_RelocDB_GetCountrySymbol\n"});
+  EXPECT_EQ(
+      host_.Messages(),
+      Messages{"Invalid Input - SOTamo ERROR in ZEL_DetZelValues_RelocDB_GetCountrySymbol\n"});
 }
 
 TEST_F(RelocDbTest, MissingDatabaseGivesNoCodeAndNoList) {
@@ -96,10 +97,11 @@ TEST_F(RelocDbTest, MissingDatabaseGivesNoCodeAndNoList) {
   EXPECT_EQ(ZEL_GetCurrencyInfo_2(nullptr, "GERMANY", name, symbol), 0);
   EXPECT_STREQ(name, "before");
   EXPECT_STREQ(symbol, "before");
-  EXPECT_EQ(host_.Messages(),
-            (Messages{"zuZEL.IsValid() - SOTamo ERROR in ZEL_DetZelValues_RelocDB_GetCountrySymbol\n",
-                      "CODE ERROR - ERROR in ZEL_DetermineZelValues_RelocDB\n",
-                      "zuZEL.IsValid() - SOTamo ERROR in ZEL_DetZelValues_RelocDB_GetCountrySymbol\n"}));
+  EXPECT_EQ(
+      host_.Messages(),
+      (Messages{"zuZEL.IsValid() - SOTamo ERROR in ZEL_DetZelValues_RelocDB_GetCountrySymbol\n",
+                "CODE ERROR - ERROR in ZEL_DetermineZelValues_RelocDB\n",
+                "zuZEL.IsValid() - SOTamo ERROR in ZEL_DetZelValues_RelocDB_GetCountrySymbol\n"}));
   // A lookup must not create the database it could not find.
   EXPECT_FALSE(std::filesystem::exists(empty / "ZEL"));
 }
@@ -130,8 +132,8 @@ TEST_F(RelocDbTest, CurrencyInfoNeedsACurrentProject) {
     EXPECT_EQ(ZEL_GetCurrencyInfo("UNITED STATES", name, symbol), 0);
     EXPECT_STREQ(name, "");
   }
-  const auto imported = zu::ImportProject(projectDir.path(),
-                                          R"({"project": "Demo", "scenario": "Base"})", "fixture");
+  const auto imported =
+      zu::ImportProject(projectDir.path(), R"({"project": "Demo", "scenario": "Base"})", "fixture");
   ASSERT_TRUE(imported.ok) << imported.error;
   ASSERT_TRUE(zu::SetCurrentProject(projectDir.path()));
   EXPECT_EQ(ZEL_GetCurrencyInfo("UNITED STATES", name, symbol), 1);
@@ -143,8 +145,8 @@ TEST_F(RelocDbTest, CurrencyInfoNeedsACurrentProject) {
 class StandardBasisTest : public ::testing::Test {
  protected:
   CzuProject Import(const std::string& records) {
-    const std::string text = R"({"project": "Demo", "scenario": "Base", "records": {"2326": )" +
-                             records + "}}";
+    const std::string text =
+        R"({"project": "Demo", "scenario": "Base", "records": {"2326": )" + records + "}}";
     const auto imported = zu::ImportProject(dir_.path(), text, "fixture");
     EXPECT_TRUE(imported.ok) << imported.error;
     EXPECT_TRUE(zu::SetCurrentProject(dir_.path()));
@@ -166,8 +168,8 @@ TEST_F(StandardBasisTest, ReadsBaseAndSymbol) {
 }
 
 TEST_F(StandardBasisTest, MissingOrLineFeedSymbolFallsBackToBase) {
-  for (const char* record : {R"({"Country Base": "EU"})",
-                             R"({"Country Base": "EU", "Country Symbol": "\n36"})"}) {
+  for (const char* record :
+       {R"({"Country Base": "EU"})", R"({"Country Base": "EU", "Country Symbol": "\n36"})"}) {
     CzuProject project = Import(record);
     CopyText(symbol_, " ");
     EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD("STD", &project, symbol_, base_), 1) << record;
@@ -177,8 +179,8 @@ TEST_F(StandardBasisTest, MissingOrLineFeedSymbolFallsBackToBase) {
 }
 
 TEST_F(StandardBasisTest, MissingBaseLeavesOutputsAlone) {
-  for (const char* record : {R"({"Country Symbol": "66"})",
-                             R"({"Country Base": "\nUS", "Country Symbol": "66"})"}) {
+  for (const char* record :
+       {R"({"Country Symbol": "66"})", R"({"Country Base": "\nUS", "Country Symbol": "66"})"}) {
     CzuProject project = Import(record);
     host_.Clear();
     EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD("STD", &project, symbol_, base_), 0) << record;
@@ -246,13 +248,13 @@ TEST(StdVoltageTest, StandardUserAndFallThroughCases) {
       {"50", 11000, "60", "V", {}, 13800},
       {"60", 480, "50", "V", {}, 415},
       {"50", 0.033, "60", "MV", {}, 0.0345},
-      {"50", 500, "60", "V", {}, 500},  // falls through, back in volts
+      {"50", 500, "60", "V", {}, 500},        // falls through, back in volts
       {"50", 11.0005, "60", "KV", {}, 13.8},  // within the tolerance
       {"50", 11.002, "60", "KV", {}, 11.002},
       {"50", 12, "60", "KV", {"", "12", "", "", "", ""}, 13.8},
       {"50", 12000, "60", "V", {"", "12", "", "", "", ""}, 13800},
       {"60", 6.9, "50", "KV", {"", "", "6.9", "", "", ""}, 3.3},
-      {"50", 0, "60", "KV", {"", "abc", "", "", "", ""}, 0},  // a non-number matches nothing
+      {"50", 0, "60", "KV", {"", "abc", "", "", "", ""}, 0},       // a non-number matches nothing
       {"50", 12, "60", "KV", {"", "", "", "", "", "", "12"}, 12},  // only six positions count
   };
   for (const Case& c : cases) {

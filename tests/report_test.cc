@@ -26,9 +26,11 @@ std::string Written(Write write) {
 }
 
 TEST(ReportTest, ValueRowHasTheNumericShape) {
-  const std::string text = Written([](FILE* f) { ReportValueRow(f, "PdTransmissionPrimaryVoltage", 33, 34.5); });
-  EXPECT_EQ(text, "\n     |PdTransmissionPrimaryVoltage             | "
-                  "               33.000 |                34.500");
+  const std::string text =
+      Written([](FILE* f) { ReportValueRow(f, "PdTransmissionPrimaryVoltage", 33, 34.5); });
+  EXPECT_EQ(text,
+            "\n     |PdTransmissionPrimaryVoltage             | "
+            "               33.000 |                34.500");
 }
 
 TEST(ReportTest, ValueRowBarIsOneColumnRightOfTextRows) {
@@ -62,7 +64,8 @@ TEST(ReportTest, SectionsBeginWithLineFeedsAndFileEndsWithoutOne) {
   EXPECT_EQ(text.substr(0, 2), "\n\n");
   EXPECT_NE(text.back(), '\n');
   const std::string opening = "\n\n--------PS Card information--------\nZEQ#|" +
-                              std::string(40, ' ') + " |                Before |      After Relocation";
+                              std::string(40, ' ') +
+                              " |                Before |      After Relocation";
   EXPECT_EQ(text.substr(0, opening.size()), opening);
 }
 

@@ -33,15 +33,17 @@ TEST(HostLogTest, EveryServiceCallHasItsLine) {
   MessageBoxA(nullptr, "Check the rates", "Relocation", MB_ICONWARNING);
   MessageBoxA(nullptr, "Done", "Relocation", MB_OK);
   status_close();
-  EXPECT_EQ(host.lines(),
-            (Lines{R"({"call":"status_init","title":"Relocation: Completed"})",
-                   R"({"call":"status_write","percent":100,"line":2,"text":null})",
-                   R"({"call":"status_write","percent":45,"line":3,"text":"GELEC card"})",
-                   R"({"call":"status_write_simple","text":"Working"})",
-                   R"({"call":"m_printf","text":"Unable to determine the country code for MARS in relocation DB\n"})",
-                   R"({"call":"MessageBoxA","text":"Check the rates","title":"Relocation","style":"warning"})",
-                   R"({"call":"MessageBoxA","text":"Done","title":"Relocation","style":"ok"})",
-                   R"({"call":"status_close"})"}));
+  EXPECT_EQ(
+      host.lines(),
+      (Lines{
+          R"({"call":"status_init","title":"Relocation: Completed"})",
+          R"({"call":"status_write","percent":100,"line":2,"text":null})",
+          R"({"call":"status_write","percent":45,"line":3,"text":"GELEC card"})",
+          R"({"call":"status_write_simple","text":"Working"})",
+          R"({"call":"m_printf","text":"Unable to determine the country code for MARS in relocation DB\n"})",
+          R"({"call":"MessageBoxA","text":"Check the rates","title":"Relocation","style":"warning"})",
+          R"({"call":"MessageBoxA","text":"Done","title":"Relocation","style":"ok"})",
+          R"({"call":"status_close"})"}));
 }
 
 TEST(HostLogTest, TextsAreValidJsonWhateverTheirBytes) {
@@ -50,7 +52,10 @@ TEST(HostLogTest, TextsAreValidJsonWhateverTheirBytes) {
   } cases[] = {
       {"plain", R"("plain")"},
       {"quote \" backslash \\ tab \t cr \r", R"("quote \" backslash \\ tab \t cr \r")"},
-      {std::string("nul\x01" "bell\x07", 9), R"("nul\u0001bell\u0007")"},
+      {std::string("nul\x01"
+                   "bell\x07",
+                   9),
+       R"("nul\u0001bell\u0007")"},
       {"caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},  // valid UTF-8 kept
       {"caf\xE9", R"("caf\u00e9")"},                                 // Latin-1 byte escaped
       {"\xC3", R"("\u00c3")"},                                       // cut sequence
@@ -79,9 +84,10 @@ TEST(HostLogTest, FileGetsLinesAppendedInOrder) {
   zu::SetQuietHost(false);
   ASSERT_TRUE(zu::SetHostLogFile(""));
   m_printf("%s", "");  // not logged any more
-  EXPECT_EQ(zel_test::ReadFile(path), "{\"call\":\"earlier\"}\n"
-                                      "{\"call\":\"m_printf\",\"text\":\"one 1\"}\n"
-                                      "{\"call\":\"status_close\"}\n");
+  EXPECT_EQ(zel_test::ReadFile(path),
+            "{\"call\":\"earlier\"}\n"
+            "{\"call\":\"m_printf\",\"text\":\"one 1\"}\n"
+            "{\"call\":\"status_close\"}\n");
   EXPECT_FALSE(zu::SetHostLogFile(dir / "missing-folder/host.jsonl"));
 }
 

@@ -34,25 +34,55 @@ struct UnitCase {
 // Every unit of the table, with its family's base unit first.
 const std::vector<std::vector<UnitCase>> kFamilies = {
     {{"V", "V"}, {"KV", "kV"}, {"MV", "megavolt"}},
-    {{"M", "m"}, {"MM", "mm"}, {"CM", "cm"}, {"KM", "km"}, {"IN", "inch"}, {"FT", "ft"},
-     {"YD", "yd"}, {"MILE", "mile"}},
-    {{"M2", "m^2"}, {"MM2", "mm^2"}, {"CM2", "cm^2"}, {"KM2", "km^2"}, {"HA", "hectare"},
-     {"IN2", "inch^2"}, {"FT2", "ft^2"}, {"SF", "ft^2"}, {"YD2", "yd^2"}, {"ACRE", "acre"},
+    {{"M", "m"},
+     {"MM", "mm"},
+     {"CM", "cm"},
+     {"KM", "km"},
+     {"IN", "inch"},
+     {"FT", "ft"},
+     {"YD", "yd"},
+     {"MILE", "mile"}},
+    {{"M2", "m^2"},
+     {"MM2", "mm^2"},
+     {"CM2", "cm^2"},
+     {"KM2", "km^2"},
+     {"HA", "hectare"},
+     {"IN2", "inch^2"},
+     {"FT2", "ft^2"},
+     {"SF", "ft^2"},
+     {"YD2", "yd^2"},
+     {"ACRE", "acre"},
      {"MILE2", "mile^2"}},
-    {{"M3", "m^3"}, {"L", "liter"}, {"CM3", "cm^3"}, {"IN3", "inch^3"}, {"FT3", "ft^3"},
-     {"CF", "ft^3"}, {"CY", "yd^3"}, {"YD3", "yd^3"}, {"GAL", "usgallon"}, {"BBL", "bbl"}},
+    {{"M3", "m^3"},
+     {"L", "liter"},
+     {"CM3", "cm^3"},
+     {"IN3", "inch^3"},
+     {"FT3", "ft^3"},
+     {"CF", "ft^3"},
+     {"CY", "yd^3"},
+     {"YD3", "yd^3"},
+     {"GAL", "usgallon"},
+     {"BBL", "bbl"}},
     {{"KG", "kg"}, {"G", "g"}, {"T", "tonne"}, {"LB", "lb"}, {"TON", "shortton"}},
     {{"M/S", "m/s"}, {"KPH", "km/hr"}, {"KM/H", "km/hr"}, {"MPH", "mph"}, {"FT/S", "ft/s"}},
-    {{"PA", "Pa"}, {"KPA", "kPa"}, {"MPA", "MPa"}, {"BAR", "bar"}, {"MBAR", "millibar"},
-     {"ATM", "atm"}, {"PSI", "psi"}, {"KG/CM2", "kgf/cm^2"}, {"MMHG", "mmHg"}},
+    {{"PA", "Pa"},
+     {"KPA", "kPa"},
+     {"MPA", "MPa"},
+     {"BAR", "bar"},
+     {"MBAR", "millibar"},
+     {"ATM", "atm"},
+     {"PSI", "psi"},
+     {"KG/CM2", "kgf/cm^2"},
+     {"MMHG", "mmHg"}},
     {{"KW", "kW"}, {"W", "W"}, {"MW", "megawatt"}, {"HP", "hp"}},
     {{"PERCENT", "percent"}, {"%", "percent"}},
 };
 
-void ExpectMatchesOracle(const std::string& from, const std::string& to, const std::string& oracleFrom,
-                         const std::string& oracleTo) {
+void ExpectMatchesOracle(const std::string& from, const std::string& to,
+                         const std::string& oracleFrom, const std::string& oracleTo) {
   const double expected = OracleFactor(oracleFrom, oracleTo);
-  ASSERT_FALSE(std::isnan(expected)) << "GNU units does not know " << oracleFrom << " or " << oracleTo;
+  ASSERT_FALSE(std::isnan(expected))
+      << "GNU units does not know " << oracleFrom << " or " << oracleTo;
   double result = 0;
   char unitsText[512] = "";
   ASSERT_EQ(units_adjust(from.c_str(), to.c_str(), 1.0, result, unitsText, "", "b"), 1)
@@ -91,9 +121,9 @@ TEST(UnitsTest, NoConversionLeavesResultAndUnitsAlone) {
   const struct {
     const char *from, *to;
   } cases[] = {
-      {"KV", "M"},          {"FT", "FT2"},        {"XYZ", "M"},   {"M", ""},
-      {"", ""},             {"EUR/M3", "USD/CY"}, {"EUR/M3", "EUR/KG"},
-      {"EUR/M3", "M3"},     {"/M3", "/CY"},       {"PERCENT", "V"}, {nullptr, "M"},
+      {"KV", "M"},    {"FT", "FT2"},        {"XYZ", "M"},         {"M", ""},
+      {"", ""},       {"EUR/M3", "USD/CY"}, {"EUR/M3", "EUR/KG"}, {"EUR/M3", "M3"},
+      {"/M3", "/CY"}, {"PERCENT", "V"},     {nullptr, "M"},
   };
   for (const auto& c : cases) {
     double result = -7;
