@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -506,6 +507,15 @@ TEST_F(ProjectScalingTest, ReportIsAppendedToAnExistingOne) {
   zel_test::WriteFile(tmp_ / "ZelReport.txt", "\nearlier relocation");
   ASSERT_EQ(Scale(1.0, 1.0, 1.0), 1);
   EXPECT_EQ(Report(), "\nearlier relocation" + DriverBlock(1.0, 1.0, 1.0));
+}
+
+TEST_F(ProjectScalingTest, ReportThatCannotBeOpenedStillScales) {
+  Install(TCardProject());
+  // A directory in the report's place: appending to it fails.
+  std::filesystem::create_directory(tmp_ / "ZelReport.txt");
+  ASSERT_EQ(Scale(2.0, 1.0, 1.0), 1);
+  EXPECT_TRUE(SaidReady());
+  EXPECT_EQ(Exported()["records"]["2326"]["Engineering Fee - Cost"], 100);
 }
 
 }  // namespace
