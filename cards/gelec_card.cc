@@ -24,10 +24,10 @@ constexpr const char* kCopperCostField = "GpCopperCost";
 
 // Wire-size fields in the order handled (the control field's letter case is
 // the store's own).
-constexpr const char* kWireSizeFields[] = {
-    "GpHVMinimumwiresize",       "GpHVMaximumwiresize",     "GpMVMinimumwiresize",
-    "GpMVMaximumwiresize",       "GpLVMinimumwiresize",     "GpLVMaximumwiresize",
-    "GpLightingMinimumwiresize", "GpControlminimumwireSize"};
+constexpr const char* kWireSizeFields[] = {"GpHVMinimumwiresize",       "GpHVMaximumwiresize",
+                                           "GpMVMinimumwiresize",       "GpMVMaximumwiresize",
+                                           "GpLVMinimumwiresize",       "GpLVMaximumwiresize",
+                                           "GpLightingMinimumwiresize", "GpControlminimumwireSize"};
 
 // Voltages by supply frequency: a rule set, then values no rule set may override.
 struct FrequencyVoltages {
@@ -109,7 +109,8 @@ int CZelObject::Process_GELECCardInfo() {
     cost = present != 0 ? present * ConvRatePLCUperILCU : 0;
   } else {
     const double perUnit = EqualsNoCase(szUnitsOfMeasure, "METRIC") ? kPoundsPerKilogram : 1;
-    cost = perUnit / CopperCostDivisorFor(szCountryBase) * kCopperCostPerPound * ConvRatePLCUperILCU;
+    cost =
+        perUnit / CopperCostDivisorFor(szCountryBase) * kCopperCostPerPound * ConvRatePLCUperILCU;
   }
   card.SetValue(kCopperCostField, cost, "", 0);
 

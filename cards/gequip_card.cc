@@ -1,15 +1,15 @@
 // Equipment card (GEQUIP): pressure-vessel design code and heavy-equipment
 // lifting option of the new plant location. The design code also goes into the
 // project's standard-basis object, where equipment sizing reads it.
+#include <cstring>
+#include <string>
+
 #include "cards/design_card_values.h"
 #include "host/czu_config.h"
 #include "host/czu_odb.h"
 #include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
-
-#include <cstring>
-#include <string>
 
 namespace {
 

@@ -50,13 +50,15 @@ int CZelObject::Process_PDCardInfo() {
   ReportCardColumnHeadings(pReportFile);
 
   if (EqualsNoCase(szFreqPL, szFreqIL)) {
-    ReportText(pReportFile, "Elec Freq before and after relocation are the same.\n Voltages not changed");
+    ReportText(pReportFile,
+               "Elec Freq before and after relocation are the same.\n Voltages not changed");
     return 1;
   }
   // Translating to or from an unknown supply system would give the voltages of
   // the wrong one: they are left as they are.
   if (!IsKnownFrequency(szFreqPL) || !IsKnownFrequency(szFreqIL)) {
-    ReportText(pReportFile, "\nUnable to identify voltages for the relocated power supply frequency");
+    ReportText(pReportFile,
+               "\nUnable to identify voltages for the relocated power supply frequency");
     return 1;
   }
 

@@ -24,7 +24,8 @@ constexpr const char* kRuleRowFormat = "\n ST |%-40.40s | %21.21s | %21.21s";
 int CZelObject::Process_RelocSetToRules(CzuString prefix, CzuGenericObject* target) {
   if (pZELDB_Obj == nullptr || target == nullptr) return 0;
 
-  const std::string objectName = std::string(kRuleSetNamePrefix) + prefix.str() + kRuleSetNameSuffix;
+  const std::string objectName =
+      std::string(kRuleSetNamePrefix) + prefix.str() + kRuleSetNameSuffix;
   CzuGenericObject ruleSet(nUserInstance, pZELDB_Obj->DB(), objectName.c_str(), 0, nullptr, 0);
   if (!ruleSet.IsValid()) return 0;
 

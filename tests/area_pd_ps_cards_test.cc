@@ -85,14 +85,16 @@ TEST_F(PowerDistributionCardTest, SixtyHertzVoltagesBecomeFiftyHertzStandards) {
   EXPECT_EQ(zel.Process_PDCardInfo(), 1);
 
   // The main-substation entry line has a blank before its colon.
-  EXPECT_EQ(zel.Report(),
-            kPdHeading + SectionRows("LINE") +
-                VoltageRows("For PD LINE: Line 1", "PdTransmissionPrimaryVoltage", 34.5, 34.5, 33) +
-                SectionRows("MAIN") +
-                VoltageRows("For PD MAIN : Main 1", "PdMainSubstationPrimaryVoltage", 13.8, 13.8, 11) +
-                SectionRows("UNIT") +
-                VoltageRows("For PD UNIT: Unit 1", "PdUnitSubstationPrimaryVoltage", 4.16, 4.16, 3.3));
-  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"), zu::Value::Number(33, "KV"));
+  EXPECT_EQ(
+      zel.Report(),
+      kPdHeading + SectionRows("LINE") +
+          VoltageRows("For PD LINE: Line 1", "PdTransmissionPrimaryVoltage", 34.5, 34.5, 33) +
+          SectionRows("MAIN") +
+          VoltageRows("For PD MAIN : Main 1", "PdMainSubstationPrimaryVoltage", 13.8, 13.8, 11) +
+          SectionRows("UNIT") +
+          VoltageRows("For PD UNIT: Unit 1", "PdUnitSubstationPrimaryVoltage", 4.16, 4.16, 3.3));
+  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"),
+            zu::Value::Number(33, "KV"));
   EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
             zu::Value::Number(11, "KV"));
   EXPECT_EQ(EntryField(2319, "Unit 1", "PdUnitSubstationPrimaryVoltage"),
@@ -105,8 +107,9 @@ TEST_F(PowerDistributionCardTest, SameFrequencyChangesNoVoltage) {
 
   EXPECT_EQ(zel.Process_PDCardInfo(), 1);
 
-  EXPECT_EQ(zel.Report(),
-            kPdHeading + "Elec Freq before and after relocation are the same.\n Voltages not changed");
+  EXPECT_EQ(
+      zel.Report(),
+      kPdHeading + "Elec Freq before and after relocation are the same.\n Voltages not changed");
   EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"),
             zu::Value::Number(34.5, "KV"));
 }
@@ -139,7 +142,8 @@ TEST_F(PowerDistributionCardTest, VoltagesInOtherUnitsAreTranslatedInKilovolts) 
 
   EXPECT_EQ(zel.Process_PDCardInfo(), 1);
 
-  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"), zu::Value::Number(33, "KV"));
+  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"),
+            zu::Value::Number(33, "KV"));
   EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
             zu::Value::Number(11, "KV"));
   EXPECT_EQ(EntryField(2319, "Unit 1", "PdUnitSubstationPrimaryVoltage"),
@@ -205,10 +209,9 @@ TEST_F(ScheduleCardTest, ClearsTheConstructionStartAndDuration) {
     FormatText(text, sizeof text, "\n xx |%-40.40s | %21.21s | %21.21s", field, before, " ");
     return std::string(text);
   };
-  EXPECT_EQ(zel.Report(), kPsHeading + row("PsConstructionStartDay", "1") +
-                              row("PsConstructionStartMonth", "6") +
-                              row("PsConstructionStartYear", "2024") +
-                              row("PsTotalConstructionWeeks", "52"));
+  EXPECT_EQ(zel.Report(),
+            kPsHeading + row("PsConstructionStartDay", "1") + row("PsConstructionStartMonth", "6") +
+                row("PsConstructionStartYear", "2024") + row("PsTotalConstructionWeeks", "52"));
   for (const char* field : {"PsConstructionStartDay", "PsConstructionStartMonth",
                             "PsConstructionStartYear", "PsTotalConstructionWeeks"}) {
     EXPECT_EQ(RecordField(2265, field), zu::Value::Text(" ")) << field;
@@ -221,9 +224,9 @@ TEST_F(ScheduleCardTest, RetainedScheduleIsUntouched) {
 
   EXPECT_EQ(zel.Process_PSCardInfo(), 1);
 
-  EXPECT_EQ(zel.Report(),
-            kPsHeading +
-                "User Selection: Retain Project SChedule Construction Start Date and duration.");
+  EXPECT_EQ(
+      zel.Report(),
+      kPsHeading + "User Selection: Retain Project SChedule Construction Start Date and duration.");
   EXPECT_EQ(RecordField(2265, "PsConstructionStartYear"), zu::Value::Text("2024"));
 }
 

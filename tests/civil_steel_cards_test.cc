@@ -26,20 +26,20 @@ TEST_F(CivilCardTest, RewritesEveryFieldForTheMetricPlant) {
   EXPECT_EQ(zel.Process_GCIVILCardInfo(), 1);
 
   // Costs are divided by the plant's currency leveler (2) and priced in EUR.
-  EXPECT_EQ(zel.Report(),
-            kCivilHeading + Row(" 42 ", "GpFootingDepth", "4 FT", "1.5 M") +
-                "\n Check Units - esp in Metric case" +
-                Row("6768", "GpTypeBConcreteCost", "150 USD/M3", "100 EUR/M3") +
-                RebarRow("0.9 USD/KG", "0.65 EUR/KG") + JapanRow("1.05") +
-                Row("7071", "GpWindVelocity", "100 MPH", "120 KM/H") +
-                Row(" 64 ", "GpSoilType", "SAND", "SOFT CLAY") +
-                Row(" 69 ", "GpPileType", "TIMBER", "BORED") +
-                Row(" 42 ", "GpPercentOfHandExcavation", "10", "25") +
-                Row(" ST ", "GpCivilDesignCode", " ", "EURO-CIVIL"));
+  EXPECT_EQ(zel.Report(), kCivilHeading + Row(" 42 ", "GpFootingDepth", "4 FT", "1.5 M") +
+                              "\n Check Units - esp in Metric case" +
+                              Row("6768", "GpTypeBConcreteCost", "150 USD/M3", "100 EUR/M3") +
+                              RebarRow("0.9 USD/KG", "0.65 EUR/KG") + JapanRow("1.05") +
+                              Row("7071", "GpWindVelocity", "100 MPH", "120 KM/H") +
+                              Row(" 64 ", "GpSoilType", "SAND", "SOFT CLAY") +
+                              Row(" 69 ", "GpPileType", "TIMBER", "BORED") +
+                              Row(" 42 ", "GpPercentOfHandExcavation", "10", "25") +
+                              Row(" ST ", "GpCivilDesignCode", " ", "EURO-CIVIL"));
 
   EXPECT_EQ(RecordField(2214, "GpFootingDepth"), zu::Value::Number(1.5, "M"));
   EXPECT_EQ(RecordField(2214, "GpTypeBConcreteCost"), zu::Value::Number(100, "EUR/M3"));
-  for (const char* removed : {"GpTypeAConcreteCost", "GpTypeCConcreteCost", "GpTypeDConcreteCost"}) {
+  for (const char* removed :
+       {"GpTypeAConcreteCost", "GpTypeCConcreteCost", "GpTypeDConcreteCost"}) {
     EXPECT_EQ(RecordField(2214, removed).kind, zu::ValueKind::kNone) << removed;
   }
   const zu::Value rebar = RecordField(2214, "GpRebarCost");
@@ -63,9 +63,8 @@ TEST_F(CivilCardTest, CostUnitsFollowTheUnitsOfMeasure) {
     const char* unitsOfMeasure;
     const char* concreteUnits;
     const char* rebarUnits;
-  } cases[] = {{"METRIC", "EUR/M3", "EUR/KG"},
-               {"metric", "EUR/M3", "EUR/KG"},
-               {"IP", "EUR/CY", "EUR/LB"}};
+  } cases[] = {
+      {"METRIC", "EUR/M3", "EUR/KG"}, {"metric", "EUR/M3", "EUR/KG"}, {"IP", "EUR/CY", "EUR/LB"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unitsOfMeasure);
     project_ = BaseProject();
@@ -79,8 +78,9 @@ TEST_F(CivilCardTest, CostUnitsFollowTheUnitsOfMeasure) {
 
     EXPECT_EQ(RecordField(2214, "GpTypeBConcreteCost"), zu::Value::Number(150, c.concreteUnits));
     EXPECT_EQ(RecordField(2214, "GpRebarCost"), zu::Value::Number(0.25, c.rebarUnits));
-    EXPECT_NE(zel.Report().find(RebarRow("0.9 USD/KG", (std::string("0.25 ") + c.rebarUnits).c_str())),
-              std::string::npos);
+    EXPECT_NE(
+        zel.Report().find(RebarRow("0.9 USD/KG", (std::string("0.25 ") + c.rebarUnits).c_str())),
+        std::string::npos);
   }
 }
 

@@ -21,10 +21,14 @@ TEST_F(DesignCardsRelocationTest, PlantRelocatorsDoNothingWhenThePlantStays) {
     const char* name;
     int (TestZelObject::*run)();
   } relocators[] = {
-      {"M1", &TestZelObject::Process_M1CardInfo},       {"GEQUIP", &TestZelObject::Process_GEQUIPCardInfo},
-      {"GCIVIL", &TestZelObject::Process_GCIVILCardInfo}, {"GSTEEL", &TestZelObject::Process_GSTEELCardInfo},
-      {"GELEC", &TestZelObject::Process_GELECCardInfo},  {"AREA", &TestZelObject::Process_AREACardInfo},
-      {"PD", &TestZelObject::Process_PDCardInfo},        {"PS", &TestZelObject::Process_PSCardInfo},
+      {"M1", &TestZelObject::Process_M1CardInfo},
+      {"GEQUIP", &TestZelObject::Process_GEQUIPCardInfo},
+      {"GCIVIL", &TestZelObject::Process_GCIVILCardInfo},
+      {"GSTEEL", &TestZelObject::Process_GSTEELCardInfo},
+      {"GELEC", &TestZelObject::Process_GELECCardInfo},
+      {"AREA", &TestZelObject::Process_AREACardInfo},
+      {"PD", &TestZelObject::Process_PDCardInfo},
+      {"PS", &TestZelObject::Process_PSCardInfo},
   };
   TestZelObject& zel = Relocate(kRetainSentinel, "GERMANY");
   ASSERT_EQ(zel.bPlantLocRelocated, 0);
@@ -45,14 +49,10 @@ TEST_F(DesignCardsRelocationTest, SixtyHertzUsProjectToFiftyHertzMetricLocation)
   // Each card's section, in Process order.
   const std::string report = zel.Report();
   const char* sections[] = {
-      "\n\n--------M1 Card information--------",
-      "\n 42 |GpVesselDesignCode",
-      "\n\n--------GCIVIL Card information--------",
-      "\n\n--------GSTEEL Card information--------",
-      "\n\n--------GELEC Card information--------",
-      "\n\n--------ESCN Card information--------",
-      "\n\n--------Area Card information--------",
-      "\n\n--------PD Card information--------",
+      "\n\n--------M1 Card information--------",     "\n 42 |GpVesselDesignCode",
+      "\n\n--------GCIVIL Card information--------", "\n\n--------GSTEEL Card information--------",
+      "\n\n--------GELEC Card information--------",  "\n\n--------ESCN Card information--------",
+      "\n\n--------Area Card information--------",   "\n\n--------PD Card information--------",
       "\n\n--------PS Card information--------",
   };
   std::size_t at = 0;
@@ -75,7 +75,8 @@ TEST_F(DesignCardsRelocationTest, SixtyHertzUsProjectToFiftyHertzMetricLocation)
   EXPECT_EQ(RecordField(2216, "GpHVMinimumwiresize"), zu::Value::Text("35"));
   EXPECT_EQ(RecordField(2278, "GpEscalationBaseYear"), zu::Value::Text("2021"));
   EXPECT_EQ(AreaField("Area 2", "ArSoilType"), zu::Value::Text("SOFT CLAY"));
-  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"), zu::Value::Number(33, "KV"));
+  EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"),
+            zu::Value::Number(33, "KV"));
   EXPECT_EQ(RecordField(2265, "PsConstructionStartYear"), zu::Value::Text(" "));
   // The instrumentation card is the host's to relocate.
   EXPECT_EQ(RecordField(2215, "GpPipingInstrumentDesignLevel"), zu::Value::Text("STANDARD"));

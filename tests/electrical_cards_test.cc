@@ -39,9 +39,9 @@ TEST_F(ElectricalCardTest, FiftyHertzPlantGetsItsVoltagesMetricWireSizesAndCoppe
   struct Size {
     const char* field;
     const char* metric;
-  } sizes[] = {{"GpHVMinimumwiresize", "35"},      {"GpHVMaximumwiresize", "120"},
-               {"GpMVMinimumwiresize", "16"},      {"GpMVMaximumwiresize", "150"},
-               {"GpLVMinimumwiresize", "4"},       {"GpLVMaximumwiresize", "70"},
+  } sizes[] = {{"GpHVMinimumwiresize", "35"},        {"GpHVMaximumwiresize", "120"},
+               {"GpMVMinimumwiresize", "16"},        {"GpMVMaximumwiresize", "150"},
+               {"GpLVMinimumwiresize", "4"},         {"GpLVMaximumwiresize", "70"},
                {"GpLightingMinimumwiresize", "2.5"}, {"GpControlminimumwireSize", "1.5"}};
   for (const Size& size : sizes) {
     EXPECT_EQ(RecordField(2216, size.field), zu::Value::Text(size.metric)) << size.field;
@@ -60,7 +60,8 @@ TEST_F(ElectricalCardTest, SixtyHertzPlantTakesTheSixtyHertzRuleSetOnly) {
   EXPECT_EQ(RecordField(2216, "GpHighVoltage"), zu::Value::Text("13.8"));
   // The 60 Hz rule set sets no control voltage.
   EXPECT_EQ(RecordField(2216, "GpControlVoltage"), zu::Value::Text("0.24"));
-  EXPECT_NE(zel.Report().find(Row(" 47 ", "GpPowerSupplyFrequency", "50", "60")), std::string::npos);
+  EXPECT_NE(zel.Report().find(Row(" 47 ", "GpPowerSupplyFrequency", "50", "60")),
+            std::string::npos);
 }
 
 TEST_F(ElectricalCardTest, OtherFrequencyLeavesVoltagesWithAMessageAndGoesOn) {
@@ -155,8 +156,8 @@ TEST_F(InstrumentationCardTest, DesignLevelOfThePlantLocation) {
 
   EXPECT_EQ(zel.Process_GINSTRCardInfo(), 1);
 
-  EXPECT_EQ(zel.Report(), kInstrHeading + Row(" 47 ", "GpPipingInstrumentDesignLevel",
-                                               "STAN DARD", "DETAILED"));
+  EXPECT_EQ(zel.Report(),
+            kInstrHeading + Row(" 47 ", "GpPipingInstrumentDesignLevel", "STAN DARD", "DETAILED"));
   EXPECT_EQ(RecordField(2215, "GpPipingInstrumentDesignLevel"), zu::Value::Text("DETAILED"));
 }
 

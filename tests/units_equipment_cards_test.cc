@@ -29,11 +29,21 @@ TEST_F(UnitsCardTest, WireSizeRuleByPresentUnitsCountryBaseAndGaugeSet) {
     const char* units;
     int convert;
   } cases[] = {
-      {nullptr, "US", "66", "A", 0}, {"", "US", "36", "M", 1},    {"  ", "us", "44", "A", 0},
-      {"", "UK", "24", "A", 1},      {"", "EU", "45", "M", 0},    {"A", "US", "29", "A", 0},
-      {"a", "UK", "53", "A", 0},     {"A", "US", "30", "M", 1},   {"A", "US", "43", "M", 1},
-      {"A", "US", "52", "M", 1},     {"A", "US", "90", "M", 1},   {"M", "US", "89", "A", 1},
-      {"m", "UK", "66", "A", 1},    {"M", "US", "36", "M", 0},   {"M", "US", "abc", "M", 0},
+      {nullptr, "US", "66", "A", 0},
+      {"", "US", "36", "M", 1},
+      {"  ", "us", "44", "A", 0},
+      {"", "UK", "24", "A", 1},
+      {"", "EU", "45", "M", 0},
+      {"A", "US", "29", "A", 0},
+      {"a", "UK", "53", "A", 0},
+      {"A", "US", "30", "M", 1},
+      {"A", "US", "43", "M", 1},
+      {"A", "US", "52", "M", 1},
+      {"A", "US", "90", "M", 1},
+      {"M", "US", "89", "A", 1},
+      {"m", "UK", "66", "A", 1},
+      {"M", "US", "36", "M", 0},
+      {"M", "US", "abc", "M", 0},
       // Units the card should not hold are kept and nothing is converted.
       {"MCM", "US", "36", "MCM", 0},
   };
@@ -113,9 +123,9 @@ TEST_F(EquipmentCardTest, DesignCodeAndLiftingOptionOfThePlantGoToCardAndStandar
   EXPECT_EQ(zel.Process_GEQUIPCardInfo(), 1);
 
   // No card heading of its own; both rows carry " 42 ".
-  EXPECT_EQ(zel.Report(), kColumnHeadings + Row(" 42 ", "GpVesselDesignCode", "CODE US", "CODE-DE") +
-                              Row(" 42 ", "GpHeavyEquipmentLiftingOption", "GIN POLE",
-                                  "CRAWLER CRANE"));
+  EXPECT_EQ(zel.Report(),
+            kColumnHeadings + Row(" 42 ", "GpVesselDesignCode", "CODE US", "CODE-DE") +
+                Row(" 42 ", "GpHeavyEquipmentLiftingOption", "GIN POLE", "CRAWLER CRANE"));
   EXPECT_EQ(RecordField(2210, "GpVesselDesignCode"), zu::Value::Text("CODE-DE"));
   EXPECT_EQ(RecordField(2210, "GpHeavyEquipmentLiftingOption"), zu::Value::Text("CRAWLER CRANE"));
   EXPECT_EQ(StandardBasisDesignCode(StdPath()), zu::Value::Text("CODE-DE"));

@@ -1,11 +1,12 @@
 // The value helpers: storing a text as a converted number or as text, and
 // scaling the numbers of a list slot.
+#include "relocdb/value_transfer.h"
+
 #include <gtest/gtest.h>
 
 #include "host/czu_config.h"
 #include "host/interchange.h"
 #include "host/services.h"
-#include "relocdb/value_transfer.h"
 #include "support/test_support.h"
 
 namespace {
@@ -14,7 +15,8 @@ class SetValueFromTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto imported = zu::ImportProject(tmp_ / "project", R"({"project": "P", "records": {
-      "2216": {"GpVolts": {"value": 1, "units": "V"}, "GpText": "old"}}})", "p.json");
+      "2216": {"GpVolts": {"value": 1, "units": "V"}, "GpText": "old"}}})",
+                                      "p.json");
     ASSERT_TRUE(imported.ok) << imported.error;
   }
   zel_test::TempDir tmp_;

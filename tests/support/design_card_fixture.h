@@ -175,7 +175,8 @@ inline json BaseRelocDb() {
 // The report lines from the heading row on: what every design card writes
 // before its own rows.
 inline const std::string kColumnHeadings =
-    "\nZEQ#|                                         |                Before |      After Relocation";
+    "\nZEQ#|                                         |                Before |      After "
+    "Relocation";
 
 class DesignCardTest : public ::testing::Test {
  protected:
