@@ -61,8 +61,8 @@ int CZelObject::Process_ENDCardInfo() {
   }
 
   // The old card goes before it is known whether the new location has rows.
-  DeleteExistingItemSet(nUserInstance, kENDTypeCode, szSTDPath, szProjectName, nullptr,
-                        pReportFile, "\nDeleted any previously existing EN D card information.\n");
+  DeleteExistingItemSet(nUserInstance, kENDTypeCode, szSTDPath, szProjectName, nullptr, pReportFile,
+                        "\nDeleted any previously existing EN D card information.\n");
   ReportText(pReportFile,
              "\nThe below values are obtained based on the Engr Loc.\n"
              "Currency values are converted from EL to PL currency\n");

@@ -64,8 +64,8 @@ int CZelObject::Process_ENPCardInfo() {
   }
 
   // The old card goes before it is known whether the new location has phases.
-  DeleteExistingItemSet(nUserInstance, kENPTypeCode, szSTDPath, szProjectName, nullptr,
-                        pReportFile, "\nDeleted any previously existing EN P card information.\n");
+  DeleteExistingItemSet(nUserInstance, kENPTypeCode, szSTDPath, szProjectName, nullptr, pReportFile,
+                        "\nDeleted any previously existing EN P card information.\n");
   ReportText(pReportFile,
              "\nThe below values are obtained based on the Engr Loc.\n"
              "Currency values are converted from EL to PL currency\n");

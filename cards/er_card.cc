@@ -36,8 +36,8 @@ int CZelObject::Process_ERCardInfo() {
                                          "ERCard_ConstructionTechnologyLevel", position);
   if (level.IsBlank()) level = kBlankRow;
 
-  CzuGenericObject level_object(nUserInstance, pZELDB_Obj ? pZELDB_Obj->DB() : "",
-                                kLevelObjectName, 0, nullptr, 0);
+  CzuGenericObject level_object(nUserInstance, pZELDB_Obj ? pZELDB_Obj->DB() : "", kLevelObjectName,
+                                0, nullptr, 0);
   if (!level_object.IsValid()) {
     char text[512];
     FormatText(text, sizeof text, "Invalid Object: %s", kLevelObjectName);

@@ -56,8 +56,8 @@ int CZelObject::Process_X4LOCCardInfo() {
                list == kConstrIndex ? szNewCountryBase : "");
     int position = 0;
     slot.Clear();
-    slot = CzuSlot::FromText(list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, slot_name,
-                                                  position));
+    slot = CzuSlot::FromText(
+        list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, slot_name, position));
     result = rows[list].Read(slot);
     if (!result) m_printf(kIndexLists[list].message, kIndexLists[list].field);
   }

@@ -12,7 +12,8 @@ namespace {
 constexpr int kCD = 2302;
 const std::string kHeader =
     "\n\n--------CD Card information--------"
-    "\nZEQ#|                                         |                Before |      After Relocation";
+    "\nZEQ#|                                         |                Before |      After "
+    "Relocation";
 
 TEST(CDCard, NeitherLocationRelocatedWritesNothing) {
   Sandbox box;
@@ -37,16 +38,20 @@ struct EngineeringCase {
 TEST(CDCard, EngineeringContingencyCombinedByRootSumSquare) {
   const EngineeringCase cases[] = {
       {std::nullopt, 10, 10, 0,
-       "\n 51 |CsEngineeringContingencyPercent          |                 0.000 |                10.000"
+       "\n 51 |CsEngineeringContingencyPercent          |                 0.000 |                "
+       "10.000"
        "\n(Engr LocationCDCard_ENGR_CONTBASEDONCONFLEVEL = 10.00)"},
       {6, 8, 10, 1,
-       "\n 51 |CsEngineeringContingencyPercent          |                 6.000 |                10.000"
+       "\n 51 |CsEngineeringContingencyPercent          |                 6.000 |                "
+       "10.000"
        "\n(Engr LocationCDCard_ENGR_CONTBASEDONCONFLEVEL = 8.00)"},
       {-3, 4, 5, 1,
-       "\n 51 |CsEngineeringContingencyPercent          |                -3.000 |                 5.000"
+       "\n 51 |CsEngineeringContingencyPercent          |                -3.000 |                 "
+       "5.000"
        "\n(Engr LocationCDCard_ENGR_CONTBASEDONCONFLEVEL = 4.00)"},
       {6, std::nullopt, 6, 1,
-       "\n 51 |CsEngineeringContingencyPercent          |                 6.000 |                 6.000"
+       "\n 51 |CsEngineeringContingencyPercent          |                 6.000 |                 "
+       "6.000"
        "\n(Engr LocationCDCard_ENGR_CONTBASEDONCONFLEVEL = 0.00)"},
       // An exact 0 stays, with no row and no level line.
       {0, 8, 0, 1, ""},
@@ -103,19 +108,23 @@ TEST(CDCard, PlantSideCombinesMaterialAndConstructionAndAppliesTheRuleSet) {
   EXPECT_DOUBLE_EQ(second["CsMaterialContingencyPercent"].get<double>(), 5);
   EXPECT_DOUBLE_EQ(second["CsConstructionContingencyPercent"].get<double>(), 4);
 
-  EXPECT_EQ(box.Report(),
-            kHeader +
-                "\n\n ******* For Contractor: Contractor 1 *******"
-                "\n\nCWF set to 1, because Plant location is relocated"
-                "\n 51 |CsConstructionContingencyPercent         |                 3.000 |                 5.000"
-                "\n(Plant Location CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL = 0.00)"
-                "\n ST |CsContractorScope                        |                       |                   ALL"
-                "\n\n ******* For Contractor: Contractor 2 *******"
-                "\n\nCWF set to 1, because Plant location is relocated"
-                "\n 51 |CsMaterialContingencyPercent             |                 3.000 |                 5.000"
-                "\n 51 |CsConstructionContingencyPercent         |                 0.000 |                 4.000"
-                "\n(Plant Location CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL = 4.00)"
-                "\n ST |CsContractorScope                        |                       |                   ALL");
+  EXPECT_EQ(box.Report(), kHeader +
+                              "\n\n ******* For Contractor: Contractor 1 *******"
+                              "\n\nCWF set to 1, because Plant location is relocated"
+                              "\n 51 |CsConstructionContingencyPercent         |                 "
+                              "3.000 |                 5.000"
+                              "\n(Plant Location CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL = 0.00)"
+                              "\n ST |CsContractorScope                        |                   "
+                              "    |                   ALL"
+                              "\n\n ******* For Contractor: Contractor 2 *******"
+                              "\n\nCWF set to 1, because Plant location is relocated"
+                              "\n 51 |CsMaterialContingencyPercent             |                 "
+                              "3.000 |                 5.000"
+                              "\n 51 |CsConstructionContingencyPercent         |                 "
+                              "0.000 |                 4.000"
+                              "\n(Plant Location CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL = 4.00)"
+                              "\n ST |CsContractorScope                        |                   "
+                              "    |                   ALL");
 }
 
 TEST(CDCard, NoContractorsOrNoCard) {

@@ -27,14 +27,18 @@ TEST(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
         "CsMaterialContingencyPercent": 3, "CsConstructionContingencyPercent": 0 } },
     { "name": "Contractor 2", "fields": { "CsEngineeringContingencyPercent": 0 } }
   ])");
-  box.ItemSet(2312) = json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
-  box.ItemSet(2311) = json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
+  box.ItemSet(2312) =
+      json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
+  box.ItemSet(2311) =
+      json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
   box.ItemSet(2324) = json::parse(R"([
     { "name": "Item 1", "fields": { "EnDrawingType": "PID", "EnHoursPerDrawing": 40 } },
     { "name": "Item 2", "fields": { "EnDrawingType": "ISO", "EnHoursPerDrawing": 12 } }
   ])");
-  box.ItemSet(2315) = json::parse(R"([{ "name": "Item 1", "fields": { "ErRentalEquipmentNumber": "9" } }])");
-  box.project["indexing"] = json::parse(R"([{ "name": "Item 1", "fields": { "IxLocationDescription": "Old" } }])");
+  box.ItemSet(2315) =
+      json::parse(R"([{ "name": "Item 1", "fields": { "ErRentalEquipmentNumber": "9" } }])");
+  box.project["indexing"] =
+      json::parse(R"([{ "name": "Item 1", "fields": { "IxLocationDescription": "Old" } }])");
 
   json& plant = box.CountryData(kPlantCode);
   plant["ERCard_ConstructionTechnologyLevel"] = "2";
@@ -94,7 +98,8 @@ TEST(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
   EXPECT_EQ(EntryNames(sets["2311"]), (std::vector<std::string>{"Item 1", "Item 2", "Item 3"}));
   EXPECT_EQ(EntryFields(sets["2311"], "Item 3")["EnEngineeringDisciplineWageRate"],
             json({{"value", 120.0}, {"units", "EUR"}}));
-  for (const json& drawing : sets["2324"]) EXPECT_FALSE(drawing["fields"].contains("EnHoursPerDrawing"));
+  for (const json& drawing : sets["2324"])
+    EXPECT_FALSE(drawing["fields"].contains("EnHoursPerDrawing"));
 
   EXPECT_EQ(EntryNames(sets["2315"]), (std::vector<std::string>{"Item 1", "Item 2"}));
   EXPECT_EQ(EntryNames(document["indexing"]), (std::vector<std::string>{"Item 1", "Item 2"}));
@@ -105,7 +110,8 @@ TEST(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
   std::size_t previous = 0;
   for (const char* card : {"ER", "CD", "ENP", "END", "DRWG COUNT", "W1", "W2", "X4LOC"}) {
     SCOPED_TRACE(card);
-    const std::size_t at = report.find("\n\n--------" + std::string(card) + " Card information--------");
+    const std::size_t at =
+        report.find("\n\n--------" + std::string(card) + " Card information--------");
     ASSERT_NE(at, std::string::npos);
     EXPECT_GT(at, previous);
     previous = at;

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,11 @@ namespace cost_cards {
 using json = nlohmann::ordered_json;
 
 struct TestZelObject : CZelObject {
+  using CZelObject::ConvRatePLCUperELCU;
   using CZelObject::CZelObject;
+  using CZelObject::dELCurrencyLeveler;
+  using CZelObject::dPLCurrencyLeveler;
+  using CZelObject::dW1productivity_PL_wrtoCB;
   using CZelObject::Process_CDCardInfo;
   using CZelObject::Process_DRWGCOUNTCardInfo;
   using CZelObject::Process_ENDCardInfo;
@@ -38,10 +42,6 @@ struct TestZelObject : CZelObject {
   using CZelObject::Process_W2CardInfo;
   using CZelObject::Process_W3CardInfo;
   using CZelObject::Process_X4LOCCardInfo;
-  using CZelObject::ConvRatePLCUperELCU;
-  using CZelObject::dELCurrencyLeveler;
-  using CZelObject::dPLCurrencyLeveler;
-  using CZelObject::dW1productivity_PL_wrtoCB;
   using CZelObject::szNewCurrencySymbol;
 
   void FlushReport() {

@@ -14,15 +14,18 @@ constexpr int kEND = 2311;
 constexpr int kDrwgCount = 2324;
 
 const std::string kColumnHeading =
-    "\nZEQ#|                                         |                Before |      After Relocation";
+    "\nZEQ#|                                         |                Before |      After "
+    "Relocation";
 const std::string kEngrLocLines =
     "\nThe below values are obtained based on the Engr Loc.\n"
     "Currency values are converted from EL to PL currency\n";
 const std::string kWorkforceLine = "\n\n ******* For Engineering Workforce # 1 *******";
 const std::string kWorkforceRow =
-    "\n    |CsEngineeringWorkforceNumber             |               Deleted |                     1 ";
+    "\n    |CsEngineeringWorkforceNumber             |               Deleted |                     "
+    "1 ";
 
-const json kOldCard = json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
+const json kOldCard =
+    json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
 
 json Percent(double value) { return {{"value", value}, {"units", "PERCENT"}}; }
 
@@ -55,36 +58,39 @@ TEST(ENPCard, RebuildsThePhasesOfTheEngineeringLocation) {
   data["EN PCard_EnIndirectsPercentLabor"] = {"25", "26"};
   EXPECT_EQ(box.Relocate().Process_ENPCardInfo(), 1);
 
-  EXPECT_EQ(box.ExportedItemSet(kENP),
-            json::array({{{"name", "Item 1"},
-                          {"fields",
-                           {{"EnEngineeringPhase", "*"},
-                            {"EnExpensesPercentLabor", Percent(12)},
-                            {"EnPayrollBurdenPercentLabor", Percent(40)},
-                            {"EnIndirectsPercentLabor", Percent(25)},
-                            {"CsEngineeringWorkforceNumber", "1"}}}},
-                         {{"name", "Item 2"},
-                          {"fields",
-                           {{"EnEngineeringPhase", "B"},
-                            {"EnExpensesPercentLabor", Percent(13.5)},
-                            {"EnPayrollBurdenPercentLabor", Percent(41)},
-                            {"EnIndirectsPercentLabor", Percent(26)},
-                            {"CsEngineeringWorkforceNumber", "1"}}}}}));
-  EXPECT_EQ(
-      box.Report(),
-      "\n\n--------ENP Card information--------" + kColumnHeading +
-          "\nDeleted any previously existing EN P card information.\n" + kEngrLocLines +
-          kColumnHeading + kWorkforceLine +
-          "\n  ..........EnEngineeringPhase= * .......... "
-          "\n 87 |EnExpensesPercentLabor                   |               Deleted |                    12 "
-          "\n 83 |EnPayrollBurdenPercentLabor              |               Deleted |                    40 "
-          "\n 83 |EnIndirectsPercentLabor                  |               Deleted |                    25 " +
-          kWorkforceRow +
-          "\n  ..........EnEngineeringPhase= B .......... "
-          "\n 88 |EnExpensesPercentLabor                   |               Deleted |                  13.5 "
-          "\n 84 |EnPayrollBurdenPercentLabor              |               Deleted |                    41 "
-          "\n 84 |EnIndirectsPercentLabor                  |               Deleted |                    26 " +
-          kWorkforceRow);
+  EXPECT_EQ(box.ExportedItemSet(kENP), json::array({{{"name", "Item 1"},
+                                                     {"fields",
+                                                      {{"EnEngineeringPhase", "*"},
+                                                       {"EnExpensesPercentLabor", Percent(12)},
+                                                       {"EnPayrollBurdenPercentLabor", Percent(40)},
+                                                       {"EnIndirectsPercentLabor", Percent(25)},
+                                                       {"CsEngineeringWorkforceNumber", "1"}}}},
+                                                    {{"name", "Item 2"},
+                                                     {"fields",
+                                                      {{"EnEngineeringPhase", "B"},
+                                                       {"EnExpensesPercentLabor", Percent(13.5)},
+                                                       {"EnPayrollBurdenPercentLabor", Percent(41)},
+                                                       {"EnIndirectsPercentLabor", Percent(26)},
+                                                       {"CsEngineeringWorkforceNumber", "1"}}}}}));
+  EXPECT_EQ(box.Report(), "\n\n--------ENP Card information--------" + kColumnHeading +
+                              "\nDeleted any previously existing EN P card information.\n" +
+                              kEngrLocLines + kColumnHeading + kWorkforceLine +
+                              "\n  ..........EnEngineeringPhase= * .......... "
+                              "\n 87 |EnExpensesPercentLabor                   |               "
+                              "Deleted |                    12 "
+                              "\n 83 |EnPayrollBurdenPercentLabor              |               "
+                              "Deleted |                    40 "
+                              "\n 83 |EnIndirectsPercentLabor                  |               "
+                              "Deleted |                    25 " +
+                              kWorkforceRow +
+                              "\n  ..........EnEngineeringPhase= B .......... "
+                              "\n 88 |EnExpensesPercentLabor                   |               "
+                              "Deleted |                  13.5 "
+                              "\n 84 |EnPayrollBurdenPercentLabor              |               "
+                              "Deleted |                    41 "
+                              "\n 84 |EnIndirectsPercentLabor                  |               "
+                              "Deleted |                    26 " +
+                              kWorkforceRow);
   EXPECT_TRUE(box.HostLines().empty());
 }
 
@@ -125,9 +131,10 @@ TEST(ENPCard, TenPhasesAtMostAndBlankPercentsStayBlank) {
   EXPECT_EQ(EntryFields(set, "Item 10")["EnEngineeringPhase"], "P10");
   EXPECT_EQ(EntryFields(set, "Item 2")["EnExpensesPercentLabor"], " ");
   EXPECT_EQ(EntryFields(set, "Item 3")["EnExpensesPercentLabor"], Percent(7));
-  EXPECT_EQ(box.Messages(), (std::vector<std::string>{
-                                "Unable to determine EnPayrollBurdenPercentLabor values from reloc DB",
-                                "Unable to determine EnIndirectsPercentLabor values from reloc DB"}));
+  EXPECT_EQ(box.Messages(),
+            (std::vector<std::string>{
+                "Unable to determine EnPayrollBurdenPercentLabor values from reloc DB",
+                "Unable to determine EnIndirectsPercentLabor values from reloc DB"}));
 }
 
 TEST(ENPCard, NoPhasesLeavesTheProjectWithoutACard) {
@@ -155,9 +162,10 @@ TEST(ENPAndENDCards, EngineeringLocationWithoutCountryDataKeepsTheCards) {
   TestZelObject& zel = box.Relocate("GERMANY", "FRANCE");
   EXPECT_EQ(zel.Process_ENPCardInfo(), 0);
   EXPECT_EQ(zel.Process_ENDCardInfo(), 0);
-  EXPECT_EQ(box.Messages(), (std::vector<std::string>{
-                                "FATAL Error: Unable to find EN P values from reloc DB for FRANCE",
-                                "FATAL Error: Unable to find EN D values from reloc DB for FRANCE"}));
+  EXPECT_EQ(box.Messages(),
+            (std::vector<std::string>{
+                "FATAL Error: Unable to find EN P values from reloc DB for FRANCE",
+                "FATAL Error: Unable to find EN D values from reloc DB for FRANCE"}));
   EXPECT_EQ(box.ExportedItemSet(kENP), kOldCard);
   EXPECT_EQ(box.ExportedItemSet(kEND), kOldCard);
   EXPECT_EQ(box.Report(), "\n\n--------ENP Card information--------" + kColumnHeading +
@@ -191,33 +199,34 @@ TEST(ENDCard, WageRatesAreStoredInThePlantCurrency) {
 
   const json eur75 = {{"value", 75.0}, {"units", "EUR"}};
   const json eur30 = {{"value", 30.0}, {"units", "EUR"}};
-  EXPECT_EQ(box.ExportedItemSet(kEND),
-            json::array({{{"name", "Item 1"},
-                          {"fields",
-                           {{"EnEngineeringPhase", "B"},
-                            {"EnEngineeringDiscipline", "PIPING"},
-                            {"EnEngineeringDisciplineWageRate", eur75},
-                            {"CsEngineeringWorkforceNumber", "1"}}}},
-                         {{"name", "Item 2"},
-                          {"fields",
-                           {{"EnEngineeringPhase", "F"},
-                            {"EnEngineeringDiscipline", "CIVIL"},
-                            {"EnEngineeringDisciplineWageRate", eur30},
-                            {"CsEngineeringWorkforceNumber", "1"}}}}}));
+  EXPECT_EQ(box.ExportedItemSet(kEND), json::array({{{"name", "Item 1"},
+                                                     {"fields",
+                                                      {{"EnEngineeringPhase", "B"},
+                                                       {"EnEngineeringDiscipline", "PIPING"},
+                                                       {"EnEngineeringDisciplineWageRate", eur75},
+                                                       {"CsEngineeringWorkforceNumber", "1"}}}},
+                                                    {{"name", "Item 2"},
+                                                     {"fields",
+                                                      {{"EnEngineeringPhase", "F"},
+                                                       {"EnEngineeringDiscipline", "CIVIL"},
+                                                       {"EnEngineeringDisciplineWageRate", eur30},
+                                                       {"CsEngineeringWorkforceNumber", "1"}}}}}));
   // The discipline rows carry 71 and 67 whatever the phase.
-  EXPECT_EQ(
-      box.Report(),
-      "\n\n--------END Card information--------" + kColumnHeading +
-          "\nDeleted any previously existing EN D card information.\n" + kEngrLocLines +
-          kColumnHeading + kWorkforceLine +
-          "\n  ..........EnEngineeringPhase= B .......... "
-          "\n 71 |EnEngineeringDiscipline                  |               Deleted |                PIPING "
-          "\n 67 |EnEngineeringDisciplineWageRate          |               Deleted |                75.000 " +
-          kWorkforceRow +
-          "\n  ..........EnEngineeringPhase= F .......... "
-          "\n 71 |EnEngineeringDiscipline                  |               Deleted |                 CIVIL "
-          "\n 67 |EnEngineeringDisciplineWageRate          |               Deleted |                30.000 " +
-          kWorkforceRow);
+  EXPECT_EQ(box.Report(), "\n\n--------END Card information--------" + kColumnHeading +
+                              "\nDeleted any previously existing EN D card information.\n" +
+                              kEngrLocLines + kColumnHeading + kWorkforceLine +
+                              "\n  ..........EnEngineeringPhase= B .......... "
+                              "\n 71 |EnEngineeringDiscipline                  |               "
+                              "Deleted |                PIPING "
+                              "\n 67 |EnEngineeringDisciplineWageRate          |               "
+                              "Deleted |                75.000 " +
+                              kWorkforceRow +
+                              "\n  ..........EnEngineeringPhase= F .......... "
+                              "\n 71 |EnEngineeringDiscipline                  |               "
+                              "Deleted |                 CIVIL "
+                              "\n 67 |EnEngineeringDisciplineWageRate          |               "
+                              "Deleted |                30.000 " +
+                              kWorkforceRow);
   EXPECT_TRUE(box.HostLines().empty());
 }
 
@@ -270,7 +279,8 @@ TEST(DRWGCOUNTCard, RemovesHoursPerDrawingAndKeepsTheEntries) {
 TEST(DRWGCOUNTCard, NotRelocatedOrNoCard) {
   {
     Sandbox box;
-    const json card = json::parse(R"([{ "name": "Item 1", "fields": { "EnHoursPerDrawing": 40 } }])");
+    const json card =
+        json::parse(R"([{ "name": "Item 1", "fields": { "EnHoursPerDrawing": 40 } }])");
     box.ItemSet(kDrwgCount) = card;
     EXPECT_EQ(box.Relocate("GERMANY", nullptr).Process_DRWGCOUNTCardInfo(), 1);
     EXPECT_EQ(box.ExportedItemSet(kDrwgCount), card);

@@ -18,12 +18,14 @@ const json kOldCard = json::parse(R"([
 std::string SectionStart(bool deleted) {
   std::string text =
       "\n\n--------ER Card information--------"
-      "\nRE#|                                         |           ACTION CODE |     RENTAL EQUIP DESC";
+      "\nRE#|                                         |           ACTION CODE |     RENTAL EQUIP "
+      "DESC";
   if (deleted) text += "\nDeleted any previously existing ER card information.\n";
   return text;
 }
 const std::string kEntriesHeading =
-    "\n    |                                         |                Before |      After Relocation"
+    "\n    |                                         |                Before |      After "
+    "Relocation"
     "\nCheck with Pem; Use ** instead of 1 for Contractor number  after it is fixed. \n";
 
 TEST(ERCard, PlantNotRelocatedWritesNothing) {
@@ -53,10 +55,11 @@ TEST(ERCard, ReplacesTheCardWithTheLevelsItemsMarkedForDeletion) {
         "ErRentalItemDescription": "HOIST", "ErRentalActionCode": "DELETE",
         "CsContractorNumber": "**" } }
   ])"));
-  EXPECT_EQ(box.Report(),
-            SectionStart(true) + kEntriesHeading +
-                "\n 101|                                         |               deleted |                 CRANE"
-                "\n 205|                                         |               deleted |                 HOIST");
+  EXPECT_EQ(box.Report(), SectionStart(true) + kEntriesHeading +
+                              "\n 101|                                         |               "
+                              "deleted |                 CRANE"
+                              "\n 205|                                         |               "
+                              "deleted |                 HOIST");
   EXPECT_TRUE(box.HostLines().empty());
 }
 
@@ -73,7 +76,8 @@ TEST(ERCard, BlankLevelAndMissingDescriptions) {
   const json set = box.ExportedItemSet(kER);
   ASSERT_EQ(EntryNames(set), (std::vector<std::string>{"Item 1", "Item 2"}));
   EXPECT_EQ(EntryFields(set, "Item 2")["ErRentalItemDescription"], " ");
-  EXPECT_NE(box.Report().find("\n 205|                                         |               deleted |                      "),
+  EXPECT_NE(box.Report().find("\n 205|                                         |               "
+                              "deleted |                      "),
             std::string::npos);
 }
 
@@ -95,8 +99,10 @@ TEST(ERCard, MissingLevelObjectLeavesTheProjectWithoutACard) {
   Sandbox box;
   box.ItemSet(kER) = kOldCard;
   EXPECT_EQ(box.Relocate().Process_ERCardInfo(), 0);
-  EXPECT_EQ(box.HostLines(), (std::vector<std::string>{
-                                 R"({"call":"MessageBoxA","text":"Invalid Object: ###___ERCard_ConstructionTechnologyLevel","title":"ZEL: RELOCATION","style":"ok"})"}));
+  EXPECT_EQ(
+      box.HostLines(),
+      (std::vector<std::string>{
+          R"({"call":"MessageBoxA","text":"Invalid Object: ###___ERCard_ConstructionTechnologyLevel","title":"ZEL: RELOCATION","style":"ok"})"}));
   EXPECT_TRUE(box.ExportedItemSet(kER).is_null());
   EXPECT_EQ(box.Report(), SectionStart(true));
 }

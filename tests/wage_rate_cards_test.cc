@@ -14,7 +14,8 @@ constexpr int kW1 = 2307;
 constexpr int kW2 = 2309;
 
 const std::string kColumnHeading =
-    "\nZEQ#|                                         |                Before |      After Relocation";
+    "\nZEQ#|                                         |                Before |      After "
+    "Relocation";
 
 const json kThreeWorkforces = json::parse(R"([
   { "name": "Item 1", "fields": { "CwWorkforceNumber": "1", "CwNumberShifts": "3" } },
@@ -25,7 +26,8 @@ const json kThreeWorkforces = json::parse(R"([
 TEST(W1Card, PlantNotRelocatedWritesNothing) {
   Sandbox box;
   box.ItemSet(kW1) = kThreeWorkforces;
-  box.ItemSet(kW2) = json::parse(R"([{ "name": "Item 1", "fields": { "CwWorkforceNumber": "2" } }])");
+  box.ItemSet(kW2) =
+      json::parse(R"([{ "name": "Item 1", "fields": { "CwWorkforceNumber": "2" } }])");
   const json crafts = box.project["itemsets"]["2309"];
   TestZelObject& zel = box.Relocate(nullptr, "UNITED KINGDOM");
   EXPECT_EQ(zel.Process_W1CardInfo(), 1);
@@ -64,21 +66,30 @@ TEST(W1Card, ThreeWorkforcesBecomeWorkforceOneOfThePlantLocation) {
         "CwProductivityPercentAllCrafts": { "value": 95, "units": "PERCENT" },
         "CwShiftPattern": "DAY" } }
   ])"));
-  EXPECT_EQ(box.Report(),
-            "\n\n--------W1 Card information--------" + kColumnHeading +
-                "\nDeleted any previously existing W1 card information.\n"
-                "\n\n ******* For Workforce: Item 1 *******"
-                "\n 47 |CwNumberShifts                           |                       |                     2"
-                "\n 34 |CwProductivityAdjustment                 |                       |                   1.1"
-                "\n 30 |CwIndirects                              |                       |                      "
-                "\n 34 |CwStandardWorkWeek                       |                       |                    40"
-                "\n 34 |CwOvertime                               |                       |                     5"
-                "\n 34 |CwOvertimeRatePercentStandard            |                       |                   150"
-                "\n 34 |CwForemanWagePercentCraftRate            |                       |                   110"
-                "\n 34 |CwHelperWageRate                         |                       |             12.500000"
-                "\n 34 |CwProductivityPercentAllCrafts           |                       |                 95.00"
-                "\nCheck with Dr. Ulo: W1 productivity percent all crafts\n"
-                "\n ST |CwShiftPattern                           |                       |                   DAY");
+  EXPECT_EQ(box.Report(), "\n\n--------W1 Card information--------" + kColumnHeading +
+                              "\nDeleted any previously existing W1 card information.\n"
+                              "\n\n ******* For Workforce: Item 1 *******"
+                              "\n 47 |CwNumberShifts                           |                   "
+                              "    |                     2"
+                              "\n 34 |CwProductivityAdjustment                 |                   "
+                              "    |                   1.1"
+                              "\n 30 |CwIndirects                              |                   "
+                              "    |                      "
+                              "\n 34 |CwStandardWorkWeek                       |                   "
+                              "    |                    40"
+                              "\n 34 |CwOvertime                               |                   "
+                              "    |                     5"
+                              "\n 34 |CwOvertimeRatePercentStandard            |                   "
+                              "    |                   150"
+                              "\n 34 |CwForemanWagePercentCraftRate            |                   "
+                              "    |                   110"
+                              "\n 34 |CwHelperWageRate                         |                   "
+                              "    |             12.500000"
+                              "\n 34 |CwProductivityPercentAllCrafts           |                   "
+                              "    |                 95.00"
+                              "\nCheck with Dr. Ulo: W1 productivity percent all crafts\n"
+                              "\n ST |CwShiftPattern                           |                   "
+                              "    |                   DAY");
   EXPECT_TRUE(box.HostLines().empty());
 }
 
@@ -89,11 +100,8 @@ struct ShiftsAndIndirectsCase {
 
 TEST(W1Card, ShiftsAndIndirectsFromThePlantTexts) {
   const ShiftsAndIndirectsCase cases[] = {
-      {"2.5", "est", "2", " "},
-      {"abc", "estimate", "0", "-"},
-      {" 3", " ", "3", "-"},
-      {" ", "EST", " ", "-"},
-      {std::nullopt, std::nullopt, " ", "-"},
+      {"2.5", "est", "2", " "}, {"abc", "estimate", "0", "-"},          {" 3", " ", "3", "-"},
+      {" ", "EST", " ", "-"},   {std::nullopt, std::nullopt, " ", "-"},
   };
   for (const ShiftsAndIndirectsCase& c : cases) {
     SCOPED_TRACE(c.shifts.value_or("(missing)") + " / " + c.indirects.value_or("(missing)"));
@@ -135,7 +143,8 @@ TEST(W3Card, PointsEveryCraftEntryAtWorkforceOne) {
     { "name": "Item 1", "fields": { "CwWorkforceNumber": "1", "CwCraftCode": "10" } },
     { "name": "Item 2", "fields": { "CwCraftCode": "20", "CwWorkforceNumber": "1" } }
   ])"));
-  EXPECT_EQ(box.Messages(), (std::vector<std::string>{"Entry Name = Item 1", "Entry Name = Item 2"}));
+  EXPECT_EQ(box.Messages(),
+            (std::vector<std::string>{"Entry Name = Item 1", "Entry Name = Item 2"}));
   EXPECT_EQ(box.Report(), "\nSetting all W3 CWF reference to 1.\n");
 }
 
@@ -157,25 +166,25 @@ TEST(W2Card, RebuildsTheCraftsOfThePlantLocation) {
   data["W2Card_CwCraftCode"] = {"10", "20", " ", "30"};
   data["W2Card_CwCraftWageRate"] = {"30", "6", "7", "8"};
   EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
-  EXPECT_EQ(box.ExportedItemSet(kW2),
-            json::array({{{"name", "Item 1"},
-                          {"fields",
-                           {{"CwWorkforceNumber", "1"},
-                            {"CwCraftCode", "10"},
-                            {"CwCraftWageRate", Eur(15)}}}},
-                         {{"name", "Item 2"},
-                          {"fields",
-                           {{"CwWorkforceNumber", "1"},
-                            {"CwCraftCode", "20"},
-                            {"CwCraftWageRate", Eur(3)}}}}}));
-  EXPECT_EQ(box.Report(),
-            "\n\n--------W2 Card information--------" + kColumnHeading +
-                "\nDeleted any previously existing W2 card information.\n"
-                "\n    |                                         |                Before |      After Relocation"
-                "\n\n ******* For Workforce # 1 *******"
-                "\n Craft Code |"
-                "\n  10|                                         |               deleted |                15.000"
-                "\n  20|                                         |               deleted |                 3.000");
+  EXPECT_EQ(
+      box.ExportedItemSet(kW2),
+      json::array(
+          {{{"name", "Item 1"},
+            {"fields",
+             {{"CwWorkforceNumber", "1"}, {"CwCraftCode", "10"}, {"CwCraftWageRate", Eur(15)}}}},
+           {{"name", "Item 2"},
+            {"fields",
+             {{"CwWorkforceNumber", "1"}, {"CwCraftCode", "20"}, {"CwCraftWageRate", Eur(3)}}}}}));
+  EXPECT_EQ(box.Report(), "\n\n--------W2 Card information--------" + kColumnHeading +
+                              "\nDeleted any previously existing W2 card information.\n"
+                              "\n    |                                         |                "
+                              "Before |      After Relocation"
+                              "\n\n ******* For Workforce # 1 *******"
+                              "\n Craft Code |"
+                              "\n  10|                                         |               "
+                              "deleted |                15.000"
+                              "\n  20|                                         |               "
+                              "deleted |                 3.000");
   EXPECT_TRUE(box.HostLines().empty());
 }
 
@@ -185,12 +194,12 @@ TEST(W2Card, CraftsWithoutRateAreSkippedAndNamesHaveNoGaps) {
   data["W2Card_CwCraftCode"] = {"10", "20"};
   data["W2Card_CwCraftWageRate"] = {" ", "6"};
   EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
-  EXPECT_EQ(box.ExportedItemSet(kW2),
-            json::array({{{"name", "Item 1"},
-                          {"fields",
-                           {{"CwWorkforceNumber", "1"},
-                            {"CwCraftCode", "20"},
-                            {"CwCraftWageRate", Eur(6)}}}}}));
+  EXPECT_EQ(
+      box.ExportedItemSet(kW2),
+      json::array(
+          {{{"name", "Item 1"},
+            {"fields",
+             {{"CwWorkforceNumber", "1"}, {"CwCraftCode", "20"}, {"CwCraftWageRate", Eur(6)}}}}}));
 }
 
 TEST(W2Card, Craft59IsDroppedForUKAndEUBases) {
@@ -213,7 +222,8 @@ TEST(W2Card, Craft59IsDroppedForUKAndEUBases) {
     EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
     const json set = box.ExportedItemSet(kW2);
     std::vector<std::string> codes;
-    for (const json& entry : set) codes.push_back(entry["fields"]["CwCraftCode"].get<std::string>());
+    for (const json& entry : set)
+      codes.push_back(entry["fields"]["CwCraftCode"].get<std::string>());
     EXPECT_EQ(codes, c.codes);
     std::vector<std::string> names;
     for (std::size_t i = 1; i <= c.codes.size(); ++i) names.push_back("Item " + std::to_string(i));
@@ -238,10 +248,10 @@ TEST(W2Card, NoCraftListsGiveAnEmptyCard) {
   box.ItemSet(kW2) = json::parse(R"([{ "name": "Item 1", "fields": { "CwCraftCode": "99" } }])");
   EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 0);
   EXPECT_EQ(box.ExportedItemSet(kW2), json::array());
-  EXPECT_EQ(box.Messages(), (std::vector<std::string>{
-                                "Unable to determine CwCraftCode values from reloc DB",
-                                "Invalid Slot.",
-                                "Unable to determine CwCraftWageRate values from reloc DB"}));
+  EXPECT_EQ(box.Messages(),
+            (std::vector<std::string>{"Unable to determine CwCraftCode values from reloc DB",
+                                      "Invalid Slot.",
+                                      "Unable to determine CwCraftWageRate values from reloc DB"}));
 }
 
 }  // namespace

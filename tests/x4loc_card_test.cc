@@ -9,7 +9,8 @@ namespace {
 
 const std::string kHeader =
     "\n\n--------X4LOC Card information--------"
-    "\nZEQ#|                                         |                Before |      After Relocation";
+    "\nZEQ#|                                         |                Before |      After "
+    "Relocation";
 const std::string kDeleted = "\nDeleted any previously existing X4LOC card information.";
 
 const json kOldIndexing = json::parse(R"([
@@ -51,11 +52,12 @@ TEST(X4LOCCard, RebuildsTheRangesForTheCountryBase) {
         "IxLocationFromCodeOfAccount": "200000000", "IxLocationToCodeOfAccount": "299",
         "IxBaseLocationIndex": "1.10", "IxConstructionLocationIndex": "1.2" } }
   ])"));
-  EXPECT_EQ(box.Report(),
-            kHeader + kDeleted +
-                "\n           DESC | From COA |   To COA |                      "
-                "\nPiping and valves, all areas |     100 |      199 |                deleted |                  1.05 | 1.1234567890123456789"
-                "\n          Civil |20000000 |      299 |                deleted |                  1.10 |                   1.2");
+  EXPECT_EQ(box.Report(), kHeader + kDeleted +
+                              "\n           DESC | From COA |   To COA |                      "
+                              "\nPiping and valves, all areas |     100 |      199 |               "
+                              " deleted |                  1.05 | 1.1234567890123456789"
+                              "\n          Civil |20000000 |      299 |                deleted |   "
+                              "               1.10 |                   1.2");
   EXPECT_TRUE(box.HostLines().empty());
 }
 
@@ -79,17 +81,19 @@ TEST(X4LOCCard, NoRangesLeavesTheProjectWithoutIndexEntries) {
   box.project["indexing"] = kOldIndexing;
   EXPECT_EQ(box.Relocate().Process_X4LOCCardInfo(), 1);
   EXPECT_TRUE(ExportedIndexing(box).empty());
-  EXPECT_EQ(box.Messages(),
-            (std::vector<std::string>{
-                "Warning: Unable to determine IxLocationDescription values from relocation database",
-                "Warning: Unable to determine IxLocationFromCodeOfAccount values from relocation database",
-                "Warning: Unable to determine IxLocationToCodeOfAccount values from relocation database",
-                "Unable to determine IxBaseLocationIndex values from relocation database",
-                "Unable to determine IxConstructionLocationIndex values from relocation database",
-                "No location index values present for the relocated country."}));
-  EXPECT_EQ(box.Report(),
-            kHeader + kDeleted +
-                "\n No  location index values present for the relocated country.  So no new cards created.");
+  EXPECT_EQ(
+      box.Messages(),
+      (std::vector<std::string>{
+          "Warning: Unable to determine IxLocationDescription values from relocation database",
+          "Warning: Unable to determine IxLocationFromCodeOfAccount values from relocation "
+          "database",
+          "Warning: Unable to determine IxLocationToCodeOfAccount values from relocation database",
+          "Unable to determine IxBaseLocationIndex values from relocation database",
+          "Unable to determine IxConstructionLocationIndex values from relocation database",
+          "No location index values present for the relocated country."}));
+  EXPECT_EQ(box.Report(), kHeader + kDeleted +
+                              "\n No  location index values present for the relocated country.  So "
+                              "no new cards created.");
 }
 
 }  // namespace
