@@ -53,9 +53,9 @@ const CommandRegistration multipliers_command("70-multipliers", [](CLI::App& app
   cmd->callback([args, status] {
     CzuProject project = OpenProject(args->dir);
     double outputs[5] = {UnsetValue(), UnsetValue(), UnsetValue(), UnsetValue(), UnsetValue()};
-    const int result = ZEL_Evaluate_MoneyManhrsMultipliers(
-        &outputs[0], &outputs[1], &outputs[2], &outputs[3], &outputs[4], &project,
-        args->plant.c_str(), args->engr.c_str());
+    const int result = ZEL_Evaluate_MoneyManhrsMultipliers(&outputs[0], &outputs[1], &outputs[2],
+                                                           &outputs[3], &outputs[4], &project,
+                                                           args->plant.c_str(), args->engr.c_str());
     static constexpr const char* kNames[] = {"PLCEX_wrtoCB", "MoneyMultiplier",
                                              "ConvRatePLCUperELCU", "ManhourMultiplier",
                                              "ProductivityMultiplier"};

@@ -74,8 +74,8 @@ double ScaledFieldValue(double dOld, const FieldRule& rule, const ScaleInputs& i
   return dNew;
 }
 
-void ScaleFields(CzuGenericObject& object, std::span<const FieldRule> rules,
-                 const ScaleInputs& in, FILE* report) {
+void ScaleFields(CzuGenericObject& object, std::span<const FieldRule> rules, const ScaleInputs& in,
+                 FILE* report) {
   for (const FieldRule& rule : rules) {
     double dOld = 0;
     // The units are kept so that a quantity is scaled in the units it is

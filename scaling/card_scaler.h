@@ -55,7 +55,7 @@ enum class EntryLine {
 struct ItemSetCard {
   int nTypeCode;
   const char* szHeading;
-  const char* szEntryLine;           // printf format, %s = entry name
+  const char* szEntryLine;  // printf format, %s = entry name
   EntryLine entryLine;
   const char* szInvalidItemMessage;  // m_printf format, %s = entry name
   std::span<const FieldRule> fields;
@@ -81,8 +81,8 @@ class ReportAppender {
 double ScaledFieldValue(double dOld, const FieldRule& rule, const ScaleInputs& in);
 
 // Scales every field of rules that object holds (row, store); no Commit.
-void ScaleFields(CzuGenericObject& object, std::span<const FieldRule> rules,
-                 const ScaleInputs& in, FILE* report);
+void ScaleFields(CzuGenericObject& object, std::span<const FieldRule> rules, const ScaleInputs& in,
+                 FILE* report);
 
 // Writes the card heading and the column heading; when the record typeCode of
 // project's store is valid, scales its fields and commits it. Returns 1 when the

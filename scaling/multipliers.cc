@@ -45,13 +45,10 @@ void WarningBox(const char* text) { MessageBoxA(nullptr, text, kTitle, MB_ICONWA
 
 }  // namespace
 
-extern "C" int ZEL_Evaluate_MoneyManhrsMultipliers(double* pdPLCEX_wrtoCB,
-                                                   double* pdMoneyMultiplier,
-                                                   double* pdConvRatePLCUperELCU,
-                                                   double* pdManhourMultiplier,
-                                                   double* pdProductivityMultiplier,
-                                                   CzuProject* pProject, const char* szPLSymbol,
-                                                   const char* szELSymbol) {
+extern "C" int ZEL_Evaluate_MoneyManhrsMultipliers(
+    double* pdPLCEX_wrtoCB, double* pdMoneyMultiplier, double* pdConvRatePLCUperELCU,
+    double* pdManhourMultiplier, double* pdProductivityMultiplier, CzuProject* pProject,
+    const char* szPLSymbol, const char* szELSymbol) {
   if (!pProject || !pdPLCEX_wrtoCB || !pdMoneyMultiplier || !pdConvRatePLCUperELCU ||
       !pdManhourMultiplier || !pdProductivityMultiplier) {
     return 0;

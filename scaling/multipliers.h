@@ -21,10 +21,8 @@ extern "C" {
 // opened, the standard-basis record is missing, the plant symbol or country
 // base is empty, or pProject or an output pointer is nullptr. Outputs that a
 // path does not write keep the caller's values. Nothing in the project changes.
-ZEL_EXPORT int ZEL_Evaluate_MoneyManhrsMultipliers(double* pdPLCEX_wrtoCB, double* pdMoneyMultiplier,
-                                                   double* pdConvRatePLCUperELCU,
-                                                   double* pdManhourMultiplier,
-                                                   double* pdProductivityMultiplier,
-                                                   CzuProject* pProject, const char* szPLSymbol,
-                                                   const char* szELSymbol);
+ZEL_EXPORT int ZEL_Evaluate_MoneyManhrsMultipliers(
+    double* pdPLCEX_wrtoCB, double* pdMoneyMultiplier, double* pdConvRatePLCUperELCU,
+    double* pdManhourMultiplier, double* pdProductivityMultiplier, CzuProject* pProject,
+    const char* szPLSymbol, const char* szELSymbol);
 }

@@ -28,6 +28,4 @@ double PowerLaw(double x, double b) {
   return negated ? -result : result;
 }
 
-double CapacityScaled(double value, double b, double factor) {
-  return value * PowerLaw(factor, b);
-}
+double CapacityScaled(double value, double b, double factor) { return value * PowerLaw(factor, b); }

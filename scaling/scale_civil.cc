@@ -11,6 +11,7 @@ using enum ScaleFactor;
 // scaled only under civil option 0; they are money values like the rest and so
 // take the money multiplier.
 constexpr std::size_t kOptionalFields = 2;
+// clang-format off
 constexpr FieldRule kCivilFields[] = {
     {"GpTypeBConcreteCost", kMoney, 0},
     {"GpRebarCost", kMoney, 0},
@@ -19,6 +20,7 @@ constexpr FieldRule kCivilFields[] = {
     {"GpTypeCConcreteCost", kMoney, 0},
     {"GpTypeDConcreteCost", kMoney, 0},
 };
+// clang-format on
 
 }  // namespace
 

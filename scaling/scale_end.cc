@@ -39,7 +39,8 @@ int ScaleENDCard(CzuProject* pProject, const char* szStore, const ScaleInputs& i
   }
   const ItemSetCard cards[] = {{
       2311,
-      "\n\n----------EN D Card information----------" " ",
+      "\n\n----------EN D Card information----------"
+      " ",
       "\n\n ******* For Engineering Workforce: %s *******",
       EntryLine::kFirstForEveryEntry,
       "pzuENDItem->IsValid() failed for %s",

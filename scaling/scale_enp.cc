@@ -40,7 +40,8 @@ int ScaleENPCard(CzuProject* pProject, const char* szStore, const ScaleInputs& i
   if (in.nEngineeringOption != 0) fields = fields.subspan(kOptionalFields);
   const ItemSetCard cards[] = {{
       2312,
-      "\n\n----------EN P Card information----------" " ",
+      "\n\n----------EN P Card information----------"
+      " ",
       "\n\n ******* For Engineering Workforce: %s *******",
       EntryLine::kValidItemsOnly,
       "pzuENPItem->IsValid() failed for %s",

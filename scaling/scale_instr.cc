@@ -15,6 +15,7 @@ constexpr FieldRule kInstrFields[] = {
 }  // namespace
 
 int ScaleInstrCard(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
-  static constexpr RecordCard kCard{2215, "\n\n----------INSTR Card information----------", kInstrFields};
+  static constexpr RecordCard kCard{2215, "\n\n----------INSTR Card information----------",
+                                    kInstrFields};
   return ScaleRecordCard(pProject, szStore, kCard, in);
 }

@@ -32,8 +32,8 @@ constexpr const char* kInvalidItem = "pzuPCItem->IsValid() failed for %s";
 constexpr auto kFirst = EntryLine::kFirstForEveryEntry;
 
 constexpr ItemSetCard kCards[] = {
-    {2321, "\n\n----------PC CTRL Card information----------", "\n\n ******* For PC CTRL: %s *******",
-     kFirst, kInvalidItem, kPCItemFields},
+    {2321, "\n\n----------PC CTRL Card information----------",
+     "\n\n ******* For PC CTRL: %s *******", kFirst, kInvalidItem, kPCItemFields},
     {2322, "\n\n----------PC PLC Card information----------", "\n\n ******* For PC PLC: %s *******",
      kFirst, kInvalidItem, kPCPlcFields},
     {2323, "\n\n----------PC SPECIAL Card information----------",

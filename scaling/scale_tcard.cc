@@ -22,6 +22,7 @@ constexpr FieldRule kTCardFields[] = {
 }  // namespace
 
 int ScaleTCardCosts(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
-  static constexpr RecordCard kCard{2326, "\n\n----------T Card information----------", kTCardFields};
+  static constexpr RecordCard kCard{2326, "\n\n----------T Card information----------",
+                                    kTCardFields};
   return ScaleRecordCard(pProject, szStore, kCard, in);
 }

@@ -151,25 +151,55 @@ TEST_F(MultipliersTest, DatabaseFallbacksWarnAndGoOn) {
     const char* name;
     const char* object;  // country data object changed
     const char* slot;
-    double value;        // NaN: slot removed
+    double value;  // NaN: slot removed
     double expected[5];
     std::vector<std::string> boxes;
     std::vector<std::string> messages;
   };
   const double kGone = std::nan("");
   const Case cases[] = {
-      {"no plant rate", "$$$___Country Data - 36", "TCard_GpCurrencyConversionRate_US", kGone,
-       {1.0, 0.5, 1.0 / 1.5, 1.25, 1.2}, {kConvRateBox}, {}},
-      {"zero plant rate", "$$$___Country Data - 36", "TCard_GpCurrencyConversionRate_US", 0,
-       {1.0, 0.5, 0.0, 1.25, 1.2}, {kConvRateBox}, {}},
-      {"no base productivity", "$$$___Country Data - 36", "WCard(Productivity)_US", kGone,
-       {0.9, 0.45, 0.6, 1.0, 1.2}, {kProductivityBox}, {}},
-      {"negative base productivity", "$$$___Country Data - 36", "WCard(Productivity)_US", -80,
-       {0.9, 0.45, 0.6, 1.0, 1.2}, {kProductivityBox}, {}},
-      {"no plant productivity", "$$$___Country Data - 36", "WCard(Productivity)", kGone,
-       {0.9, 0.45, 0.6, 1.25, 0.01}, {}, {kProductivityMessage}},
-      {"no present productivity", "$$$___Country Data - 66", "WCard(Productivity)", kGone,
-       {0.9, 0.45, 0.6, 1.25, 120.0}, {}, {kProductivityMessage}},
+      {"no plant rate",
+       "$$$___Country Data - 36",
+       "TCard_GpCurrencyConversionRate_US",
+       kGone,
+       {1.0, 0.5, 1.0 / 1.5, 1.25, 1.2},
+       {kConvRateBox},
+       {}},
+      {"zero plant rate",
+       "$$$___Country Data - 36",
+       "TCard_GpCurrencyConversionRate_US",
+       0,
+       {1.0, 0.5, 0.0, 1.25, 1.2},
+       {kConvRateBox},
+       {}},
+      {"no base productivity",
+       "$$$___Country Data - 36",
+       "WCard(Productivity)_US",
+       kGone,
+       {0.9, 0.45, 0.6, 1.0, 1.2},
+       {kProductivityBox},
+       {}},
+      {"negative base productivity",
+       "$$$___Country Data - 36",
+       "WCard(Productivity)_US",
+       -80,
+       {0.9, 0.45, 0.6, 1.0, 1.2},
+       {kProductivityBox},
+       {}},
+      {"no plant productivity",
+       "$$$___Country Data - 36",
+       "WCard(Productivity)",
+       kGone,
+       {0.9, 0.45, 0.6, 1.25, 0.01},
+       {},
+       {kProductivityMessage}},
+      {"no present productivity",
+       "$$$___Country Data - 66",
+       "WCard(Productivity)",
+       kGone,
+       {0.9, 0.45, 0.6, 1.25, 120.0},
+       {},
+       {kProductivityMessage}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,7 +228,8 @@ TEST_F(MultipliersTest, NeitherProductivityReadGivesOneAndTwoMessages) {
   Outputs out;
   ASSERT_EQ(Evaluate(out, "36", "44"), 1);
   EXPECT_EQ(out.v[4], 1.0);
-  EXPECT_EQ(host_.Messages(), (std::vector<std::string>{kProductivityMessage, kProductivityMessage}));
+  EXPECT_EQ(host_.Messages(),
+            (std::vector<std::string>{kProductivityMessage, kProductivityMessage}));
 }
 
 TEST_F(MultipliersTest, MissingStandardBasisRecordFailsWithoutOutputs) {
@@ -253,8 +284,8 @@ TEST_F(MultipliersTest, NullArgumentsFailWithoutCrashing) {
   EXPECT_EQ(ZEL_Evaluate_MoneyManhrsMultipliers(&out.v[0], &out.v[1], &out.v[2], &out.v[3],
                                                 &out.v[4], nullptr, "36", "44"),
             0);
-  EXPECT_EQ(ZEL_Evaluate_MoneyManhrsMultipliers(&out.v[0], nullptr, &out.v[2], &out.v[3],
-                                                &out.v[4], &project_, "36", "44"),
+  EXPECT_EQ(ZEL_Evaluate_MoneyManhrsMultipliers(&out.v[0], nullptr, &out.v[2], &out.v[3], &out.v[4],
+                                                &project_, "36", "44"),
             0);
   for (double v : out.v) EXPECT_EQ(v, -7);
   // A null plant symbol is an empty one.

@@ -25,8 +25,7 @@ constexpr double k2p3694 = 1.2918154679550145;
 constexpr double k2p1561 = 1.1142708835150608;
 constexpr double k2p088 = 1.0628956743587208;
 
-std::string Format(const char* format, const char* a, const char* b, const char* c,
-                   const char* d) {
+std::string Format(const char* format, const char* a, const char* b, const char* c, const char* d) {
   char line[512];
   std::snprintf(line, sizeof line, format, a, b, c, d);
   return line;
@@ -38,8 +37,8 @@ std::string Columns() {
 }
 std::string Row(const std::string& name, double before, double after) {
   char line[512];
-  std::snprintf(line, sizeof line, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", name.c_str(),
-                before, after);
+  std::snprintf(line, sizeof line, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", name.c_str(), before,
+                after);
   return line;
 }
 std::string Entry(const char* format, const std::string& name) {
@@ -142,14 +141,16 @@ TEST_F(ProjectScalingTest, NothingToDoWritesOnlyTheDriverRows) {
   Install(TCardProject());
   ASSERT_EQ(Scale(1.0, 1.3, 1.0), 1);
   EXPECT_EQ(Report(), DriverBlock(1.0, 1.3, 1.0));
-  EXPECT_EQ(StatusCalls(), (std::vector<std::string>{
-                               R"j({"call":"status_init","title":"Relocation/Scaling: "})j",
-                               R"j({"call":"status_write","percent":5,"line":2,"text":null})j",
-                               R"j({"call":"status_write","percent":5,"line":3,"text":"Updating Project Level Info"})j",
-                               R"j({"call":"status_write","percent":5,"line":4,"text":""})j",
-                               R"j({"call":"status_write","percent":100,"line":2,"text":"Relocation/Scaling: Completed"})j",
-                               R"j({"call":"status_close"})j",
-                           }));
+  EXPECT_EQ(
+      StatusCalls(),
+      (std::vector<std::string>{
+          R"j({"call":"status_init","title":"Relocation/Scaling: "})j",
+          R"j({"call":"status_write","percent":5,"line":2,"text":null})j",
+          R"j({"call":"status_write","percent":5,"line":3,"text":"Updating Project Level Info"})j",
+          R"j({"call":"status_write","percent":5,"line":4,"text":""})j",
+          R"j({"call":"status_write","percent":100,"line":2,"text":"Relocation/Scaling: Completed"})j",
+          R"j({"call":"status_close"})j",
+      }));
   EXPECT_TRUE(host_.Messages().empty());
   EXPECT_EQ(Exported()["records"]["2326"]["Construction Overhead - Cost"], 100);
 }
@@ -159,9 +160,8 @@ TEST_F(ProjectScalingTest, NothingToDoTestTruncatesAtOneThousandth) {
     double money, capacity;
     bool runs;
   } cases[] = {
-      {1.0005, 1.0, false}, {1.0, 1.0009, false}, {1.0009, 1.0009, false},
-      {0.9999, 1.0, true},  {1.0, 0.9999, true},  {1.002, 1.0, true},
-      {1.0, 2.0, true},
+      {1.0005, 1.0, false}, {1.0, 1.0009, false}, {1.0009, 1.0009, false}, {0.9999, 1.0, true},
+      {1.0, 0.9999, true},  {1.002, 1.0, true},   {1.0, 2.0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.money << " x " << c.capacity);
@@ -299,21 +299,24 @@ const std::string kLongName(600, 'X');
 
 TEST_F(ProjectScalingTest, ItemSetWithEntryLineForValidItemsOnly) {
   ordered_json project = {{"project", "CD"}};
-  project["itemsets"]["2302"] = ordered_json::array(
-      {{{"name", "Prime"},
-        {"fields", {{"CsCateringAccommodationsCost", 100}, {"CsFreightCharges", 7},
-                    {"CsVendorRepresentativesCost", 9}}}},
-       {{"name", kLongName}, {"fields", {{"CsFreightCharges", 1}}}},
-       {{"name", "Sub"}, {"fields", {{"CsTaxes", 4}}}}});
+  project["itemsets"]["2302"] =
+      ordered_json::array({{{"name", "Prime"},
+                            {"fields",
+                             {{"CsCateringAccommodationsCost", 100},
+                              {"CsFreightCharges", 7},
+                              {"CsVendorRepresentativesCost", 9}}}},
+                           {{"name", kLongName}, {"fields", {{"CsFreightCharges", 1}}}},
+                           {{"name", "Sub"}, {"fields", {{"CsTaxes", 4}}}}});
   Install(project);
   ASSERT_EQ(Scale(2.0, 1.0, 2.0), 1);
   const char* kEntry = "\n\n ******* For Contractor: %s *******";
   EXPECT_EQ(Section(Report(), "\n\n----------CD Card information----------"),
-            Columns() + Entry(kEntry, "Prime") + Row("CsCateringAccommodationsCost", 100, 200 * k2p3694) +
+            Columns() + Entry(kEntry, "Prime") +
+                Row("CsCateringAccommodationsCost", 100, 200 * k2p3694) +
                 Row("CsFreightCharges", 7, 14) + Row("CsVendorRepresentativesCost", 9, 18) +
                 Entry(kEntry, "Sub") + Row("CsTaxes", 4, 8));
-  EXPECT_EQ(host_.Messages(),
-            std::vector<std::string>{"pzuCDItem->IsValid() failed for " + kLongName.substr(0, 511)});
+  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"pzuCDItem->IsValid() failed for " +
+                                                       kLongName.substr(0, 511)});
   const ordered_json exported = Exported();
   EXPECT_EQ(Item(exported, "2302", "Sub")["CsTaxes"], 8);
   EXPECT_EQ(Item(exported, "2302", kLongName)["CsFreightCharges"], 1);
@@ -321,18 +324,18 @@ TEST_F(ProjectScalingTest, ItemSetWithEntryLineForValidItemsOnly) {
 
 TEST_F(ProjectScalingTest, ItemSetWithEntryLineFirstForEveryEntry) {
   ordered_json project = {{"project", "ER"}};
-  project["itemsets"]["2315"] = ordered_json::array(
-      {{{"name", kLongName}, {"fields", {{"ErMonthlyRentalRate", 1}}}},
-       {{"name", "Crane"}, {"fields", {{"ErMonthlyRentalRate", 1500}}}},
-       {{"name", "Empty"}, {"fields", ordered_json::object()}}});
+  project["itemsets"]["2315"] =
+      ordered_json::array({{{"name", kLongName}, {"fields", {{"ErMonthlyRentalRate", 1}}}},
+                           {{"name", "Crane"}, {"fields", {{"ErMonthlyRentalRate", 1500}}}},
+                           {{"name", "Empty"}, {"fields", ordered_json::object()}}});
   Install(project);
   ASSERT_EQ(Scale(2.0, 1.0, 2.0), 1);
   const char* kEntry = "\n\n ******* For ER: %s *******";
   EXPECT_EQ(Section(Report(), "\n\n----------ER Card information----------"),
             Columns() + Entry(kEntry, kLongName.substr(0, 511)) + Entry(kEntry, "Crane") +
                 Row("ErMonthlyRentalRate", 1500, 3000) + Entry(kEntry, "Empty"));
-  EXPECT_EQ(host_.Messages(),
-            std::vector<std::string>{"pzuERItem->IsValid() failed for " + kLongName.substr(0, 511)});
+  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"pzuERItem->IsValid() failed for " +
+                                                       kLongName.substr(0, 511)});
   EXPECT_EQ(Item(Exported(), "2315", "Crane")["ErMonthlyRentalRate"], 3000);
 }
 
@@ -358,26 +361,32 @@ TEST_F(ProjectScalingTest, WageRatesTakeTheMoneyMultiplierOnly) {
 
 ordered_json EngineeringProject() {
   ordered_json project = {{"project", "Engr"}};
-  project["itemsets"]["2312"] = ordered_json::array(
-      {{{"name", "Basic"},
-        {"fields", {{"EnEngineeringPhase", "Basic Engineering"}, {"EnEngineeringCost", 1000},
-                    {"EnEngineeringHours", 200}, {"EnExpensesCost", 100}}}},
-       {{"name", "Detail"}, {"fields", {{"EnIndirectsCost", 10}}}}});
-  project["itemsets"]["2311"] = ordered_json::array(
-      {{{"name", "Civil"},
-        {"fields", {{"EnEngineeringDisciplineTotalHours", 100},
-                    {"EnEngineeringDisciplineWageRate", 40},
-                    {"[2] EnEngineeringDisciplineTotalHours", 50},
-                    {"[2] EnEngineeringDisciplineWageRate", 60}}}}});
+  project["itemsets"]["2312"] =
+      ordered_json::array({{{"name", "Basic"},
+                            {"fields",
+                             {{"EnEngineeringPhase", "Basic Engineering"},
+                              {"EnEngineeringCost", 1000},
+                              {"EnEngineeringHours", 200},
+                              {"EnExpensesCost", 100}}}},
+                           {{"name", "Detail"}, {"fields", {{"EnIndirectsCost", 10}}}}});
+  project["itemsets"]["2311"] =
+      ordered_json::array({{{"name", "Civil"},
+                            {"fields",
+                             {{"EnEngineeringDisciplineTotalHours", 100},
+                              {"EnEngineeringDisciplineWageRate", 40},
+                              {"[2] EnEngineeringDisciplineTotalHours", 50},
+                              {"[2] EnEngineeringDisciplineWageRate", 60}}}}});
   return project;
 }
 
 TEST_F(ProjectScalingTest, EngineeringPhaseByOption) {
   const std::string heading = "\n\n----------EN P Card information---------- ";
-  const std::string kBasic = "\n\n ******* For Engineering Workforce: Basic *******"
-                             "\n  .......... EnEngineeringPhase = Basic Engineering .......... ";
-  const std::string kDetail = "\n\n ******* For Engineering Workforce: Detail *******"
-                              "\n  .......... EnEngineeringPhase =   .......... ";
+  const std::string kBasic =
+      "\n\n ******* For Engineering Workforce: Basic *******"
+      "\n  .......... EnEngineeringPhase = Basic Engineering .......... ";
+  const std::string kDetail =
+      "\n\n ******* For Engineering Workforce: Detail *******"
+      "\n  .......... EnEngineeringPhase =   .......... ";
   struct Case {
     int option;
     double money_factor;
@@ -469,14 +478,15 @@ TEST_F(ProjectScalingTest, ProcessControlSetsInOrderWithTheirOwnFields) {
 
 TEST_F(ProjectScalingTest, PowerDistributionCapacitiesDoubleWithoutMoney) {
   ordered_json project = {{"project", "PD"}};
-  project["itemsets"]["2317"] = ordered_json::array(
-      {{{"name", "Line"},
-        {"fields", {{"PdTransmissionDistanceSupply", {{"value", 10}, {"units", "KM"}}},
-                    {"PdTransmissionRequiredCapacity", 40}}}}});
+  project["itemsets"]["2317"] =
+      ordered_json::array({{{"name", "Line"},
+                            {"fields",
+                             {{"PdTransmissionDistanceSupply", {{"value", 10}, {"units", "KM"}}},
+                              {"PdTransmissionRequiredCapacity", 40}}}}});
   project["itemsets"]["2319"] = ordered_json::array(
       {{{"name", "Unit A"},
-        {"fields", {{"PdUnitSubstationSupplyDistance", 300},
-                    {"PdUnitSubstationRequiredCapacity", 5}}}}});
+        {"fields",
+         {{"PdUnitSubstationSupplyDistance", 300}, {"PdUnitSubstationRequiredCapacity", 5}}}}});
   Install(project);
   ASSERT_EQ(Scale(7.0, 1.0, 2.0), 1);
   const std::string report = Report();
