@@ -53,8 +53,9 @@ std::string TestName(const testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
-// Shared by every location: one store imported from the shipped file.
-class SampleDataTest : public testing::TestWithParam<std::string> {
+// One relocation database imported from the shipped file, shared by the tests
+// of a suite.
+class ShippedDatabase : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir();
@@ -68,7 +69,31 @@ class SampleDataTest : public testing::TestWithParam<std::string> {
   static std::string CacheDir() { return *dir_ / "cache"; }
   static TempDir* dir_;
 };
-TempDir* SampleDataTest::dir_ = nullptr;
+TempDir* ShippedDatabase::dir_ = nullptr;
+
+class SampleDataTest : public ShippedDatabase, public testing::WithParamInterface<std::string> {};
+class SampleDataRetainTest : public ShippedDatabase {};
+
+// Imports the sample project into work/project and relocates it with the
+// location arguments, logging host calls to work/host-log.jsonl.
+void ImportAndRelocate(const TempDir& work, const std::string& cache,
+                       const std::vector<std::string>& locationArgs) {
+  const auto imported = RunZel({"project", "import", work / "project", kProjectFile});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  std::vector<std::string> args = {"--cache-dir", cache, "--host-log", work / "host-log.jsonl",
+                                   "relocate", work / "project"};
+  args.insert(args.end(), locationArgs.begin(), locationArgs.end());
+  const auto relocated = RunZel(args, "", work.path());
+  ASSERT_EQ(relocated.status, 0) << relocated.err;
+}
+
+// Every message of a relocation on complete data is a defect of the data.
+void ExpectNoMessages(const TempDir& work) {
+  for (const std::string& line : Lines(ReadFile(work / "host-log.jsonl"))) {
+    const auto call = ordered_json::parse(line);
+    EXPECT_TRUE(call["call"] != "m_printf" && call["call"] != "MessageBoxA") << line;
+  }
+}
 
 // Text form of an exported field: a string, a number, or value and units.
 std::string FieldText(const ordered_json& fields, const char* name) {
@@ -128,21 +153,8 @@ constexpr const char* kSectionHeadings[] = {
 TEST_P(SampleDataTest, RelocatesWithoutMessagesAndFillsEveryCard) {
   const std::string& location = GetParam();
   TempDir work;
-  const std::string project = work / "project";
-  const std::string log = work / "host-log.jsonl";
-  const auto imported = RunZel({"project", "import", project, kProjectFile});
-  ASSERT_EQ(imported.status, 0) << imported.err;
-
-  const auto relocated = RunZel({"--cache-dir", CacheDir(), "--host-log", log, "relocate",
-                                 project, "--plant", location, "--engr", location},
-                                "", work.path());
-  ASSERT_EQ(relocated.status, 0) << relocated.err;
-
-  // Every message of a relocation on complete data is a defect of the data.
-  for (const std::string& line : Lines(ReadFile(log))) {
-    const auto call = ordered_json::parse(line);
-    EXPECT_TRUE(call["call"] != "m_printf" && call["call"] != "MessageBoxA") << line;
-  }
+  ASSERT_NO_FATAL_FAILURE(ImportAndRelocate(work, CacheDir(), {"--plant", location, "--engr", location}));
+  ExpectNoMessages(work);
 
   const std::string report = ReadFile(work / "ZelReport.txt");
   std::size_t at = 0;
@@ -152,7 +164,7 @@ TEST_P(SampleDataTest, RelocatesWithoutMessagesAndFillsEveryCard) {
     at = found;
   }
 
-  const auto exported = RunZel({"project", "export", project});
+  const auto exported = RunZel({"project", "export", work / "project"});
   ASSERT_EQ(exported.status, 0) << exported.err;
   const auto stores = ordered_json::parse(exported.out);
   for (const auto& [record, field] : kFilledFields) {
@@ -171,6 +183,18 @@ TEST_P(SampleDataTest, RelocatesWithoutMessagesAndFillsEveryCard) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLocation, SampleDataTest, testing::ValuesIn(SampleLocations()),
                          TestName);
+
+// The location list holds the retain sentinel, so keeping one location is no
+// lookup of an unknown name.
+TEST_F(SampleDataRetainTest, KeepingOneLocationGivesNoMessage) {
+  const std::vector<std::string> cases[] = {{"--plant", "GERMANY"}, {"--engr", "INDIA"}};
+  for (const auto& locationArgs : cases) {
+    SCOPED_TRACE(locationArgs[1]);
+    TempDir work;
+    ASSERT_NO_FATAL_FAILURE(ImportAndRelocate(work, CacheDir(), locationArgs));
+    ExpectNoMessages(work);
+  }
+}
 
 // Without options the tool reads the relocation database that the build
 // imported from the shipped file.
