@@ -91,7 +91,8 @@ int CZelObject::Process_TCardInfo() {
   char date[64] = {};
   FormatUtcNow(date);
   ReportFormat(pReportFile, "\n Date          | %s ", date);
-  ReportFormat(pReportFile, "\n\n Base Project Being Relocated to: \n Plant Location %s - ZEL Code | %s",
+  ReportFormat(pReportFile,
+               "\n\n Base Project Being Relocated to: \n Plant Location %s - ZEL Code | %s",
                szPlantLocation, szPlantLocSymbol);
   ReportFormat(pReportFile, "\n Engineering Location %s - ZEL Code | %s", szEngrLocation,
                szEngrLocSymbol);
@@ -135,8 +136,8 @@ int CZelObject::Process_TCardInfo() {
           std::string key = std::string(kKeyPrefix) + row.field;
           if (row.after == After::kLookUpWithBase) key += std::string("_") + szNewCountryBase;
           int position = 0;
-          CopyOrBlank(after, list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, key.c_str(),
-                                                  position));
+          CopyOrBlank(after,
+                      list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, key.c_str(), position));
         }
         ReportFormat(pReportFile, "\n%s|%-40.40s | %21.21s | %21.21s", row.tag, row.field, before,
                      after);

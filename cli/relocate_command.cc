@@ -30,10 +30,8 @@ const CommandRegistration relocate_command("30-relocate", [](CLI::App& app, int*
       "relocate the project in DIR to new plant and engineering locations (names as `zel "
       "locations` lists them); writes ZelReport.txt in the current directory");
   cmd->add_option("DIR", args->dir, "project directory")->required();
-  cmd->add_option("--plant", args->plant,
-                  "new plant location (default: keep the present one)");
-  cmd->add_option("--engr", args->engr,
-                  "new engineering location (default: keep the present one)");
+  cmd->add_option("--plant", args->plant, "new plant location (default: keep the present one)");
+  cmd->add_option("--engr", args->engr, "new engineering location (default: keep the present one)");
   cmd->add_flag("--retain-schedule", args->retain_schedule,
                 "keep the construction start date and duration");
   cmd->add_flag("--retain-constr-escalation", args->retain_constr_escalation,

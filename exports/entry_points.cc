@@ -39,7 +39,9 @@ extern "C" int ZEL_RelocateProject(CzuProject* project, QUANDEX* request) {
   const bool retainBoth =
       IsRetainSentinel(request->szPlantLocation) && IsRetainSentinel(request->szEngrLocation);
   if (retainBoth) {
-    m_printf("Selection made to retain original Plant and Engineering Location.\n Relocation not executed.");
+    m_printf(
+        "Selection made to retain original Plant and Engineering Location.\n Relocation not "
+        "executed.");
   } else {
     ZEL_RelocateProject_TypeAll(project, countryBase, countrySymbol, countryBase, request);
   }

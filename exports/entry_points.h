@@ -26,6 +26,6 @@ ZEL_EXPORT int ZEL_RelocateProject(CzuProject* project, QUANDEX* request);
 // when project or request is nullptr. countryBase and countryBaseCopy are
 // accepted and not used.
 ZEL_EXPORT int ZEL_RelocateProject_TypeAll(CzuProject* project, const char* countryBase,
-                                           const char* countrySymbol,
-                                           const char* countryBaseCopy, QUANDEX* request);
+                                           const char* countrySymbol, const char* countryBaseCopy,
+                                           QUANDEX* request);
 }

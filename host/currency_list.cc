@@ -2,12 +2,13 @@
 // currency a line, its symbol, a tab and its name. A project's currency is
 // listed once, by its symbol (compared exactly). The list is rewritten through
 // a temporary file renamed over it, so a failed write never leaves it cut short.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "host/czu_config.h"
 #include "host/czu_project.h"

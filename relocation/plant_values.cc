@@ -25,7 +25,8 @@ constexpr double kDefaultProductivityPercent = 100;
 
 // The value of slot in the plant location's country data; the empty text when
 // it is missing.
-std::string PlantDataLookUp(const CStrList& names, const CStrList& values, const std::string& slot) {
+std::string PlantDataLookUp(const CStrList& names, const CStrList& values,
+                            const std::string& slot) {
   int position = 0;
   return list2_get_slot_value(names, values, slot.c_str(), position);
 }
@@ -53,7 +54,7 @@ struct VoltageField {
   int entry;
 };
 constexpr VoltageField kVoltageFields[] = {
-    {"GpHighVoltage", 1},     {"GpMediumVoltage", 2},  {"GpPrimaryLowVoltage", 3},
+    {"GpHighVoltage", 1},         {"GpMediumVoltage", 2},  {"GpPrimaryLowVoltage", 3},
     {"GpTransmissionVoltage", 0}, {"GpControlVoltage", 4}, {"GpLightingVoltage", 5},
 };
 
@@ -98,8 +99,8 @@ int CZelObject::Init_OtherGlobals() {
   CopyText(szNewCountryBase, szCountryBase);
 
   if (bPlantLocRelocated) {
-    const CzuString symbol(PlantDataLookUp(lstPLSlotNames, lstPLSlotValues,
-                                           std::string("TCard_Currency Symbol_") + szNewCountryBase));
+    const CzuString symbol(PlantDataLookUp(
+        lstPLSlotNames, lstPLSlotValues, std::string("TCard_Currency Symbol_") + szNewCountryBase));
     if (!symbol.IsBlank()) CopyText(szNewCurrencySymbol, symbol.Text());
   } else {
     CopyText(szNewCurrencySymbol, szCurrencySymbol);
@@ -160,8 +161,8 @@ int CZelObject::Init_ManhourMultiplier() {
       bool taken = false;
       if (entry->IsValid()) {
         char workforce[512] = {};
-        taken = !entry->GetValue("CwWorkforceNumber", workforce) ||
-                std::strcmp(workforce, "1") == 0;
+        taken =
+            !entry->GetValue("CwWorkforceNumber", workforce) || std::strcmp(workforce, "1") == 0;
         if (taken) entry->GetValue("CwProductivityPercentAllCrafts", projectProductivity);
       }
       delete entry;

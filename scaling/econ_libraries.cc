@@ -33,21 +33,25 @@ struct RecordSection {
   const char* const* fields;
 };
 // Field names of the operating-cost record 2305.
-constexpr const char* kOperatingCostFields[] = {"Electricity",   "Fuel",       "Instrument Air",
-                                                "Operator",      "Potable Water", "Supervisor",
-                                                nullptr};
+constexpr const char* kOperatingCostFields[] = {
+    "Electricity", "Fuel", "Instrument Air", "Operator", "Potable Water", "Supervisor", nullptr};
 // Field names of the investment-analysis record 2405.
 constexpr const char* kInvestmentFields[] = {"Laboratory Charges", "Operating Supplies", nullptr};
 
-constexpr RecordSection kOperatingCosts = {
-    2305, "\n\n--------Operating Cost Specification--------",
-    "\n%4.4s |%-40.40s | %21.21s | %21.21s", "Before",
-    "\n%4.4s |%-40.40s | %21.3f | %21.3f", kOperatingCostFields};
+constexpr RecordSection kOperatingCosts = {2305,
+                                           "\n\n--------Operating Cost Specification--------",
+                                           "\n%4.4s |%-40.40s | %21.21s | %21.21s",
+                                           "Before",
+                                           "\n%4.4s |%-40.40s | %21.3f | %21.3f",
+                                           kOperatingCostFields};
 // The column heading has no blank before its first bar, unlike the rows.
 constexpr RecordSection kInvestmentAnalysis = {
-    2405, "\n\n--------Investment Analysis Specification--------",
-    "\n%-4.4s|%-40.40s | %21.21s | %21.21s", "Unit Costs Before",
-    "\n%-4.4s |%-40.40s | %21.3f | %21.3f", kInvestmentFields};
+    2405,
+    "\n\n--------Investment Analysis Specification--------",
+    "\n%-4.4s|%-40.40s | %21.21s | %21.21s",
+    "Unit Costs Before",
+    "\n%-4.4s |%-40.40s | %21.3f | %21.3f",
+    kInvestmentFields};
 
 constexpr const char* kStreamRowFormat = "\n%4.4s |%-40.40s | %21.3f | %21.3f";
 

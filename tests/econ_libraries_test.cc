@@ -62,8 +62,8 @@ ordered_json EconProject() {
   return project;
 }
 
-const std::string kRawHeading = "\n\n--------Raw Material Specification--------" +
-                                Columns("     | ", "Unit Costs Before");
+const std::string kRawHeading =
+    "\n\n--------Raw Material Specification--------" + Columns("     | ", "Unit Costs Before");
 const std::string kProductHeading =
     "\n\n--------Product Specification--------" + Columns("     |", "Unit Costs Before");
 const std::string kUtilityHeading =
@@ -106,15 +106,14 @@ TEST_F(EconLibrariesTest, EverySectionMultipliedAndReported) {
     return R"({"call":"status_write","percent":)" + std::to_string(percent) +
            R"(,"line":3,"text":")" + text + "\"}";
   };
-  EXPECT_EQ(StatusLines(),
-            (std::vector<std::string>{
-                R"({"call":"status_init","title":"Adjusting Libraries: "})",
-                R"({"call":"status_write","percent":5,"line":2,"text":null})",
-                R"({"call":"status_write","percent":5,"line":3,"text":""})",
-                R"({"call":"status_write","percent":5,"line":4,"text":""})",
-                write(20, "Raw Material and Product Specifications"),
-                write(40, "Utiliy Specifications"), write(60, "Operating Costs"),
-                write(80, "Investment Analysis"), R"({"call":"status_close"})"}));
+  EXPECT_EQ(StatusLines(), (std::vector<std::string>{
+                               R"({"call":"status_init","title":"Adjusting Libraries: "})",
+                               R"({"call":"status_write","percent":5,"line":2,"text":null})",
+                               R"({"call":"status_write","percent":5,"line":3,"text":""})",
+                               R"({"call":"status_write","percent":5,"line":4,"text":""})",
+                               write(20, "Raw Material and Product Specifications"),
+                               write(40, "Utiliy Specifications"), write(60, "Operating Costs"),
+                               write(80, "Investment Analysis"), R"({"call":"status_close"})"}));
   EXPECT_TRUE(host_.Messages().empty());
 }
 
@@ -129,9 +128,9 @@ TEST_F(EconLibrariesTest, MultiplierNotPositiveTouchesNothing) {
     std::filesystem::remove(ReportPath());
     host_.Clear();
     EXPECT_EQ(AdjustEconLibraries(project_.get(), c.multiplier), 0);
-    EXPECT_EQ(host_.Messages(),
-              std::vector<std::string>{std::string("Warning: Invalid input for Money Multiplier = ") +
-                                       c.shown + ".  Value set to 1.0"});
+    EXPECT_EQ(host_.Messages(), std::vector<std::string>{
+                                    std::string("Warning: Invalid input for Money Multiplier = ") +
+                                    c.shown + ".  Value set to 1.0"});
     EXPECT_EQ(StatusLines().size(), 5u);
     EXPECT_EQ(StatusLines().back(), R"({"call":"status_close"})");
     EXPECT_FALSE(std::filesystem::exists(ReportPath()));

@@ -14,9 +14,9 @@ namespace zel_test {
 namespace {
 
 struct TestZelObject : CZelObject {
-  using CZelObject::CZelObject;
   using CZelObject::ConvRatePLCUperELCU;
   using CZelObject::ConvRatePLCUperILCU;
+  using CZelObject::CZelObject;
   using CZelObject::dConstrManHourMultiplier;
   using CZelObject::dELCurrencyLeveler;
   using CZelObject::dPLCurrencyLeveler;
@@ -25,8 +25,8 @@ struct TestZelObject : CZelObject {
   using CZelObject::lstPLSlotNames;
   using CZelObject::nUnitWireSize;
   using CZelObject::pELCountryData;
-  using CZelObject::pPLCountryData;
   using CZelObject::PLCEX_wrtoCB;
+  using CZelObject::pPLCountryData;
   using CZelObject::slotPLFootingDepth;
   using CZelObject::szFreqIL;
   using CZelObject::szFreqPL;
@@ -209,8 +209,8 @@ TEST_F(PlantValuesTest, ProjectFrequencyAndVoltages) {
     const char* countryBase;
     const char* freqIL;
   } cases[] = {
-      {"50", "UK", "50"},  {"60", "US", "60"},     {"50 ", "US", "60"},
-      {"50 ", "UK", ""},   {nullptr, "UK", ""},    {nullptr, "us", "60"},
+      {"50", "UK", "50"}, {"60", "US", "60"},  {"50 ", "US", "60"},
+      {"50 ", "UK", ""},  {nullptr, "UK", ""}, {nullptr, "us", "60"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cardFrequency.dump() + " " + c.countryBase);
@@ -226,8 +226,7 @@ TEST_F(PlantValuesTest, ProjectFrequencyAndVoltages) {
     EXPECT_STREQ(zel.szFreqIL, c.freqIL);
     const std::vector<std::string> voltages(std::begin(zel.szUserSpecVoltages),
                                             std::end(zel.szUserSpecVoltages));
-    EXPECT_EQ(voltages,
-              (std::vector<std::string>{"138", "13.8", "4.16", "0.48", "0.12", " "}));
+    EXPECT_EQ(voltages, (std::vector<std::string>{"138", "13.8", "4.16", "0.48", "0.12", " "}));
   }
 }
 
@@ -267,10 +266,10 @@ TEST(WireSizeUnitsTest, GaugeLocations) {
   struct Case {
     const char* code;
     bool gauge;
-  } cases[] = {{"23", false}, {"24", true},  {"29", true},  {"30", false}, {"44", true},
-               {"43", false}, {"52", false}, {"53", true},  {"66", true},  {"89", true},
-               {"90", false}, {"", false},   {"abc", false}, {"66x", true}, {nullptr, false},
-               {"99999999999999999999", false}};
+  } cases[] = {{"23", false},  {"24", true},  {"29", true},     {"30", false},
+               {"44", true},   {"43", false}, {"52", false},    {"53", true},
+               {"66", true},   {"89", true},  {"90", false},    {"", false},
+               {"abc", false}, {"66x", true}, {nullptr, false}, {"99999999999999999999", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsWireGaugeLocation(c.code), c.gauge) << (c.code ? c.code : "(null)");
   }

@@ -59,8 +59,8 @@ TEST_F(RelocateCommandTest, ExitStatuses) {
 
   struct Usage {
     std::vector<std::string> args;
-  } usages[] = {{{}}, {{ProjectDir(), "--plant"}}, {{ProjectDir(), "--bogus"}},
-                {{ProjectDir(), "extra"}}};
+  } usages[] = {
+      {{}}, {{ProjectDir(), "--plant"}}, {{ProjectDir(), "--bogus"}}, {{ProjectDir(), "extra"}}};
   for (const Usage& usage : usages) {
     const RunResult run = Relocate(usage.args);
     EXPECT_EQ(run.status, 2) << run.err;

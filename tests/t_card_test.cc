@@ -60,14 +60,11 @@ TEST_F(TCardTest, OpeningBlockRowsAndStoredValues) {
       Row(" 20 ", "Currency Description", "US DOLLARS", "EURO") +
       Row("  2 ", "Currency Conversion Rate", "1", "2.000") +
       Row(" 19 ", "Currency Name", "US Dollar", "Euro") +
-      Row(" 18 ", "Currency Symbol", "USD", "EUR") +
-      Row("  9 ", "Country Symbol", "US", "36") +
+      Row(" 18 ", "Currency Symbol", "USD", "EUR") + Row("  9 ", "Country Symbol", "US", "36") +
       Row(" 11 ", "Country Base", "US", "US") +
       Row(" 17 ", "Project Location", "HOUSTON", "FRANKFURT") +
-      Row(" 13 ", "Prepared by", "Jonathan Q. Doe-Smith", "ZEL") +
-      "\n NO RULE TO HANDLE JOB_NUM" +
-      Row(" 12 ", "Units of Measure", "IP", "IP") +
-      Row("    ", "Contingencies - %", "15 ", "");
+      Row(" 13 ", "Prepared by", "Jonathan Q. Doe-Smith", "ZEL") + "\n NO RULE TO HANDLE JOB_NUM" +
+      Row(" 12 ", "Units of Measure", "IP", "IP") + Row("    ", "Contingencies - %", "15 ", "");
   EXPECT_EQ(WithoutDate(Report()), expected);
 
   EXPECT_EQ(Record(2230), ordered_json::parse(R"({
@@ -97,8 +94,8 @@ TEST_F(TCardTest, JobNumberRule) {
   struct Case {
     ordered_json stored;
     const char* jobNumber;
-  } cases[] = {{12.7, "12"}, {-3.9, "-3"}, {"42", "42"}, {nullptr, "0101"},
-               {"next", "0101"}, {1e12, "0101"}};
+  } cases[] = {{12.7, "12"},      {-3.9, "-3"},     {"42", "42"},
+               {nullptr, "0101"}, {"next", "0101"}, {1e12, "0101"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.dump());
     ordered_json db = BaseRelocDB();
@@ -147,8 +144,8 @@ TEST_F(TCardTest, MissingCardWritesOnlyTheOpeningBlock) {
   Build(project, BaseRelocDB());
   EXPECT_EQ(RunTCard("GERMANY", nullptr), 0);  // no currency to list
   const std::string report = WithoutDate(Report());
-  const std::string tail = "\n\n----------T Card information----------" +
-                           Row("ZEQ#", " ", "Before", "After Relocation");
+  const std::string tail =
+      "\n\n----------T Card information----------" + Row("ZEQ#", " ", "Before", "After Relocation");
   ASSERT_GE(report.size(), tail.size());
   EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
   EXPECT_FALSE(ExportedProject()["records"].contains("2230"));

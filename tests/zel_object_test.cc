@@ -14,12 +14,12 @@ namespace zel_test {
 namespace {
 
 struct TestZelObject : CZelObject {
-  using CZelObject::CZelObject;
   using CZelObject::bEngrLocRelocated;
   using CZelObject::bPlantLocRelocated;
   using CZelObject::bRetainConstrEscalation;
   using CZelObject::bRetainEngrEscalation;
   using CZelObject::bRetainSchedule;
+  using CZelObject::CZelObject;
   using CZelObject::dContingencyPercent;
   using CZelObject::IPCEX_wrtoCB;
   using CZelObject::nUserInstance;
@@ -78,7 +78,8 @@ TEST_F(ZelObjectTest, RetainedPlantLocationTakesTheProjectsCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("country symbol '") + c.countrySymbol + "'");
     ordered_json caseDb = db;
-    if (c.sentinelListed) caseDb["objects"]["###___Location Symbols"]["_ORIGINAL_  RETAIN UNRELOCATED"] = 99;
+    if (c.sentinelListed)
+      caseDb["objects"]["###___Location Symbols"]["_ORIGINAL_  RETAIN UNRELOCATED"] = 99;
     Build(BaseProject(), caseDb);
     QUANDEX request = Request("_ORIGINAL_  retain unrelocated", "germany");
     std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "%s",
@@ -117,11 +118,8 @@ TEST_F(ZelObjectTest, StandardBasisRateAndContingencyFallBack) {
     double ipcex;
     double contingencyPercent;
   } cases[] = {
-      {4.0, 12.5, 4.0, 12.5},
-      {0.0, 0.0, 1.0, 10.0},
-      {-2.0, -5.0, 1.0, 10.0},
-      {nullptr, nullptr, 1.0, 10.0},
-      {"not a number", "3", 1.0, 3.0},
+      {4.0, 12.5, 4.0, 12.5},        {0.0, 0.0, 1.0, 10.0},           {-2.0, -5.0, 1.0, 10.0},
+      {nullptr, nullptr, 1.0, 10.0}, {"not a number", "3", 1.0, 3.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate.dump() + " / " + c.contingency.dump());
@@ -177,7 +175,8 @@ TEST_F(ZelObjectTest, RelocationDatabaseMissingSkipsInitialisation) {
   Build(BaseProject(), nullptr);
   QUANDEX request = Request("GERMANY", "GERMANY");
   TestZelObject zel(*project_, &request);
-  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"ERROR - Could not instantiate pZELDB_Obj\n"});
+  EXPECT_EQ(host_.Messages(),
+            std::vector<std::string>{"ERROR - Could not instantiate pZELDB_Obj\n"});
   EXPECT_EQ(zel.bPlantLocRelocated, 0);
   EXPECT_EQ(zel.bEngrLocRelocated, 0);
   EXPECT_STREQ(zel.szSTDPath, "");
@@ -206,9 +205,9 @@ TEST_F(ZelObjectTest, GettersReturnTheFactorsInTheirOrder) {
   CZelObject zel(*project_, &request);
   double a = 0, b = 0, c = 0, d = 0;
   EXPECT_EQ(zel.Get_ConvFactors(a, b, c, d), 1);
-  EXPECT_EQ(a, 2.0);        // PLCEX_wrtoCB
-  EXPECT_EQ(b, 2.0);        // ConvRatePLCUperILCU = 2 / 1
-  EXPECT_EQ(c, 4.0);        // ConvRatePLCUperELCU = 2 / 0.5
+  EXPECT_EQ(a, 2.0);         // PLCEX_wrtoCB
+  EXPECT_EQ(b, 2.0);         // ConvRatePLCUperILCU = 2 / 1
+  EXPECT_EQ(c, 4.0);         // ConvRatePLCUperELCU = 2 / 0.5
   EXPECT_EQ(d, 100 / 80.0);  // man-hour multiplier
   double e = 0;
   EXPECT_EQ(zel.Get_ConvFactors_PLCUperILCU(e), 1);
@@ -236,9 +235,10 @@ TEST_F(ZelObjectTest, ProcessWithNothingToRelocateOnlyWarns) {
     host_.Clear();
     EXPECT_EQ(zel.Process(), 1);
   }
-  EXPECT_EQ(host_.lines(),
-            std::vector<std::string>{
-                R"({"call":"MessageBoxA","text":"Neither Plant nor Engineering Location has been relocated.","title":"ZEL","style":"warning"})"});
+  EXPECT_EQ(
+      host_.lines(),
+      std::vector<std::string>{
+          R"({"call":"MessageBoxA","text":"Neither Plant nor Engineering Location has been relocated.","title":"ZEL","style":"warning"})"});
   EXPECT_EQ(Report(), "");
 }
 
@@ -250,8 +250,8 @@ TEST_F(ZelObjectTest, ProcessShowsTheStatusSequence) {
   zel.Process();
   auto write = [](int percent, int line, const char* text) {
     return std::string(R"({"call":"status_write","percent":)") + std::to_string(percent) +
-           ",\"line\":" + std::to_string(line) + ",\"text\":" +
-           (text ? "\"" + std::string(text) + "\"" : std::string("null")) + "}";
+           ",\"line\":" + std::to_string(line) +
+           ",\"text\":" + (text ? "\"" + std::string(text) + "\"" : std::string("null")) + "}";
   };
   const std::vector<std::string> expected = {
       R"({"call":"status_init","title":"Relocation: "})",
