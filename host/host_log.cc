@@ -76,6 +76,8 @@ void SetHostLogRecorder(std::function<void(const std::string& line)> recorder) {
   State().recorder = std::move(recorder);
 }
 
+std::function<void(const std::string& line)> HostLogRecorder() { return State().recorder; }
+
 void WriteHostLogLine(const std::string& line) {
   HostLogState& state = State();
   if (state.file) {

@@ -14,6 +14,9 @@ bool SetHostLogFile(const std::string& path);
 // Receives every later call as its log line (without the line feed); nullptr
 // removes it. For in-process recording in tests.
 void SetHostLogRecorder(std::function<void(const std::string& line)> recorder);
+// The recorder in place (empty when none), so that a caller that records for a
+// while can put it back.
+std::function<void(const std::string& line)> HostLogRecorder();
 
 // Writes one call's line to the file and the recorder, when set.
 void WriteHostLogLine(const std::string& line);
