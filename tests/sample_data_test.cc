@@ -6,10 +6,11 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/test_support.h"
@@ -47,9 +48,40 @@ std::vector<std::string> SampleLocations() {
   return names;
 }
 
-std::string TestName(const testing::TestParamInfo<std::string>& info) {
-  std::string name;
-  for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+// The project's country base and its base location's currency; the sample
+// project is of base US, the others show that every slot suffixed with a
+// country base is there for each base.
+struct CountryBase {
+  const char* base;
+  const char* code;
+  const char* currency;
+  const char* description;
+};
+constexpr CountryBase kCountryBases[] = {{"US", "66", "USD", "US Dollar (USD)"},
+                                         {"UK", "41", "GBP", "Pound Sterling (GBP)"},
+                                         {"EU", "36", "EUR", "Euro (EUR)"},
+                                         {"JP", "11", "JPY", "Yen (JPY)"}};
+
+// The sample project, moved to the base location of base.
+std::string SampleProjectOfBase(const CountryBase& base) {
+  ordered_json project = ordered_json::parse(ReadFile(kProjectFile));
+  for (const char* record : {"2326", "2230"}) {
+    auto& fields = project["records"][record];
+    fields["Country Base"] = base.base;
+    fields["Country Symbol"] = base.code;
+    fields["Currency Symbol"] = base.currency;
+    fields["Currency Description"] = base.description;
+  }
+  return project.dump();
+}
+
+void PrintTo(const CountryBase& base, std::ostream* out) { *out << base.base; }
+
+using BaseAndLocation = std::tuple<CountryBase, std::string>;
+
+std::string TestName(const testing::TestParamInfo<BaseAndLocation>& info) {
+  std::string name = std::string(std::get<0>(info.param).base) + "_";
+  for (char c : std::get<1>(info.param)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 }
 
@@ -71,14 +103,18 @@ class ShippedDatabase : public testing::Test {
 };
 TempDir* ShippedDatabase::dir_ = nullptr;
 
-class SampleDataTest : public ShippedDatabase, public testing::WithParamInterface<std::string> {};
+class SampleDataTest : public ShippedDatabase, public testing::WithParamInterface<BaseAndLocation> {};
 class SampleDataRetainTest : public ShippedDatabase {};
 
-// Imports the sample project into work/project and relocates it with the
-// location arguments, logging host calls to work/host-log.jsonl.
+// Imports the project (the sample project unless given) into work/project and
+// relocates it with the location arguments, logging host calls to
+// work/host-log.jsonl.
 void ImportAndRelocate(const TempDir& work, const std::string& cache,
-                       const std::vector<std::string>& locationArgs) {
-  const auto imported = RunZel({"project", "import", work / "project", kProjectFile});
+                       const std::vector<std::string>& locationArgs,
+                       const std::string& projectText = "") {
+  const auto imported =
+      projectText.empty() ? RunZel({"project", "import", work / "project", kProjectFile})
+                          : RunZel({"project", "import", work / "project", "-"}, projectText);
   ASSERT_EQ(imported.status, 0) << imported.err;
   std::vector<std::string> args = {"--cache-dir", cache, "--host-log", work / "host-log.jsonl",
                                    "relocate", work / "project"};
@@ -151,9 +187,10 @@ constexpr const char* kSectionHeadings[] = {
     "--------PS Card information--------"};
 
 TEST_P(SampleDataTest, RelocatesWithoutMessagesAndFillsEveryCard) {
-  const std::string& location = GetParam();
+  const auto& [base, location] = GetParam();
   TempDir work;
-  ASSERT_NO_FATAL_FAILURE(ImportAndRelocate(work, CacheDir(), {"--plant", location, "--engr", location}));
+  ASSERT_NO_FATAL_FAILURE(ImportAndRelocate(work, CacheDir(), {"--plant", location, "--engr", location},
+                                            SampleProjectOfBase(base)));
   ExpectNoMessages(work);
 
   const std::string report = ReadFile(work / "ZelReport.txt");
@@ -181,7 +218,9 @@ TEST_P(SampleDataTest, RelocatesWithoutMessagesAndFillsEveryCard) {
   EXPECT_TRUE(driver == "HP" || driver == "KW") << driver;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLocation, SampleDataTest, testing::ValuesIn(SampleLocations()),
+INSTANTIATE_TEST_SUITE_P(EveryBaseAndLocation, SampleDataTest,
+                         testing::Combine(testing::ValuesIn(kCountryBases),
+                                          testing::ValuesIn(SampleLocations())),
                          TestName);
 
 // The location list holds the retain sentinel, so keeping one location is no
