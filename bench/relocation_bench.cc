@@ -1,0 +1,298 @@
+// zel-bench: relocates generated projects of each size with the zel tool and
+// runs zel scale on them, each as a whole process, and measures in the same run
+// the floor (store_floor.h) and the lookups zel locations and zel code on the
+// sample database. Prints medians and each goal with its verdict.
+//
+// Each size N gets a folder in the work directory: the generated project.json,
+// the imported project (master) and a fresh copy of it for every measured run.
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "bench/measured_run.h"
+#include "bench/project_generator.h"
+#include "bench/store_floor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  std::vector<long> sizes{1000, 10000, 100000};
+  int repeat = 3;
+  int lookup_repeat = 21;
+  std::string zel = ZEL_BENCH_TOOL_PATH;
+  std::string sample = ZEL_SOURCE_DATA_DIR "/sample-project.json";
+  std::string work_dir;
+  bool keep = false;
+  std::string plant = "GERMANY";
+  std::string engr = "UNITED KINGDOM";
+};
+
+// The project's two store files, as the tool makes them.
+constexpr const char* kStoreFiles[] = {"STD", "INDEXING.DAT"};
+
+struct SizeFigures {
+  long n = 0;
+  double file_mib = 0;
+  double relocate_s = 0;
+  double relocate_peak_mib = 0;
+  double floor_s = 0;
+  double scale_s = 0;
+  double scale_peak_mib = 0;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Mib(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+bool Fail(const std::string& what) {
+  std::cerr << "zel-bench: " << what << '\n';
+  return false;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fresh copy of the imported project; the store keeps one handle per file
+// and process, so handles on a replaced file are dropped.
+bool FreshCopy(const fs::path& master, const fs::path& copy) {
+  zu::StoreFile::CloseAll();
+  std::error_code error;
+  fs::remove_all(copy, error);
+  fs::copy(master, copy, fs::copy_options::recursive, error);
+  return !error || Fail("copy " + master.string() + ": " + error.message());
+}
+
+// Runs the tool; a failed run ends the benchmark (its figure would be wrong).
+bool RunTool(const Options& options, const std::vector<std::string>& args, const fs::path& cwd,
+             zel_bench::MeasuredRun& run) {
+  run = zel_bench::RunMeasured(options.zel, args, cwd.string(), (cwd / "zel.log").string());
+  if (run.exit_status == 0) return true;
+  std::string line = options.zel;
+  for (const std::string& arg : args) line += " " + arg;
+  return Fail(line + " exited with " + std::to_string(run.exit_status) + " (see " +
+              (cwd / "zel.log").string() + ")");
+}
+
+bool MeasureSize(const Options& options, const std::string& sample_text, const fs::path& dir,
+                 SizeFigures& figures) {
+  fs::create_directories(dir);
+  const fs::path file = dir / "project.json";
+  {
+    std::ofstream out(file, std::ios::binary);
+    std::string error;
+    if (!zel_bench::WriteGeneratedProject(sample_text, figures.n, out, error))
+      return Fail(options.sample + ": " + error);
+  }
+  figures.file_mib = Mib(static_cast<double>(fs::file_size(file)));
+
+  const fs::path master = dir / "master";
+  zel_bench::MeasuredRun run;
+  if (!RunTool(options, {"project", "import", master.string(), file.string()}, dir, run))
+    return false;
+
+  const fs::path copy = dir / "project";
+  std::vector<double> relocate, relocate_peak, floor, scale, scale_peak;
+  for (int i = 0; i < options.repeat; ++i) {
+    if (!FreshCopy(master, copy)) return false;
+    fs::remove(dir / "ZelReport.txt");
+    if (!RunTool(options,
+                 {"relocate", copy.string(), "--plant", options.plant, "--engr", options.engr}, dir,
+                 run))
+      return false;
+    relocate.push_back(run.seconds);
+    relocate_peak.push_back(Mib(run.peak_kib * 1024.0));
+  }
+
+  // The floor writes what the relocation left in the stores.
+  std::map<std::string, std::vector<zel_bench::StoredObject>> relocated;
+  for (const char* store : kStoreFiles) {
+    std::string error;
+    if (!zel_bench::ReadStore((copy / store).string(), relocated[store], error)) return Fail(error);
+  }
+  for (int i = 0; i < options.repeat; ++i) {
+    if (!FreshCopy(master, copy)) return false;
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* store : kStoreFiles) {
+      std::string error;
+      if (!zel_bench::WriteStoreOnce((copy / store).string(), relocated[store], error))
+        return Fail(error);
+    }
+    zu::StoreFile::CloseAll();
+    floor.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+
+  for (int i = 0; i < options.repeat; ++i) {
+    if (!FreshCopy(master, copy)) return false;
+    fs::remove(dir / "ZelReport.txt");
+    if (!RunTool(
+            options,
+            {"scale", copy.string(), "--money", "1.1", "--manhours", "1.2", "--capacity", "1.5"},
+            dir, run))
+      return false;
+    scale.push_back(run.seconds);
+    scale_peak.push_back(Mib(run.peak_kib * 1024.0));
+  }
+  figures.relocate_s = Median(relocate);
+  figures.relocate_peak_mib = Median(relocate_peak);
+  figures.floor_s = Median(floor);
+  figures.scale_s = Median(scale);
+  figures.scale_peak_mib = Median(scale_peak);
+  return true;
+}
+
+bool MeasureLookup(const Options& options, const std::vector<std::string>& args,
+                   const fs::path& cwd, double& median_ms) {
+  std::vector<double> ms;
+  for (int i = 0; i < options.lookup_repeat; ++i) {
+    zel_bench::MeasuredRun run;
+    if (!RunTool(options, args, cwd, run)) return false;
+    ms.push_back(run.seconds * 1000);
+  }
+  median_ms = Median(ms);
+  return true;
+}
+
+void PrintMachine() {
+  std::string cpu = "unknown processor";
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.rfind("model name", 0) == 0) {
+      cpu = line.substr(line.find(':') + 2);
+      break;
+    }
+  }
+  long mem_kib = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  meminfo >> key >> mem_kib;
+  utsname system{};
+  uname(&system);
+  std::printf("machine: %s, %ld cores, %.1f GiB memory, %s %s\n", cpu.c_str(),
+              sysconf(_SC_NPROCESSORS_ONLN), mem_kib / (1024.0 * 1024.0), system.sysname,
+              system.release);
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, double code_ms) {
+  std::printf("\n%8s %10s %11s %9s %7s %10s %9s %9s %12s\n", "N", "file MiB", "relocate s",
+              "floor s", "x floor", "peak MiB", "x file", "scale s", "scale peak");
+  for (const SizeFigures& s : sizes)
+    std::printf("%8ld %10.1f %11.3f %9.3f %7.2f %10.1f %9.2f %9.3f %8.1f MiB\n", s.n, s.file_mib,
+                s.relocate_s, s.floor_s, s.relocate_s / s.floor_s, s.relocate_peak_mib,
+                s.relocate_peak_mib / s.file_mib, s.scale_s, s.scale_peak_mib);
+  std::printf("\nzel locations: %.1f ms, zel code: %.1f ms (whole processes, medians)\n\n",
+              locations_ms, code_ms);
+
+  const SizeFigures* n10k = nullptr;
+  const SizeFigures* n100k = nullptr;
+  for (const SizeFigures& s : sizes) {
+    if (s.n == 10000) n10k = &s;
+    if (s.n == 100000) n100k = &s;
+  }
+  if (n10k) {
+    const double ratio = n10k->relocate_s / n10k->floor_s;
+    std::printf("goal: relocation of N = 10000 within 3x the floor: %.2fx, %s\n", ratio,
+                Verdict(ratio <= 3));
+  }
+  if (n10k && n100k) {
+    const double ratio = n100k->relocate_s / n10k->relocate_s;
+    std::printf("goal: N = 100000 at most 12x the time of N = 10000: %.2fx, %s\n", ratio,
+                Verdict(ratio <= 12));
+  }
+  if (n100k) {
+    const double ratio = n100k->relocate_peak_mib / n100k->file_mib;
+    std::printf("goal: peak memory at N = 100000 under 10x the interchange file: %.2fx, %s\n",
+                ratio, Verdict(ratio < 10));
+  }
+  std::printf("goal: zel locations under 20 ms: %.1f ms, %s\n", locations_ms,
+              Verdict(locations_ms < 20));
+  std::printf("goal: zel code under 20 ms: %.1f ms, %s\n", code_ms, Verdict(code_ms < 20));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"Measures relocation and scaling of generated projects against the store's floor"};
+  app.add_option("--sizes", options.sizes, "project sizes N")
+      ->delimiter(',')
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--repeat", options.repeat, "measured runs per size (median)")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--lookup-repeat", options.lookup_repeat, "runs of each lookup (median)")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--zel", options.zel, "the zel tool")
+      ->check(CLI::ExistingFile)
+      ->capture_default_str();
+  app.add_option("--sample", options.sample, "the sample project")
+      ->check(CLI::ExistingFile)
+      ->capture_default_str();
+  app.add_option("--work-dir", options.work_dir,
+                 "folder for the generated projects (default: a "
+                 "new temporary folder, removed at the end)");
+  app.add_flag("--keep", options.keep, "keep the work folder");
+  app.add_option("--plant", options.plant, "new plant location")->capture_default_str();
+  app.add_option("--engr", options.engr, "new engineering location")->capture_default_str();
+  CLI11_PARSE(app, argc, argv);
+
+  const bool own_work_dir = options.work_dir.empty();
+  if (own_work_dir) {
+    std::string pattern = (fs::temp_directory_path() / "zel-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return Fail("cannot make a work folder"), 1;
+    options.work_dir = pattern;
+  }
+  const fs::path work = fs::absolute(options.work_dir);
+  fs::create_directories(work);
+  const std::string sample_text = ReadText(options.sample);
+
+  PrintMachine();
+  std::printf("tool: %s\nrelocation: --plant \"%s\" --engr \"%s\"; %d runs per size, medians\n",
+              options.zel.c_str(), options.plant.c_str(), options.engr.c_str(), options.repeat);
+  std::fflush(stdout);
+
+  bool ok = true;
+  std::vector<SizeFigures> sizes;
+  for (long n : options.sizes) {
+    SizeFigures figures;
+    figures.n = n;
+    ok = MeasureSize(options, sample_text, work / ("n" + std::to_string(n)), figures);
+    if (!ok) break;
+    std::printf("N = %ld done: relocate %.3f s, floor %.3f s\n", n, figures.relocate_s,
+                figures.floor_s);
+    std::fflush(stdout);
+    sizes.push_back(figures);
+  }
+  double locations_ms = 0, code_ms = 0;
+  ok = ok && MeasureLookup(options, {"locations"}, work, locations_ms) &&
+       MeasureLookup(options, {"code", options.plant}, work, code_ms);
+  if (ok) PrintFigures(sizes, locations_ms, code_ms);
+
+  zu::StoreFile::CloseAll();
+  if (own_work_dir && !options.keep) fs::remove_all(work);
+  return ok ? 0 : 1;
+}
