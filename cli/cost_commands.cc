@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "host/czu_project.h"
+#include "host/project_run.h"
 #include "scaling/multipliers.h"
 #include "scaling/project_scaling.h"
 
@@ -89,11 +90,22 @@ const CommandRegistration scale_command("71-scale", [](CLI::App& app, int* statu
                   "leaves engineering money unscaled")
       ->default_val(0);
   cmd->callback([args, status] {
+    // The whole scaling is one run: it is durable only when it is complete.
+    zu::ProjectRun run(args->dir);
+    if (!run.Started()) {
+      std::cerr << "zel: " << run.error() << "\n";
+      *status = 1;
+      return;
+    }
     CzuProject project = OpenProject(args->dir);
     const int result =
         RelocScaleCostsHrs_ProjCards(&project, args->civil_option, args->engineering_option,
                                      args->money, args->manhours, args->capacity);
     *status = result == 1 ? 0 : 1;
+    if (!run.Commit()) {
+      std::cerr << "zel: " << run.error() << "\n";
+      *status = 1;
+    }
   });
 });
 

@@ -8,6 +8,7 @@
 #include "exports/entry_points.h"
 #include "exports/quandex.h"
 #include "host/czu_project.h"
+#include "host/project_run.h"
 #include "host/text_buffer.h"
 
 namespace zel_cli {
@@ -39,6 +40,13 @@ const CommandRegistration relocate_command("30-relocate", [](CLI::App& app, int*
   cmd->add_flag("--retain-engr-escalation", args->retain_engr_escalation,
                 "keep the engineering escalation indices");
   cmd->callback([args, status] {
+    // The whole relocation is one run: it is durable only when it is complete.
+    zu::ProjectRun run(args->dir);
+    if (!run.Started()) {
+      std::cerr << "zel: " << run.error() << "\n";
+      *status = 1;
+      return;
+    }
     if (!zu::SetCurrentProject(args->dir)) std::cerr << "zel: " << args->dir << ": no project\n";
     CzuProject project = CzuProject::FromDirectory(args->dir);
 
@@ -51,6 +59,10 @@ const CommandRegistration relocate_command("30-relocate", [](CLI::App& app, int*
     request.bRetainEngrEscalation = args->retain_engr_escalation ? 1 : 0;
 
     *status = ZEL_RelocateProject(&project, &request) != 0 ? 0 : 1;
+    if (!run.Commit()) {
+      std::cerr << "zel: " << run.error() << "\n";
+      *status = 1;
+    }
   });
 });
 

@@ -8,9 +8,33 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <string_view>
+
+#include "host/fault_switch.h"
 
 namespace zu {
+
+// One SQLite connection, shared by a store file and the file attached to it;
+// the batch belongs to the connection, since a transaction does.
+struct StoreFile::Connection {
+  sqlite3* db = nullptr;
+  bool batch = false;
+  // A write of the open batch failed: the batch can only be rolled back.
+  bool broken = false;
+  std::string broken_reason;
+  std::string attached_path;  // the file attached to this connection, if any
+
+  explicit Connection(sqlite3* handle) : db(handle) {}
+  ~Connection() {
+    if (batch && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+};
+
 namespace {
+
+// The schema name under which a flat file is attached to its project's store.
+constexpr const char* kAttachedSchema = "attached";
 
 // The layout of every store file. Class codes and value kinds are written to
 // the files (ObjectClass, ValueKind) and must not change.
@@ -92,26 +116,59 @@ sqlite3* OpenDatabase(const std::string& path, int flags) {
   return db;
 }
 
-// True when db holds the store tables.
-bool IsStore(sqlite3* db) {
+// Statement texts name their tables as "{db}.objects": the schema of the file
+// (a fixed name of this store, never an input) replaces "{db}".
+std::string Qualified(const char* sql, const std::string& schema) {
+  std::string text(sql);
+  static constexpr std::string_view kMarker = "{db}";
+  for (std::size_t at = text.find(kMarker); at != std::string::npos;
+       at = text.find(kMarker, at + schema.size()))
+    text.replace(at, kMarker.size(), schema);
+  return text;
+}
+
+// True when the schema of db holds the store tables.
+bool IsStore(sqlite3* db, const std::string& schema = "main") {
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('objects','fields')",
-                         -1, &statement, nullptr) != SQLITE_OK)
+  const std::string sql = Qualified(
+      "SELECT count(*) FROM {db}.sqlite_master WHERE name IN ('objects','fields')", schema);
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
     return false;
+  }
   bool ok = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 2;
   sqlite3_finalize(statement);
   return ok;
 }
 
+// True when the file of schema keeps a rollback journal: only then does SQLite
+// commit it and the files attached beside it together. The stores are never
+// switched to WAL, but a file made elsewhere might be.
+bool KeepsRollbackJournal(sqlite3* db, const std::string& schema) {
+  sqlite3_stmt* statement = nullptr;
+  const std::string sql = Qualified("PRAGMA {db}.journal_mode", schema);
+  bool rollback = false;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    const std::string mode = ColumnText(statement, 0);
+    rollback = mode == "delete" || mode == "truncate" || mode == "persist";
+  }
+  sqlite3_finalize(statement);
+  return rollback;
+}
+
 }  // namespace
 
-StoreFile::StoreFile(std::string path, sqlite3* db)
-    : path_(std::move(path)), db_(db), statements_(kStatementCount, nullptr) {}
+StoreFile::StoreFile(std::string path, std::shared_ptr<Connection> connection, std::string schema)
+    : path_(std::move(path)),
+      connection_(std::move(connection)),
+      db_(connection_->db),
+      schema_(std::move(schema)),
+      statements_(kStatementCount, nullptr) {}
 
 StoreFile::~StoreFile() {
-  if (batch_) RollbackBatch();
+  // The connection rolls back an open batch and closes once no file uses it.
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
-  sqlite3_close(db_);
 }
 
 std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create) {
@@ -135,7 +192,56 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create)
     sqlite3_close(db);
     return nullptr;
   }
-  std::shared_ptr<StoreFile> store(new StoreFile(key, db));
+  std::shared_ptr<StoreFile> store(new StoreFile(key, std::make_shared<Connection>(db), "main"));
+  Registry()[key] = store;
+  return store;
+}
+
+std::shared_ptr<StoreFile> StoreFile::AttachTo(const std::shared_ptr<StoreFile>& host,
+                                               const std::string& path) {
+  const std::string key = CanonicalPath(path);
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  Connection& connection = *host->connection_;
+  auto found = Registry().find(key);
+  if (found != Registry().end() && found->second->connection_ == host->connection_)
+    return found->second;
+  if (!connection.attached_path.empty()) {
+    host->last_error_ = "attach: " + connection.attached_path + " is attached already";
+    return nullptr;
+  }
+  if (connection.batch) {
+    host->last_error_ = "attach: the store is in a batch";
+    return nullptr;
+  }
+  if (found != Registry().end() && found->second->InBatch()) {
+    host->last_error_ = "attach: " + key + " is in a batch";
+    return nullptr;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(key, error)) {
+    host->last_error_ = "attach: no store " + key;
+    return nullptr;
+  }
+  sqlite3_stmt* attach = nullptr;
+  const std::string sql = std::string("ATTACH DATABASE ?1 AS ") + kAttachedSchema;
+  bool ok = sqlite3_prepare_v2(host->db_, sql.c_str(), -1, &attach, nullptr) == SQLITE_OK;
+  if (ok) {
+    BindText(attach, 1, key);
+    ok = sqlite3_step(attach) == SQLITE_DONE;
+  }
+  sqlite3_finalize(attach);
+  if (!ok) {
+    host->Fail("attach");
+    return nullptr;
+  }
+  if (!IsStore(host->db_, kAttachedSchema) || !KeepsRollbackJournal(host->db_, "main") ||
+      !KeepsRollbackJournal(host->db_, kAttachedSchema)) {
+    host->last_error_ = "attach: " + key + " is not a store that can be committed with " + host->path_;
+    host->Exec((std::string("DETACH DATABASE ") + kAttachedSchema).c_str());
+    return nullptr;
+  }
+  connection.attached_path = key;
+  std::shared_ptr<StoreFile> store(new StoreFile(key, host->connection_, kAttachedSchema));
   Registry()[key] = store;
   return store;
 }
@@ -150,7 +256,7 @@ std::shared_ptr<StoreFile> StoreFile::CreateFresh(const std::string& path) {
     sqlite3_close(db);
     return nullptr;
   }
-  return std::shared_ptr<StoreFile>(new StoreFile(path, db));
+  return std::shared_ptr<StoreFile>(new StoreFile(path, std::make_shared<Connection>(db), "main"));
 }
 
 void StoreFile::Forget(const std::string& path) {
@@ -173,8 +279,9 @@ std::vector<std::shared_ptr<StoreFile>> StoreFile::OpenFiles() {
 sqlite3_stmt* StoreFile::Prepare(int slot, const char* sql) {
   sqlite3_stmt*& statement = statements_[slot];
   if (statement == nullptr) {
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-        SQLITE_OK) {
+    const std::string text = Qualified(sql, schema_);
+    if (sqlite3_prepare_v3(db_, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK) {
       Fail("prepare");
       statement = nullptr;
       return nullptr;
@@ -188,6 +295,43 @@ sqlite3_stmt* StoreFile::Prepare(int slot, const char* sql) {
 
 bool StoreFile::Fail(const char* what) {
   last_error_ = std::string(what) + ": " + sqlite3_errmsg(db_);
+  const int code = sqlite3_errcode(db_) & 0xff;
+  last_busy_ = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+  return false;
+}
+
+bool StoreFile::BeginWrite() {
+  Connection& connection = *connection_;
+  if (connection.batch) {
+    // SQLite ends a transaction on its own after some errors (a full disk, an
+    // I/O error); a write now would be committed at once, outside the batch.
+    if (!connection.broken && sqlite3_get_autocommit(db_)) {
+      connection.broken = true;
+      connection.broken_reason = "the batch's transaction was lost";
+    }
+    if (connection.broken) {
+      last_error_ = "write refused: an earlier write of this run failed (" +
+                    connection.broken_reason + ")";
+      return false;
+    }
+  }
+  if (fault::FailThisWrite()) {
+    last_error_ = "write: database or disk is full (fault switch)";
+    return EndWrite(false);
+  }
+  return true;
+}
+
+bool StoreFile::EndWrite(bool ok) {
+  Connection& connection = *connection_;
+  if (ok) {
+    fault::NoteWrite();
+    return true;
+  }
+  if (connection.batch && !connection.broken) {
+    connection.broken = true;
+    connection.broken_reason = path_ + ": " + last_error_;
+  }
   return false;
 }
 
@@ -206,7 +350,7 @@ bool StoreFile::Step(sqlite3_stmt* statement) {
 
 std::int64_t StoreFile::FindObject(ObjectClass cls, int type, const std::string& name) {
   sqlite3_stmt* s =
-      Prepare(kFindObject, "SELECT id FROM objects WHERE class = ?1 AND type = ?2 AND name = ?3");
+      Prepare(kFindObject, "SELECT id FROM {db}.objects WHERE class = ?1 AND type = ?2 AND name = ?3");
   if (s == nullptr) return 0;
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   sqlite3_bind_int(s, 2, type);
@@ -219,29 +363,32 @@ std::int64_t StoreFile::FindObject(ObjectClass cls, int type, const std::string&
 
 std::int64_t StoreFile::EnsureObject(ObjectClass cls, int type, const std::string& name) {
   if (std::int64_t id = FindObject(cls, type, name)) return id;
+  if (!BeginWrite()) return 0;
   sqlite3_stmt* next = Prepare(
-      kNextSeq, "SELECT coalesce(max(seq), 0) + 1 FROM objects WHERE class = ?1 AND type = ?2");
-  if (next == nullptr) return 0;
+      kNextSeq, "SELECT coalesce(max(seq), 0) + 1 FROM {db}.objects WHERE class = ?1 AND type = ?2");
+  if (next == nullptr) return EndWrite(false), 0;
   sqlite3_bind_int(next, 1, static_cast<int>(cls));
   sqlite3_bind_int(next, 2, type);
   std::int64_t seq = 1;
   if (sqlite3_step(next) == SQLITE_ROW) seq = sqlite3_column_int64(next, 0);
   sqlite3_reset(next);
   sqlite3_stmt* s =
-      Prepare(kInsertObject, "INSERT INTO objects(class, type, name, seq) VALUES(?1, ?2, ?3, ?4)");
-  if (s == nullptr) return 0;
+      Prepare(kInsertObject, "INSERT INTO {db}.objects(class, type, name, seq) VALUES(?1, ?2, ?3, ?4)");
+  if (s == nullptr) return EndWrite(false), 0;
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   sqlite3_bind_int(s, 2, type);
   BindText(s, 3, name);
   sqlite3_bind_int64(s, 4, seq);
-  if (!Step(s)) return 0;
-  return sqlite3_last_insert_rowid(db_);
+  if (!Step(s)) return EndWrite(false), 0;
+  const std::int64_t id = sqlite3_last_insert_rowid(db_);
+  EndWrite(true);
+  return id;
 }
 
 std::vector<std::string> StoreFile::ObjectNames(ObjectClass cls, int type) {
   std::vector<std::string> names;
   sqlite3_stmt* s = Prepare(
-      kObjectNames, "SELECT name FROM objects WHERE class = ?1 AND type = ?2 ORDER BY seq");
+      kObjectNames, "SELECT name FROM {db}.objects WHERE class = ?1 AND type = ?2 ORDER BY seq");
   if (s == nullptr) return names;
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   sqlite3_bind_int(s, 2, type);
@@ -253,7 +400,7 @@ std::vector<std::string> StoreFile::ObjectNames(ObjectClass cls, int type) {
 std::vector<std::pair<int, std::string>> StoreFile::Objects(ObjectClass cls) {
   std::vector<std::pair<int, std::string>> objects;
   sqlite3_stmt* s = Prepare(
-      kObjectsOfClass, "SELECT type, name FROM objects WHERE class = ?1 ORDER BY id");
+      kObjectsOfClass, "SELECT type, name FROM {db}.objects WHERE class = ?1 ORDER BY id");
   if (s == nullptr) return objects;
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   while (sqlite3_step(s) == SQLITE_ROW)
@@ -265,7 +412,7 @@ std::vector<std::pair<int, std::string>> StoreFile::Objects(ObjectClass cls) {
 bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields) {
   fields.clear();
   sqlite3_stmt* s = Prepare(
-      kLoadFields, "SELECT name, kind, text, number, units FROM fields WHERE object = ?1 ORDER BY seq");
+      kLoadFields, "SELECT name, kind, text, number, units FROM {db}.fields WHERE object = ?1 ORDER BY seq");
   if (s == nullptr) return false;
   sqlite3_bind_int64(s, 1, id);
   int rc;
@@ -296,9 +443,10 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields) {
 }
 
 bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
-  if (!Exec("SAVEPOINT save_fields")) return false;
+  if (!BeginWrite()) return false;
+  if (!Exec("SAVEPOINT save_fields")) return EndWrite(false);
   bool ok = true;
-  sqlite3_stmt* clear = Prepare(kDeleteFields, "DELETE FROM fields WHERE object = ?1");
+  sqlite3_stmt* clear = Prepare(kDeleteFields, "DELETE FROM {db}.fields WHERE object = ?1");
   if (clear) {
     sqlite3_bind_int64(clear, 1, id);
     ok = Step(clear);
@@ -312,7 +460,7 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
     if (value.kind == ValueKind::kNone) continue;
     sqlite3_stmt* s = Prepare(
         kInsertField,
-        "INSERT INTO fields(object, seq, name, kind, text, number, units) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+        "INSERT INTO {db}.fields(object, seq, name, kind, text, number, units) VALUES(?1,?2,?3,?4,?5,?6,?7)");
     if (s == nullptr) {
       ok = false;
       break;
@@ -332,42 +480,45 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
     }
     ok = Step(s);
   }
-  if (ok) return Exec("RELEASE save_fields");
+  if (ok) return EndWrite(Exec("RELEASE save_fields"));
   const std::string error = last_error_;
   Exec("ROLLBACK TO save_fields");
   Exec("RELEASE save_fields");
   last_error_ = error;
-  return false;
+  return EndWrite(false);
 }
 
 bool StoreFile::DeleteObject(std::int64_t id) {
-  sqlite3_stmt* f = Prepare(kDeleteFields, "DELETE FROM fields WHERE object = ?1");
-  if (f == nullptr) return false;
+  if (!BeginWrite()) return false;
+  sqlite3_stmt* f = Prepare(kDeleteFields, "DELETE FROM {db}.fields WHERE object = ?1");
+  if (f == nullptr) return EndWrite(false);
   sqlite3_bind_int64(f, 1, id);
-  if (!Step(f)) return false;
-  sqlite3_stmt* s = Prepare(kDeleteObject, "DELETE FROM objects WHERE id = ?1");
-  if (s == nullptr) return false;
+  if (!Step(f)) return EndWrite(false);
+  sqlite3_stmt* s = Prepare(kDeleteObject, "DELETE FROM {db}.objects WHERE id = ?1");
+  if (s == nullptr) return EndWrite(false);
   sqlite3_bind_int64(s, 1, id);
-  return Step(s);
+  return EndWrite(Step(s));
 }
 
 bool StoreFile::DeleteObjects(ObjectClass cls, int type) {
+  if (!BeginWrite()) return false;
   sqlite3_stmt* f = Prepare(kDeleteObjectsFields,
-                            "DELETE FROM fields WHERE object IN (SELECT id FROM objects WHERE "
-                            "class = ?1 AND type = ?2)");
-  if (f == nullptr) return false;
+                            "DELETE FROM {db}.fields WHERE object IN (SELECT id FROM {db}.objects "
+                            "WHERE class = ?1 AND type = ?2)");
+  if (f == nullptr) return EndWrite(false);
   sqlite3_bind_int(f, 1, static_cast<int>(cls));
   sqlite3_bind_int(f, 2, type);
-  if (!Step(f)) return false;
-  sqlite3_stmt* s = Prepare(kDeleteObjects, "DELETE FROM objects WHERE class = ?1 AND type = ?2");
-  if (s == nullptr) return false;
+  if (!Step(f)) return EndWrite(false);
+  sqlite3_stmt* s =
+      Prepare(kDeleteObjects, "DELETE FROM {db}.objects WHERE class = ?1 AND type = ?2");
+  if (s == nullptr) return EndWrite(false);
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   sqlite3_bind_int(s, 2, type);
-  return Step(s);
+  return EndWrite(Step(s));
 }
 
 std::string StoreFile::Meta(const std::string& key) {
-  sqlite3_stmt* s = Prepare(kGetMeta, "SELECT value FROM meta WHERE key = ?1");
+  sqlite3_stmt* s = Prepare(kGetMeta, "SELECT value FROM {db}.meta WHERE key = ?1");
   if (s == nullptr) return {};
   BindText(s, 1, key);
   std::string value;
@@ -377,31 +528,55 @@ std::string StoreFile::Meta(const std::string& key) {
 }
 
 bool StoreFile::SetMeta(const std::string& key, const std::string& value) {
-  sqlite3_stmt* s = Prepare(kSetMeta, "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)");
-  if (s == nullptr) return false;
+  if (!BeginWrite()) return false;
+  sqlite3_stmt* s =
+      Prepare(kSetMeta, "INSERT OR REPLACE INTO {db}.meta(key, value) VALUES(?1, ?2)");
+  if (s == nullptr) return EndWrite(false);
   BindText(s, 1, key);
   BindText(s, 2, value);
-  return Step(s);
+  return EndWrite(Step(s));
 }
 
+bool StoreFile::InBatch() const { return connection_->batch; }
+
 bool StoreFile::BeginBatch() {
-  if (batch_) return true;
+  Connection& connection = *connection_;
+  if (connection.batch) return true;
+  // IMMEDIATE takes the write lock of every attached file now, so that a
+  // second writer waits here, before it has read anything it would change.
   if (!Exec("BEGIN IMMEDIATE")) return false;
-  batch_ = true;
+  connection.batch = true;
+  connection.broken = false;
+  connection.broken_reason.clear();
   return true;
 }
 
 bool StoreFile::CommitBatch() {
-  if (!batch_) return true;
-  if (!Exec("COMMIT")) return false;
-  batch_ = false;
+  Connection& connection = *connection_;
+  if (!connection.batch) return true;
+  if (connection.broken) {
+    const std::string reason = connection.broken_reason;
+    RollbackBatch();
+    last_error_ = "a write of the run failed: " + reason;
+    return false;
+  }
+  if (!Exec("COMMIT")) {
+    const std::string reason = last_error_;
+    RollbackBatch();
+    last_error_ = reason;
+    return false;
+  }
+  connection.batch = false;
   return true;
 }
 
 void StoreFile::RollbackBatch() {
-  if (!batch_) return;
-  Exec("ROLLBACK");
-  batch_ = false;
+  Connection& connection = *connection_;
+  if (!connection.batch) return;
+  if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+  connection.batch = false;
+  connection.broken = false;
+  connection.broken_reason.clear();
 }
 
 }  // namespace zu

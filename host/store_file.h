@@ -5,9 +5,12 @@
 // kept in insertion order within its class and type, and each object's fields
 // in order. Every write is its own transaction unless a batch is open
 // (BeginBatch): then nothing reaches the file until CommitBatch, and
-// RollbackBatch (or the end of the process) leaves the file as it was.
+// RollbackBatch (or the end of the process) leaves the file as it was. A
+// batch in which any write failed can only be rolled back.
 //
-// Files are opened once per process and shared by every handle on them.
+// Files are opened once per process and shared by every handle on them. A file
+// attached to another (AttachTo) shares its connection and its batch, so that
+// one transaction covers both files and commits them together.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,16 @@ class StoreFile {
   static void CloseAll();
   // Every store file open in this process.
   static std::vector<std::shared_ptr<StoreFile>> OpenFiles();
+  // Opens the store at path on host's connection and makes it the process's
+  // shared handle on path, replacing a handle of its own (which must not be in
+  // a batch). From then on a batch of host also covers this file: SQLite's
+  // rollback journal with a super-journal commits both, or neither, even when
+  // the process dies during the commit. The same handle when path is attached
+  // already. nullptr (error in host->last_error()) when the file is missing or
+  // not a store, when host is in a batch, or when host has another file
+  // attached.
+  static std::shared_ptr<StoreFile> AttachTo(const std::shared_ptr<StoreFile>& host,
+                                             const std::string& path);
 
   ~StoreFile();
   StoreFile(const StoreFile&) = delete;
@@ -68,23 +81,40 @@ class StoreFile {
   std::string Meta(const std::string& key);
   bool SetMeta(const std::string& key, const std::string& value);
 
+  // One transaction on the file's connection (and the file attached to it).
+  // Waits the busy timeout for another process that is writing; false (with
+  // last_error) when it still writes then.
   bool BeginBatch();
+  // Makes every write of the batch durable. false, with the file as it was
+  // before BeginBatch and the reason in last_error, when a write of the batch
+  // failed or the commit itself failed.
   bool CommitBatch();
   void RollbackBatch();
-  bool InBatch() const { return batch_; }
+  bool InBatch() const;
+  // True when the other process's lock was the reason of the last failure.
+  bool LastFailureWasBusy() const { return last_busy_; }
+
+  struct Connection;
 
  private:
-  StoreFile(std::string path, sqlite3* db);
+  StoreFile(std::string path, std::shared_ptr<Connection> connection, std::string schema);
   sqlite3_stmt* Prepare(int slot, const char* sql);
   bool Exec(const char* sql);
   bool Fail(const char* what);
   bool Step(sqlite3_stmt* statement);  // for writes: true on SQLITE_DONE
+  // Checks before a write: false when the batch is lost or broken, or a fault
+  // switch fails this write.
+  bool BeginWrite();
+  // Ends a write: a failure inside a batch breaks the batch.
+  bool EndWrite(bool ok);
 
   std::string path_;
+  std::shared_ptr<Connection> connection_;
   sqlite3* db_ = nullptr;
+  std::string schema_;  // "main", or the name the file is attached under
   std::vector<sqlite3_stmt*> statements_;
   std::string last_error_;
-  bool batch_ = false;
+  bool last_busy_ = false;
 };
 
 }  // namespace zu

@@ -1,0 +1,21 @@
+// Fault switches: let the tests interrupt the store at a chosen write, as a
+// killed process or a full disk would. Read from the environment once; with
+// neither variable set they never fire.
+//
+//   ZEL_FAULT_ABORT_AFTER_COMMITS=N  the process kills itself (SIGKILL, no
+//                                    clean-up) right after its Nth store write
+//   ZEL_FAULT_FAIL_WRITE=N           the Nth store write fails as a write to a
+//                                    full disk does
+//
+// A store write is one completed write operation of a store file: an object
+// made, an object's values committed, objects deleted, a name set.
+#pragma once
+
+namespace zu::fault {
+
+// Called before a store write; true when this write is to fail.
+bool FailThisWrite();
+// Called after a store write that succeeded; may not return.
+void NoteWrite();
+
+}  // namespace zu::fault

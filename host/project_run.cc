@@ -1,0 +1,70 @@
+#include "host/project_run.h"
+
+#include <filesystem>
+
+#include "host/store_file.h"
+
+namespace zu {
+namespace {
+
+constexpr const char* kStandardBasisStore = "STD";
+constexpr const char* kFlatFileName = "INDEXING.DAT";
+// How long the store waits for another writer (its busy timeout), for messages.
+constexpr const char* kBusyWait = "10 seconds";
+
+}  // namespace
+
+ProjectRun::ProjectRun(const std::string& dir) : dir_(dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path std_path = fs::path(dir) / kStandardBasisStore;
+  const fs::path flat_path = fs::path(dir) / kFlatFileName;
+  if (!fs::is_regular_file(std_path, error)) {
+    started_ = true;
+    return;
+  }
+  std_store_ = StoreFile::Open(std_path.string(), false);
+  if (!std_store_) {
+    error_ = dir + ": the project store cannot be opened";
+    return;
+  }
+  // A flat file made here holds only the store's tables: the project reads
+  // the same with it as without it.
+  if (!fs::exists(flat_path, error) && !StoreFile::Open(flat_path.string(), true)) {
+    error_ = dir + ": cannot create " + kFlatFileName;
+    return;
+  }
+  flat_file_ = StoreFile::AttachTo(std_store_, flat_path.string());
+  if (!flat_file_) {
+    error_ = dir + ": " + kFlatFileName + " cannot be opened with the project (" +
+             std_store_->last_error() + ")";
+    return;
+  }
+  if (!std_store_->BeginBatch()) {
+    busy_ = std_store_->LastFailureWasBusy();
+    error_ = busy_ ? dir + ": the project is in use by another process; waited " + kBusyWait +
+                         " for it, nothing was changed"
+                   : dir + ": the project cannot be written (" + std_store_->last_error() + ")";
+    return;
+  }
+  started_ = true;
+}
+
+ProjectRun::~ProjectRun() { Rollback(); }
+
+bool ProjectRun::Commit() {
+  if (!started_) return false;
+  started_ = false;
+  if (!std_store_ || std_store_->CommitBatch()) return true;
+  busy_ = std_store_->LastFailureWasBusy();
+  error_ = dir_ + ": the project could not be written; nothing was changed (" +
+           std_store_->last_error() + ")";
+  return false;
+}
+
+void ProjectRun::Rollback() {
+  if (started_ && std_store_) std_store_->RollbackBatch();
+  started_ = false;
+}
+
+}  // namespace zu
