@@ -1,6 +1,6 @@
 # The Debian packages the build and the tests need; sourced by the scripts.
 ZEL_BUILD_PACKAGES="cmake g++ ninja-build libsqlite3-dev nlohmann-json3-dev libcli11-dev libgtest-dev"
-ZEL_TEST_PACKAGES="units"
+ZEL_TEST_PACKAGES="units chromium"
 
 # Installs (as root) or names (otherwise) the packages of "$@" that are missing.
 zel_ensure_packages() {
