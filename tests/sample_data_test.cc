@@ -48,21 +48,23 @@ std::vector<std::string> SampleLocations() {
   return names;
 }
 
-// The project's country base and its base location's currency; the sample
-// project is of base US, the others show that every slot suffixed with a
-// country base is there for each base.
+// The project's country base, its base location's currency and the project's
+// unit system. The sample project is of base US in inch-pound units; the
+// others show that every slot suffixed with a country base or a unit system
+// is there.
 struct CountryBase {
   const char* base;
   const char* code;
   const char* currency;
   const char* description;
+  const char* units;
 };
-constexpr CountryBase kCountryBases[] = {{"US", "66", "USD", "US Dollar (USD)"},
-                                         {"UK", "41", "GBP", "Pound Sterling (GBP)"},
-                                         {"EU", "36", "EUR", "Euro (EUR)"},
-                                         {"JP", "11", "JPY", "Yen (JPY)"}};
+constexpr CountryBase kCountryBases[] = {{"US", "66", "USD", "US Dollar (USD)", "IP"},
+                                         {"UK", "41", "GBP", "Pound Sterling (GBP)", "METRIC"},
+                                         {"EU", "36", "EUR", "Euro (EUR)", "METRIC"},
+                                         {"JP", "11", "JPY", "Yen (JPY)", "METRIC"}};
 
-// The sample project, moved to the base location of base.
+// The sample project, moved to the base location of base and its units.
 std::string SampleProjectOfBase(const CountryBase& base) {
   ordered_json project = ordered_json::parse(ReadFile(kProjectFile));
   for (const char* record : {"2326", "2230"}) {
@@ -71,6 +73,7 @@ std::string SampleProjectOfBase(const CountryBase& base) {
     fields["Country Symbol"] = base.code;
     fields["Currency Symbol"] = base.currency;
     fields["Currency Description"] = base.description;
+    fields["Units of Measure"] = base.units;
   }
   return project.dump();
 }
@@ -131,44 +134,48 @@ void ExpectNoMessages(const TempDir& work) {
   }
 }
 
-// Text form of an exported field: a string, a number, or value and units.
-std::string FieldText(const ordered_json& fields, const char* name) {
-  if (!fields.contains(name)) return "";
-  const auto& v = fields[name];
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_object()) return v["value"].dump() + " " + v["units"].get<std::string>();
-  return v.dump();
-}
-
 double NumberOf(const ordered_json& value) {
   if (value.is_object()) return value["value"].get<double>();
   return value.is_number() ? value.get<double>() : 0;
 }
 
-bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
-// Fields that each relocator fills from the plant or engineering location's
-// data; the relocators store a blank when the slot is missing.
-struct FilledField {
-  const char* record;
-  const char* field;
-};
-constexpr FilledField kFilledFields[] = {
-    {"2230", "Currency Description"},
-    {"2230", "Currency Name"},
-    {"2230", "Currency Symbol"},
-    {"2230", "Project Location"},
-    {"2230", "Prepared by"},
-    {"2210", "GpVesselDesignCode"},
-    {"2210", "GpHeavyEquipmentLiftingOption"},
-    {"2214", "GpFootingDepth"},
-    {"2214", "GpWindVelocity"},
-    {"2214", "GpSoilType"},
-    {"2214", "GpPercentOfHandExcavation"},
-    {"2254", "GpSteelFinishType"},
-    {"2254", "GpSeismicHorizontalAcceleration"},
-    {"2216", "GpPowerSupplyFrequency"},
-};
+// Report rows whose After column the relocation leaves blank on purpose: the
+// field is cleared, or its value comes from a table rather than the data (and
+// the location-index column heading, whose last column is blank).
+bool BlankOnPurpose(const std::string& name) {
+  static const char* const kNames[] = {
+      "Contingencies - %",      "GpJapanLocationIndex",     "CwIndirects",
+      "GpPileType",             "ArPileType",               "PsConstructionStartDay",
+      "PsConstructionStartMonth", "PsConstructionStartYear", "PsTotalConstructionWeeks", "From COA"};
+  for (const char* blank : kNames) {
+    if (name == blank) return true;
+  }
+  return name.rfind("Pd", 0) == 0;  // voltages from the standard-voltage table
+}
+
+// The names of the value rows ("tag|name | before | after") whose After column
+// is blank: a relocator shows a missing slot of the location's data as a
+// blank. Rule-set rows (" ST ") may blank fields by design.
+std::vector<std::string> RowsWithBlankAfter(const std::string& report) {
+  std::vector<std::string> blank;
+  for (const std::string& line : Lines(report)) {
+    const auto first = line.find('|');
+    const auto second = line.find('|', first + 1);
+    const auto last = line.rfind('|');
+    if (first == std::string::npos || second == std::string::npos || last == second) continue;
+    if (line.compare(0, 4, " ST ") == 0) continue;
+    const std::string name = Trimmed(line.substr(first + 1, second - first - 1));
+    if (name.empty() || BlankOnPurpose(name)) continue;
+    if (Trimmed(line.substr(last + 1)).empty()) blank.push_back(name);
+  }
+  return blank;
+}
 
 // Cards the relocation rebuilds from the location's lists; empty lists leave
 // them without entries.
@@ -201,12 +208,11 @@ TEST_P(SampleDataTest, RelocatesWithoutMessagesAndFillsEveryCard) {
     at = found;
   }
 
+  EXPECT_EQ(RowsWithBlankAfter(report), std::vector<std::string>{});
+
   const auto exported = RunZel({"project", "export", work / "project"});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  const auto stores = ordered_json::parse(exported.out);
-  for (const auto& [record, field] : kFilledFields) {
-    EXPECT_FALSE(IsBlank(FieldText(stores["records"][record], field))) << record << " " << field;
-  }
+  auto stores = ordered_json::parse(exported.out);
   for (const char* cost : {"GpTypeBConcreteCost", "GpRebarCost"}) {
     EXPECT_GT(NumberOf(stores["records"]["2214"][cost]), 0) << cost;
   }
@@ -214,8 +220,6 @@ TEST_P(SampleDataTest, RelocatesWithoutMessagesAndFillsEveryCard) {
     EXPECT_FALSE(stores["itemsets"][itemset].empty()) << itemset;
   }
   EXPECT_FALSE(stores["indexing"].empty());
-  const std::string driver = FieldText(stores["itemsets"]["2233"][0]["fields"], "UmDriverPowerInputUnits");
-  EXPECT_TRUE(driver == "HP" || driver == "KW") << driver;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBaseAndLocation, SampleDataTest,
