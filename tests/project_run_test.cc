@@ -1,0 +1,301 @@
+// All-or-nothing runs on a project's two stores, failed writes, and two
+// processes on one project.
+#include "host/project_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/interchange.h"
+#include "host/store_file.h"
+#include "support/reliability_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+using zel_test::CopyProject;
+using zel_test::ExportOf;
+using zel_test::RunResult;
+using zel_test::RunZel;
+using zel_test::ScopedEnv;
+using zel_test::TempDir;
+
+constexpr const char* kTwoStoreProject = R"j({"project": "Run", "scenario": "Base",
+  "records": {"2230": {"Currency Symbol": "USD"}},
+  "indexing": [{"name": "Item 1", "fields": {"IxLocationDescription": "Piping"}}]})j";
+
+// The project as this process's store reads it (the run's own view).
+std::string ExportHere(const std::string& dir) {
+  std::string text;
+  EXPECT_TRUE(zu::ExportProject(dir, text).ok);
+  return text;
+}
+
+// Writes one value into each of the project's two stores.
+void WriteBothStores(const std::string& dir) {
+  auto std_store = zu::StoreFile::Open(dir + "/STD", false);
+  auto flat_file = zu::StoreFile::Open(dir + "/INDEXING.DAT", false);
+  ASSERT_TRUE(std_store && flat_file);
+  const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, 2230, "");
+  ASSERT_TRUE(std_store->SaveFields(record, {{"Currency Symbol", zu::Value::Text("EUR")}}));
+  const std::int64_t entry = flat_file->FindObject(zu::ObjectClass::kEntry, 24033, "Item 1");
+  ASSERT_TRUE(flat_file->SaveFields(entry, {{"IxLocationDescription", zu::Value::Text("Steel")}}));
+}
+
+// A file-size limit makes the kernel refuse writes past it (EFBIG), as a full
+// disk does: the journal, or the store itself during the commit, cannot grow.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previous_handler_)(int) = SIG_DFL;
+};
+
+enum class Ending { kCommit, kRollback, kDestroy };
+
+TEST(ProjectRunTest, BothStoresChangeTogetherOrNotAtAll) {
+  static const struct {
+    Ending ending;
+    bool changed;
+  } kCases[] = {{Ending::kCommit, true}, {Ending::kRollback, false}, {Ending::kDestroy, false}};
+  for (const auto& c : kCases) {
+    TempDir tmp;
+    const std::string dir = tmp / "project";
+    ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
+    const std::string original = ExportHere(dir);
+    {
+      zu::ProjectRun run(dir);
+      ASSERT_TRUE(run.Started()) << run.error();
+      ASSERT_NO_FATAL_FAILURE(WriteBothStores(dir));
+      // The run reads its own writes; another process sees none of them yet.
+      const std::string inside = ExportHere(dir);
+      EXPECT_NE(inside.find("\"EUR\""), std::string::npos);
+      EXPECT_NE(inside.find("\"Steel\""), std::string::npos);
+      EXPECT_EQ(ExportOf(dir), original);
+      if (c.ending == Ending::kCommit) {
+        EXPECT_TRUE(run.Commit()) << run.error();
+      } else if (c.ending == Ending::kRollback) {
+        run.Rollback();
+      }
+    }
+    const std::string after = ExportOf(dir);
+    if (c.changed) {
+      EXPECT_NE(after.find("\"EUR\""), std::string::npos) << after;
+      EXPECT_NE(after.find("\"Steel\""), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(after, original);
+    }
+    EXPECT_EQ(ExportHere(dir), after);
+  }
+}
+
+TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
+  TempDir tmp;
+  const std::string dir = tmp / "project";
+  ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
+  const std::string original = ExportOf(dir);
+  zu::ProjectRun run(dir);
+  ASSERT_TRUE(run.Started());
+  auto flat_file = zu::StoreFile::Open(dir + "/INDEXING.DAT", false);
+  auto std_store = zu::StoreFile::Open(dir + "/STD", false);
+  // The flat file's journal cannot be written; the next write of the run,
+  // with room again, must not reach the file either.
+  const std::int64_t entry = flat_file->FindObject(zu::ObjectClass::kEntry, 24033, "Item 1");
+  {
+    ScopedFileSizeLimit full(1024);
+    EXPECT_FALSE(flat_file->SaveFields(entry, {{"IxLocationDescription", zu::Value::Text("x")}}));
+  }
+  const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, 2230, "");
+  EXPECT_FALSE(std_store->SaveFields(record, {{"Currency Symbol", zu::Value::Text("EUR")}}));
+  EXPECT_FALSE(run.Commit());
+  EXPECT_EQ(run.error().rfind(dir + ": the project could not be written; nothing was changed (a "
+                                    "write of the run failed: " + tmp.path() + "/project/INDEXING.DAT: ",
+                              0),
+            0u)
+      << run.error();
+  EXPECT_EQ(ExportOf(dir), original);
+}
+
+TEST(ProjectRunTest, ADirectoryWithoutAProjectHasNothingToGuard) {
+  TempDir tmp;
+  zu::ProjectRun run(tmp / "nowhere");
+  EXPECT_TRUE(run.Started());
+  EXPECT_TRUE(run.Commit());
+  EXPECT_FALSE(std::filesystem::exists(tmp / "nowhere"));
+}
+
+// ---- the commands, as processes ----
+
+constexpr const char* kPlant = "GERMANY";
+constexpr const char* kEngr = "UNITED KINGDOM";
+
+class ProjectCommandRunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    data_ = new TempDir();
+    zel_test::ImportSampleData(Cache(), *data_ / "sample");
+    original_ = new std::string(ExportOf(*data_ / "sample"));
+  }
+  static void TearDownTestSuite() {
+    delete original_;
+    delete data_;
+  }
+  static std::string Cache() { return *data_ / "cache"; }
+
+  // A fresh copy of the sample project.
+  std::string FreshProject(const std::string& name = "project") {
+    const std::string dir = tmp_ / name;
+    CopyProject(*data_ / "sample", dir);
+    return dir;
+  }
+  RunResult Relocate(const std::string& dir, const std::string& plant = kPlant,
+                     const std::string& engr = kEngr) {
+    return RunZel({"--cache-dir", Cache(), "relocate", dir, "--plant", plant, "--engr", engr}, "",
+                  tmp_.path());
+  }
+  RunResult Scale(const std::string& dir) {
+    return RunZel({"--cache-dir", Cache(), "scale", dir, "--money", "1.25", "--manhours", "0.8",
+                   "--capacity", "2"},
+                  "", tmp_.path());
+  }
+  RunResult Command(const std::string& which, const std::string& dir) {
+    return which == "relocate" ? Relocate(dir) : Scale(dir);
+  }
+  static std::string LastLine(const std::string& text) {
+    std::string trimmed = text;
+    while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
+    return trimmed.substr(trimmed.rfind('\n') + 1);
+  }
+
+  static TempDir* data_;
+  static std::string* original_;
+  TempDir tmp_;
+};
+TempDir* ProjectCommandRunTest::data_ = nullptr;
+std::string* ProjectCommandRunTest::original_ = nullptr;
+
+TEST_F(ProjectCommandRunTest, AFailedWriteLeavesTheProjectAsItWasAndFails) {
+  // Writes early, in the middle and late in each run (a relocation of the
+  // sample project makes over a hundred).
+  static const struct {
+    const char* command;
+    const char* write;
+  } kCases[] = {{"relocate", "1"},  {"relocate", "2"}, {"relocate", "60"},
+                {"relocate", "120"}, {"scale", "1"},   {"scale", "5"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.command) + " write " + c.write);
+    const std::string dir = FreshProject(std::string(c.command) + c.write);
+    RunResult run;
+    {
+      ScopedEnv fault("ZEL_FAULT_FAIL_WRITE", c.write);
+      run = Command(c.command, dir);
+    }
+    EXPECT_EQ(run.status, 1);
+    const std::string prefix =
+        "zel: " + dir + ": the project could not be written; nothing was changed (a write of the "
+        "run failed: " + dir + "/";
+    const std::string line = LastLine(run.err);
+    EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+    EXPECT_NE(line.find(": write: database or disk is full (fault switch))"), std::string::npos)
+        << line;
+    EXPECT_EQ(ExportOf(dir), *original_);
+  }
+  // The first write of a relocation is to the standard-basis store.
+  const std::string dir = FreshProject("first");
+  ScopedEnv fault("ZEL_FAULT_FAIL_WRITE", "1");
+  EXPECT_EQ(LastLine(Relocate(dir).err),
+            "zel: " + dir + ": the project could not be written; nothing was changed (a write of "
+            "the run failed: " + dir + "/STD: write: database or disk is full (fault switch))");
+}
+
+TEST_F(ProjectCommandRunTest, AFullDiskLeavesTheProjectAsItWasAndFails) {
+  const auto store_size = std::filesystem::file_size(*data_ / "sample/STD");
+  // Limits below the journal a run needs, and one below the store's own size
+  // (its last pages cannot be written back at the commit).
+  const rlim_t kLimits[] = {2048, 8192, 20480, static_cast<rlim_t>(store_size - 4096)};
+  for (const rlim_t limit : kLimits) {
+    for (const char* command : {"relocate", "scale"}) {
+      SCOPED_TRACE(std::string(command) + " limit " + std::to_string(limit));
+      const std::string dir = FreshProject(std::string(command) + std::to_string(limit));
+      RunResult run;
+      {
+        ScopedFileSizeLimit full(limit);
+        run = Command(command, dir);
+      }
+      EXPECT_EQ(run.status, 1) << run.err;
+      const std::string line = LastLine(run.err);
+      EXPECT_EQ(line.rfind("zel: " + dir + ": the project could not be written; nothing was changed (",
+                           0),
+                0u)
+          << line;
+      EXPECT_EQ(ExportOf(dir), *original_);
+    }
+  }
+}
+
+TEST_F(ProjectCommandRunTest, ASecondProcessWaitsABoundedTimeAndFails) {
+  const std::string dir = FreshProject();
+  {
+    zu::ProjectRun holder(dir);
+    ASSERT_TRUE(holder.Started()) << holder.error();
+    for (const char* command : {"relocate", "scale"}) {
+      const RunResult run = Command(command, dir);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "zel: " + dir +
+                             ": the project is in use by another process; waited 10 seconds for "
+                             "it, nothing was changed\n");
+    }
+    EXPECT_EQ(ExportOf(dir), *original_);
+  }
+  // Free again, the project relocates.
+  const RunResult run = Relocate(dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ExportOf(dir), *original_);
+}
+
+TEST_F(ProjectCommandRunTest, TwoRelocationsAtOnceRunOneAfterTheOther) {
+  // The two orders, run one after the other on copies.
+  const std::string first = FreshProject("germany-then-japan");
+  ASSERT_EQ(Relocate(first, "GERMANY", "GERMANY").status, 0);
+  ASSERT_EQ(Relocate(first, "JAPAN - EAST", "JAPAN - EAST").status, 0);
+  const std::string second = FreshProject("japan-then-germany");
+  ASSERT_EQ(Relocate(second, "JAPAN - EAST", "JAPAN - EAST").status, 0);
+  ASSERT_EQ(Relocate(second, "GERMANY", "GERMANY").status, 0);
+  const std::string one_order = ExportOf(first), other_order = ExportOf(second);
+  ASSERT_NE(one_order, other_order);
+
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::string dir = FreshProject("both" + std::to_string(attempt));
+    std::filesystem::create_directories(tmp_ / "a");
+    std::filesystem::create_directories(tmp_ / "b");
+    const pid_t a = zel_test::SpawnZel(
+        {"--cache-dir", Cache(), "relocate", dir, "--plant", "GERMANY", "--engr", "GERMANY"},
+        tmp_ / "a");
+    const pid_t b = zel_test::SpawnZel(
+        {"--cache-dir", Cache(), "relocate", dir, "--plant", "JAPAN - EAST", "--engr", "JAPAN - EAST"}, tmp_ / "b");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(zel_test::WaitStatus(a), 0);
+    EXPECT_EQ(zel_test::WaitStatus(b), 0);
+    const std::string both = ExportOf(dir);
+    EXPECT_TRUE(both == one_order || both == other_order) << both;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Helpers of the reliability suites: the shipped sample data in a temporary
+// cache, project copies, exports, and zel processes that the test may kill.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace zel_test {
+
+inline const std::string kSampleRelocDb = std::string(ZEL_TEST_DATA_DIR) + "/relocdb.json";
+inline const std::string kSampleProject = std::string(ZEL_TEST_DATA_DIR) + "/sample-project.json";
+
+// Sets an environment variable for the scope (the zel processes started in it
+// inherit it); the test process itself writes no store meanwhile.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (previous_)
+      setenv(name_, previous_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// The project in dir as `zel project export` writes it ("" when it fails).
+inline std::string ExportOf(const std::string& dir) {
+  const RunResult run = RunZel({"project", "export", dir});
+  return run.status == 0 ? run.out : "";
+}
+
+// Copies the project stores of from (no journals: a closed project) into to.
+inline void CopyProject(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  fs::create_directories(to);
+  for (const char* name : {"STD", "INDEXING.DAT"})
+    fs::copy_file(fs::path(from) / name, fs::path(to) / name, fs::copy_options::overwrite_existing);
+}
+
+// Starts zel with args in cwd, output discarded; the caller waits for it.
+inline pid_t SpawnZel(const std::vector<std::string>& args, const std::string& cwd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  std::vector<std::string> argv_text = {ZEL_TOOL_PATH};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, ZEL_TOOL_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Exit status as RunZel gives it: the code, or 128 + the signal.
+inline int WaitStatus(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The shipped relocation database in cache, and the sample project imported
+// into project; fails the test when either import fails.
+inline void ImportSampleData(const std::string& cache, const std::string& project) {
+  const RunResult db = RunZel({"--cache-dir", cache, "relocdb", "import", kSampleRelocDb});
+  ASSERT_EQ(db.status, 0) << db.err;
+  const RunResult imported = RunZel({"project", "import", project, kSampleProject});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+}
+
+}  // namespace zel_test
