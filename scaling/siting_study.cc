@@ -181,14 +181,18 @@ std::optional<double> BulkIndex(const CountryFigures& at, const CountryFigures& 
   return (concrete.value() + rebar.value()) / 2;
 }
 
-std::string ReadText(const CzuGenericObject& record, const char* field) {
-  char text[kTextSize] = "";
-  if (!record.GetValue(field, text)) return "";
+std::string Trimmed(const char* text) {
   std::string value = text;
   while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
   std::size_t first = 0;
   while (first < value.size() && std::isspace(static_cast<unsigned char>(value[first]))) ++first;
   return value.substr(first);
+}
+
+std::string ReadText(const CzuGenericObject& record, const char* field) {
+  char text[kTextSize] = "";
+  if (!record.GetValue(field, text)) return "";
+  return Trimmed(text);
 }
 
 // The outputs of one evaluation; an output that the call did not write stays
@@ -250,15 +254,23 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
     error = "the project has no standard-basis record";
     return 0;
   }
+  // The present location as the evaluation itself determines it: a standard
+  // basis without "Country Symbol" lies at its country base.
+  char szSymbol[kTextSize] = "";
+  char szBase[kTextSize] = "";
+  {
+    HostMessageCapture quiet;
+    ZEL_DetCountryAndBaseCodes_fromSTD(kStore, &project, szSymbol, szBase);
+  }
   SitingStudy result;
   result.project = project.ProjectName();
   result.scenario = project.ScenarioName();
-  result.present_code = ReadText(standard_basis, "Country Symbol");
-  CzuString base(ReadText(standard_basis, "Country Base"));
+  result.present_code = Trimmed(szSymbol);
+  CzuString base(Trimmed(szBase));
   base.MakeUpper();
   result.country_base = base.str();
   if (result.present_code.empty() || result.country_base.empty()) {
-    error = "the project's standard basis has no \"Country Symbol\" or \"Country Base\"";
+    error = "the project's standard basis has no \"Country Base\"";
     return 0;
   }
   result.units = ReadText(standard_basis, "Units of Measure");

@@ -39,7 +39,7 @@ struct SitingRow {
 
 struct SitingStudy {
   std::string project, scenario;
-  std::string present_code;     // the project's "Country Symbol"
+  std::string present_code;     // "Country Symbol" (the country base when none)
   std::string country_base;     // the project's "Country Base", upper case
   std::string units;            // units of measure of the bulk-material prices
   std::string engr_code;        // engineering location; "" = each plant location
@@ -57,8 +57,8 @@ int ListSitingLocations(std::vector<SitingLocation>& locations);
 // Runs the study over locations for project, which must be the host's current
 // project. engrCode is the ZEL code of the engineering location, or "" for
 // the plant location of each row. Returns 1 with study filled; 0 with error
-// set and study unchanged when the project has no standard-basis store or
-// record, or no country symbol or base.
+// set and study unchanged when the project is not valid or has no
+// standard-basis record or no "Country Base".
 int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locations,
                    const std::string& engrCode, SitingStudy& study, std::string& error);
 
