@@ -10,38 +10,27 @@
 # Environment: ZEL_DEMO_BUILD_DIR (default: build-demo in the checkout).
 set -euo pipefail
 
-readonly PACKAGES=(cmake g++ ninja-build libsqlite3-dev nlohmann-json3-dev libcli11-dev libgtest-dev)
 readonly PLANT="GERMANY"
 readonly ENGINEERING="UNITED KINGDOM"
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${ZEL_DEMO_BUILD_DIR:-$source_dir/build-demo}"
+# shellcheck source=scripts/packages.sh disable=SC1091
+. "$source_dir/scripts/packages.sh"
 
 say() { printf '\n== %s\n' "$*"; }
 
 install_packages() {
   command -v dpkg-query >/dev/null 2>&1 || return 0  # not Debian: the build will say what is missing
-  local missing=()
-  for package in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "demo: missing packages: ${missing[*]}" >&2
-    echo "demo: run as root, or: sudo apt-get install ${missing[*]}" >&2
-    exit 1
-  fi
-  say "Installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  # shellcheck disable=SC2086
+  zel_ensure_packages $ZEL_BUILD_PACKAGES || exit 1
 }
 
 build() {
   say "Building (Release) in $build_dir"
   cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DZEL_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)"
+  cmake --build "$build_dir" -j "$(nproc)" --target zel ZEL1 zel_sample_data
 }
 
 # Each section heading of the report with its number of rows: value rows
