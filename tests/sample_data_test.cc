@@ -1,7 +1,7 @@
-// The shipped sample data: the sample project relocates to every sample
-// location with no message at all (a missing slot or rule set shows up as a
-// message, or as a value the relocation leaves blank), and the tool's default
-// relocation database is the shipped one.
+// The shipped sample data: the sample project, as a project of each country
+// base, relocates to every sample location with no message at all (a missing
+// slot or rule set shows up as a message, or as a report value the relocation
+// leaves blank), and the tool's default relocation database is the shipped one.
 #include <gtest/gtest.h>
 
 #include <cctype>
