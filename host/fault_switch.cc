@@ -41,3 +41,125 @@ void NoteWrite() {
 }
 
 }  // namespace zu::fault
+
+// ---- ZEL_FAULT_KILL_AT_IO: a file-system layer in front of SQLite's own ----
+
+#include <sqlite3.h>
+
+namespace zu::fault {
+namespace {
+
+sqlite3_vfs* g_base_vfs = nullptr;
+long long g_io_kill_at = 0;
+long long g_io_count = 0;
+
+void CountFileChange() {
+  if (++g_io_count == g_io_kill_at) std::raise(SIGKILL);
+}
+
+// A file of the layer: its methods pass every call to the file of the base
+// layer, which lives right behind it in the same allocation.
+struct CountingFile {
+  sqlite3_file base;
+  sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+CountingFile* Of(sqlite3_file* file) { return reinterpret_cast<CountingFile*>(file); }
+
+int Close(sqlite3_file* f) { return Of(f)->Real()->pMethods->xClose(Of(f)->Real()); }
+int Read(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
+  return Of(f)->Real()->pMethods->xRead(Of(f)->Real(), data, amount, offset);
+}
+int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+  CountFileChange();
+  return Of(f)->Real()->pMethods->xWrite(Of(f)->Real(), data, amount, offset);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+  CountFileChange();
+  return Of(f)->Real()->pMethods->xTruncate(Of(f)->Real(), size);
+}
+int Sync(sqlite3_file* f, int flags) {
+  CountFileChange();
+  return Of(f)->Real()->pMethods->xSync(Of(f)->Real(), flags);
+}
+int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+  return Of(f)->Real()->pMethods->xFileSize(Of(f)->Real(), size);
+}
+int Lock(sqlite3_file* f, int level) { return Of(f)->Real()->pMethods->xLock(Of(f)->Real(), level); }
+int Unlock(sqlite3_file* f, int level) {
+  return Of(f)->Real()->pMethods->xUnlock(Of(f)->Real(), level);
+}
+int CheckReservedLock(sqlite3_file* f, int* out) {
+  return Of(f)->Real()->pMethods->xCheckReservedLock(Of(f)->Real(), out);
+}
+int FileControl(sqlite3_file* f, int op, void* arg) {
+  return Of(f)->Real()->pMethods->xFileControl(Of(f)->Real(), op, arg);
+}
+int SectorSize(sqlite3_file* f) { return Of(f)->Real()->pMethods->xSectorSize(Of(f)->Real()); }
+int DeviceCharacteristics(sqlite3_file* f) {
+  return Of(f)->Real()->pMethods->xDeviceCharacteristics(Of(f)->Real());
+}
+
+// Version 1 of the methods: no shared memory, so no WAL, which the stores
+// never use.
+const sqlite3_io_methods kCountingMethods = {
+    1,        Close,      Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock,
+    FileControl, SectorSize, DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+  CountingFile* counting = Of(file);
+  counting->base.pMethods = nullptr;
+  const int rc = g_base_vfs->xOpen(g_base_vfs, name, counting->Real(), flags, out_flags);
+  if (counting->Real()->pMethods != nullptr) counting->base.pMethods = &kCountingMethods;
+  return rc;
+}
+int Delete(sqlite3_vfs*, const char* name, int sync_dir) {
+  CountFileChange();
+  return g_base_vfs->xDelete(g_base_vfs, name, sync_dir);
+}
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
+  return g_base_vfs->xAccess(g_base_vfs, name, flags, out);
+}
+int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+  return g_base_vfs->xFullPathname(g_base_vfs, name, size, out);
+}
+int Randomness(sqlite3_vfs*, int size, char* out) {
+  return g_base_vfs->xRandomness(g_base_vfs, size, out);
+}
+int Sleep(sqlite3_vfs*, int microseconds) { return g_base_vfs->xSleep(g_base_vfs, microseconds); }
+int CurrentTime(sqlite3_vfs*, double* now) { return g_base_vfs->xCurrentTime(g_base_vfs, now); }
+int GetLastError(sqlite3_vfs*, int size, char* out) {
+  return g_base_vfs->xGetLastError ? g_base_vfs->xGetLastError(g_base_vfs, size, out) : 0;
+}
+
+}  // namespace
+
+void InstallFileSwitch() {
+  static const bool installed = [] {
+    g_io_kill_at = Count("ZEL_FAULT_KILL_AT_IO");
+    if (g_io_kill_at == 0) return false;
+    g_base_vfs = sqlite3_vfs_find(nullptr);
+    if (g_base_vfs == nullptr) return false;
+    static sqlite3_vfs layer = {};
+    layer.iVersion = 1;
+    layer.szOsFile = static_cast<int>(sizeof(CountingFile)) + g_base_vfs->szOsFile;
+    layer.mxPathname = g_base_vfs->mxPathname;
+    layer.zName = "zel-fault-counting";
+    layer.xOpen = Open;
+    layer.xDelete = Delete;
+    layer.xAccess = Access;
+    layer.xFullPathname = FullPathname;
+    layer.xDlOpen = nullptr;
+    layer.xDlError = nullptr;
+    layer.xDlSym = nullptr;
+    layer.xDlClose = nullptr;
+    layer.xRandomness = Randomness;
+    layer.xSleep = Sleep;
+    layer.xCurrentTime = CurrentTime;
+    layer.xGetLastError = GetLastError;
+    return sqlite3_vfs_register(&layer, 1) == SQLITE_OK;
+  }();
+  (void)installed;
+}
+
+}  // namespace zu::fault

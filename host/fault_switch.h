@@ -6,6 +6,10 @@
 //                                    clean-up) right after its Nth store write
 //   ZEL_FAULT_FAIL_WRITE=N           the Nth store write fails as a write to a
 //                                    full disk does
+//   ZEL_FAULT_KILL_AT_IO=N           the process kills itself right before its
+//                                    Nth change to a file of SQLite (a write,
+//                                    sync, truncation or deletion of a store or
+//                                    journal file): the commit's own steps
 //
 // A store write is one completed write operation of a store file: an object
 // made, an object's values committed, objects deleted, a name set.
@@ -17,5 +21,8 @@ namespace zu::fault {
 bool FailThisWrite();
 // Called after a store write that succeeded; may not return.
 void NoteWrite();
+// Called before the first store file is opened: with ZEL_FAULT_KILL_AT_IO set,
+// puts a counting layer in front of SQLite's file system calls.
+void InstallFileSwitch();
 
 }  // namespace zu::fault

@@ -106,6 +106,7 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
 }
 
 sqlite3* OpenDatabase(const std::string& path, int flags) {
+  fault::InstallFileSwitch();
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
