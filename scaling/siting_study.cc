@@ -169,7 +169,7 @@ void NoteMissingInputs(const CountryFigures& figures, const std::string& whose,
 std::optional<double> Ratio100(const std::optional<double>& value,
                                const std::optional<double>& reference) {
   if (!value || !reference) return std::nullopt;
-  return 100.0 * value.value() / reference.value();
+  return 100.0 * (value.value() / reference.value());  // exactly 100 for equal figures
 }
 
 // Mean of the concrete and rebar price relatives, times 100.

@@ -1,0 +1,300 @@
+// zel compare, run as the built tool on the shipped sample data: a row for
+// every shipped location, the options, the warnings column, the project left
+// as it was, and the chart rendered by headless Chromium.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+using nlohmann::json;
+using zel_test::RunZel;
+
+const std::string kRelocDbFile = std::string(ZEL_TEST_DATA_DIR) + "/relocdb.json";
+const std::string kProjectFile = std::string(ZEL_TEST_DATA_DIR) + "/sample-project.json";
+constexpr const char* kChromium = "/usr/bin/chromium";
+constexpr const char* kRetainSentinel = "_ORIGINAL_  RETAIN UNRELOCATED";
+
+class CompareCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Install(zel_test::ReadFile(kRelocDbFile)); }
+
+  void Install(const std::string& database) {
+    ASSERT_EQ(Zel({"relocdb", "import", "-"}, database).status, 0);
+    ASSERT_EQ(Zel({"project", "import", project_, kProjectFile}).status, 0);
+  }
+
+  zel_test::RunResult Zel(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.end(), {"--cache-dir", tmp_.path()});
+    return RunZel(args, input, tmp_.path());
+  }
+
+  // The study as JSON; the run must succeed quietly.
+  json Study(std::vector<std::string> options = {}) {
+    std::vector<std::string> args = {"compare", project_, "--format", "json"};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto run = Zel(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return json::parse(run.out);
+  }
+
+  std::vector<std::string> ShippedLocations() {
+    const auto run = Zel({"locations"});
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> names;
+    std::istringstream lines(run.out);
+    for (std::string name; std::getline(lines, name);) {
+      if (name != kRetainSentinel) names.push_back(name);
+    }
+    return names;
+  }
+
+  zel_test::TempDir tmp_;
+  std::string project_ = tmp_ / "project";
+};
+
+TEST_F(CompareCommandTest, SampleProjectGetsARowForEveryShippedLocationAndStaysUnchanged) {
+  const auto before = Zel({"project", "export", project_});
+  ASSERT_EQ(before.status, 0);
+
+  const json study = Study();
+  std::vector<std::string> names;
+  int present = 0;
+  for (const json& row : study["locations"]) {
+    names.push_back(row["name"]);
+    SCOPED_TRACE(names.back());
+    for (const char* key : {"money_multiplier", "manhour_multiplier", "productivity_multiplier",
+                            "engr_exchange_rate", "labour_index", "bulk_index"}) {
+      EXPECT_TRUE(row[key].is_number()) << key;
+    }
+    EXPECT_EQ(row["warnings"], json::array());
+    if (row["present"] == true) {
+      ++present;
+      EXPECT_EQ(row["name"], "UNITED STATES");
+      EXPECT_EQ(row["code"], "66");
+      EXPECT_EQ(row["labour_index"], 100.0);
+      EXPECT_EQ(row["bulk_index"], 100.0);
+    }
+  }
+  EXPECT_EQ(present, 1);
+  std::vector<std::string> shipped = ShippedLocations();
+  EXPECT_GE(shipped.size(), 30u);
+  std::sort(shipped.begin(), shipped.end());
+  EXPECT_EQ(names, shipped);  // sorted by name by default
+
+  const auto after = Zel({"project", "export", project_});
+  EXPECT_EQ(after.out, before.out);
+}
+
+TEST_F(CompareCommandTest, SortOptionOrdersRowsAscendingInAnyLetterCase) {
+  for (const char* column : {"labour", "BULK", "money"}) {
+    SCOPED_TRACE(column);
+    const json study = Study({"--sort", column});
+    std::string key = column;
+    std::transform(key.begin(), key.end(), key.begin(), ::tolower);
+    EXPECT_EQ(study["sort"], key);
+    const std::string field = key == "labour" ? "labour_index"
+                              : key == "bulk" ? "bulk_index"
+                                              : "money_multiplier";
+    std::vector<double> values;
+    for (const json& row : study["locations"]) values.push_back(row[field]);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_GT(values.back(), values.front());
+  }
+}
+
+TEST_F(CompareCommandTest, TableAndCsvCarryTheSameRows) {
+  const auto table = Zel({"compare", project_, "--sort", "code"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out.substr(0, table.out.find('\n')),
+            "Siting study of Sample Plant (Base Case): country base US, present location 66, "
+            "engineering location each plant location, sorted by code");
+  const auto csv = Zel({"compare", project_, "--sort", "code", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "present,name,code,currency,frequency,wire_sizes,money_multiplier,"
+            "manhour_multiplier,productivity_multiplier,engr_exchange_rate,labour_index,"
+            "bulk_index,warnings");
+  // Sorted by code, the first location is AUSTRALIA (10); the present one is marked.
+  EXPECT_NE(csv.out.find("\n0,AUSTRALIA,10,AUD,50,mm2,"), std::string::npos);
+  EXPECT_NE(csv.out.find("\n1,UNITED STATES,66,USD,60,AWG,1.000000,1.000000,1.000000,1.000000,"
+                         "100.000000,100.000000,\n"),
+            std::string::npos);
+  EXPECT_NE(table.out.find("\n* UNITED STATES "), std::string::npos);
+  const auto lines = [](const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  EXPECT_EQ(lines(table.out), lines(csv.out) + 2);  // title and footnote; CSV has its heading
+}
+
+TEST_F(CompareCommandTest, EngineeringLocationSetsThePlantPerEngineeringRate) {
+  const json study = Study({"--engr", "41"});
+  EXPECT_EQ(study["engineering_code"], "41");
+  for (const json& row : study["locations"]) {
+    if (row["code"] == "36") {
+      // Euro per pound: 0.9 EUR per USD over 0.78 GBP per USD.
+      EXPECT_NEAR(row["engr_exchange_rate"].get<double>(), 0.9 / 0.78, 1e-12);
+    }
+  }
+}
+
+TEST_F(CompareCommandTest, MissingDataIsCollectedIntoTheRowAndTheHostLogStaysComplete) {
+  json database = json::parse(zel_test::ReadFile(kRelocDbFile));
+  database["objects"]["$$$___Country Data - 36"].erase("WCard(Productivity)_US");
+  Install(database.dump());
+  const std::string log = tmp_ / "host.log";
+  const json study = Study({"--host-log", log});
+  for (const json& row : study["locations"]) {
+    SCOPED_TRACE(row["name"].get<std::string>());
+    if (row["code"] == "36") {
+      EXPECT_EQ(row["warnings"],
+                json::array({"Invalid manhour multiplier in relocation DB.  Value set to = 1.0.  "
+                             "Please check manhour mulitplier after relocation",
+                             "No productivity for country base US: labour cost index not "
+                             "available"}));
+      EXPECT_EQ(row["manhour_multiplier"], 1.0);
+      EXPECT_TRUE(row["labour_index"].is_null());
+      EXPECT_TRUE(row["bulk_index"].is_number());
+    } else {
+      EXPECT_EQ(row["warnings"], json::array());
+    }
+  }
+  EXPECT_NE(zel_test::ReadFile(log).find(
+                R"({"call":"MessageBoxA","text":"Invalid manhour multiplier in relocation DB.)"),
+            std::string::npos);
+}
+
+TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // "" when only the status is checked (the parser's own text)
+  } cases[] = {
+      {{"compare", project_, "--sort", "wages"}, 2, ""},
+      {{"compare", project_, "--format", "xml"}, 2, ""},
+      {{"compare"}, 2, ""},
+      {{"compare", project_, "--engr", "999"},
+       2,
+       "zel: --engr 999: no location of the relocation database has this ZEL code\n"},
+      {{"compare", tmp_ / "none"}, 1, "zel: " + (tmp_ / "none") + ": no project\n"},
+      {{"compare", project_, "--chart", tmp_ / "no/such/chart.svg"},
+       1,
+       "zel: cannot write the chart " + (tmp_ / "no/such/chart.svg") + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const auto run = Zel(c.args);
+    EXPECT_EQ(run.status, c.status);
+    if (!c.err.empty()) {
+      EXPECT_EQ(run.err, c.err);
+    }
+  }
+}
+
+// Runs program with args, its standard output into out_path; gives up (and
+// kills it) after timeout. Returns the exit status, -1 when it had to be killed.
+int RunProgram(const std::vector<std::string>& args, const std::string& out_path,
+               std::chrono::seconds timeout) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> argv_text = args;
+  std::vector<char*> argv;
+  for (auto& arg : argv_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> AttributeValues(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> values;
+  for (std::size_t at = text.find(prefix); at != std::string::npos;
+       at = text.find(prefix, at + 1)) {
+    const std::size_t begin = at + prefix.size();
+    values.push_back(text.substr(begin, text.find('"', begin) - begin));
+  }
+  return values;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(CompareCommandTest, ChartShowsABarPerIndexAndLocationInChromium) {
+  if (access(kChromium, X_OK) != 0) {
+    if (std::getenv("CI")) FAIL() << kChromium << " is missing: scripts/packages.sh installs it";
+    GTEST_SKIP() << kChromium << " is not installed (Debian package chromium)";
+  }
+  const std::string chart = tmp_ / "chart.svg";
+  const json study = Study({"--sort", "labour", "--chart", chart});
+
+  zel_test::TempDir profile;
+  std::vector<std::string> args = {kChromium,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + profile.path()};
+  if (geteuid() == 0) args.push_back("--no-sandbox");
+  args.push_back("--dump-dom");
+  args.push_back("file://" + chart);
+  const std::string dom_path = tmp_ / "dom.txt";
+  ASSERT_EQ(RunProgram(args, dom_path, std::chrono::seconds(120)), 0);
+  const std::string dom = zel_test::ReadFile(dom_path);
+
+  // A document the browser could not parse shows its error instead.
+  EXPECT_EQ(dom.find("parsererror"), std::string::npos);
+  const std::size_t rows = study["locations"].size();
+  EXPECT_GE(rows, 30u);
+  EXPECT_EQ(Count(dom, "<g class=\"location"), rows);
+  EXPECT_EQ(Count(dom, "<rect class=\"bar labour\""), rows);
+  EXPECT_EQ(Count(dom, "<rect class=\"bar bulk\""), rows);
+  EXPECT_EQ(AttributeValues(dom, "<g class=\"location present\" data-code=\""),
+            std::vector<std::string>{"66"});
+  // The bands follow the sorted rows.
+  std::vector<std::string> codes;
+  for (const json& row : study["locations"]) codes.push_back(row["code"]);
+  EXPECT_EQ(AttributeValues(dom, "data-code=\""), codes);
+  EXPECT_EQ(Count(dom, ">Index (present location = 100)</text>"), 1u);
+}
+
+}  // namespace
