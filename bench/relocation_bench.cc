@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 
 #include "bench/measured_run.h"
@@ -37,9 +36,6 @@ struct Options {
   std::string plant = "GERMANY";
   std::string engr = "UNITED KINGDOM";
 };
-
-// The project's two store files, as the tool makes them.
-constexpr const char* kStoreFiles[] = {"STD", "INDEXING.DAT"};
 
 struct SizeFigures {
   long n = 0;
@@ -124,20 +120,13 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
   }
 
   // The floor writes what the relocation left in the stores.
-  std::map<std::string, std::vector<zel_bench::StoredObject>> relocated;
-  for (const char* store : kStoreFiles) {
-    std::string error;
-    if (!zel_bench::ReadStore((copy / store).string(), relocated[store], error)) return Fail(error);
-  }
+  zel_bench::ProjectContent relocated;
+  std::string error;
+  if (!zel_bench::ReadProject(copy.string(), relocated, error)) return Fail(error);
   for (int i = 0; i < options.repeat; ++i) {
     if (!FreshCopy(master, copy)) return false;
     const auto start = std::chrono::steady_clock::now();
-    for (const char* store : kStoreFiles) {
-      std::string error;
-      if (!zel_bench::WriteStoreOnce((copy / store).string(), relocated[store], error))
-        return Fail(error);
-    }
-    zu::StoreFile::CloseAll();
+    if (!zel_bench::WriteProjectOnce(copy.string(), relocated, error)) return Fail(error);
     floor.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
