@@ -137,10 +137,14 @@ void SetCacheDirOverride(const char* dir) { CacheDirOverride() = dir ? dir : "";
 const char* SampleDataDir() {
   static std::string dir;
   const std::filesystem::path beside_tool = ExecutableDir() / ".." / "share" / "zel";
-  if (HoldsRelocationDatabase(ZEL_INSTALLED_DATA_DIR)) {
-    dir = ZEL_INSTALLED_DATA_DIR;
-  } else if (HoldsRelocationDatabase(beside_tool)) {
+  // The data beside the running tool first: an installed tool finds its own,
+  // and a tool in a build tree finds that build's data, never a stale install.
+  if (HoldsRelocationDatabase(beside_tool)) {
     dir = beside_tool.lexically_normal().string();
+  } else if (HoldsRelocationDatabase(ZEL_BUILD_DATA_DIR)) {
+    dir = ZEL_BUILD_DATA_DIR;
+  } else if (HoldsRelocationDatabase(ZEL_INSTALLED_DATA_DIR)) {
+    dir = ZEL_INSTALLED_DATA_DIR;
   } else {
     dir = ZEL_BUILD_DATA_DIR;
   }
