@@ -103,7 +103,7 @@ std::optional<double> MeanWage(const CzuGenericObject& data) {
       ++count;
     }
   }
-  if (count == 0) return std::nullopt;
+  if (count == 0 || !std::isfinite(sum)) return std::nullopt;
   return sum / count;
 }
 
@@ -169,7 +169,11 @@ void NoteMissingInputs(const CountryFigures& figures, const std::string& whose,
 std::optional<double> Ratio100(const std::optional<double>& value,
                                const std::optional<double>& reference) {
   if (!value || !reference) return std::nullopt;
-  return 100.0 * (value.value() / reference.value());  // exactly 100 for equal figures
+  const double ratio = 100.0 * (value.value() / reference.value());  // 100 for equal figures
+  // Extreme database amounts can overflow; an index that is no number would
+  // also break the sort order.
+  if (!std::isfinite(ratio)) return std::nullopt;
+  return ratio;
 }
 
 // Mean of the concrete and rebar price relatives, times 100.
