@@ -231,11 +231,10 @@ Evaluation Evaluate(CzuProject& project, const std::string& plant, const std::st
 }  // namespace
 
 int ListSitingLocations(std::vector<SitingLocation>& locations) {
+  // A database that cannot be opened is answered by the result, not by boxes.
+  HostMessageCapture quiet;
   CStrList names;
-  {
-    HostMessageCapture quiet;
-    if (!ZEL_Get_DisplayListPlantLocation(names)) return 0;
-  }
+  if (!ZEL_Get_DisplayListPlantLocation(names)) return 0;
   std::vector<SitingLocation> listed;
   for (const std::string& name : names.items()) {
     if (EqualsNoCase(name.c_str(), kRetainSentinel)) continue;

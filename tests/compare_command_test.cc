@@ -207,6 +207,11 @@ TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails)
       EXPECT_EQ(run.err, c.err);
     }
   }
+  zel_test::TempDir empty_cache;
+  const auto no_database = RunZel({"compare", project_, "--cache-dir", empty_cache.path()});
+  EXPECT_EQ(no_database.status, 1);
+  EXPECT_EQ(no_database.err, "zel: the relocation database cannot be opened\n");
+  EXPECT_EQ(no_database.out, "");
 }
 
 // Runs program with args, its standard output into out_path; gives up (and
