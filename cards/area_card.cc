@@ -3,7 +3,7 @@
 // set, whatever its own values were.
 #include <memory>
 
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
@@ -20,8 +20,8 @@ constexpr const char* kSoilTypeField = "ArSoilType";
 constexpr const char* kPileTypeField = "ArPileType";
 constexpr const char* kHandExcavationField = "ArPercentOfHandExcavation";
 
-constexpr const char* kRow42Format = "\n 42 |%-40.40s | %21.21s | %21.21s";
-constexpr const char* kRow46Format = "\n 46 |%-40.40s | %21.21s | %21.21s";
+constexpr const char* kRow42 = " 42 ";
+constexpr const char* kRow46 = " 46 ";
 
 }  // namespace
 
@@ -29,14 +29,10 @@ int CZelObject::Process_AREACardInfo() {
   if (!bPlantLocRelocated) return 1;
 
   ReportText(pReportFile, "\n\n--------Area Card information--------");
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   CzuSlot handExcavation;
   if (pPLCountryData) pPLCountryData->GetValue(kHandExcavationSlot, handExcavation);
-  char depthText[kCardTextSize] = "";
-  char handExcavationText[kCardTextSize] = "";
-  ReadSlotText(slotPLFootingDepth, depthText);
-  ReadSlotText(handExcavation, handExcavationText);
 
   CStrList areaNames;
   if (pProject) pProject->GetAreas(areaNames, 1);
@@ -45,25 +41,13 @@ int CZelObject::Process_AREACardInfo() {
     auto area = std::make_unique<CzuProjectObject>(name.c_str(), kAreaTypeCode, *pProject, 0);
     if (!area->IsValid()) continue;
 
-    char before[kCardTextSize];
     ReportFormat(pReportFile, "\n\t------Area = %s------", name.c_str());
 
-    ReadCardText(*area, kFootingDepthField, before);
-    ReportFormat(pReportFile, kRow42Format, kFootingDepthField, before, depthText);
-    area->SetValue(kFootingDepthField, slotPLFootingDepth, 0);
+    ReplaceCardValue(*area, kFootingDepthField, kRow42, slotPLFootingDepth, pReportFile);
     ReportText(pReportFile, "\n Check Units - esp in Metric case");
-
-    ReadCardText(*area, kSoilTypeField, before);
-    ReportFormat(pReportFile, kRow46Format, kSoilTypeField, before, szPLSoilType);
-    area->SetValue(kSoilTypeField, szPLSoilType, 0);
-
-    ReadCardText(*area, kPileTypeField, before);
-    ReportFormat(pReportFile, kRow46Format, kPileTypeField, before, szPLPileType);
-    area->SetValue(kPileTypeField, szPLPileType, 0);
-
-    ReadCardText(*area, kHandExcavationField, before);
-    ReportFormat(pReportFile, kRow46Format, kHandExcavationField, before, handExcavationText);
-    area->SetValue(kHandExcavationField, handExcavation, 0);
+    ReplaceCardText(*area, kSoilTypeField, kRow46, szPLSoilType, pReportFile);
+    ReplaceCardText(*area, kPileTypeField, kRow46, szPLPileType, pReportFile);
+    ReplaceCardValue(*area, kHandExcavationField, kRow46, handExcavation, pReportFile);
 
     Process_RelocSetToRules(kRuleSetPrefix, area.get());
     area->Commit();

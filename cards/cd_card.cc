@@ -6,9 +6,10 @@
 #include <cmath>
 #include <memory>
 
-#include "cards/cost_card_rows.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "relocation/zel_object.h"
+#include "report/report.h"
 
 namespace {
 
@@ -27,6 +28,28 @@ double ConfidenceLevelContingency(const CzuGenericObject* country_data, const ch
 // Root of the sum of squares of the present percent and the location's one.
 double CombinedContingency(double present, double location) {
   return std::sqrt(location * location + present * present);
+}
+
+struct ContingencyOutcome {
+  int found;      // the entry's field held a number
+  bool combined;  // the field was combined with the location's contingency
+  double level;   // the location's contingency, when combined
+};
+
+// Combines the entry's contingency percent field with the location's
+// contingency for its confidence level and reports the row. An exact 0 is a
+// deliberate "no contingency" and stays.
+ContingencyOutcome CombineContingency(CzuProjectConfigItem& entry, const char* field,
+                                      const CzuGenericObject* country_data, const char* slot,
+                                      FILE* report) {
+  double present = 0;
+  const int found = entry.GetValue(field, present);
+  if (found && present == 0) return {found, false, 0};
+  const double level = ConfidenceLevelContingency(country_data, slot);
+  const double combined = CombinedContingency(present, level);
+  entry.SetValue(field, combined, "", 0);
+  ReportFormat(report, "\n 51 |%-40.40s | %21.3f | %21.3f", field, present, combined);
+  return {found, true, level};
 }
 
 }  // namespace
@@ -54,16 +77,13 @@ int CZelObject::Process_CDCardInfo() {
     if (bEngrLocRelocated) {
       entry->SetValue("CsEngineeringWorkforceNumber", "1", 0);
       ReportText(pReportFile, "\nEWF set to 1, because Engineering location is relocated");
-      double present = 0;
-      result = entry->GetValue("CsEngineeringContingencyPercent", present);
-      // An exact 0 is a deliberate "no contingency" and stays.
-      if (!(result && present == 0)) {
-        const double level = ConfidenceLevelContingency(pELCountryData, kEngrConfLevelSlot);
-        const double combined = CombinedContingency(present, level);
-        entry->SetValue("CsEngineeringContingencyPercent", combined, "", 0);
-        ReportFormat(pReportFile, "\n 51 |%-40.40s | %21.3f | %21.3f",
-                     "CsEngineeringContingencyPercent", present, combined);
-        ReportFormat(pReportFile, "\n(Engr Location%s = %4.2f)", kEngrConfLevelSlot, level);
+      const ContingencyOutcome engineering =
+          CombineContingency(*entry, "CsEngineeringContingencyPercent", pELCountryData,
+                             kEngrConfLevelSlot, pReportFile);
+      result = engineering.found;
+      if (engineering.combined) {
+        ReportFormat(pReportFile, "\n(Engr Location%s = %4.2f)", kEngrConfLevelSlot,
+                     engineering.level);
       }
     }
 
@@ -71,29 +91,15 @@ int CZelObject::Process_CDCardInfo() {
       entry->SetValue("CsConstructionWorkforceNumber", "1", 0);
       ReportText(pReportFile, "\n\nCWF set to 1, because Plant location is relocated");
 
-      double material = 0;
-      double material_level = 0;
-      const int material_found = entry->GetValue("CsMaterialContingencyPercent", material);
-      if (!(material_found && material == 0)) {
-        material_level = ConfidenceLevelContingency(pPLCountryData, kMtrlConstrConfLevelSlot);
-        const double combined = CombinedContingency(material, material_level);
-        entry->SetValue("CsMaterialContingencyPercent", combined, "", 0);
-        ReportFormat(pReportFile, "\n 51 |%-40.40s | %21.3f | %21.3f",
-                     "CsMaterialContingencyPercent", material, combined);
-      }
-
-      double construction = 0;
-      result = entry->GetValue("CsConstructionContingencyPercent", construction);
-      if (!(result && construction == 0)) {
-        const double level = ConfidenceLevelContingency(pPLCountryData, kMtrlConstrConfLevelSlot);
-        const double combined = CombinedContingency(construction, level);
-        entry->SetValue("CsConstructionContingencyPercent", combined, "", 0);
-        ReportFormat(pReportFile, "\n 51 |%-40.40s | %21.3f | %21.3f",
-                     "CsConstructionContingencyPercent", construction, combined);
-      }
-
+      const ContingencyOutcome material =
+          CombineContingency(*entry, "CsMaterialContingencyPercent", pPLCountryData,
+                             kMtrlConstrConfLevelSlot, pReportFile);
+      result = CombineContingency(*entry, "CsConstructionContingencyPercent", pPLCountryData,
+                                  kMtrlConstrConfLevelSlot, pReportFile)
+                   .found;
+      // The line shows the level the material contingency was combined with.
       ReportFormat(pReportFile, "\n(Plant Location %s = %4.2f)", kMtrlConstrConfLevelSlot,
-                   material_level);
+                   material.level);
       Process_RelocSetToRules("CDCard_PL_", entry.get());
     }
 

@@ -3,9 +3,10 @@
 // when the engineering location moves.
 #include <memory>
 
-#include "cards/cost_card_rows.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "relocation/zel_object.h"
+#include "report/report.h"
 
 namespace {
 constexpr int kDrwgCountTypeCode = 2324;

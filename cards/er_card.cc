@@ -4,11 +4,13 @@
 // marked for deletion.
 #include <memory>
 
-#include "cards/cost_card_rows.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/lookups.h"
 #include "host/services.h"
+#include "host/text_buffer.h"
 #include "relocation/zel_object.h"
+#include "report/report.h"
 
 namespace {
 
@@ -45,8 +47,8 @@ int CZelObject::Process_ERCardInfo() {
     return 0;
   }
 
-  SlotRows<kMaxRentalItems> numbers;
-  SlotRows<kMaxRentalItems> descriptions;
+  SlotRows numbers(kMaxRentalItems);
+  SlotRows descriptions(kMaxRentalItems);
   CzuSlot slot;
   level_object.GetValue((CzuString("ERCard_ErRentalEquipmentNumber_") + level).Text(), slot);
   numbers.Read(slot);
@@ -54,30 +56,24 @@ int CZelObject::Process_ERCardInfo() {
   level_object.GetValue((CzuString("ERCard_ErRentalItemDescription_") + level).Text(), slot);
   const int result = descriptions.Read(slot);
 
-  CzuProjectConfigItemSet new_set(nUserInstance, kERTypeCode, szSTDPath, nullptr, nullptr,
-                                  szProjectName, szScenarioName, 1, nullptr);
-  if (!new_set.IsValid()) return 0;
-  new_set.DeleteAllEntries();
+  std::unique_ptr<CzuProjectConfigItemSet> new_set =
+      OpenEmptiedItemSet(nUserInstance, kERTypeCode, szSTDPath, szProjectName, szScenarioName);
+  if (!new_set) return 0;
   ReportFormat(pReportFile, "\n    |%-40.40s | %21.21s | %21.21s", " ", "Before",
                "After Relocation");
   ReportText(pReportFile,
              "\nCheck with Pem; Use ** instead of 1 for Contractor number  after it is fixed. \n");
 
   for (int i = 0; i < kMaxRentalItems && !IsBlankRow(numbers[i]); ++i) {
-    const ItemName name(i + 1);
-    new_set.AddEntry(name.text);
-    std::unique_ptr<CzuProjectConfigItem> entry(new_set.InstantiateEntry(name.text));
-    if (!entry) continue;
-    if (entry->IsValid()) {
-      entry->SetValue("ErRentalEquipmentNumber", numbers[i], 0);
-      entry->SetValue("ErRentalItemDescription", descriptions[i], 0);
-      entry->SetValue("ErRentalActionCode", "DELETE", 0);
-      entry->SetValue("CsContractorNumber", "**", 0);
+    AddNumberedItem(*new_set, i + 1, [&](CzuProjectConfigItem& entry) {
+      entry.SetValue("ErRentalEquipmentNumber", numbers[i], 0);
+      entry.SetValue("ErRentalItemDescription", descriptions[i], 0);
+      entry.SetValue("ErRentalActionCode", "DELETE", 0);
+      entry.SetValue("CsContractorNumber", "**", 0);
       ReportFormat(pReportFile, "\n%4.4s|%-40.40s | %21.21s | %21.21s", numbers[i], " ", "deleted",
                    descriptions[i]);
-    }
-    entry->Commit();
+    });
   }
-  new_set.Commit();
+  new_set->Commit();
   return result;
 }

@@ -7,7 +7,7 @@
 // were priced for the old location and are removed.
 #include <string>
 
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
@@ -36,24 +36,24 @@ constexpr const char* kHandExcavationSlot = "AREACard_ArPercentOfHandExcavation"
 
 // A cost of the relocation data: its slot name pieces, its units per physical
 // unit (metric, other), the card field and its report row.
-struct CostSpec {
+struct LocationCost {
   const char* slotCard;
   const char* field;
   const char* metricUnits;
   const char* otherUnits;
   const char* rowFormat;
 };
-constexpr CostSpec kConcreteCost = {"GCIVILCard_", kConcreteCostField, "/M3", "/CY",
-                                    "\n6768|%-40.40s | %21.21s | %21.21s"};
+constexpr LocationCost kConcreteCost = {"GCIVILCard_", kConcreteCostField, "/M3", "/CY",
+                                        "\n6768|%-40.40s | %21.21s | %21.21s"};
 // The bar row has no blank before its second separator.
-constexpr CostSpec kRebarCost = {"GSTEELCard_", kRebarCostField, "/KG", "/LB",
-                                 "\n71.12|%-40.40s| %21.21s | %21.21s"};
+constexpr LocationCost kRebarCost = {"GSTEELCard_", kRebarCostField, "/KG", "/LB",
+                                     "\n71.12|%-40.40s| %21.21s | %21.21s"};
 
-// Report rows by item number; footing depth and hand excavation share " 42 ".
-constexpr const char* kRow42Format = "\n 42 |%-40.40s | %21.21s | %21.21s";
-constexpr const char* kWindRowFormat = "\n7071|%-40.40s | %21.21s | %21.21s";
-constexpr const char* kSoilRowFormat = "\n 64 |%-40.40s | %21.21s | %21.21s";
-constexpr const char* kPileRowFormat = "\n 69 |%-40.40s | %21.21s | %21.21s";
+// Report row tags by item number; footing depth and hand excavation share " 42 ".
+constexpr const char* kRow42 = " 42 ";
+constexpr const char* kWindRow = "7071";
+constexpr const char* kSoilRow = " 64 ";
+constexpr const char* kPileRow = " 69 ";
 // Field name and before text only: the index is blanked, its after column is
 // three blanks.
 constexpr const char* kJapanRowFormat = "\n    |%-40.40s | %21.21s |   ";
@@ -64,7 +64,7 @@ int CZelObject::Process_GCIVILCardInfo() {
   if (!bPlantLocRelocated) return 1;
 
   ReportText(pReportFile, "\n\n--------GCIVIL Card information--------");
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   CzuProjectConfig card(nUserInstance, kGcivilTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
                         0, nullptr);
@@ -74,18 +74,14 @@ int CZelObject::Process_GCIVILCardInfo() {
   char after[kCardTextSize];
 
   // Footing depth: stored in the units of the relocation data, as it is.
-  ReadCardText(card, kFootingDepthField, before);
-  ReadSlotText(slotPLFootingDepth, after);
-  ReportFormat(pReportFile, kRow42Format, kFootingDepthField, before, after);
-  card.SetValue(kFootingDepthField, slotPLFootingDepth, 0);
+  ReplaceCardValue(card, kFootingDepthField, kRow42, slotPLFootingDepth, pReportFile);
   ReportText(pReportFile, "\n Check Units - esp in Metric case");
 
-  // Costs are levelled and priced in the new currency. A leveler of 0 would
-  // make every cost infinite; it is taken as no levelling.
-  const double leveler = dPLCurrencyLeveler != 0 ? dPLCurrencyLeveler : 1;
+  // Costs are levelled and priced in the new currency.
+  const double leveler = LevelerDivisor(dPLCurrencyLeveler);
   const bool metric = EqualsNoCase(szUnitsOfMeasure, "METRIC");
   CzuSlot work;
-  for (const CostSpec* cost : {&kConcreteCost, &kRebarCost}) {
+  for (const LocationCost* cost : {&kConcreteCost, &kRebarCost}) {
     const std::string slotName =
         std::string(cost->slotCard) + cost->field + "_" + szUnitsOfMeasure + "val";
     double amount = 0;
@@ -122,23 +118,15 @@ int CZelObject::Process_GCIVILCardInfo() {
   }
   ReadCardText(card, kWindVelocityField, before);
   ReadSlotText(work, after);
-  ReportFormat(pReportFile, kWindRowFormat, kWindVelocityField, before, after);
+  ReportTextRow(pReportFile, kWindRow, kWindVelocityField, before, after);
   card.SetValueWithConversion(kWindVelocityField, work);
 
-  ReadCardText(card, kSoilTypeField, before);
-  ReportFormat(pReportFile, kSoilRowFormat, kSoilTypeField, before, szPLSoilType);
-  card.SetValue(kSoilTypeField, szPLSoilType, 0);
+  ReplaceCardText(card, kSoilTypeField, kSoilRow, szPLSoilType, pReportFile);
+  ReplaceCardText(card, kPileTypeField, kPileRow, szPLPileType, pReportFile);
 
-  ReadCardText(card, kPileTypeField, before);
-  ReportFormat(pReportFile, kPileRowFormat, kPileTypeField, before, szPLPileType);
-  card.SetValue(kPileTypeField, szPLPileType, 0);
-
-  ReadCardText(card, kHandExcavationField, before);
   CzuSlot handExcavation;
   if (pPLCountryData) pPLCountryData->GetValue(kHandExcavationSlot, handExcavation);
-  ReadSlotText(handExcavation, after);
-  ReportFormat(pReportFile, kRow42Format, kHandExcavationField, before, after);
-  card.SetValue(kHandExcavationField, handExcavation, 0);
+  ReplaceCardValue(card, kHandExcavationField, kRow42, handExcavation, pReportFile);
 
   Process_RelocSetToRules(kCivilRuleSetPrefix, &card);
 

@@ -3,7 +3,7 @@
 // wire-size units, and the copper cost in the new currency.
 #include <cstring>
 
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kGelecTypeCode = 2216;
-constexpr const char* kRowFormat = "\n 47 |%-40.40s | %21.21s | %21.21s";
+constexpr const char* kRowTag = " 47 ";
 
 // Stored fields.
 constexpr const char* kFrequencyField = "GpPowerSupplyFrequency";
@@ -71,13 +71,13 @@ int CZelObject::Process_GELECCardInfo() {
   if (!bPlantLocRelocated) return 1;
 
   ReportText(pReportFile, "\n\n--------GELEC Card information--------");
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   CzuProjectConfig card(nUserInstance, kGelecTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
                         0, nullptr);
   if (!card.IsValid()) return 0;
 
-  ReportFormat(pReportFile, kRowFormat, kFrequencyField, szFreqIL, szFreqPL);
+  ReportTextRow(pReportFile, kRowTag, kFrequencyField, szFreqIL, szFreqPL);
   ZEL_SetValueFromText(&card, kFrequencyField, szFreqPL, " ");
 
   if (const FrequencyVoltages* voltages = VoltagesFor(szFreqPL)) {
@@ -119,7 +119,7 @@ int CZelObject::Process_GELECCardInfo() {
              EqualsNoCase(szUnitsOfMeasure, "METRIC") ? "/KG" : "/LB");
   char after[kCardTextSize];
   FormatText(after, sizeof after, "%f %s", cost, units);
-  ReportFormat(pReportFile, kRowFormat, kCopperCostField, before, after);
+  ReportTextRow(pReportFile, kRowTag, kCopperCostField, before, after);
 
   card.Commit();
   return 1;

@@ -4,18 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/czu_odb.h"
 #include "relocation/zel_object.h"
-#include "relocdb/value_transfer.h"
 #include "report/report.h"
 
 namespace {
 
 constexpr int kGequipTypeCode = 2210;
 constexpr const char* kCountryDataPrefix = "GEQUIPCard_";
-constexpr const char* kRowFormat = "\n 42 |%-40.40s | %21.21s | %21.21s";
+constexpr const char* kRowTag = " 42 ";
 
 constexpr const char* kVesselDesignCodeField = "GpVesselDesignCode";  // stored field
 // Fields in the order handled; stored fields.
@@ -42,7 +41,7 @@ void StoreStandardBasisDesignCode(unsigned userInstance, const char* stdPath,
 int CZelObject::Process_GEQUIPCardInfo() {
   if (!bPlantLocRelocated) return 1;
 
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   CzuProjectConfig card(nUserInstance, kGequipTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
                         0, nullptr);
@@ -50,12 +49,8 @@ int CZelObject::Process_GEQUIPCardInfo() {
 
   for (const char* field : kFields) {
     char newValue[kCardTextSize];
-    char before[kCardTextSize];
-    ReadCountryDataText(lstPLSlotNames, lstPLSlotValues,
-                        (std::string(kCountryDataPrefix) + field).c_str(), newValue);
-    ReadCardText(card, field, before);
-    ReportFormat(pReportFile, kRowFormat, field, before, newValue);
-    ZEL_SetValueFromText(&card, field, newValue, " ");
+    TakeCountryDataText(card, field, kRowTag, lstPLSlotNames, lstPLSlotValues,
+                        (std::string(kCountryDataPrefix) + field).c_str(), pReportFile, newValue);
 
     // The project's own standard-basis store (szSTDPath), not the host's
     // current project: the two differ when the host relocates a project it

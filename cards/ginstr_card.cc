@@ -1,10 +1,9 @@
 // Instrumentation card (GINSTR): the piping and instrument design level of the
 // plant location. Not run by Process: the host calls it on a relocation object
 // it has set up, whether or not the plant location moved.
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "relocation/zel_object.h"
-#include "relocdb/value_transfer.h"
 #include "report/report.h"
 
 namespace {
@@ -17,19 +16,15 @@ constexpr const char* kDesignLevelSlot = "GINSTRCard_GpPipingInstrumentDesignLev
 
 int CZelObject::Process_GINSTRCardInfo() {
   ReportText(pReportFile, "\n\n--------GINSTR Card information--------");
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   CzuProjectConfig card(nUserInstance, kGinstrTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
                         0, nullptr);
   if (!card.IsValid()) return 0;
 
   char newValue[kCardTextSize];
-  char before[kCardTextSize];
-  ReadCountryDataText(lstPLSlotNames, lstPLSlotValues, kDesignLevelSlot, newValue);
-  ReadCardText(card, kDesignLevelField, before);
-  ReportFormat(pReportFile, "\n 47 |%-40.40s | %21.21s | %21.21s", kDesignLevelField, before,
-               newValue);
-  ZEL_SetValueFromText(&card, kDesignLevelField, newValue, " ");
+  TakeCountryDataText(card, kDesignLevelField, " 47 ", lstPLSlotNames, lstPLSlotValues,
+                      kDesignLevelSlot, pReportFile, newValue);
 
   card.Commit();
   return 1;

@@ -2,10 +2,9 @@
 // the new plant location, then the steel rule set.
 #include <string>
 
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "relocation/zel_object.h"
-#include "relocdb/value_transfer.h"
 #include "report/report.h"
 
 namespace {
@@ -14,14 +13,14 @@ constexpr int kGsteelTypeCode = 2254;
 constexpr const char* kCountryDataPrefix = "GSTEELCard_";
 constexpr const char* kRuleSetPrefix = "GSTEELCard_";
 
-// Stored fields in the order handled, with their report rows.
+// Stored fields in the order handled, with their report row tags.
 struct SteelField {
   const char* name;
-  const char* rowFormat;
+  const char* rowTag;
 };
 constexpr SteelField kFields[] = {
-    {"GpSteelFinishType", "\n 46 |%-40.40s | %21.21s | %21.21s"},
-    {"GpSeismicHorizontalAcceleration", "\n 47 |%-40.40s | %21.21s | %21.21s"},
+    {"GpSteelFinishType", " 46 "},
+    {"GpSeismicHorizontalAcceleration", " 47 "},
 };
 
 }  // namespace
@@ -30,7 +29,7 @@ int CZelObject::Process_GSTEELCardInfo() {
   if (!bPlantLocRelocated) return 1;
 
   ReportText(pReportFile, "\n\n--------GSTEEL Card information--------");
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   CzuProjectConfig card(nUserInstance, kGsteelTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
                         0, nullptr);
@@ -38,12 +37,9 @@ int CZelObject::Process_GSTEELCardInfo() {
 
   for (const SteelField& field : kFields) {
     char newValue[kCardTextSize];
-    char before[kCardTextSize];
-    ReadCountryDataText(lstPLSlotNames, lstPLSlotValues,
-                        (std::string(kCountryDataPrefix) + field.name).c_str(), newValue);
-    ReadCardText(card, field.name, before);
-    ReportFormat(pReportFile, field.rowFormat, field.name, before, newValue);
-    ZEL_SetValueFromText(&card, field.name, newValue, " ");
+    TakeCountryDataText(card, field.name, field.rowTag, lstPLSlotNames, lstPLSlotValues,
+                        (std::string(kCountryDataPrefix) + field.name).c_str(), pReportFile,
+                        newValue);
   }
 
   Process_RelocSetToRules(kRuleSetPrefix, &card);

@@ -2,7 +2,7 @@
 // location. The wire-size decision is the one the relocation object made at
 // initialisation (DecideWireSizeUnits), taken again on the card's own units so
 // the electrical relocator converts the sizes exactly when this card changes.
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
@@ -16,7 +16,7 @@ constexpr int kSpecialUnitsTypeCode = 2233;
 constexpr const char* kSpecialUnitsItem = "Special Units";
 constexpr const char* kWireSizeUnitsField = "UmWireSizeInputUnits";        // stored field
 constexpr const char* kDriverPowerUnitsField = "UmDriverPowerInputUnits";  // stored field
-constexpr const char* kRowFormat = "\n    |%-40.40s | %21.21s | %21.21s";
+constexpr const char* kRowTag = "    ";
 
 // Driver power is rated in horsepower on 60 Hz supplies and kilowatts on 50 Hz.
 struct DriverPowerUnits {
@@ -38,7 +38,7 @@ int CZelObject::Process_M1CardInfo() {
   if (!bPlantLocRelocated) return 1;
 
   ReportText(pReportFile, "\n\n--------M1 Card information--------");
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   CzuProjectConfigItem item(nUserInstance, kSpecialUnitsTypeCode, szSTDPath, nullptr,
                             kSpecialUnitsItem, szProjectName, szScenarioName, 1, nullptr);
@@ -54,14 +54,14 @@ int CZelObject::Process_M1CardInfo() {
   nUnitWireSize = decision.convert;
   CopyText(szWireSizeUnitsInput, decision.units);
 
-  ReportFormat(pReportFile, kRowFormat, kWireSizeUnitsField, presentUnits, szWireSizeUnitsInput);
+  ReportTextRow(pReportFile, kRowTag, kWireSizeUnitsField, presentUnits, szWireSizeUnitsInput);
   item.SetValue(kWireSizeUnitsField, szWireSizeUnitsInput, 0);
 
   char presentPower[kCardTextSize] = "";
   item.GetValue(kDriverPowerUnitsField, presentPower);
   replace_newline_withblank(presentPower);
   const char* newPower = DriverPowerUnitsFor(szFreqPL);
-  ReportFormat(pReportFile, kRowFormat, kDriverPowerUnitsField, presentPower, newPower);
+  ReportTextRow(pReportFile, kRowTag, kDriverPowerUnitsField, presentPower, newPower);
   item.SetValue(kDriverPowerUnitsField, newPower, 0);
 
   item.Commit();

@@ -7,7 +7,7 @@
 // whatever units a field holds. A voltage without units is taken as kilovolts.
 #include <memory>
 
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/text_buffer.h"
 #include "host/units.h"
@@ -47,7 +47,7 @@ int CZelObject::Process_PDCardInfo() {
   if (!bPlantLocRelocated) return 1;
 
   ReportText(pReportFile, "\n\n--------PD Card information--------");
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   if (EqualsNoCase(szFreqPL, szFreqIL)) {
     ReportText(pReportFile,

@@ -1,6 +1,6 @@
 // Schedule card (PS): the construction start date and duration belong to the
 // old location's plan and are cleared, unless the user keeps the schedule.
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
@@ -18,7 +18,7 @@ int CZelObject::Process_PSCardInfo() {
   if (!bPlantLocRelocated) return 1;
 
   ReportText(pReportFile, "\n\n--------PS Card information--------");
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   if (bRetainSchedule) {
     ReportText(pReportFile,
@@ -30,12 +30,7 @@ int CZelObject::Process_PSCardInfo() {
                         nullptr);
   if (!card.IsValid()) return 0;
 
-  for (const char* field : kScheduleFields) {
-    char before[kCardTextSize];
-    ReadCardText(card, field, before);
-    ReportFormat(pReportFile, "\n xx |%-40.40s | %21.21s | %21.21s", field, before, " ");
-    card.SetValue(field, " ", 0);
-  }
+  for (const char* field : kScheduleFields) ReplaceCardText(card, field, " xx ", " ", pReportFile);
 
   card.Commit();
   return 1;

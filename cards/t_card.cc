@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/lookups.h"
 #include "host/services.h"
@@ -101,8 +102,7 @@ int CZelObject::Process_TCardInfo() {
                "ConvRatePLCUperELCU = %6.2f\n\t ConvRatePLCUperILCU = %6.2f\n",
                IPCEX_wrtoCB, ELCEX_wrtoCB, PLCEX_wrtoCB, ConvRatePLCUperELCU, ConvRatePLCUperILCU);
   ReportText(pReportFile, "\n\n----------T Card information----------");
-  ReportFormat(pReportFile, "\nZEQ#|%-40.40s | %21.21s | %21.21s", " ", "Before",
-               "After Relocation");
+  ReportColumnHeading(pReportFile);
 
   CzuProjectConfig card(nUserInstance, kTCard, szSTDPath, nullptr, szProjectName, nullptr, 0,
                         nullptr);
@@ -139,8 +139,7 @@ int CZelObject::Process_TCardInfo() {
           CopyOrBlank(after,
                       list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, key.c_str(), position));
         }
-        ReportFormat(pReportFile, "\n%s|%-40.40s | %21.21s | %21.21s", row.tag, row.field, before,
-                     after);
+        ReportTextRow(pReportFile, row.tag, row.field, before, after);
         card.SetValue(row.field, after, 0);
       }
       CopyText(before, " ");
@@ -153,8 +152,7 @@ int CZelObject::Process_TCardInfo() {
     CopyText(after, " ");
 
     // Shown only: relocation keeps the project's units of measure.
-    ReportFormat(pReportFile, "\n 12 |%-40.40s | %21.21s | %21.21s", "Units of Measure",
-                 szUnitsOfMeasure, szUnitsOfMeasure);
+    ReportTextRow(pReportFile, " 12 ", "Units of Measure", szUnitsOfMeasure, szUnitsOfMeasure);
 
     for (const NumericDefault& option : kNumericDefaults) {
       double present = 0;
@@ -165,8 +163,7 @@ int CZelObject::Process_TCardInfo() {
     // field is emptied.
     card.GetValue("Contingencies - %", before);
     replace_newline_withblank(before);
-    ReportFormat(pReportFile, "\n    |%-40.40s | %21.21s | %21.21s", "Contingencies - %", before,
-                 "");
+    ReportTextRow(pReportFile, "    ", "Contingencies - %", before, "");
     card.SetValue("Contingencies - %", "", 0);
     card.Commit();
   }

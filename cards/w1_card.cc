@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "cards/cost_card_rows.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/lookups.h"
+#include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
+#include "report/report.h"
 
 namespace {
 
@@ -27,12 +29,12 @@ struct W1Field {
   const char* field;
   const char* source_slot;  // plant-data slot
   W1Value kind;
-  const char* row_format;
+  const char* row_tag;
 };
 
-constexpr const char* kRow47 = "\n 47 |%-40.40s | %21.21s | %21.21s";
-constexpr const char* kRow34 = "\n 34 |%-40.40s | %21.21s | %21.21s";
-constexpr const char* kRow30 = "\n 30 |%-40.40s | %21.21s | %21.21s";
+constexpr const char* kRow47 = " 47 ";
+constexpr const char* kRow34 = " 34 ";
+constexpr const char* kRow30 = " 30 ";
 
 // Written in this order after the workforce number.
 constexpr W1Field kW1Fields[] = {
@@ -82,18 +84,17 @@ int CZelObject::Process_W1CardInfo() {
   DeleteExistingItemSet(nUserInstance, kW1TypeCode, szSTDPath, szProjectName, szScenarioName,
                         pReportFile, "\nDeleted any previously existing W1 card information.\n");
 
-  CzuProjectConfigItemSet workforces(nUserInstance, kW1TypeCode, szSTDPath, nullptr, nullptr,
-                                     szProjectName, szScenarioName, 1, nullptr);
-  if (!workforces.IsValid()) return 0;
-  workforces.DeleteAllEntries();
+  std::unique_ptr<CzuProjectConfigItemSet> workforces =
+      OpenEmptiedItemSet(nUserInstance, kW1TypeCode, szSTDPath, szProjectName, szScenarioName);
+  if (!workforces) return 0;
 
   const ItemName name(1);
   ReportFormat(pReportFile, "\n\n ******* For Workforce: %s *******", name.text);
-  workforces.AddEntry(name.text);
-  std::unique_ptr<CzuProjectConfigItem> entry(workforces.InstantiateEntry(name.text));
+  workforces->AddEntry(name.text);
+  std::unique_ptr<CzuProjectConfigItem> entry(workforces->InstantiateEntry(name.text));
   if (!entry || !entry->IsValid()) {
     entry.reset();
-    workforces.Commit();
+    workforces->Commit();
     return 1;
   }
 
@@ -106,14 +107,14 @@ int CZelObject::Process_W1CardInfo() {
     char value[512];
     NewW1Value(field, source, leveler, value);
     // The old card is gone, so every Before column is blank.
-    ReportFormat(pReportFile, field.row_format, field.field, " ", value);
+    ReportTextRow(pReportFile, field.row_tag, field.field, " ", value);
     ZEL_SetValueFromText(entry.get(), field.field, value, " ");
   }
 
   if (dW1productivity_PL_wrtoCB > 0) {
     char productivity[512];
     FormatText(productivity, sizeof productivity, "%7.2f", dW1productivity_PL_wrtoCB);
-    ReportFormat(pReportFile, kRow34, "CwProductivityPercentAllCrafts", " ", productivity);
+    ReportTextRow(pReportFile, kRow34, "CwProductivityPercentAllCrafts", " ", productivity);
     ReportText(pReportFile, "\nCheck with Dr. Ulo: W1 productivity percent all crafts\n");
     ZEL_SetValueFromText(entry.get(), "CwProductivityPercentAllCrafts", productivity, "PERCENT");
   }
@@ -121,6 +122,6 @@ int CZelObject::Process_W1CardInfo() {
   Process_RelocSetToRules("W1Card_", entry.get());
   entry->Commit();
   entry.reset();
-  workforces.Commit();
+  workforces->Commit();
   return 1;
 }

@@ -2,14 +2,16 @@
 // project's craft rates are replaced by the new plant location's crafts for
 // workforce 1, with rates levelled by the plant currency leveler and stored in
 // the new plant currency.
+#include <cstring>
 #include <memory>
 
-#include "cards/cost_card_rows.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
-#include "host/lookups.h"
 #include "host/services.h"
+#include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
+#include "report/report.h"
 
 namespace {
 
@@ -30,16 +32,12 @@ int CZelObject::Process_W2CardInfo() {
   ReportText(pReportFile, "\n\n--------W2 Card information--------");
   ReportColumnHeading(pReportFile);
 
-  SlotRows<kMaxCrafts> codes;
-  int position = 0;
-  CzuSlot slot = CzuSlot::FromText(
-      list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, "W2Card_CwCraftCode", position));
+  SlotRows codes(kMaxCrafts);
+  CzuSlot slot = CountryDataSlot(lstPLSlotNames, lstPLSlotValues, "W2Card_CwCraftCode");
   if (!codes.Read(slot)) m_printf("Unable to determine %s values from reloc DB", "CwCraftCode");
 
-  SlotRows<kMaxCrafts> rates;
-  position = 0;
-  slot = CzuSlot::FromText(
-      list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, "W2Card_CwCraftWageRate", position));
+  SlotRows rates(kMaxCrafts);
+  slot = CountryDataSlot(lstPLSlotNames, lstPLSlotValues, "W2Card_CwCraftWageRate");
   ZEL_ScaleSlotValues(slot, 1.0 / LevelerDivisor(dPLCurrencyLeveler));
   const int result = rates.Read(slot);
   if (!result) m_printf("Unable to determine %s values from reloc DB", "CwCraftWageRate");
@@ -47,10 +45,9 @@ int CZelObject::Process_W2CardInfo() {
   DeleteExistingItemSet(nUserInstance, kW2TypeCode, szSTDPath, szProjectName, szScenarioName,
                         pReportFile, "\nDeleted any previously existing W2 card information.\n");
 
-  CzuProjectConfigItemSet crafts(nUserInstance, kW2TypeCode, szSTDPath, nullptr, nullptr,
-                                 szProjectName, szScenarioName, 1, nullptr);
-  if (!crafts.IsValid()) return 0;
-  crafts.DeleteAllEntries();
+  std::unique_ptr<CzuProjectConfigItemSet> crafts =
+      OpenEmptiedItemSet(nUserInstance, kW2TypeCode, szSTDPath, szProjectName, szScenarioName);
+  if (!crafts) return 0;
   ReportFormat(pReportFile, "\n    |%-40.40s | %21.21s | %21.21s", " ", "Before",
                "After Relocation");
   ReportFormat(pReportFile, "\n\n ******* For Workforce # %s *******", "1");
@@ -61,19 +58,14 @@ int CZelObject::Process_W2CardInfo() {
   for (int i = 0; i < kMaxCrafts && !IsBlankRow(codes[i]); ++i) {
     if (IsBlankRow(rates[i])) continue;
     if (CraftDroppedForBase(codes[i], szNewCountryBase)) continue;
-    const ItemName name(++item_count);
-    crafts.AddEntry(name.text);
-    std::unique_ptr<CzuProjectConfigItem> entry(crafts.InstantiateEntry(name.text));
-    if (!entry) continue;
-    if (entry->IsValid()) {
-      entry->SetValue("CwWorkforceNumber", "1", 0);
-      entry->SetValue("CwCraftCode", codes[i], 0);
-      ZEL_SetValueFromText(entry.get(), "CwCraftWageRate", rates[i], szNewCurrencySymbol);
+    AddNumberedItem(*crafts, ++item_count, [&](CzuProjectConfigItem& entry) {
+      entry.SetValue("CwWorkforceNumber", "1", 0);
+      entry.SetValue("CwCraftCode", codes[i], 0);
+      ZEL_SetValueFromText(&entry, "CwCraftWageRate", rates[i], szNewCurrencySymbol);
       ReportFormat(pReportFile, "\n%4.4s|%-40.40s | %21.21s | %21.21s", codes[i], " ", "deleted",
                    rates[i]);
-    }
-    entry->Commit();
+    });
   }
-  crafts.Commit();
+  crafts->Commit();
   return result;
 }

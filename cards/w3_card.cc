@@ -3,10 +3,11 @@
 // card. Not part of the relocation sequence.
 #include <memory>
 
-#include "cards/cost_card_rows.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/services.h"
 #include "relocation/zel_object.h"
+#include "report/report.h"
 
 namespace {
 constexpr int kW3TypeCode = 2309;

@@ -1,7 +1,7 @@
 // Escalation card (X1ESCN): construction and engineering escalation indices of
 // the new locations, each from its own rule set unless the user retains it.
 // Runs whichever location moved: escalation follows both.
-#include "cards/design_card_values.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
@@ -14,7 +14,7 @@ constexpr int kX1escnTypeCode = 2278;
 
 int CZelObject::Process_X1ESCNCardInfo() {
   ReportText(pReportFile, "\n\n--------ESCN Card information--------");
-  ReportCardColumnHeadings(pReportFile);
+  ReportColumnHeading(pReportFile);
 
   if (bRetainConstrEscalation && bRetainEngrEscalation) {
     ReportText(pReportFile,

@@ -4,12 +4,14 @@
 // new plant location's ranges.
 #include <iterator>
 #include <memory>
+#include <vector>
 
-#include "cards/cost_card_rows.h"
+#include "cards/card_rows.h"
 #include "host/czu_config.h"
-#include "host/lookups.h"
 #include "host/services.h"
+#include "host/text_buffer.h"
 #include "relocation/zel_object.h"
+#include "report/report.h"
 
 namespace {
 
@@ -47,18 +49,15 @@ int CZelObject::Process_X4LOCCardInfo() {
   ReportText(pReportFile, "\n\n--------X4LOC Card information--------");
   ReportColumnHeading(pReportFile);
 
-  SlotRows<kMaxRanges> rows[kIndexListCount];
+  std::vector<SlotRows> rows;
+  rows.reserve(kIndexListCount);
   int result = 0;
-  CzuSlot slot;
   for (int list = 0; list < kIndexListCount; ++list) {
     char slot_name[512];
     FormatText(slot_name, sizeof slot_name, "%s%s", kIndexLists[list].slot,
                list == kConstrIndex ? szNewCountryBase : "");
-    int position = 0;
-    slot.Clear();
-    slot = CzuSlot::FromText(
-        list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, slot_name, position));
-    result = rows[list].Read(slot);
+    rows.emplace_back(kMaxRanges);
+    result = rows[list].Read(CountryDataSlot(lstPLSlotNames, lstPLSlotValues, slot_name));
     if (!result) m_printf(kIndexLists[list].message, kIndexLists[list].field);
   }
 
@@ -79,7 +78,7 @@ int CZelObject::Process_X4LOCCardInfo() {
     }
   }
 
-  const SlotRows<kMaxRanges>& from_codes = rows[kFromCode];
+  const SlotRows& from_codes = rows[kFromCode];
   if (IsBlankRow(from_codes[0])) {
     m_printf("No location index values present for the relocated country.");
     ReportText(pReportFile,

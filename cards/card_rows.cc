@@ -1,0 +1,107 @@
+#include "cards/card_rows.h"
+
+#include <cstring>
+
+#include "host/lookups.h"
+#include "host/services.h"
+#include "host/text_buffer.h"
+#include "relocdb/value_transfer.h"
+#include "report/report.h"
+
+bool IsBlankRow(const char* row) { return std::strcmp(row, kBlankRow) == 0; }
+
+SlotRows::SlotRows(int count)
+    : count_(count), rows_(std::make_unique<char[][kSlotRowWidth]>(count)) {
+  for (int i = 0; i < count_; ++i) CopyText(rows_[i], kBlankRow);
+}
+
+int SlotRows::Read(const CzuSlot& slot) { return slot.GetListValuesIntoArray(rows_.get(), count_); }
+
+CzuSlot CountryDataSlot(const CStrList& names, const CStrList& values, const char* slot) {
+  int position = 0;
+  return CzuSlot::FromText(list2_get_slot_value(names, values, slot, position));
+}
+
+ItemName::ItemName(int number) { FormatText(text, sizeof text, "Item %d", number); }
+
+void ReportColumnHeading(FILE* report) {
+  ReportFormat(report, "\nZEQ#|%-40.40s | %21.21s | %21.21s", " ", "Before", "After Relocation");
+}
+
+void ReportTextRow(FILE* report, const char* tag, const char* field, const char* before,
+                   const char* after) {
+  ReportFormat(report, "\n%s|%-40.40s | %21.21s | %21.21s", tag, field, before, after);
+}
+
+void ReadCardText(const CzuGenericObject& record, const char* name, char (&text)[kCardTextSize]) {
+  CopyText(text, " ");
+  record.GetValue(name, text);
+  replace_newline_withblank(text);
+}
+
+void ReadCountryDataText(const CStrList& names, const CStrList& values, const char* slot,
+                         char (&text)[kCardTextSize]) {
+  int position = 0;
+  const char* found = list2_get_slot_value(names, values, slot, position);
+  if (found == nullptr || CzuString(found).IsBlank()) {
+    CopyText(text, " ");
+    return;
+  }
+  CopyText(text, found);
+  replace_newline_withblank(text);
+}
+
+void ReadSlotText(const CzuSlot& slot, char (&text)[kCardTextSize]) {
+  slot.GetValue(text);
+  replace_newline_withblank(text);
+}
+
+void ReplaceCardText(CzuGenericObject& card, const char* field, const char* tag, const char* text,
+                     FILE* report) {
+  char before[kCardTextSize];
+  ReadCardText(card, field, before);
+  ReportTextRow(report, tag, field, before, text);
+  card.SetValue(field, text, 0);
+}
+
+void ReplaceCardValue(CzuGenericObject& card, const char* field, const char* tag,
+                      const CzuSlot& value, FILE* report) {
+  char before[kCardTextSize];
+  char after[kCardTextSize];
+  ReadCardText(card, field, before);
+  ReadSlotText(value, after);
+  ReportTextRow(report, tag, field, before, after);
+  card.SetValue(field, value, 0);
+}
+
+void TakeCountryDataText(CzuGenericObject& card, const char* field, const char* tag,
+                         const CStrList& names, const CStrList& values, const char* slot,
+                         FILE* report, char (&value)[kCardTextSize]) {
+  char before[kCardTextSize];
+  ReadCountryDataText(names, values, slot, value);
+  ReadCardText(card, field, before);
+  ReportTextRow(report, tag, field, before, value);
+  ZEL_SetValueFromText(&card, field, value, " ");
+}
+
+void DeleteExistingItemSet(unsigned userInstance, int typeCode, const char* stdPath,
+                           const char* projectName, const char* scenarioName, FILE* report,
+                           const char* deletedLine) {
+  CzuProjectConfigItemSet old_set(userInstance, typeCode, stdPath, nullptr, nullptr, projectName,
+                                  scenarioName, 0, nullptr);
+  if (!old_set.Exists()) return;
+  old_set.Delete();
+  old_set.Commit();
+  ReportText(report, deletedLine);
+}
+
+std::unique_ptr<CzuProjectConfigItemSet> OpenEmptiedItemSet(unsigned userInstance, int typeCode,
+                                                            const char* stdPath,
+                                                            const char* projectName,
+                                                            const char* scenarioName) {
+  auto set = std::make_unique<CzuProjectConfigItemSet>(
+      userInstance, typeCode, stdPath, nullptr, nullptr, projectName, scenarioName, 1, nullptr);
+  if (!set->IsValid()) return nullptr;
+  set->DeleteAllEntries();
+  return set;
+}

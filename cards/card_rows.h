@@ -1,0 +1,119 @@
+// Pieces shared by the card relocators: the report's column heading and row
+// shape, reading record fields, slots and country data into the fixed text
+// buffers that the report and the store take, the fixed row arrays that
+// relocation-database lists are read into, and rebuilding an item set.
+//
+// Texts land in kCardTextSize-byte buffers, cut to fit, with their line feeds
+// replaced by blanks, so they can be shown in the report and stored as they
+// are. A report stream of nullptr makes the report helpers write nothing.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "host/czu_config.h"
+#include "host/czu_object.h"
+#include "host/czu_slot.h"
+#include "host/czu_string.h"
+
+inline constexpr int kCardTextSize = 512;
+
+// The text a missing value reads as; a row holding exactly this ends a list.
+inline constexpr const char* kBlankRow = " ";
+
+bool IsBlankRow(const char* row);
+
+// A fixed number of rows of up to 49 characters, all " " until a list fills
+// them. Reading never writes past the last row, however long the list is.
+class SlotRows {
+ public:
+  explicit SlotRows(int count);
+  // Copies up to size() list elements into the rows. 1 when slot holds a list,
+  // 0 otherwise (rows unchanged).
+  int Read(const CzuSlot& slot);
+  // REQUIRES: 0 <= index < size().
+  const char* operator[](int index) const { return rows_[index]; }
+  int size() const { return count_; }
+
+ private:
+  int count_;
+  std::unique_ptr<char[][kSlotRowWidth]> rows_;
+};
+
+// The list slot of the country data's parallel name/value lists; an empty slot
+// when the name is not there.
+CzuSlot CountryDataSlot(const CStrList& names, const CStrList& values, const char* slot);
+
+// Entry name "Item <number>" of a rebuilt item set.
+struct ItemName {
+  explicit ItemName(int number);
+  char text[32];
+};
+
+// Writes the column heading row every card section starts with ("ZEQ#",
+// "Before", "After Relocation").
+void ReportColumnHeading(FILE* report);
+
+// Writes the row "<tag>|<field> | <before> | <after>" on a line of its own,
+// the columns padded or cut to 40, 21 and 21 characters. tag is the row's
+// item number, four characters wide.
+void ReportTextRow(FILE* report, const char* tag, const char* field, const char* before,
+                   const char* after);
+
+// The field's text form into text; one blank when the record has no such field.
+void ReadCardText(const CzuGenericObject& record, const char* name, char (&text)[kCardTextSize]);
+
+// The country-data value of slot in the parallel name/value lists; one blank
+// when it is missing, empty or blank.
+void ReadCountryDataText(const CStrList& names, const CStrList& values, const char* slot,
+                         char (&text)[kCardTextSize]);
+
+// The slot's text form into text; the empty text when the slot holds nothing.
+void ReadSlotText(const CzuSlot& slot, char (&text)[kCardTextSize]);
+
+// Stores text in the card's field and reports the field's text before and text.
+void ReplaceCardText(CzuGenericObject& card, const char* field, const char* tag, const char* text,
+                     FILE* report);
+
+// Stores the slot's value in the card's field as it is (no unit conversion) and
+// reports the field's text before and the slot's text form.
+void ReplaceCardValue(CzuGenericObject& card, const char* field, const char* tag,
+                      const CzuSlot& value, FILE* report);
+
+// Stores the country data's value of slot in the card's field, as a number
+// with units when it reads as one (ZEL_SetValueFromText), and reports the
+// field's text before and that value. The value is left in value.
+void TakeCountryDataText(CzuGenericObject& card, const char* field, const char* tag,
+                         const CStrList& names, const CStrList& values, const char* slot,
+                         FILE* report, char (&value)[kCardTextSize]);
+
+// Currency levelers divide wage rates. A leveler of 0 (missing data written as
+// 0, or a relocation object whose initialisation stopped early) would turn
+// every rate into an infinity; such a leveler levels nothing (divisor 1).
+inline double LevelerDivisor(double leveler) { return leveler != 0 ? leveler : 1.0; }
+
+// Removes the project's item set typeCode, when it exists, and writes
+// deletedLine to the report. scenarioName may be nullptr (none).
+void DeleteExistingItemSet(unsigned userInstance, int typeCode, const char* stdPath,
+                           const char* projectName, const char* scenarioName, FILE* report,
+                           const char* deletedLine);
+
+// The project's item set typeCode, opened for writing (created on Commit) and
+// emptied of its entries; nullptr when the store cannot give it.
+std::unique_ptr<CzuProjectConfigItemSet> OpenEmptiedItemSet(unsigned userInstance, int typeCode,
+                                                            const char* stdPath,
+                                                            const char* projectName,
+                                                            const char* scenarioName);
+
+// Adds the entry "Item <number>" to set and, when the host gives a valid item
+// for it, lets fill write the item's fields. Any item the host gives is
+// committed, valid or not.
+template <typename Fill>
+void AddNumberedItem(CzuProjectConfigItemSet& set, int number, Fill&& fill) {
+  const ItemName name(number);
+  set.AddEntry(name.text);
+  std::unique_ptr<CzuProjectConfigItem> entry(set.InstantiateEntry(name.text));
+  if (!entry) return;
+  if (entry->IsValid()) fill(*entry);
+  entry->Commit();
+}
