@@ -9,7 +9,6 @@
 #include "exports/quandex.h"
 #include "host/czu_config.h"
 #include "host/czu_object.h"
-#include "host/czu_odb.h"
 #include "host/text_buffer.h"
 #include "relocation/wire_size_units.h"
 #include "relocdb/relocdb.h"
