@@ -1,14 +1,19 @@
 #include "bench/measured_run.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 
+extern char** environ;
+
 namespace zel_bench {
 
+// posix_spawn rather than fork: forking copies the page tables of the
+// benchmark, which holds a large project in memory, and that copy would be
+// counted in the child's time.
 MeasuredRun RunMeasured(const std::string& program, const std::vector<std::string>& args,
                         const std::string& cwd, const std::string& log_path) {
   std::vector<char*> argv;
@@ -17,20 +22,19 @@ MeasuredRun RunMeasured(const std::string& program, const std::vector<std::strin
   argv.push_back(nullptr);
 
   MeasuredRun run;
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return run;
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return run;
-  if (pid == 0) {
-    // Only async-signal-safe calls from here to exec.
-    const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int none = open("/dev/null", O_RDONLY);
-    if (log < 0 || none < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-    dup2(none, 0);
-    dup2(log, 1);
-    dup2(log, 2);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return run;

@@ -6,6 +6,7 @@
 // Each size N gets a folder in the work directory: the generated project.json,
 // the imported project (master) and a fresh copy of it for every measured run.
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -89,6 +90,51 @@ bool RunTool(const Options& options, const std::vector<std::string>& args, const
               (cwd / "zel.log").string() + ")");
 }
 
+// The floor's runs, each on a fresh copy of master, of writing what the
+// relocation left in copy. They run in a child process: the project they hold
+// in memory would otherwise raise this process's peak memory, and a process
+// started from this one inherits that peak as its own starting figure.
+bool MeasureFloor(const fs::path& master, const fs::path& copy, int repeat,
+                  std::vector<double>& seconds) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return Fail("cannot make a pipe");
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) return Fail("cannot start the floor's process");
+  if (pid == 0) {
+    close(pipe_ends[0]);
+    std::string report;
+    zel_bench::ProjectContent relocated;
+    std::string error;
+    bool ok = zel_bench::ReadProject(copy.string(), relocated, error);
+    for (int i = 0; ok && i < repeat; ++i) {
+      ok = FreshCopy(master, copy);
+      const auto start = std::chrono::steady_clock::now();
+      ok = ok && zel_bench::WriteProjectOnce(copy.string(), relocated, error);
+      const auto end = std::chrono::steady_clock::now();
+      report += std::to_string(std::chrono::duration<double>(end - start).count()) + "\n";
+    }
+    if (!ok) report = "error " + error + "\n";
+    const bool written =
+        write(pipe_ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    _exit(ok && written ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<std::size_t>(got));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (report.rfind("error ", 0) == 0) return Fail(report.substr(6, report.size() - 7));
+  std::istringstream lines(report);
+  for (double value; lines >> value;) seconds.push_back(value);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || seconds.size() != std::size_t(repeat))
+    return Fail("the floor's process failed");
+  return true;
+}
+
 bool MeasureSize(const Options& options, const std::string& sample_text, const fs::path& dir,
                  SizeFigures& figures) {
   fs::create_directories(dir);
@@ -120,16 +166,7 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
   }
 
   // The floor writes what the relocation left in the stores.
-  zel_bench::ProjectContent relocated;
-  std::string error;
-  if (!zel_bench::ReadProject(copy.string(), relocated, error)) return Fail(error);
-  for (int i = 0; i < options.repeat; ++i) {
-    if (!FreshCopy(master, copy)) return false;
-    const auto start = std::chrono::steady_clock::now();
-    if (!zel_bench::WriteProjectOnce(copy.string(), relocated, error)) return Fail(error);
-    floor.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+  if (!MeasureFloor(master, copy, options.repeat, floor)) return false;
 
   for (int i = 0; i < options.repeat; ++i) {
     if (!FreshCopy(master, copy)) return false;
