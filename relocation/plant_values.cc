@@ -63,6 +63,10 @@ constexpr VoltageField kVoltageFields[] = {
 int CZelObject::LoadRelocDB_PLValues() {
   if (szPlantLocSymbol[0] == '\0' || szCountryBase[0] == '\0') {
     m_printf("CODE ERROR -  ERROR in ZEL_DetermineZelValues_RelocDB\n");
+    // Without country data the plant's soil and pile types are missing values,
+    // which the civil and area cards show and store as a single blank.
+    CopyText(szPLSoilType, " ");
+    CopyText(szPLPileType, " ");
     return 0;
   }
 

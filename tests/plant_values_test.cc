@@ -258,8 +258,29 @@ TEST_F(PlantValuesTest, UnlistedPlantLocationLeavesDefaults) {
   EXPECT_EQ(zel.PLCEX_wrtoCB, 1.0);
   EXPECT_EQ(zel.dPLCurrencyLeveler, 1.0);
   EXPECT_STREQ(zel.szNewCurrencySymbol, "");
-  EXPECT_STREQ(zel.szPLSoilType, "");
+  // Missing values, shown and stored by the civil and area cards as one blank.
+  EXPECT_STREQ(zel.szPLSoilType, " ");
+  EXPECT_STREQ(zel.szPLPileType, " ");
+  EXPECT_STREQ(zel.szFreqPL, " ");
   EXPECT_EQ(zel.pPLCountryData, nullptr);
+}
+
+TEST_F(PlantValuesTest, MissingCountryBaseLeavesDefaults) {
+  ordered_json project = BaseProject();
+  project["records"]["2326"].erase("Country Base");
+  Build(project, BaseRelocDB());
+  QUANDEX request = Request("GERMANY", "GERMANY");
+  TestZelObject zel(*project_, &request);
+  EXPECT_EQ(host_.Messages(), std::vector<std::string>{
+                                  "CODE ERROR -  ERROR in ZEL_DetermineZelValues_RelocDB\n"});
+  EXPECT_EQ(zel.pPLCountryData, nullptr);
+  EXPECT_EQ(zel.pELCountryData, nullptr);
+  EXPECT_EQ(zel.lstPLSlotNames.GetLength(), 0);
+  EXPECT_STREQ(zel.szPLSoilType, " ");
+  EXPECT_STREQ(zel.szPLPileType, " ");
+  EXPECT_STREQ(zel.szFreqPL, " ");
+  EXPECT_STREQ(zel.szNewCurrencySymbol, "");
+  EXPECT_EQ(zel.dPLCurrencyLeveler, 1.0);
 }
 
 TEST(WireSizeUnitsTest, GaugeLocations) {
