@@ -1,0 +1,95 @@
+// Fuzz target: the interchange import, project file and relocation database
+// file, into real stores in a temporary folder.
+//
+// Properties: an import either fails with a message or succeeds; a successful
+// import exports to a file that imports again and exports the same; a failed
+// import leaves no staging file behind.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/interchange.h"
+#include "host/store_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Require(bool holds) {
+  if (!holds) std::abort();
+}
+
+// The stores of the run, removed when the fuzzer exits. Memory-backed when the
+// machine has it: every import syncs its files.
+struct WorkFolder {
+  fs::path path;
+  WorkFolder() {
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    path = base / ("zel-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(path);
+  }
+  // Made before the first store is opened, so gone after the store registry
+  // closed every file.
+  ~WorkFolder() {
+    std::error_code error;
+    fs::remove_all(path, error);
+  }
+};
+
+const fs::path& WorkDir() {
+  static const WorkFolder folder;
+  return folder.path;
+}
+
+bool NoStagingFiles(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().find(".import-") != std::string::npos) return false;
+  }
+  return true;
+}
+
+void ProjectRoundTrip(const std::string& text) {
+  const std::string first = (WorkDir() / "project").string();
+  const zu::InterchangeResult imported = zu::ImportProject(first, text, "fuzz.json");
+  Require(NoStagingFiles(first));
+  if (!imported.ok) {
+    Require(!imported.error.empty());
+    return;
+  }
+  std::string exported;
+  Require(zu::ExportProject(first, exported).ok);
+  const std::string second = (WorkDir() / "again").string();
+  const zu::InterchangeResult again = zu::ImportProject(second, exported, "export.json");
+  Require(again.ok);
+  std::string exported_again;
+  Require(zu::ExportProject(second, exported_again).ok);
+  Require(exported_again == exported);
+}
+
+void DatabaseRoundTrip(const std::string& text) {
+  const std::string store = (WorkDir() / "ZEL").string();
+  const zu::InterchangeResult imported = zu::ImportObjectDatabase(store, text, "fuzz.json");
+  Require(NoStagingFiles(WorkDir()));
+  if (!imported.ok) return;
+  std::string exported;
+  Require(zu::ExportObjectDatabase(store, exported).ok);
+  const std::string second = (WorkDir() / "ZEL-again").string();
+  Require(zu::ImportObjectDatabase(second, exported, "export.json").ok);
+  std::string exported_again;
+  Require(zu::ExportObjectDatabase(second, exported_again).ok);
+  Require(exported_again == exported);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  ProjectRoundTrip(text);
+  DatabaseRoundTrip(text);
+  return 0;
+}
