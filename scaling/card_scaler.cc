@@ -103,14 +103,14 @@ int ScaleRecordCard(CzuProject* pProject, const char* szStore, const RecordCard&
 int ScaleItemSetCards(CzuProject* pProject, const char* szStore, std::span<const ItemSetCard> cards,
                       const ScaleInputs& in) {
   ReportAppender report;
-  int nValidSets = 0;
+  bool anyValid = false;
   for (const ItemSetCard& card : cards) {
     CzuProjectConfigItemSet set(pProject->UserInstance(), card.nTypeCode, szStore, nullptr, nullptr,
                                 pProject->ProjectName(), nullptr, 0, nullptr);
     WriteHeadings(report.stream(), card.szHeading);
     if (!set.IsValid()) continue;
-    ++nValidSets;
+    anyValid = true;
     ScaleEntries(set, card, in, report.stream());
   }
-  return nValidSets;
+  return anyValid ? 1 : 0;
 }

@@ -39,6 +39,14 @@ struct FieldRule {
   std::optional<double> exponent;  // capacity exponent; kNoPowerLaw for none
 };
 
+// The rules of a card whose first optionalCount rules are scaled only under one
+// option of the run: all of them when withOptional, else the rest.
+// REQUIRES: optionalCount <= rules.size().
+constexpr std::span<const FieldRule> FieldsForOption(std::span<const FieldRule> rules,
+                                                     std::size_t optionalCount, bool withOptional) {
+  return withOptional ? rules : rules.subspan(optionalCount);
+}
+
 // A card held in one configuration record.
 struct RecordCard {
   int nTypeCode;
@@ -92,7 +100,7 @@ int ScaleRecordCard(CzuProject* pProject, const char* szStore, const RecordCard&
 
 // Runs each card in order on one report handle: heading and column heading, and
 // when the set is valid, every entry (entry line, item check with the card's
-// message, fields, item Commit) and the set's Commit. Returns the number of
-// valid sets.
+// message, fields, item Commit) and the set's Commit. Returns 1 when at least
+// one set was valid, else 0.
 int ScaleItemSetCards(CzuProject* pProject, const char* szStore, std::span<const ItemSetCard> cards,
                       const ScaleInputs& in);

@@ -94,12 +94,16 @@ void AdjustStreams(CzuProjectStreamsConfig& streams, FILE* report, double multip
   streams.Commit();
 }
 
+void WriteStreamHeadings(FILE* report, const StreamSection& section) {
+  ReportText(report, section.heading);
+  WriteColumnHeading(report, section.columnFormat, "Unit Costs Before");
+}
+
 // Writes the section's heading and column heading, then adjusts its streams.
 // 0 when the configuration cannot be opened.
 int AdjustStreamSection(CzuProject& project, const StreamSection& section, FILE* report,
                         double multiplier) {
-  ReportText(report, section.heading);
-  WriteColumnHeading(report, section.columnFormat, "Unit Costs Before");
+  WriteStreamHeadings(report, section);
   CzuProjectStreamsConfig streams(project, section.typeCode, 0);
   if (!streams.IsValid()) return 0;
   AdjustStreams(streams, report, multiplier);
@@ -153,8 +157,7 @@ int AdjustRawMaterialProductSpecs(CzuProject* pProject, double dMoneyMultiplier)
     // configuration has opened.
     CzuProjectStreamsConfig products(*pProject, kProducts.typeCode, 0);
     if (products.IsValid()) {
-      ReportText(report, kProducts.heading);
-      WriteColumnHeading(report, kProducts.columnFormat, "Unit Costs Before");
+      WriteStreamHeadings(report, kProducts);
       AdjustStreams(products, report, dMoneyMultiplier);
       result = 1;
     }
@@ -169,8 +172,7 @@ int AdjustUtilitySpecs(CzuProject* pProject, double dMoneyMultiplier) {
   if (pProject) {
     result = AdjustStreamSection(*pProject, kUtilities, report, dMoneyMultiplier);
   } else {
-    ReportText(report, kUtilities.heading);
-    WriteColumnHeading(report, kUtilities.columnFormat, "Unit Costs Before");
+    WriteStreamHeadings(report, kUtilities);
   }
   if (report) std::fclose(report);
   return result;

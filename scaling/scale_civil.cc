@@ -25,8 +25,7 @@ constexpr FieldRule kCivilFields[] = {
 }  // namespace
 
 int ScaleCivilCard(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
-  std::span<const FieldRule> fields(kCivilFields);
-  if (in.nCivilOption != 0) fields = fields.subspan(kOptionalFields);
-  const RecordCard card{2214, "\n\n----------CIVIL Card information----------", fields};
+  const RecordCard card{2214, "\n\n----------CIVIL Card information----------",
+                        FieldsForOption(kCivilFields, kOptionalFields, in.nCivilOption == 0)};
   return ScaleRecordCard(pProject, szStore, card, in);
 }

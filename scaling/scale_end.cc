@@ -46,5 +46,5 @@ int ScaleENDCard(CzuProject* pProject, const char* szStore, const ScaleInputs& i
       "pzuENDItem->IsValid() failed for %s",
       fields,
   }};
-  return ScaleItemSetCards(pProject, szStore, cards, in) > 0 ? 1 : 0;
+  return ScaleItemSetCards(pProject, szStore, cards, in);
 }

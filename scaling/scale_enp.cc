@@ -36,8 +36,8 @@ void WritePhaseLine(FILE* report, const CzuProjectConfigItem& item) {
 }  // namespace
 
 int ScaleENPCard(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
-  std::span<const FieldRule> fields(kENPFields);
-  if (in.nEngineeringOption != 0) fields = fields.subspan(kOptionalFields);
+  const std::span<const FieldRule> fields =
+      FieldsForOption(kENPFields, kOptionalFields, in.nEngineeringOption == 0);
   const ItemSetCard cards[] = {{
       2312,
       "\n\n----------EN P Card information----------"
@@ -48,5 +48,5 @@ int ScaleENPCard(CzuProject* pProject, const char* szStore, const ScaleInputs& i
       fields,
       WritePhaseLine,
   }};
-  return ScaleItemSetCards(pProject, szStore, cards, in) > 0 ? 1 : 0;
+  return ScaleItemSetCards(pProject, szStore, cards, in);
 }

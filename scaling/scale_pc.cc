@@ -45,5 +45,5 @@ constexpr ItemSetCard kCards[] = {
 }  // namespace
 
 int ScalePCCards(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
-  return ScaleItemSetCards(pProject, szStore, kCards, in) > 0 ? 1 : 0;
+  return ScaleItemSetCards(pProject, szStore, kCards, in);
 }

@@ -36,5 +36,5 @@ constexpr ItemSetCard kCards[] = {
 }  // namespace
 
 int ScalePDCards(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
-  return ScaleItemSetCards(pProject, szStore, kCards, in) > 0 ? 1 : 0;
+  return ScaleItemSetCards(pProject, szStore, kCards, in);
 }

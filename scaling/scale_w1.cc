@@ -23,5 +23,5 @@ constexpr ItemSetCard kCards[] = {{
 }  // namespace
 
 int ScaleW1Card(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
-  return ScaleItemSetCards(pProject, szStore, kCards, in) > 0 ? 1 : 0;
+  return ScaleItemSetCards(pProject, szStore, kCards, in);
 }
