@@ -139,6 +139,8 @@ int CZelObject::Process_TCardInfo() {
           CopyOrBlank(after,
                       list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, key.c_str(), position));
         }
+        // A line feed would break the report row and the stored value alike.
+        replace_newline_withblank(after);
         ReportTextRow(pReportFile, row.tag, row.field, before, after);
         card.SetValue(row.field, after, 0);
       }

@@ -138,6 +138,30 @@ TEST_F(TCardTest, MissingFieldsAndKeysAreOneBlank) {
   EXPECT_EQ(stored["Contract Option"], 1.0);
 }
 
+// Line feeds in new values, from the relocation data or the standard basis,
+// are shown and stored as blanks.
+TEST_F(TCardTest, LineFeedsInNewValuesBecomeBlanks) {
+  ordered_json db = BaseRelocDB();
+  auto& germany = db["objects"]["$$$___Country Data - 36"];
+  germany["TCard_Project Location"] = "FRANK\nFURT";
+  germany["TCard_Currency Symbol_US"] = "EUR\n";
+  Build(BaseProject(), db);
+  RunTCard("GERMANY", nullptr);
+  EXPECT_NE(Report().find(Row(" 17 ", "Project Location", "HOUSTON", "FRANK FURT")),
+            std::string::npos);
+  EXPECT_NE(Report().find(Row(" 18 ", "Currency Symbol", "USD", "EUR ")), std::string::npos);
+  ordered_json card = Record(2230);
+  EXPECT_EQ(card["Project Location"], "FRANK FURT");
+  EXPECT_EQ(card["Currency Symbol"], "EUR ");
+
+  ordered_json project = BaseProject();
+  project["records"]["2326"]["Currency Symbol"] = "USD\n";
+  Build(project, BaseRelocDB());
+  RunTCard(nullptr, "GERMANY");
+  EXPECT_NE(Report().find(Row(" 18 ", "Currency Symbol", "USD", "USD ")), std::string::npos);
+  EXPECT_EQ(Record(2230)["Currency Symbol"], "USD ");
+}
+
 TEST_F(TCardTest, MissingCardWritesOnlyTheOpeningBlock) {
   ordered_json project = BaseProject();
   project["records"].erase("2230");
