@@ -41,6 +41,15 @@ constexpr IndexList kIndexLists[] = {
 enum IndexListIndex { kDescription, kFromCode, kToCode, kBaseIndex, kConstrIndex, kIndexListCount };
 static_assert(std::size(kIndexLists) == kIndexListCount);
 
+// The location-index set of the index record's flat file (flag 1 also opens a
+// new one); nullptr when the record, its flat file or the set is not valid.
+CzuProjectConfigItemSetInMemory* IndexSetOf(CzuProjectConfig& record, int flag) {
+  CzuFlatFile* flat_file = record.IsValid() ? record.GetFFSpecsObj() : nullptr;
+  if (!flat_file || !flat_file->IsValid()) return nullptr;
+  CzuProjectConfigItemSetInMemory* index_set = flat_file->GetIndexSetPtr(kIndexSetTypeCode, flag);
+  return index_set && index_set->IsValid() ? index_set : nullptr;
+}
+
 }  // namespace
 
 int CZelObject::Process_X4LOCCardInfo() {
@@ -66,11 +75,7 @@ int CZelObject::Process_X4LOCCardInfo() {
   {
     CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kIndexFileName, nullptr,
                             szProjectName, szScenarioName, 0, project_path);
-    CzuFlatFile* flat_file = record.IsValid() ? record.GetFFSpecsObj() : nullptr;
-    CzuProjectConfigItemSetInMemory* index_set =
-        flat_file && flat_file->IsValid() ? flat_file->GetIndexSetPtr(kIndexSetTypeCode, 0)
-                                          : nullptr;
-    if (index_set && index_set->IsValid()) {
+    if (CzuProjectConfigItemSetInMemory* index_set = IndexSetOf(record, 0)) {
       index_set->Delete();
       index_set->Commit();
       record.Commit();
@@ -90,10 +95,8 @@ int CZelObject::Process_X4LOCCardInfo() {
   CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kIndexFileName, nullptr,
                           szProjectName, szScenarioName, 1, project_path);
   if (!record.IsValid()) return 0;
-  CzuFlatFile* flat_file = record.GetFFSpecsObj();
-  CzuProjectConfigItemSetInMemory* index_set =
-      flat_file && flat_file->IsValid() ? flat_file->GetIndexSetPtr(kIndexSetTypeCode, 1) : nullptr;
-  if (!index_set || !index_set->IsValid()) {
+  CzuProjectConfigItemSetInMemory* index_set = IndexSetOf(record, 1);
+  if (!index_set) {
     record.Commit();
     return 0;
   }
