@@ -40,6 +40,17 @@ int LeadingInteger(const char* text) {
   return static_cast<int>(value);
 }
 
+// Reads a project record's text field into text. A value that begins with a
+// line feed is the store's missing value: text then keeps what it held. 1 when
+// a value was taken.
+template <std::size_t N>
+int ReadRecordText(const CzuGenericObject& record, const char* name, char (&text)[N]) {
+  char read[N] = {};
+  if (!record.GetValue(name, read) || read[0] == '\n') return 0;
+  CopyText(text, read);
+  return 1;
+}
+
 std::string Upper(const char* text) {
   CzuString upper(text);
   upper.MakeUpper();
@@ -165,8 +176,8 @@ int CZelObject::Init_ManhourMultiplier() {
       bool taken = false;
       if (entry->IsValid()) {
         char workforce[512] = {};
-        taken =
-            !entry->GetValue("CwWorkforceNumber", workforce) || std::strcmp(workforce, "1") == 0;
+        taken = !ReadRecordText(*entry, "CwWorkforceNumber", workforce) ||
+                std::strcmp(workforce, "1") == 0;
         if (taken) entry->GetValue("CwProductivityPercentAllCrafts", projectProductivity);
       }
       delete entry;
@@ -197,7 +208,7 @@ int CZelObject::Init_OtherGlobals_GELEC() {
   }
 
   char frequency[512] = " ";
-  card.GetValue("GpPowerSupplyFrequency", frequency);
+  ReadRecordText(card, "GpPowerSupplyFrequency", frequency);
   if (EqualsNoCase(frequency, "50") || EqualsNoCase(frequency, "60")) {
     CopyText(szFreqIL, frequency);
   } else if (EqualsNoCase(szCountryBase, "US")) {
@@ -206,7 +217,7 @@ int CZelObject::Init_OtherGlobals_GELEC() {
 
   for (const VoltageField& voltage : kVoltageFields) {
     char text[512] = " ";
-    card.GetValue(voltage.field, text);
+    ReadRecordText(card, voltage.field, text);
     CopyText(szUserSpecVoltages[voltage.entry], text);
   }
   return 1;

@@ -165,6 +165,8 @@ TEST_F(PlantValuesTest, ManHourMultiplierSearchesForWorkforceOne) {
       {"second entry is workforce 1", {entry("2", 90.0), entry("1", 120.0)}, 120},
       {"unnumbered first entry is taken", {entry(nullptr, 70.0), entry("1", 120.0)}, 70},
       {"no workforce 1", {entry("2", 90.0), entry(" 1", 95.0)}, 100},
+      // A value that begins with a line feed is a missing value.
+      {"line feed first is no number", {entry("\n2", 65.0), entry("1", 120.0)}, 65},
       {"workforce 1 without productivity", {entry("1", nullptr), entry(nullptr, 60.0)}, 100},
       {"no entries", {}, 100},
   };
@@ -228,6 +230,22 @@ TEST_F(PlantValuesTest, ProjectFrequencyAndVoltages) {
                                             std::end(zel.szUserSpecVoltages));
     EXPECT_EQ(voltages, (std::vector<std::string>{"138", "13.8", "4.16", "0.48", "0.12", " "}));
   }
+}
+
+// Card values that begin with a line feed are missing: the frequency falls
+// back by the country base and the voltage is a single blank.
+TEST_F(PlantValuesTest, ProjectFrequencyAndVoltageBeginningWithALineFeed) {
+  ordered_json project = BaseProject();
+  auto& card = project["records"]["2216"];
+  card["GpPowerSupplyFrequency"] = "\n50";
+  card["GpHighVoltage"] = "\n13.8";
+  Build(project, BaseRelocDB());
+  QUANDEX request = Request("GERMANY", nullptr);
+  TestZelObject zel(*project_, &request);
+  EXPECT_STREQ(zel.szFreqIL, "60");
+  const std::vector<std::string> voltages(std::begin(zel.szUserSpecVoltages),
+                                          std::end(zel.szUserSpecVoltages));
+  EXPECT_EQ(voltages, (std::vector<std::string>{"138", " ", "4.16", "0.48", "0.12", "0.277"}));
 }
 
 TEST_F(PlantValuesTest, ElectricalCardMissing) {
