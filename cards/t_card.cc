@@ -154,7 +154,10 @@ int CZelObject::Process_TCardInfo() {
     CopyText(after, " ");
 
     // Shown only: relocation keeps the project's units of measure.
-    ReportTextRow(pReportFile, " 12 ", "Units of Measure", szUnitsOfMeasure, szUnitsOfMeasure);
+    CopyText(before, szUnitsOfMeasure);
+    replace_newline_withblank(before);
+    ReportTextRow(pReportFile, " 12 ", "Units of Measure", before, before);
+    CopyText(before, " ");
 
     for (const NumericDefault& option : kNumericDefaults) {
       double present = 0;

@@ -156,10 +156,13 @@ TEST_F(TCardTest, LineFeedsInNewValuesBecomeBlanks) {
 
   ordered_json project = BaseProject();
   project["records"]["2326"]["Currency Symbol"] = "USD\n";
+  project["records"]["2326"]["Units of Measure"] = "IP\n";
   Build(project, BaseRelocDB());
   RunTCard(nullptr, "GERMANY");
   EXPECT_NE(Report().find(Row(" 18 ", "Currency Symbol", "USD", "USD ")), std::string::npos);
+  EXPECT_NE(Report().find(Row(" 12 ", "Units of Measure", "IP ", "IP ")), std::string::npos);
   EXPECT_EQ(Record(2230)["Currency Symbol"], "USD ");
+  EXPECT_EQ(Record(2230)["Units of Measure"], "IP");  // shown only
 }
 
 TEST_F(TCardTest, MissingCardWritesOnlyTheOpeningBlock) {
