@@ -40,8 +40,9 @@ class SlotRows {
   std::unique_ptr<char[][kSlotRowWidth]> rows_;
 };
 
-// The list slot of the country data's parallel name/value lists; an empty slot
-// when the name is not there.
+// The value of slot in the country data's parallel name/value lists, as a slot
+// built from its text form (a list text gives a list); an empty slot when the
+// name is not there.
 CzuSlot CountryDataSlot(const CStrList& names, const CStrList& values, const char* slot);
 
 // Entry name "Item <number>" of a rebuilt item set.

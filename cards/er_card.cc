@@ -41,7 +41,7 @@ int CZelObject::Process_ERCardInfo() {
   CzuGenericObject level_object(nUserInstance, pZELDB_Obj ? pZELDB_Obj->DB() : "", kLevelObjectName,
                                 0, nullptr, 0);
   if (!level_object.IsValid()) {
-    char text[512];
+    char text[kCardTextSize];
     FormatText(text, sizeof text, "Invalid Object: %s", kLevelObjectName);
     MessageBoxA(nullptr, text, "ZEL: RELOCATION", MB_OK);
     return 0;

@@ -50,8 +50,9 @@ constexpr W1Field kW1Fields[] = {
     {"CwHelperWageRate", "W1Card_CwHelperWageRate", W1Value::kMoneyLevels, kRow34},
 };
 
-// The new value of field from the plant data's text, into value[512].
-void NewW1Value(const W1Field& field, const CzuString& source, double leveler, char (&value)[512]) {
+// The new value of field from the plant data's text.
+void NewW1Value(const W1Field& field, const CzuString& source, double leveler,
+                char (&value)[kCardTextSize]) {
   if (field.kind == W1Value::kIndirects) {
     CopyText(value, source.Compare("est") == 0 ? " " : "-");
     return;
@@ -104,7 +105,7 @@ int CZelObject::Process_W1CardInfo() {
     int position = 0;
     const CzuString source =
         list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, field.source_slot, position);
-    char value[512];
+    char value[kCardTextSize];
     NewW1Value(field, source, leveler, value);
     // The old card is gone, so every Before column is blank.
     ReportTextRow(pReportFile, field.row_tag, field.field, " ", value);
@@ -112,7 +113,7 @@ int CZelObject::Process_W1CardInfo() {
   }
 
   if (dW1productivity_PL_wrtoCB > 0) {
-    char productivity[512];
+    char productivity[kCardTextSize];
     FormatText(productivity, sizeof productivity, "%7.2f", dW1productivity_PL_wrtoCB);
     ReportTextRow(pReportFile, kRow34, "CwProductivityPercentAllCrafts", " ", productivity);
     ReportText(pReportFile, "\nCheck with Dr. Ulo: W1 productivity percent all crafts\n");

@@ -62,7 +62,7 @@ int CZelObject::Process_X4LOCCardInfo() {
   rows.reserve(kIndexListCount);
   int result = 0;
   for (int list = 0; list < kIndexListCount; ++list) {
-    char slot_name[512];
+    char slot_name[kCardTextSize];
     FormatText(slot_name, sizeof slot_name, "%s%s", kIndexLists[list].slot,
                list == kConstrIndex ? szNewCountryBase : "");
     rows.emplace_back(kMaxRanges);
