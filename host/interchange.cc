@@ -136,7 +136,8 @@ json WriteEntries(StoreFile& store, ObjectClass cls, int type) {
 json Parse(const std::string& text, const std::string& source) {
   try {
     return json::parse(text);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {
+    // Not only syntax: a number too large for a double (1e999) is refused too.
     throw BadInput{"", std::string("not JSON: ") + error.what()};
   }
   (void)source;

@@ -445,6 +445,15 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields) {
 
 bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
   if (!BeginWrite()) return false;
+  // An infinity or NaN (from a hostile slot, or an overflow) has no form in
+  // the interchange file: stored, it would export as null and never import
+  // again. Refusing it fails the run, which leaves the project as it was.
+  for (const Field& field : fields) {
+    if (field.second.kind == ValueKind::kNumber && !std::isfinite(field.second.number)) {
+      last_error_ = "write: the value of \"" + field.first + "\" is not a finite number";
+      return EndWrite(false);
+    }
+  }
   if (!Exec("SAVEPOINT save_fields")) return EndWrite(false);
   bool ok = true;
   sqlite3_stmt* clear = Prepare(kDeleteFields, "DELETE FROM {db}.fields WHERE object = ?1");
