@@ -84,6 +84,10 @@ void AdjustStreams(CzuProjectStreamsConfig& streams, FILE* report, double multip
     if (!stream) continue;
     char description[200] = {};
     stream->GetValue(kDescriptionField, description);
+    // A description that begins with a line feed is missing; one inside would
+    // break the row.
+    if (description[0] == '\n') description[0] = '\0';
+    replace_newline_withblank(description);
     double before = 0;
     double after = 0;
     if (MultiplyField(*stream, kUnitCostField, multiplier, before, after)) {

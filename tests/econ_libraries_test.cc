@@ -117,6 +117,18 @@ TEST_F(EconLibrariesTest, EverySectionMultipliedAndReported) {
   EXPECT_TRUE(host_.Messages().empty());
 }
 
+// A description that begins with a line feed is missing (an empty label);
+// line feeds inside it are shown as blanks.
+TEST_F(EconLibrariesTest, LineFeedsInDescriptions) {
+  ordered_json project = BaseProject();
+  project["itemsets"]["2005"] = ordered_json::parse(R"([
+    {"name": "Utility 1", "fields": {"Description": "Steam,\nlow pressure", "Unit Cost": 8.0}},
+    {"name": "Utility 2", "fields": {"Description": "\nCooling water", "Unit Cost": 1.0}}])");
+  Build(project, BaseRelocDB());
+  EXPECT_EQ(AdjustUtilitySpecs(project_.get(), 2.0), 1);
+  EXPECT_EQ(Report(), kUtilityHeading + ValueRow("Steam, low pressure", 8, 16) + ValueRow("", 1, 2));
+}
+
 TEST_F(EconLibrariesTest, MultiplierNotPositiveTouchesNothing) {
   struct Case {
     double multiplier;
