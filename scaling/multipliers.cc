@@ -41,7 +41,30 @@ bool ReadPositive(const char* szDbPath, const char* szObject, const char* szSlot
   return _zu_ld_9(szDbPath, szObject, szSlot, dValue, "") && dValue > 0;
 }
 
+// The two ways a database value that cannot be used is announced: the
+// multipliers warn in a box, the productivities in a message.
 void WarningBox(const char* text) { MessageBoxA(nullptr, text, kTitle, MB_ICONWARNING); }
+void WarningMessage(const char* text) { m_printf("%s", text); }
+
+// The number slot of the country data object when present and greater than 0;
+// otherwise fallback, after warn(text).
+double PositiveOr(const char* szDbPath, const char* szObject, const char* szSlot, double fallback,
+                  void (*warn)(const char*), const char* text) {
+  double dValue = 0;
+  if (ReadPositive(szDbPath, szObject, szSlot, dValue)) return dValue;
+  warn(text);
+  return fallback;
+}
+
+constexpr const char* kInvalidMoneyMultiplier =
+    "Invalid money multiplier in relocation DB.  Value set to = 1.0.  Please check Money "
+    "mulitplier and currency conversion rate after relocation";
+constexpr const char* kInvalidManhourMultiplier =
+    "Invalid manhour multiplier in relocation DB.  Value set to = 1.0.  Please check manhour "
+    "mulitplier after relocation";
+constexpr const char* kInvalidProductivity =
+    "Invalid productivity in relocation DB.  Value set to = 1.0.  Please check productivity "
+    "after relocation";
 
 }  // namespace
 
@@ -100,42 +123,23 @@ extern "C" int ZEL_Evaluate_MoneyManhrsMultipliers(
   base_upper.MakeUpper();
 
   char szSlot[kTextSize];
-  double dValue = 0;
-
   FormatText(szSlot, sizeof szSlot, "%s_%s", kConversionRateSlot, base_upper.Text());
-  if (!ReadPositive(szDbPath, plant_object, szSlot, dValue)) {
-    WarningBox(
-        "Invalid money multiplier in relocation DB.  Value set to = 1.0.  Please check Money "
-        "mulitplier and currency conversion rate after relocation");
-    dValue = 1.0;
-  }
-  *pdPLCEX_wrtoCB = dValue;
-  *pdMoneyMultiplier = dValue / dPresentRate;
+  const double dPlantRate =
+      PositiveOr(szDbPath, plant_object, szSlot, 1.0, WarningBox, kInvalidMoneyMultiplier);
+  *pdPLCEX_wrtoCB = dPlantRate;
+  *pdMoneyMultiplier = dPlantRate / dPresentRate;
 
   ZEL_GetCurrencyExchangeRate(engr_symbol.sz, plant_symbol.sz, szPlantBase, *pdConvRatePLCUperELCU);
 
+  // A productivity of 100 percent of the base is a man-hour multiplier of 1.
   FormatText(szSlot, sizeof szSlot, "%s_%s", kProductivitySlot, base_upper.Text());
-  if (!ReadPositive(szDbPath, plant_object, szSlot, dValue)) {
-    WarningBox(
-        "Invalid manhour multiplier in relocation DB.  Value set to = 1.0.  Please check manhour "
-        "mulitplier after relocation");
-    dValue = 100.0;
-  }
-  *pdManhourMultiplier = 100.0 / dValue;
+  *pdManhourMultiplier = 100.0 / PositiveOr(szDbPath, plant_object, szSlot, 100.0, WarningBox,
+                                            kInvalidManhourMultiplier);
 
-  constexpr const char* kInvalidProductivity =
-      "Invalid productivity in relocation DB.  Value set to = 1.0.  Please check productivity "
-      "after relocation";
-  double dPlantProductivity = 0;
-  if (!ReadPositive(szDbPath, plant_object, kProductivitySlot, dPlantProductivity)) {
-    m_printf("%s", kInvalidProductivity);
-    dPlantProductivity = 1.0;
-  }
-  double dPresentProductivity = 0;
-  if (!ReadPositive(szDbPath, present_object, kProductivitySlot, dPresentProductivity)) {
-    m_printf("%s", kInvalidProductivity);
-    dPresentProductivity = 1.0;
-  }
+  const double dPlantProductivity = PositiveOr(szDbPath, plant_object, kProductivitySlot, 1.0,
+                                               WarningMessage, kInvalidProductivity);
+  const double dPresentProductivity = PositiveOr(szDbPath, present_object, kProductivitySlot, 1.0,
+                                                 WarningMessage, kInvalidProductivity);
   *pdProductivityMultiplier = dPlantProductivity / dPresentProductivity;
 
   std_store.Close(0);
