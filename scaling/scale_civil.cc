@@ -1,4 +1,4 @@
-// Civil specs (GCIVIL), record 2214.
+// Civil card (GCIVIL), record 2214.
 #include <span>
 
 #include "scaling/card_scalers.h"

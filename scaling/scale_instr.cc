@@ -1,4 +1,4 @@
-// Instrumentation specs (GINSTR), record 2215: distances grow with capacity.
+// Instrumentation card (GINSTR), record 2215: distances grow with capacity.
 #include "scaling/card_scalers.h"
 
 namespace {

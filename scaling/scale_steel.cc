@@ -1,4 +1,4 @@
-// Steel specs (GSTEEL), record 2254: no field is scaled; the valid record is
+// Steel card (GSTEEL), record 2254: no field is scaled; the valid record is
 // committed so that the card's section appears in the report.
 #include "scaling/card_scalers.h"
 
