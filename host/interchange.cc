@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/czu_object.h"
+#include "host/project_run.h"
 #include "host/store_file.h"
 
 namespace zu {
@@ -232,6 +233,11 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
       if (!std_store->CommitBatch() || !flat_file->CommitBatch())
         throw BadInput{"", "cannot write the store: " + std_store->last_error()};
     }
+    // The old files are swapped out under a run's lock: a relocation of the
+    // project ends before, and one that waits opens the new files after.
+    // A project whose store cannot be opened is replaced all the same.
+    ProjectRun hold(dir);
+    if (!hold.Started() && hold.Busy()) throw BadInput{"", hold.error()};
     StoreFile::Forget(std_path.string());
     StoreFile::Forget(flat_path.string());
     fs::rename(std_stage, std_path, error);

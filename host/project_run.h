@@ -9,7 +9,9 @@
 // exactly as they were; so does a run in which any write failed.
 //
 // A second process that opens a run on the same project while one is open
-// waits the store's busy timeout and then fails (Busy()).
+// waits the store's busy timeout and then fails (Busy()). An import takes the
+// same lock to replace the project's files, so a run never writes into files
+// that an import has replaced: it opens the new ones.
 #pragma once
 
 #include <memory>
@@ -42,11 +44,14 @@ class ProjectRun {
   const std::string& error() const { return error_; }
 
  private:
+  void Open();
+
   std::string dir_;
   std::shared_ptr<StoreFile> std_store_;
   std::shared_ptr<StoreFile> flat_file_;
   bool started_ = false;
   bool busy_ = false;
+  bool owns_batch_ = false;
   std::string error_;
 };
 

@@ -1,6 +1,7 @@
 #include "host/store_file.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -128,6 +129,15 @@ std::string Qualified(const char* sql, const std::string& schema) {
   return text;
 }
 
+// Device and inode of the file at path, zero when there is none. Taken before
+// SQLite opens the file: should the file be replaced in between, the handle
+// only looks replaced (IsStillAtPath), which is safe.
+std::pair<unsigned long long, unsigned long long> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {0, 0};
+  return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+}
+
 // True when the schema of db holds the store tables.
 bool IsStore(sqlite3* db, const std::string& schema = "main") {
   sqlite3_stmt* statement = nullptr;
@@ -181,6 +191,7 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create)
   std::error_code error;
   const bool exists = std::filesystem::is_regular_file(key, error);
   if (!exists && !create) return nullptr;
+  const auto identity = IdentityOf(key);
   sqlite3* db = OpenDatabase(key, SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE));
   if (db == nullptr) return nullptr;
   if (!exists) {
@@ -194,6 +205,8 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create)
     return nullptr;
   }
   std::shared_ptr<StoreFile> store(new StoreFile(key, std::make_shared<Connection>(db), "main"));
+  // A file made here has its identity only now.
+  store->identity_ = exists ? identity : IdentityOf(key);
   Registry()[key] = store;
   return store;
 }
@@ -223,6 +236,7 @@ std::shared_ptr<StoreFile> StoreFile::AttachTo(const std::shared_ptr<StoreFile>&
     host->last_error_ = "attach: no store " + key;
     return nullptr;
   }
+  const auto identity = IdentityOf(key);
   sqlite3_stmt* attach = nullptr;
   const std::string sql = std::string("ATTACH DATABASE ?1 AS ") + kAttachedSchema;
   bool ok = sqlite3_prepare_v2(host->db_, sql.c_str(), -1, &attach, nullptr) == SQLITE_OK;
@@ -243,8 +257,14 @@ std::shared_ptr<StoreFile> StoreFile::AttachTo(const std::shared_ptr<StoreFile>&
   }
   connection.attached_path = key;
   std::shared_ptr<StoreFile> store(new StoreFile(key, host->connection_, kAttachedSchema));
+  store->identity_ = identity;
   Registry()[key] = store;
   return store;
+}
+
+bool StoreFile::IsStillAtPath() const {
+  const auto now = IdentityOf(path_);
+  return now.second != 0 && now == identity_;
 }
 
 std::shared_ptr<StoreFile> StoreFile::CreateFresh(const std::string& path) {
@@ -257,7 +277,9 @@ std::shared_ptr<StoreFile> StoreFile::CreateFresh(const std::string& path) {
     sqlite3_close(db);
     return nullptr;
   }
-  return std::shared_ptr<StoreFile>(new StoreFile(path, std::make_shared<Connection>(db), "main"));
+  std::shared_ptr<StoreFile> store(new StoreFile(path, std::make_shared<Connection>(db), "main"));
+  store->identity_ = IdentityOf(path);
+  return store;
 }
 
 void StoreFile::Forget(const std::string& path) {

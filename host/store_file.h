@@ -59,6 +59,10 @@ class StoreFile {
   StoreFile& operator=(const StoreFile&) = delete;
 
   const std::string& path() const { return path_; }
+  // False when the file at path() is no longer the file this handle opened
+  // (an import replaced it, or it was removed): writes through this handle
+  // would reach a file that no one reads again.
+  bool IsStillAtPath() const;
   const std::string& last_error() const { return last_error_; }
 
   // Object id, or 0 when there is none.
@@ -109,6 +113,7 @@ class StoreFile {
   bool EndWrite(bool ok);
 
   std::string path_;
+  std::pair<unsigned long long, unsigned long long> identity_{};  // device and inode, as opened
   std::shared_ptr<Connection> connection_;
   sqlite3* db_ = nullptr;
   std::string schema_;  // "main", or the name the file is attached under

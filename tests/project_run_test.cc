@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -261,6 +262,12 @@ TEST_F(ProjectCommandRunTest, ASecondProcessWaitsABoundedTimeAndFails) {
                              ": the project is in use by another process; waited 10 seconds for "
                              "it, nothing was changed\n");
     }
+    // An import does not swap the files out from under a run either.
+    const RunResult import = RunZel({"project", "import", dir, zel_test::kSampleProject});
+    EXPECT_EQ(import.status, 2);
+    EXPECT_EQ(import.err, "zel: " + zel_test::kSampleProject + ": " + dir +
+                              ": the project is in use by another process; waited 10 seconds for "
+                              "it, nothing was changed\n");
     EXPECT_EQ(ExportOf(dir), *original_);
   }
   // Free again, the project relocates.
@@ -296,6 +303,36 @@ TEST_F(ProjectCommandRunTest, TwoRelocationsAtOnceRunOneAfterTheOther) {
     const std::string both = ExportOf(dir);
     EXPECT_TRUE(both == one_order || both == other_order) << both;
   }
+}
+
+TEST_F(ProjectCommandRunTest, ARunThatWaitedWritesTheFilesAnImportPutInPlace) {
+  // The project an import puts in place: the sample moved to Japan.
+  const std::string replacement = FreshProject("replacement");
+  ASSERT_EQ(Relocate(replacement, "JAPAN - EAST", "JAPAN - EAST").status, 0);
+  const std::string expected_dir = FreshProject("expected");
+  CopyProject(replacement, expected_dir);
+  ASSERT_EQ(Relocate(expected_dir).status, 0);
+  const std::string expected = ExportOf(expected_dir);
+
+  const std::string dir = FreshProject();
+  pid_t relocation = -1;
+  {
+    zu::ProjectRun holder(dir);
+    ASSERT_TRUE(holder.Started()) << holder.error();
+    relocation = zel_test::SpawnZel(
+        {"--cache-dir", Cache(), "relocate", dir, "--plant", kPlant, "--engr", kEngr}, tmp_.path());
+    ASSERT_GT(relocation, 0);
+    // Give the relocation time to open the old files and wait for their
+    // lock; then swap the files as an import does, under the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const char* name : {"STD", "INDEXING.DAT"}) {
+      std::filesystem::copy_file(replacement + "/" + name, dir + "/" + name + ".new");
+      std::filesystem::rename(dir + "/" + name + ".new", dir + "/" + name);
+    }
+  }
+  EXPECT_EQ(zel_test::WaitStatus(relocation), 0);
+  // Its writes went to the files that are the project now, not to the old ones.
+  EXPECT_EQ(ExportOf(dir), expected);
 }
 
 }  // namespace
