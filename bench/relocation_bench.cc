@@ -109,6 +109,7 @@ bool MeasureFloor(const fs::path& master, const fs::path& copy, int repeat,
     bool ok = zel_bench::ReadProject(copy.string(), relocated, error);
     for (int i = 0; ok && i < repeat; ++i) {
       ok = FreshCopy(master, copy);
+      if (!ok) error = "cannot copy " + master.string();
       const auto start = std::chrono::steady_clock::now();
       ok = ok && zel_bench::WriteProjectOnce(copy.string(), relocated, error);
       const auto end = std::chrono::steady_clock::now();
