@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "bench/measured_run.h"
@@ -88,6 +89,19 @@ bool RunTool(const Options& options, const std::vector<std::string>& args, const
   for (const std::string& arg : args) line += " " + arg;
   return Fail(line + " exited with " + std::to_string(run.exit_status) + " (see " +
               (cwd / "zel.log").string() + ")");
+}
+
+// The report's heading of the last generated area ("" when the sample has no
+// areas).
+std::string LastAreaHeading(const std::string& sample_text, long n) {
+  const auto sample = nlohmann::ordered_json::parse(sample_text, nullptr, false);
+  if (!sample.is_object() || !sample.contains("areas") || !sample["areas"].is_array() ||
+      sample["areas"].empty())
+    return "";
+  const auto& area = sample["areas"][static_cast<std::size_t>((n - 1) % sample["areas"].size())];
+  if (!area.contains("name") || !area["name"].is_string()) return "";
+  return "------Area = " + zel_bench::GeneratedEntryName(area["name"].get<std::string>(), n) +
+         "------";
 }
 
 // The floor's runs, each on a fresh copy of master, of writing what the
@@ -165,6 +179,13 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
     relocate.push_back(run.seconds);
     relocate_peak.push_back(Mib(run.peak_kib * 1024.0));
   }
+
+  // A relocation that skipped entries would look fast: the report must reach
+  // the last area.
+  const std::string last_area = LastAreaHeading(sample_text, figures.n);
+  if (!last_area.empty() &&
+      ReadText((dir / "ZelReport.txt").string()).find(last_area) == std::string::npos)
+    return Fail((dir / "ZelReport.txt").string() + " does not reach \"" + last_area + "\"");
 
   // The floor writes what the relocation left in the stores.
   if (!MeasureFloor(master, copy, options.repeat, floor)) return false;
