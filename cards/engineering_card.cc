@@ -9,7 +9,8 @@ namespace {
 
 constexpr const char* kWorkforceField = "CsEngineeringWorkforceNumber";
 
-// Reads every list of the card from the country data into its rows.
+// Reads every list of the card from the country data into its rows, with a
+// message for each slot that holds no list; result is the last list's reading.
 std::vector<SlotRows> ReadLists(const EngineeringCard& card, const CzuGenericObject& data,
                                 double rateFactor, int& result) {
   std::vector<SlotRows> rows;
