@@ -23,11 +23,11 @@ ProjectRun::ProjectRun(const std::string& dir) : dir_(dir) {
     if (!started_ || !std_store_) return;
     // The run holds the files that are the project only if no import renamed
     // new ones into place while it waited for the lock.
-    if (std_store_->IsStillAtPath() && flat_file_->IsStillAtPath()) return;
+    if (std_store_->IsStillAtPath() && (!flat_file_ || flat_file_->IsStillAtPath())) return;
     if (owns_batch_) std_store_->RollbackBatch();
     started_ = false;
     StoreFile::Forget(std_store_->path());
-    StoreFile::Forget(flat_file_->path());
+    if (flat_file_) StoreFile::Forget(flat_file_->path());
     std_store_.reset();
     flat_file_.reset();
   }
@@ -44,9 +44,11 @@ void ProjectRun::Open() {
     started_ = true;
     return;
   }
+  // A file that is not a store is no project: nothing to guard, and the
+  // library answers for it with its own message.
   std_store_ = StoreFile::Open(std_path.string(), false);
   if (!std_store_) {
-    error_ = dir + ": the project store cannot be opened";
+    started_ = true;
     return;
   }
   // A flat file made here holds only the store's tables: the project reads
@@ -56,7 +58,10 @@ void ProjectRun::Open() {
     return;
   }
   flat_file_ = StoreFile::AttachTo(std_store_, flat_path.string());
-  if (!flat_file_) {
+  // A flat file that is not a store cannot be written by anyone: the run
+  // guards "STD" alone, and the location-index card reports the file.
+  const bool flat_file_unusable = !flat_file_ && !StoreFile::Open(flat_path.string(), false);
+  if (!flat_file_ && !flat_file_unusable) {
     error_ = dir + ": " + kFlatFileName + " cannot be opened with the project (" +
              std_store_->last_error() + ")";
     return;

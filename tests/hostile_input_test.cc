@@ -409,6 +409,26 @@ TEST_F(HostileInputTest, ProjectAndScenarioNamesLongerThanTheirBuffers) {
   ExpectSoundStores();
 }
 
+TEST_F(HostileInputTest, ProjectFilesThatAreNotStores) {
+  ASSERT_NO_FATAL_FAILURE(Import(*database_, *project_));
+  // A flat file that is no store: the relocation of "STD" goes on, the file
+  // is left as it was.
+  WriteFile(Project() + "/INDEXING.DAT", "not a store");
+  RunResult run = Relocates();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(Project() + "/INDEXING.DAT"), "not a store");
+  EXPECT_NE(ExportOf(Project()), original_);
+  // A standard-basis store that is no store: no project.
+  WriteFile(Project() + "/STD", "not a store either");
+  run = Relocates();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zel: " + Project() + ": no project\n");
+  EXPECT_EQ(ReadFile(Project() + "/STD"), "not a store either");
+  run = Scales();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zel: " + Project() + ": no project\n");
+}
+
 // ---- location names ----
 
 TEST_F(HostileInputTest, LocationNamesWithQuotesSqlAnd8BitBytes) {

@@ -3,6 +3,7 @@
 #include "host/project_run.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -130,6 +131,24 @@ TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
                               0),
             0u)
       << run.error();
+  EXPECT_EQ(ExportOf(dir), original);
+}
+
+TEST(ProjectRunTest, AStoreInWalModeIsRefused) {
+  // In WAL mode SQLite does not commit attached files together.
+  TempDir tmp;
+  const std::string dir = tmp / "project";
+  ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/STD").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const std::string original = ExportOf(dir);
+  zu::ProjectRun run(dir);
+  EXPECT_FALSE(run.Started());
+  EXPECT_EQ(run.error(), dir + ": INDEXING.DAT cannot be opened with the project (attach: " + dir +
+                             "/INDEXING.DAT is not a store that can be committed with " + dir +
+                             "/STD)");
   EXPECT_EQ(ExportOf(dir), original);
 }
 
