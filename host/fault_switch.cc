@@ -84,7 +84,9 @@ int Sync(sqlite3_file* f, int flags) {
 int FileSize(sqlite3_file* f, sqlite3_int64* size) {
   return Of(f)->Real()->pMethods->xFileSize(Of(f)->Real(), size);
 }
-int Lock(sqlite3_file* f, int level) { return Of(f)->Real()->pMethods->xLock(Of(f)->Real(), level); }
+int Lock(sqlite3_file* f, int level) {
+  return Of(f)->Real()->pMethods->xLock(Of(f)->Real(), level);
+}
 int Unlock(sqlite3_file* f, int level) {
   return Of(f)->Real()->pMethods->xUnlock(Of(f)->Real(), level);
 }
@@ -101,10 +103,25 @@ int DeviceCharacteristics(sqlite3_file* f) {
 
 // Version 1 of the methods: no shared memory, so no WAL, which the stores
 // never use.
-const sqlite3_io_methods kCountingMethods = {
-    1,        Close,      Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock,
-    FileControl, SectorSize, DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr};
+const sqlite3_io_methods kCountingMethods = {1,
+                                             Close,
+                                             Read,
+                                             Write,
+                                             Truncate,
+                                             Sync,
+                                             FileSize,
+                                             Lock,
+                                             Unlock,
+                                             CheckReservedLock,
+                                             FileControl,
+                                             SectorSize,
+                                             DeviceCharacteristics,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
   CountingFile* counting = Of(file);

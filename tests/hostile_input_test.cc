@@ -15,8 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,46 +76,56 @@ const struct {
   const char* name;
   Mutation mutate;
 } kMutations[] = {
-    {"a text where a number is", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"a text where a number is",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        return IsNumber(v) ? ordered_json("abc") : v;
      }},
-    {"a list where a text is", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"a list where a text is",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        return v.is_string() ? ordered_json::array({"a", "b"}) : v;
      }},
-    {"a number where a text is", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"a number where a text is",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        return v.is_string() ? ordered_json(12345.5) : v;
      }},
-    {"an empty list", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"an empty list",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        return v.is_array() ? ordered_json::array() : v;
      }},
-    {"a list longer than any array", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"a list longer than any array",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        if (!v.is_array()) return v;
        ordered_json items = ordered_json::array();
        for (int i = 0; i < 300; ++i) items.push_back(std::to_string(i));
        return items;
      }},
-    {"list elements longer than a row", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"list elements longer than a row",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        return v.is_array() ? ordered_json::array({kLongText, kLongText}) : v;
      }},
-    {"a text longer than a buffer", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"a text longer than a buffer",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        return v.is_string() ? ordered_json(kLongText) : v;
      }},
-    {"8-bit bytes", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"8-bit bytes",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        return v.is_string() ? ordered_json("M\u00dcNCHEN \u00ff\u00e9\u0080") : v;
      }},
-    {"quotes, SQL and printf directives", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"quotes, SQL and printf directives",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        return v.is_string() ? ordered_json("x'); DROP TABLE objects; -- \" %s%n%s") : v;
      }},
-    {"an empty text", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"an empty text",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        return v.is_string() ? ordered_json("") : v;
      }},
-    {"units longer than a buffer", [](const ordered_json& v) -> std::optional<ordered_json> {
+    {"units longer than a buffer",
+     [](const ordered_json& v) -> std::optional<ordered_json> {
        if (!v.is_object()) return v;
        return ordered_json{{"value", v["value"]}, {"units", kLongText}};
      }},
-    {"no value at all", [](const ordered_json&) -> std::optional<ordered_json> {
-       return std::nullopt;
-     }},
+    {"no value at all",
+     [](const ordered_json&) -> std::optional<ordered_json> { return std::nullopt; }},
 };
 
 // Numbers whose arithmetic overflows (or divides by almost nothing).
@@ -161,7 +171,8 @@ class HostileInputTest : public ::testing::Test {
 
   // Imports both files (they must import: the hostile part is their content).
   void Import(const ordered_json& database, const ordered_json& project) {
-    const RunResult db = RunZel({"--cache-dir", Cache(), "relocdb", "import", "-"}, database.dump());
+    const RunResult db =
+        RunZel({"--cache-dir", Cache(), "relocdb", "import", "-"}, database.dump());
     ASSERT_EQ(db.status, 0) << db.err;
     const RunResult p = RunZel({"project", "import", Project(), "-"}, project.dump());
     ASSERT_EQ(p.status, 0) << p.err;
@@ -183,13 +194,16 @@ class HostileInputTest : public ::testing::Test {
     }
     return messages;
   }
-  RunResult Relocate(const std::string& plant = "GERMANY", const std::string& engr = "UNITED KINGDOM") {
+  RunResult Relocate(const std::string& plant = "GERMANY",
+                     const std::string& engr = "UNITED KINGDOM") {
     return Run({"relocate", Project(), "--plant", plant, "--engr", engr});
   }
   RunResult Scale() {
     return Run({"scale", Project(), "--money", "1.25", "--manhours", "0.8", "--capacity", "2"});
   }
-  RunResult Multipliers() { return Run({"multipliers", Project(), "--plant", "36", "--engr", "41"}); }
+  RunResult Multipliers() {
+    return Run({"multipliers", Project(), "--plant", "36", "--engr", "41"});
+  }
 
   // Runs a command that must end: 0 or 1 (never a signal or a usage error);
   // one that could not write says why and left the project as it was.
@@ -203,14 +217,21 @@ class HostileInputTest : public ::testing::Test {
     }
     return run;
   }
-  RunResult Relocates() { return EndsCleanly([this] { return Relocate(); }); }
-  RunResult Scales() { return EndsCleanly([this] { return Scale(); }); }
-  RunResult Multiplies() { return EndsCleanly([this] { return Multipliers(); }); }
+  RunResult Relocates() {
+    return EndsCleanly([this] { return Relocate(); });
+  }
+  RunResult Scales() {
+    return EndsCleanly([this] { return Scale(); });
+  }
+  RunResult Multiplies() {
+    return EndsCleanly([this] { return Multipliers(); });
+  }
 
   // Every store passes SQLite's check, and the project exports to a file that
   // imports again and exports the same.
   void ExpectSoundStores() {
-    for (const std::string& file : {Project() + "/STD", Project() + "/INDEXING.DAT", Cache() + "/ZEL"})
+    for (const std::string& file :
+         {Project() + "/STD", Project() + "/INDEXING.DAT", Cache() + "/ZEL"})
       EXPECT_EQ(IntegrityOf(file), "ok") << file;
     const std::string exported = ExportOf(Project());
     ASSERT_FALSE(exported.empty());
@@ -249,9 +270,18 @@ TEST_F(HostileInputTest, PlantCountryDataOfTheWrongShape) {
       "No location index values present for the relocated country."};
   // The messages the system shows for each shape, in kMutations order.
   const std::vector<std::string> kExpected[] = {
-      kProductivityMessage, kPowerMessage, kPowerMessage,
+      kProductivityMessage,
+      kPowerMessage,
+      kPowerMessage,
       {"No location index values present for the relocated country."},
-      {}, {}, kPowerMessage, kPowerMessage, kPowerMessage, kPowerMessage, {}, kNoSlots};
+      {},
+      {},
+      kPowerMessage,
+      kPowerMessage,
+      kPowerMessage,
+      kPowerMessage,
+      {},
+      kNoSlots};
   static_assert(std::size(kExpected) == std::size(kMutations));
   for (std::size_t i = 0; i < std::size(kMutations); ++i) {
     SCOPED_TRACE(kMutations[i].name);
@@ -323,9 +353,8 @@ TEST_F(HostileInputTest, NumbersThatAreNotFiniteInTheDatabase) {
   static const struct {
     const char* name;
     double number;
-  } kCases[] = {{"inf", HUGE_VAL},
-                {"-inf", -HUGE_VAL},
-                {"NaN", std::numeric_limits<double>::quiet_NaN()}};
+  } kCases[] = {
+      {"inf", HUGE_VAL}, {"-inf", -HUGE_VAL}, {"NaN", std::numeric_limits<double>::quiet_NaN()}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(Import(*database_, *project_));
@@ -336,7 +365,8 @@ TEST_F(HostileInputTest, NumbersThatAreNotFiniteInTheDatabase) {
     const std::string line = LastLine(run.err);
     EXPECT_NE(line.find("zel: " + Project() +
                         ": the project could not be written; nothing was changed (a write of the "
-                        "run failed: " + Project() + "/STD: write: the value of \""),
+                        "run failed: " +
+                        Project() + "/STD: write: the value of \""),
               std::string::npos)
         << line;
     EXPECT_NE(line.find(kNotFinite), std::string::npos) << line;
@@ -359,13 +389,15 @@ TEST_F(HostileInputTest, ProjectRecordsOfTheWrongKind) {
     SCOPED_TRACE(name);
     ordered_json project = *project_;
     for (const char* section : {"records", "objects"}) {
-      for (auto& [key, fields] : project[section].items()) fields = MutateFields(fields, mutate, keep);
+      for (auto& [key, fields] : project[section].items())
+        fields = MutateFields(fields, mutate, keep);
     }
     for (auto& [key, entries] : project["itemsets"].items()) {
       for (auto& entry : entries) entry["fields"] = MutateFields(entry["fields"], mutate, keep);
     }
     for (const char* section : {"areas", "indexing"}) {
-      for (auto& entry : project[section]) entry["fields"] = MutateFields(entry["fields"], mutate, keep);
+      for (auto& entry : project[section])
+        entry["fields"] = MutateFields(entry["fields"], mutate, keep);
     }
     ASSERT_NO_FATAL_FAILURE(Import(*database_, project));
     Multiplies();
@@ -443,16 +475,21 @@ TEST_F(HostileInputTest, LocationNamesWithQuotesSqlAnd8BitBytes) {
   } kNames[] = {{"O'BRIEN'); DROP TABLE OBJECTS; --", true, ""},
                 {"\"QUOTED\" PLANT", true, ""},
                 {"%S%N%S%N", true, ""},
-                {"M\xc3\x9c" "NCHEN", true, ""},
-                {"M\xc3\x9c" "NCHEN \xff\xfe", false, "M\xc3\x9c" "NCHEN \xc3\xbf\xc3\xbe"},
+                {"M\xc3\x9c"
+                 "NCHEN",
+                 true, ""},
+                {"M\xc3\x9c"
+                 "NCHEN \xff\xfe",
+                 false,
+                 "M\xc3\x9c"
+                 "NCHEN \xc3\xbf\xc3\xbe"},
                 {std::string(600, 'L'), true, ""}};
   for (const auto& [name, in_database, logged] : kNames) {
     SCOPED_TRACE(name.substr(0, 40));
     ordered_json database = *database_;
     if (in_database) database["objects"]["###___Location Symbols"][name] = 36;
     ASSERT_NO_FATAL_FAILURE(Import(database, *project_));
-    const std::string database_before =
-        RunZel({"--cache-dir", Cache(), "relocdb", "export"}).out;
+    const std::string database_before = RunZel({"--cache-dir", Cache(), "relocdb", "export"}).out;
 
     const RunResult code = Run({"code", name});
     EXPECT_EQ(code.status, 0);
@@ -469,7 +506,8 @@ TEST_F(HostileInputTest, LocationNamesWithQuotesSqlAnd8BitBytes) {
       const std::string shown = logged.empty() ? name.substr(0, 511) : logged;
       const std::vector<std::string> messages = Messages();
       ASSERT_FALSE(messages.empty());
-      EXPECT_EQ(messages[0], "Unable to determine the country code for " + shown + " in relocation DB\n");
+      EXPECT_EQ(messages[0],
+                "Unable to determine the country code for " + shown + " in relocation DB\n");
     }
     EXPECT_EQ(RunZel({"--cache-dir", Cache(), "relocdb", "export"}).out, database_before);
     ExpectSoundStores();
@@ -489,13 +527,15 @@ TEST_F(HostileInputTest, InterchangeFilesThatAreNotWellFormed) {
        "<stdin>: not JSON: [json.exception.parse_error.101] parse error at line 1, column 26: "
        "syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: "
        "'\"\xff'"},
-      {std::string(100000, '[') + std::string(100000, ']'), "<stdin>: a project file is a JSON object"},
+      {std::string(100000, '[') + std::string(100000, ']'),
+       "<stdin>: a project file is a JSON object"},
       {R"({"records": {"99999999999": {}}})",
        "<stdin>: records/99999999999: the type code \"99999999999\" is not a number"},
       {R"({"records": {"-1": {}}})", "<stdin>: records/-1: the type code \"-1\" is not a number"},
-      {"", "<stdin>: not JSON: [json.exception.parse_error.101] parse error at line 1, column 1: "
-           "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
-           "literal"},
+      {"",
+       "<stdin>: not JSON: [json.exception.parse_error.101] parse error at line 1, column 1: "
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+       "literal"},
   };
   ASSERT_NO_FATAL_FAILURE(Import(*database_, *project_));
   const std::string database_before = RunZel({"--cache-dir", Cache(), "relocdb", "export"}).out;

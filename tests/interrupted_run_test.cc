@@ -28,10 +28,10 @@ using zel_test::TempDir;
 constexpr int kKilled = 128 + 9;  // the exit status of a process killed by SIGKILL
 
 struct Outcomes {
-  int points = 0;      // kill points tried
-  int original = 0;    // projects left untouched
-  int completed = 0;   // projects left completely relocated
-  int neither = 0;     // projects half done: the fault this test guards against
+  int points = 0;     // kill points tried
+  int original = 0;   // projects left untouched
+  int completed = 0;  // projects left completely relocated
+  int neither = 0;    // projects half done: the fault this test guards against
 };
 
 class InterruptedRunTest : public ::testing::Test {
@@ -49,10 +49,10 @@ class InterruptedRunTest : public ::testing::Test {
 
   static std::vector<std::string> Args(const std::string& command, const std::string& dir) {
     if (command == "relocate")
-      return {"--cache-dir", Cache(), "relocate", dir, "--plant", "GERMANY", "--engr",
-              "UNITED KINGDOM"};
-    return {"--cache-dir", Cache(), "scale", dir, "--money", "1.25", "--manhours", "0.8",
-            "--capacity", "2"};
+      return {"--cache-dir", Cache(),   "relocate", dir,
+              "--plant",     "GERMANY", "--engr",   "UNITED KINGDOM"};
+    return {"--cache-dir", Cache(),      "scale", dir,          "--money",
+            "1.25",        "--manhours", "0.8",   "--capacity", "2"};
   }
 
   std::string FreshProject() {
@@ -155,7 +155,8 @@ TEST_F(InterruptedRunTest, KilledAtRandomDelays) {
       std::chrono::steady_clock::now() - started);
 
   const char* seed_text = std::getenv("ZEL_KILL_TEST_SEED");
-  const unsigned seed = seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261222u;
+  const unsigned seed =
+      seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261222u;
   std::mt19937 random(seed);
   std::uniform_int_distribution<long long> delay(0, whole_run.count());
   Outcomes outcomes;

@@ -126,8 +126,10 @@ TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
   const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, 2230, "");
   EXPECT_FALSE(std_store->SaveFields(record, {{"Currency Symbol", zu::Value::Text("EUR")}}));
   EXPECT_FALSE(run.Commit());
-  EXPECT_EQ(run.error().rfind(dir + ": the project could not be written; nothing was changed (a "
-                                    "write of the run failed: " + tmp.path() + "/project/INDEXING.DAT: ",
+  EXPECT_EQ(run.error().rfind(dir +
+                                  ": the project could not be written; nothing was changed (a "
+                                  "write of the run failed: " +
+                                  tmp.path() + "/project/INDEXING.DAT: ",
                               0),
             0u)
       << run.error();
@@ -216,8 +218,8 @@ TEST_F(ProjectCommandRunTest, AFailedWriteLeavesTheProjectAsItWasAndFails) {
   static const struct {
     const char* command;
     const char* write;
-  } kCases[] = {{"relocate", "1"},  {"relocate", "2"}, {"relocate", "60"},
-                {"relocate", "120"}, {"scale", "1"},   {"scale", "5"}};
+  } kCases[] = {{"relocate", "1"},   {"relocate", "2"}, {"relocate", "60"},
+                {"relocate", "120"}, {"scale", "1"},    {"scale", "5"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.command) + " write " + c.write);
     const std::string dir = FreshProject(std::string(c.command) + c.write);
@@ -228,8 +230,10 @@ TEST_F(ProjectCommandRunTest, AFailedWriteLeavesTheProjectAsItWasAndFails) {
     }
     EXPECT_EQ(run.status, 1);
     const std::string prefix =
-        "zel: " + dir + ": the project could not be written; nothing was changed (a write of the "
-        "run failed: " + dir + "/";
+        "zel: " + dir +
+        ": the project could not be written; nothing was changed (a write of the "
+        "run failed: " +
+        dir + "/";
     const std::string line = LastLine(run.err);
     EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
     EXPECT_NE(line.find(": write: database or disk is full (fault switch))"), std::string::npos)
@@ -240,8 +244,10 @@ TEST_F(ProjectCommandRunTest, AFailedWriteLeavesTheProjectAsItWasAndFails) {
   const std::string dir = FreshProject("first");
   ScopedEnv fault("ZEL_FAULT_FAIL_WRITE", "1");
   EXPECT_EQ(LastLine(Relocate(dir).err),
-            "zel: " + dir + ": the project could not be written; nothing was changed (a write of "
-            "the run failed: " + dir + "/STD: write: database or disk is full (fault switch))");
+            "zel: " + dir +
+                ": the project could not be written; nothing was changed (a write of "
+                "the run failed: " +
+                dir + "/STD: write: database or disk is full (fault switch))");
 }
 
 TEST_F(ProjectCommandRunTest, AFullDiskLeavesTheProjectAsItWasAndFails) {
@@ -260,8 +266,8 @@ TEST_F(ProjectCommandRunTest, AFullDiskLeavesTheProjectAsItWasAndFails) {
       }
       EXPECT_EQ(run.status, 1) << run.err;
       const std::string line = LastLine(run.err);
-      EXPECT_EQ(line.rfind("zel: " + dir + ": the project could not be written; nothing was changed (",
-                           0),
+      EXPECT_EQ(line.rfind(
+                    "zel: " + dir + ": the project could not be written; nothing was changed (", 0),
                 0u)
           << line;
       EXPECT_EQ(ExportOf(dir), *original_);
@@ -313,8 +319,9 @@ TEST_F(ProjectCommandRunTest, TwoRelocationsAtOnceRunOneAfterTheOther) {
     const pid_t a = zel_test::SpawnZel(
         {"--cache-dir", Cache(), "relocate", dir, "--plant", "GERMANY", "--engr", "GERMANY"},
         tmp_ / "a");
-    const pid_t b = zel_test::SpawnZel(
-        {"--cache-dir", Cache(), "relocate", dir, "--plant", "JAPAN - EAST", "--engr", "JAPAN - EAST"}, tmp_ / "b");
+    const pid_t b = zel_test::SpawnZel({"--cache-dir", Cache(), "relocate", dir, "--plant",
+                                        "JAPAN - EAST", "--engr", "JAPAN - EAST"},
+                                       tmp_ / "b");
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
     EXPECT_EQ(zel_test::WaitStatus(a), 0);

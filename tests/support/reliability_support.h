@@ -2,8 +2,8 @@
 // cache, project copies, exports, and zel processes that the test may kill.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
