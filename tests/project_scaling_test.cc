@@ -504,6 +504,237 @@ TEST_F(ProjectScalingTest, PowerDistributionCapacitiesDoubleWithoutMoney) {
   EXPECT_EQ(line["PdTransmissionDistanceSupply"]["units"], "KM");
 }
 
+// Every card's fields as the cost tables give them: name, factor and capacity
+// exponent, in report order. A field whose name is misspelt in a scaler is
+// never read, and so silently never scaled; this walks every one.
+struct TableField {
+  std::string name;
+  char factor;      // 'M' money, 'H' man-hours, 'E' engineering money, '-' none
+  double exponent;  // NaN: no power law
+};
+
+struct TableCard {
+  const char* code;
+  const char* heading;
+  const char* entry_line;  // nullptr: a single record
+  std::size_t optional;    // leading fields scaled only under option 0
+  char option;             // 'C' civil option, 'E' engineering option, '-' none
+  std::vector<TableField> fields;
+};
+
+std::vector<TableCard> CostTables() {
+  const double kNoLaw = std::nan("");
+  const std::vector<TableField> pc_item = {
+      {"PcAdvancedControlCostPerIOCount", 'M', 0},  {"PcDistanceOperatorCenter", '-', 0.3},
+      {"PcDistanceToMotorControlCenter", '-', 0.3}, {"PcHardwareCostPerIOCount", 'M', 0},
+      {"PcSoftwareCostPerIOCount", 'M', 0},         {"PcSupervisoryControlCostPerIOCount", 'M', 0},
+      {"PcTotalControlCenterCost", 'M', 0.088}};
+  std::vector<TableField> pc_plc = pc_item;
+  pc_plc.push_back({"PcDistanceIORack", '-', 0.3});
+  std::vector<TableField> discipline;
+  for (const char* prefix : {"", "[2] ", "[3] ", "[4] "}) {
+    discipline.push_back({prefix + std::string("EnEngineeringDisciplineTotalHours"), 'H', 0.1561});
+    discipline.push_back({prefix + std::string("EnEngineeringDisciplineWageRate"), 'E', 0});
+  }
+  const std::string royalty = "Royalty, Licensing, and Misc. Special Charges - Item ";
+  return {
+      {"2326",
+       "\n\n----------T Card information----------",
+       nullptr,
+       0,
+       '-',
+       {{"Construction Overhead - Cost", 'M', 0.1561},
+        {"Contingencies - Cost", 'M', 0.4542},
+        {"Domestic - Cost", 'M', 0.5152},
+        {"Engineering Fee - Cost", 'M', kNoLaw},
+        {"Field Supervision - Cost", 'M', kNoLaw},
+        {royalty + "1 Cost", 'M', 0.3694},
+        {royalty + "2 Cost", 'M', 0.3694},
+        {royalty + "3 Cost", 'M', 0.3694},
+        {royalty + "4 Cost", 'M', 0.3694},
+        {"Taxes & Permits - Cost", 'M', 0.5152}}},
+      {"2214",
+       "\n\n----------CIVIL Card information----------",
+       nullptr,
+       2,
+       'C',
+       {{"GpTypeBConcreteCost", 'M', 0},
+        {"GpRebarCost", 'M', 0},
+        {"GpBackfillMaterialCost", 'M', 0},
+        {"GpTypeAConcreteCost", 'M', 0},
+        {"GpTypeCConcreteCost", 'M', 0},
+        {"GpTypeDConcreteCost", 'M', 0}}},
+      {"2215",
+       "\n\n----------INSTR Card information----------",
+       nullptr,
+       0,
+       '-',
+       {{"GpDistanceComponentJunctionBox", '-', 0.3},
+        {"GpDistanceJunctionBoxControlCenter", '-', 0.3},
+        {"GpDistanceThermocoupleTransmitter", '-', 0.3}}},
+      {"2302",
+       "\n\n----------CD Card information----------",
+       "\n\n ******* For Contractor: %s *******",
+       0,
+       '-',
+       {{"CsCateringAccommodationsCost", 'M', 0.3694},
+        {"CsDomesticFreightCostPerWeight", 'M', kNoLaw},
+        {"CsEngineeringLumpSumFee", 'M', 0.1561},
+        {"CsEquipmentRentalCost", 'M', 0.4177},
+        {"CsFreightCharges", 'M', kNoLaw},
+        {"CsIndirectsItemized", 'M', 0.4177},
+        {"CsIndirectsLumpSum", 'M', 0.4177},
+        {"CsIndirectsTotalCost", 'M', 0.4177},
+        {"CsFringeBenefitsCost", 'M', kNoLaw},
+        {"CsBurdensCost", 'M', kNoLaw},
+        {"CsTravelCost", 'M', kNoLaw},
+        {"CsConsumableSmallToolsCost", 'M', kNoLaw},
+        {"CsScaffoldingCost", 'M', kNoLaw},
+        {"CsFieldServicesCost", 'M', kNoLaw},
+        {"CsTempConstructionUtilitiesCost", 'M', kNoLaw},
+        {"CsMiscellaneousExpensesCost", 'M', kNoLaw},
+        {"CsMobilizationDemobilizationCost", 'M', 0.3694},
+        {"CsOceanFreightCostPerWeight", 'M', kNoLaw},
+        {"CsSpecialIndirectItem1Cost", 'M', 0.3694},
+        {"CsSpecialIndirectItem2Cost", 'M', 0.3694},
+        {"CsTaxes", 'M', kNoLaw},
+        {"CsVendorRepresentativesCost", 'M', 0}}},
+      {"2307",
+       "\n\n----------W1 Card information----------",
+       "\n\n ******* For Workforce: %s *******",
+       0,
+       '-',
+       {{"CwForemanWageRate", 'M', kNoLaw}, {"CwWageRateAllCrafts", 'M', kNoLaw}}},
+      {"2312",
+       "\n\n----------EN P Card information---------- ",
+       "\n\n ******* For Engineering Workforce: %s *******"
+       "\n  .......... EnEngineeringPhase = Detail .......... ",
+       2,
+       'E',
+       {{"EnEngineeringCost", 'E', 0.1561},
+        {"EnEngineeringHours", '-', 0.1561},
+        {"EnExpensesCost", 'E', 0.1561},
+        {"EnIndirectsCost", 'E', 0.1561},
+        {"EnPayrollBurdenCost", 'E', 0.1561}}},
+      {"2311", "\n\n----------EN D Card information---------- ",
+       "\n\n ******* For Engineering Workforce: %s *******", 0, '-', discipline},
+      {"2315",
+       "\n\n----------ER Card information----------",
+       "\n\n ******* For ER: %s *******",
+       0,
+       '-',
+       {{"ErMonthlyRentalRate", 'M', 0}}},
+      {"2321", "\n\n----------PC CTRL Card information----------",
+       "\n\n ******* For PC CTRL: %s *******", 0, '-', pc_item},
+      {"2322", "\n\n----------PC PLC Card information----------",
+       "\n\n ******* For PC PLC: %s *******", 0, '-', pc_plc},
+      {"2323", "\n\n----------PC SPECIAL Card information----------",
+       "\n\n ******* For PC SPECIAL: %s *******", 0, '-', pc_item},
+      {"2320",
+       "\n\n----------PC OPS Card information----------",
+       "\n\n ******* For PC OPS: %s *******",
+       0,
+       '-',
+       {{"PcDistanceToMotorControlCenter", '-', 0.3}}},
+      {"2317",
+       "\n\n----------PD LINE information----------",
+       "\n\n ******* For PD LINE: %s *******",
+       0,
+       '-',
+       {{"PdTransmissionDistanceSupply", '-', 0.3}, {"PdTransmissionRequiredCapacity", '-', 1}}},
+      {"2318",
+       "\n\n----------PD MAIN information----------",
+       "\n\n ******* For PD MAIN: %s *******",
+       0,
+       '-',
+       {{"PdMainSubstationDistanceTransSwitch", '-', 0.3},
+        {"PdMainSubstationRequiredCapacity", '-', 1}}},
+      {"2319",
+       "\n\n----------PD UNIT information----------",
+       "\n\n ******* For PD UNIT: %s *******",
+       0,
+       '-',
+       {{"PdUnitSubstationDistanceTransSwitch", '-', 0.3},
+        {"PdUnitSubstationSupplyDistance", '-', 0.3},
+        {"PdUnitSubstationRequiredCapacity", '-', 1}}},
+  };
+}
+
+TEST_F(ProjectScalingTest, EveryFieldOfEveryCardTakesItsFactorAndExponent) {
+  const std::vector<TableCard> tables = CostTables();
+  ordered_json project = {{"project", "Tables"}};
+  for (const TableCard& card : tables) {
+    ordered_json fields = ordered_json::object();
+    if (std::string(card.code) == "2312") fields["EnEngineeringPhase"] = "Detail";
+    for (const TableField& field : card.fields) fields[field.name] = 100;
+    if (card.entry_line) {
+      project["itemsets"][card.code] =
+          ordered_json::array({{{"name", "Item 1"}, {"fields", fields}}});
+    } else {
+      project["records"][card.code] = fields;
+    }
+  }
+  project["records"]["2254"] = {{"GpSteelCode", "AISC"}};
+
+  // Money 2, man-hours 3, capacity 2: with option 0 the engineering money
+  // factor is the money multiplier; with option 1 it is 1 and the optional
+  // fields stay as they are.
+  for (int option : {0, 1}) {
+    SCOPED_TRACE(option);
+    Install(project);
+    ASSERT_EQ(Scale(2.0, 3.0, 2.0, option, option), 1);
+    const std::string report = Report();
+    const ordered_json exported = Exported();
+    for (const TableCard& card : tables) {
+      SCOPED_TRACE(card.code);
+      std::string expected = Columns();
+      if (card.entry_line) expected += Entry(card.entry_line, "Item 1");
+      const ordered_json stored =
+          card.entry_line ? Item(exported, card.code, "Item 1") : exported["records"][card.code];
+      for (std::size_t i = 0; i < card.fields.size(); ++i) {
+        const TableField& field = card.fields[i];
+        SCOPED_TRACE(field.name);
+        if (i < card.optional && option != 0) {
+          EXPECT_EQ(stored[field.name], 100);
+          continue;
+        }
+        double factor = 1.0;
+        if (field.factor == 'M') factor = 2.0;
+        if (field.factor == 'H') factor = 3.0;
+        if (field.factor == 'E') factor = option == 1 ? 1.0 : 2.0;
+        // The power law as fitted, with its own approximation of ln 10.
+        const double capacity = std::isnan(field.exponent)
+                                    ? 1.0
+                                    : std::exp(std::log10(2.0) * (field.exponent * 2.302585093));
+        const double after = 100 * factor * capacity;
+        expected += Row(field.name, 100, after);
+        EXPECT_DOUBLE_EQ(stored[field.name].get<double>(), after);
+      }
+      EXPECT_EQ(Section(report, card.heading), expected);
+    }
+    EXPECT_EQ(Section(report, "\n\n----------STEEL Card information----------"), Columns());
+    EXPECT_EQ(exported["records"]["2254"]["GpSteelCode"], "AISC");
+  }
+}
+
+TEST_F(ProjectScalingTest, PhaseTextIsShownWithItsLineFeedsAsBlanks) {
+  ordered_json project = {{"project", "Phase"}};
+  project["itemsets"]["2312"] = ordered_json::array(
+      {{{"name", "Lead"}, {"fields", {{"EnEngineeringPhase", "\nBasic"}, {"EnExpensesCost", 1}}}},
+       {{"name", "Inner"},
+        {"fields", {{"EnEngineeringPhase", "Basic\nDetail"}, {"EnExpensesCost", 1}}}}});
+  Install(project);
+  ASSERT_EQ(Scale(2.0, 1.0, 1.0), 1);
+  // A text that begins with a line feed counts as missing: a single blank.
+  EXPECT_EQ(Section(Report(), "\n\n----------EN P Card information---------- "),
+            Columns() + "\n\n ******* For Engineering Workforce: Lead *******" +
+                "\n  .......... EnEngineeringPhase =   .......... " + Row("EnExpensesCost", 1, 2) +
+                "\n\n ******* For Engineering Workforce: Inner *******" +
+                "\n  .......... EnEngineeringPhase = Basic Detail .......... " +
+                Row("EnExpensesCost", 1, 2));
+  EXPECT_EQ(Item(Exported(), "2312", "Inner")["EnEngineeringPhase"], "Basic\nDetail");
+}
+
 TEST_F(ProjectScalingTest, ProjectWithoutStandardBasisStoreFailsAfterTheDriverRows) {
   // No project at all: the report holds the driver's rows and the result is 0.
   EXPECT_EQ(RelocScaleCostsHrs_ProjCards(nullptr, 0, 0, 2.0, 1.0, 1.0), 0);
