@@ -15,7 +15,13 @@ SlotRows::SlotRows(int count)
   for (int i = 0; i < count_; ++i) CopyText(rows_[i], kBlankRow);
 }
 
-int SlotRows::Read(const CzuSlot& slot) { return slot.GetListValuesIntoArray(rows_.get(), count_); }
+int SlotRows::Read(const CzuSlot& slot) {
+  const int read = slot.GetListValuesIntoArray(rows_.get(), count_);
+  // Rows are shown in the report and stored as they are: a line feed in a list
+  // element would break its report row.
+  for (int i = 0; i < count_; ++i) replace_newline_withblank(rows_[i]);
+  return read;
+}
 
 CzuSlot CountryDataSlot(const CStrList& names, const CStrList& values, const char* slot) {
   int position = 0;
@@ -35,7 +41,8 @@ void ReportTextRow(FILE* report, const char* tag, const char* field, const char*
 
 void ReadCardText(const CzuGenericObject& record, const char* name, char (&text)[kCardTextSize]) {
   CopyText(text, " ");
-  record.GetValue(name, text);
+  // A value that begins with a line feed is the store's missing value.
+  if (record.GetValue(name, text) && text[0] == '\n') CopyText(text, " ");
   replace_newline_withblank(text);
 }
 

@@ -24,7 +24,8 @@ inline constexpr const char* kBlankRow = " ";
 bool IsBlankRow(const char* row);
 
 // A fixed number of rows of up to 49 characters, all " " until a list fills
-// them. Reading never writes past the last row, however long the list is.
+// them, line feeds made blanks. Reading never writes past the last row,
+// however long the list is.
 class SlotRows {
  public:
   explicit SlotRows(int count);
@@ -61,7 +62,8 @@ void ReportColumnHeading(FILE* report);
 void ReportTextRow(FILE* report, const char* tag, const char* field, const char* before,
                    const char* after);
 
-// The field's text form into text; one blank when the record has no such field.
+// The field's text form into text; one blank when the record has no such field
+// or its value begins with a line feed (the store's missing value).
 void ReadCardText(const CzuGenericObject& record, const char* name, char (&text)[kCardTextSize]);
 
 // The country-data value of slot in the parallel name/value lists; one blank
@@ -81,9 +83,9 @@ void ReplaceCardText(CzuGenericObject& card, const char* field, const char* tag,
 void ReplaceCardValue(CzuGenericObject& card, const char* field, const char* tag,
                       const CzuSlot& value, FILE* report);
 
-// Stores the country data's value of slot in the card's field, as a number
-// with units when it reads as one (ZEL_SetValueFromText), and reports the
-// field's text before and that value. The value is left in value.
+// Stores the country data's value of slot (ReadCountryDataText) in the card's
+// field as text (ZEL_SetValueFromText without units), and reports the field's
+// text before and that value. The value is left in value.
 void TakeCountryDataText(CzuGenericObject& card, const char* field, const char* tag,
                          const CStrList& names, const CStrList& values, const char* slot,
                          FILE* report, char (&value)[kCardTextSize]);

@@ -8,6 +8,7 @@
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/lookups.h"
+#include "host/services.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
@@ -70,6 +71,8 @@ void NewW1Value(const W1Field& field, const CzuString& source, double leveler,
       break;
     default:
       CopyText(value, source.Text());
+      // The text is shown in a report row and stored: a line feed would break both.
+      replace_newline_withblank(value);
       break;
   }
 }

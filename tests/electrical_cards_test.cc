@@ -116,6 +116,19 @@ TEST_F(ElectricalCardTest, CopperCostDefaultByCountryBaseAndUnitsOrConvertedFrom
   }
 }
 
+// A card value that begins with a line feed is the store's missing value: the
+// copper cost then takes the default, and the report shows it as one blank.
+TEST_F(ElectricalCardTest, CopperCostBeginningWithALineFeedIsMissing) {
+  project_["records"]["2216"]["GpCopperCost"] = "\n3";
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+
+  EXPECT_NEAR(RecordField(2216, "GpCopperCost").number, 2.2 * 2.92 * 0.8, 1e-12);
+  EXPECT_NE(zel.Report().find(Row(" 47 ", "GpCopperCost", " ", "5.139200 EUR/KG")),
+            std::string::npos);
+}
+
 TEST_F(ElectricalCardTest, WireSizesMoveOnlyWhenTheUnitsCardChangedUnits) {
   // A gauge plant and gauge units: nothing to convert.
   TestZelObject& gauge = Relocate("UNITED STATES");

@@ -81,6 +81,22 @@ TEST(ERCard, BlankLevelAndMissingDescriptions) {
             std::string::npos);
 }
 
+TEST(ERCard, LineFeedsInRentalItemsBecomeBlanks) {
+  Sandbox box;
+  box.CountryData(kPlantCode)["ERCard_ConstructionTechnologyLevel"] = "3";
+  box.relocdb["objects"][kLevelObject] = {
+      {"ERCard_ErRentalEquipmentNumber_3", {"1\n01"}},
+      {"ERCard_ErRentalItemDescription_3", {"HEAVY\nCRANE"}},
+  };
+  EXPECT_EQ(box.Relocate().Process_ERCardInfo(), 1);
+  const json fields = EntryFields(box.ExportedItemSet(kER), "Item 1");
+  EXPECT_EQ(fields["ErRentalEquipmentNumber"], "1 01");
+  EXPECT_EQ(fields["ErRentalItemDescription"], "HEAVY CRANE");
+  EXPECT_EQ(box.Report(), SectionStart(false) + kEntriesHeading +
+                              "\n1 01|                                         |               "
+                              "deleted |           HEAVY CRANE");
+}
+
 TEST(ERCard, NeverMoreThanOneHundredItems) {
   Sandbox box;
   box.CountryData(kPlantCode)["ERCard_ConstructionTechnologyLevel"] = "1";

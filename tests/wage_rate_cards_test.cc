@@ -119,6 +119,16 @@ TEST(W1Card, ShiftsAndIndirectsFromThePlantTexts) {
   }
 }
 
+TEST(W1Card, LineFeedsInPlantTextsBecomeBlanks) {
+  Sandbox box;
+  box.CountryData(kPlantCode)["W1Card_CwStandardWorkWeek"] = "40\nHOURS";
+  EXPECT_EQ(box.Relocate().Process_W1CardInfo(), 1);
+  EXPECT_EQ(EntryFields(box.ExportedItemSet(kW1), "Item 1")["CwStandardWorkWeek"], "40 HOURS");
+  EXPECT_NE(box.Report().find("\n 34 |CwStandardWorkWeek                       |                   "
+                              "    |              40 HOURS"),
+            std::string::npos);
+}
+
 TEST(W1Card, NoProductivityFieldWithoutAPlantProductivity) {
   Sandbox box;
   TestZelObject& zel = box.Relocate();
