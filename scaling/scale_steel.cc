@@ -1,5 +1,6 @@
-// Steel card (GSTEEL), record 2254: no field is scaled; the valid record is
-// committed so that the card's section appears in the report.
+// Steel card (GSTEEL), record 2254: no field is scaled. The card keeps its
+// place in the run so that its section (headings only) appears in the report;
+// a valid record is committed like every other card's.
 #include "scaling/card_scalers.h"
 
 int ScaleSteelCard(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
