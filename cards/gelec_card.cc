@@ -89,10 +89,11 @@ int CZelObject::Process_GELECCardInfo() {
     m_printf("Unable to identify voltages for the relocated power supply frequency");
   }
 
-  // Sizes change system exactly when the units card changed units.
+  // Sizes change system exactly when the units card changed units. A value
+  // that begins with a line feed is the store's missing value: no size.
   for (const char* field : kWireSizeFields) {
     char size[kCardTextSize];
-    if (!card.GetValue(field, size) || !nUnitWireSize) continue;
+    if (!card.GetValue(field, size) || size[0] == '\n' || !nUnitWireSize) continue;
     const bool toMetric = std::strcmp(szWireSizeUnitsInput, "M") == 0;
     char converted[kCardTextSize] = "";
     units_factor_ver2_lookup_WireSizes(toMetric ? "AWG" : "MM2WG", toMetric ? "MM2WG" : "AWG", size,

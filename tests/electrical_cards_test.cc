@@ -152,6 +152,19 @@ TEST_F(ElectricalCardTest, WireSizesMoveOnlyWhenTheUnitsCardChangedUnits) {
   EXPECT_EQ(RecordField(2216, "GpHVMaximumwiresize").kind, zu::ValueKind::kNone);
 }
 
+TEST_F(ElectricalCardTest, WireSizeBeginningWithALineFeedIsNoSize) {
+  project_["records"]["2216"]["GpLVMinimumwiresize"] = "\n12";
+  TestZelObject& zel = Relocate("GERMANY");
+  ASSERT_EQ(zel.Process_M1CardInfo(), 1);
+  ASSERT_EQ(zel.nUnitWireSize, 1);
+
+  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+
+  EXPECT_EQ(RecordField(2216, "GpLVMinimumwiresize"), zu::Value::Text("\n12"));
+  EXPECT_EQ(RecordField(2216, "GpLVMaximumwiresize"), zu::Value::Text("70"));
+  EXPECT_TRUE(host_.Messages().empty());
+}
+
 TEST_F(ElectricalCardTest, MissingCardWritesHeadingsOnly) {
   project_["records"].erase("2216");
   TestZelObject& zel = Relocate("GERMANY");
