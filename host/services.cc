@@ -91,7 +91,9 @@ int m_printf(const char* format, ...) {
   const std::string text = FormatToString(format, args);
   va_end(args);
   zu::WriteHostLogLine("{\"call\":\"m_printf\",\"text\":" + zu::JsonQuote8Bit(text) + "}");
-  ShowOnStandardError(text);
+  // Each message stands on its own line on the terminal, also the system's
+  // messages that carry no line end; the log keeps the text exactly.
+  ShowOnStandardError(!text.empty() && text.back() == '\n' ? text : text + "\n");
   return static_cast<int>(text.size());
 }
 

@@ -94,13 +94,14 @@ TEST(HostLogTest, FileGetsLinesAppendedInOrder) {
 TEST(ServicesTest, MessagesGoToStandardErrorUnlessQuiet) {
   ::testing::internal::CaptureStderr();
   m_printf("Relocation not executed.%s", "\n");
+  m_printf("Invalid GELEC");
   MessageBoxA(nullptr, "Rates missing", "Currency", MB_ICONWARNING);
   MessageBoxA(nullptr, "All done", "Relocation", MB_OK);
   zu::SetQuietHost(true);
   m_printf("hidden\n");
   zu::SetQuietHost(false);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Relocation not executed.\nwarning: Currency: Rates missing\nRelocation: All done\n");
+            "Relocation not executed.\nInvalid GELEC\nwarning: Currency: Rates missing\nRelocation: All done\n");
 }
 
 TEST(ServicesTest, ReplaceNewlineWithBlank) {
