@@ -39,10 +39,14 @@ void ReportTextRow(FILE* report, const char* tag, const char* field, const char*
   ReportFormat(report, "\n%s|%-40.40s | %21.21s | %21.21s", tag, field, before, after);
 }
 
+bool HoldsMissingValue(const CzuGenericObject& record, const char* name) {
+  char first[2] = "";  // the first character is all that decides
+  return record.GetValue(name, first) && first[0] == '\n';
+}
+
 void ReadCardText(const CzuGenericObject& record, const char* name, char (&text)[kCardTextSize]) {
   CopyText(text, " ");
-  // A value that begins with a line feed is the store's missing value.
-  if (record.GetValue(name, text) && text[0] == '\n') CopyText(text, " ");
+  if (!HoldsMissingValue(record, name)) record.GetValue(name, text);
   replace_newline_withblank(text);
 }
 

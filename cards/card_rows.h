@@ -62,6 +62,10 @@ void ReportColumnHeading(FILE* report);
 void ReportTextRow(FILE* report, const char* tag, const char* field, const char* before,
                    const char* after);
 
+// True when the record's field holds a text that begins with a line feed: the
+// store's missing value, which counts as no value (not even a number).
+bool HoldsMissingValue(const CzuGenericObject& record, const char* name);
+
 // The field's text form into text; one blank when the record has no such field
 // or its value begins with a line feed (the store's missing value).
 void ReadCardText(const CzuGenericObject& record, const char* name, char (&text)[kCardTextSize]);

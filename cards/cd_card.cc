@@ -43,7 +43,7 @@ ContingencyOutcome CombineContingency(CzuProjectConfigItem& entry, const char* f
                                       const CzuGenericObject* country_data, const char* slot,
                                       FILE* report) {
   double present = 0;
-  const int found = entry.GetValue(field, present);
+  const int found = !HoldsMissingValue(entry, field) && entry.GetValue(field, present);
   if (found && present == 0) return {found, false, 0};
   const double level = ConfidenceLevelContingency(country_data, slot);
   const double combined = CombinedContingency(present, level);

@@ -82,7 +82,8 @@ int CZelObject::Process_PDCardInfo() {
 
       double voltage = 0;
       char units[kCardTextSize] = "";
-      if (entry->IsValid() && entry->GetValue(section.voltageField, voltage, units)) {
+      if (entry->IsValid() && !HoldsMissingValue(*entry, section.voltageField) &&
+          entry->GetValue(section.voltageField, voltage, units)) {
         ReportFormat(pReportFile, "\n%4.4s |%-40.40s | %21.3f | %21.3s", "", section.voltageField,
                      voltage, "");
         char convertedUnits[kCardTextSize] = "";

@@ -197,6 +197,21 @@ TEST_F(PowerDistributionCardTest, MissingSetsAndEntriesWithoutVoltage) {
   EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"), zu::Value::Text("high"));
 }
 
+// A voltage that begins with a line feed is the store's missing value: no
+// voltage to translate, and the entry keeps it.
+TEST_F(PowerDistributionCardTest, VoltageBeginningWithALineFeedIsNoVoltage) {
+  project_["itemsets"]["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = "\n13.8 KV";
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+
+  EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
+            zu::Value::Text("\n13.8 KV"));
+  const std::string report = zel.Report();
+  EXPECT_NE(report.find("\n\n ******* For PD MAIN : Main 1 *******" + SectionRows("UNIT")),
+            std::string::npos);
+}
+
 class ScheduleCardTest : public DesignCardTest {};
 
 TEST_F(ScheduleCardTest, ClearsTheConstructionStartAndDuration) {

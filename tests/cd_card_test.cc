@@ -81,6 +81,23 @@ TEST(CDCard, EngineeringContingencyCombinedByRootSumSquare) {
   }
 }
 
+// A contingency that begins with a line feed is the store's missing value: it
+// is absent, not the number after the line feed.
+TEST(CDCard, ContingencyBeginningWithALineFeedIsAbsent) {
+  Sandbox box;
+  box.ItemSet(kCD) = json::array(
+      {{{"name", "Contractor 1"}, {"fields", {{"CsEngineeringContingencyPercent", "\n6"}}}}});
+  box.CountryData(kEngrCode)["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = 8;
+
+  EXPECT_EQ(box.Relocate(nullptr, "UNITED KINGDOM").Process_CDCardInfo(), 0);
+
+  const json entry = EntryFields(box.ExportedItemSet(kCD), "Contractor 1");
+  EXPECT_DOUBLE_EQ(entry["CsEngineeringContingencyPercent"].get<double>(), 8);
+  EXPECT_NE(box.Report().find("\n 51 |CsEngineeringContingencyPercent          |                 "
+                              "0.000 |                 8.000"),
+            std::string::npos);
+}
+
 TEST(CDCard, PlantSideCombinesMaterialAndConstructionAndAppliesTheRuleSet) {
   Sandbox box;
   box.ItemSet(kCD) = json::parse(R"([
