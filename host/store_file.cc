@@ -219,13 +219,20 @@ std::shared_ptr<StoreFile> StoreFile::AttachTo(const std::shared_ptr<StoreFile>&
   auto found = Registry().find(key);
   if (found != Registry().end() && found->second->connection_ == host->connection_)
     return found->second;
-  if (!connection.attached_path.empty()) {
-    host->last_error_ = "attach: " + connection.attached_path + " is attached already";
-    return nullptr;
-  }
   if (connection.batch) {
     host->last_error_ = "attach: the store is in a batch";
     return nullptr;
+  }
+  if (!connection.attached_path.empty()) {
+    // A file attached before and forgotten since (it was replaced): its place
+    // on the connection is free again. One still shared cannot be given up.
+    auto attached = Registry().find(connection.attached_path);
+    if (attached != Registry().end() && attached->second->connection_ == host->connection_) {
+      host->last_error_ = "attach: " + connection.attached_path + " is attached already";
+      return nullptr;
+    }
+    host->Exec((std::string("DETACH DATABASE ") + kAttachedSchema).c_str());
+    connection.attached_path.clear();
   }
   if (found != Registry().end() && found->second->InBatch()) {
     host->last_error_ = "attach: " + key + " is in a batch";

@@ -136,6 +136,26 @@ TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
   EXPECT_EQ(ExportOf(dir), original);
 }
 
+TEST(ProjectRunTest, AFlatFileReplacedBetweenRunsIsTheOneTheNextRunWrites) {
+  TempDir tmp;
+  const std::string dir = tmp / "project";
+  ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
+  {
+    zu::ProjectRun run(dir);
+    ASSERT_TRUE(run.Started()) << run.error();
+    run.Rollback();
+  }
+  // The flat file alone is replaced; the standard-basis store stays open.
+  ASSERT_TRUE(zu::ImportProject(tmp / "other", kTwoStoreProject, "project.json").ok);
+  zu::StoreFile::Forget(dir + "/INDEXING.DAT");
+  std::filesystem::rename(tmp / "other/INDEXING.DAT", dir + "/INDEXING.DAT");
+  zu::ProjectRun run(dir);
+  ASSERT_TRUE(run.Started()) << run.error();
+  ASSERT_NO_FATAL_FAILURE(WriteBothStores(dir));
+  ASSERT_TRUE(run.Commit()) << run.error();
+  EXPECT_NE(ExportOf(dir).find("\"Steel\""), std::string::npos);
+}
+
 TEST(ProjectRunTest, AStoreInWalModeIsRefused) {
   // In WAL mode SQLite does not commit attached files together.
   TempDir tmp;
