@@ -5,6 +5,7 @@
 //
 // Each size N gets a folder in the work directory: the generated project.json,
 // the imported project (master) and a fresh copy of it for every measured run.
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,16 @@ std::string ReadText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// True when a line of the file at path holds text. Read a line at a time: the
+// peak memory of this process must stay small, as a process started from it
+// starts its own peak figure from this one's.
+bool FileHasLine(const std::string& path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
 }
 
 // A fresh copy of the imported project; the store keeps one handle per file
@@ -183,8 +194,7 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
   // A relocation that skipped entries would look fast: the report must reach
   // the last area.
   const std::string last_area = LastAreaHeading(sample_text, figures.n);
-  if (!last_area.empty() &&
-      ReadText((dir / "ZelReport.txt").string()).find(last_area) == std::string::npos)
+  if (!last_area.empty() && !FileHasLine((dir / "ZelReport.txt").string(), last_area))
     return Fail((dir / "ZelReport.txt").string() + " does not reach \"" + last_area + "\"");
 
   // The floor writes what the relocation left in the stores.
@@ -250,8 +260,12 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
     std::printf("%8ld %10.1f %11.3f %9.3f %7.2f %10.1f %9.2f %9.3f %8.1f MiB\n", s.n, s.file_mib,
                 s.relocate_s, s.floor_s, s.relocate_s / s.floor_s, s.relocate_peak_mib,
                 s.relocate_peak_mib / s.file_mib, s.scale_s, s.scale_peak_mib);
-  std::printf("\nzel locations: %.1f ms, zel code: %.1f ms (whole processes, medians)\n\n",
+  std::printf("\nzel locations: %.1f ms, zel code: %.1f ms (whole processes, medians)\n",
               locations_ms, code_ms);
+  // A child's peak figure is never below this process's own peak.
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  std::printf("benchmark's own peak memory: %.1f MiB\n\n", Mib(self.ru_maxrss * 1024.0));
 
   const SizeFigures* n10k = nullptr;
   const SizeFigures* n100k = nullptr;
