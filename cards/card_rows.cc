@@ -70,9 +70,12 @@ void ReadSlotText(const CzuSlot& slot, char (&text)[kCardTextSize]) {
 void ReplaceCardText(CzuGenericObject& card, const char* field, const char* tag, const char* text,
                      FILE* report) {
   char before[kCardTextSize];
+  char after[kCardTextSize];
   ReadCardText(card, field, before);
-  ReportTextRow(report, tag, field, before, text);
-  card.SetValue(field, text, 0);
+  CopyText(after, text ? text : " ");
+  replace_newline_withblank(after);
+  ReportTextRow(report, tag, field, before, after);
+  card.SetValue(field, after, 0);
 }
 
 void ReplaceCardValue(CzuGenericObject& card, const char* field, const char* tag,

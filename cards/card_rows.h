@@ -78,7 +78,8 @@ void ReadCountryDataText(const CStrList& names, const CStrList& values, const ch
 // The slot's text form into text; the empty text when the slot holds nothing.
 void ReadSlotText(const CzuSlot& slot, char (&text)[kCardTextSize]);
 
-// Stores text in the card's field and reports the field's text before and text.
+// Stores text, its line feeds made blanks, in the card's field and reports the
+// field's text before and that text.
 void ReplaceCardText(CzuGenericObject& card, const char* field, const char* tag, const char* text,
                      FILE* report);
 

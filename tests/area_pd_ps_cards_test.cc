@@ -47,6 +47,16 @@ TEST_F(AreaCardTest, PileTypeNoneAndMissingSoilAreOneBlank) {
   EXPECT_EQ(AreaField("Area 1", "ArSoilType"), zu::Value::Text(" "));
 }
 
+TEST_F(AreaCardTest, LineFeedsInThePlantSoilTypeBecomeBlanks) {
+  relocdb_["objects"]["$$$___Country Data - 36"]["GCIVILCard_GpSoilType"] = "soft\nclay";
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_AREACardInfo(), 1);
+
+  EXPECT_EQ(AreaField("Area 1", "ArSoilType"), zu::Value::Text("SOFT CLAY"));
+  EXPECT_NE(zel.Report().find(Row(" 46 ", "ArSoilType", "SAND", "SOFT CLAY")), std::string::npos);
+}
+
 TEST_F(AreaCardTest, ProjectWithoutAreasWritesHeadingsOnly) {
   project_.erase("areas");
   TestZelObject& zel = Relocate("GERMANY");
