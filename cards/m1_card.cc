@@ -57,8 +57,11 @@ int CZelObject::Process_M1CardInfo() {
   ReportTextRow(pReportFile, kRowTag, kWireSizeUnitsField, presentUnits, szWireSizeUnitsInput);
   item.SetValue(kWireSizeUnitsField, szWireSizeUnitsInput, 0);
 
+  // Empty when the item has none, or holds the store's missing value.
   char presentPower[kCardTextSize] = "";
-  item.GetValue(kDriverPowerUnitsField, presentPower);
+  if (!HoldsMissingValue(item, kDriverPowerUnitsField)) {
+    item.GetValue(kDriverPowerUnitsField, presentPower);
+  }
   replace_newline_withblank(presentPower);
   const char* newPower = DriverPowerUnitsFor(szFreqPL);
   ReportTextRow(pReportFile, kRowTag, kDriverPowerUnitsField, presentPower, newPower);

@@ -85,6 +85,16 @@ TEST_F(UnitsCardTest, DriverPowerUnitsFollowThePlantFrequency) {
   }
 }
 
+TEST_F(UnitsCardTest, DriverPowerUnitsBeginningWithALineFeedAreNone) {
+  project_["itemsets"]["2233"][0]["fields"]["UmDriverPowerInputUnits"] = "\nHP";
+  TestZelObject& zel = Relocate("GERMANY");
+
+  EXPECT_EQ(zel.Process_M1CardInfo(), 1);
+
+  EXPECT_EQ(zel.Report(), kM1Heading + Row("    ", "UmWireSizeInputUnits", "A", "M") +
+                              Row("    ", "UmDriverPowerInputUnits", "", "KW"));
+}
+
 TEST_F(UnitsCardTest, MissingSpecialUnitsItemIsCreatedWithTheNewUnits) {
   project_["itemsets"].erase("2233");
   TestZelObject& zel = Relocate("GERMANY");
