@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,7 @@ struct Sandbox {
   fs::path dir;
   std::string project;
   std::string database;
+  long long relocations = 0;  // inputs that made a whole relocation
   Sandbox() {
     const fs::path base =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -67,13 +69,14 @@ struct Sandbox {
     zu::SetQuietHost(true);
   }
   ~Sandbox() {
+    std::fprintf(stderr, "relocation_fuzz: %lld inputs relocated the project\n", relocations);
     std::error_code error;
     fs::remove_all(dir, error);
   }
 };
 
-const Sandbox& TheSandbox() {
-  static const Sandbox sandbox;
+Sandbox& TheSandbox() {
+  static Sandbox sandbox;
   return sandbox;
 }
 
@@ -102,7 +105,7 @@ bool ToValue(const json& node, zu::Value& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Sandbox& sandbox = TheSandbox();
+  Sandbox& sandbox = TheSandbox();
   json slots;
   try {
     slots = json::parse(data, data + size);
@@ -132,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CopyText(request.szPlantLocation, "GERMANY");
     CopyText(request.szEngrLocation, "UNITED KINGDOM");
     ZEL_RelocateProject(&project, &request);
+    ++sandbox.relocations;
     run.Rollback();
   }
   database->RollbackBatch();

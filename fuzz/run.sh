@@ -37,6 +37,8 @@ run_target() {
   local runs
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   echo "fuzz: $target: ${runs:-?} inputs in ${SECONDS_EACH} s, no fault"
+  # A target may say more about what its inputs reached.
+  sed -n "s/^$target: /fuzz: $target: /p" "$log"
 }
 
 # The sample data seeds the interchange target with complete files.
