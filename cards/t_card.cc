@@ -124,6 +124,8 @@ int CZelObject::Process_TCardInfo() {
     char after[512] = " ";
     for (const FieldRow& row : rows) {
       card.GetValue(row.field, before);
+      // A card value that begins with a line feed counts as missing.
+      if (before[0] == '\n') CopyText(before, " ");
       replace_newline_withblank(before);
       if (row.after == After::kRate) {
         ReportFormat(pReportFile, "\n%s|%-40.40s | %21.21s | %21.3f", row.tag, row.field, before,

@@ -19,6 +19,8 @@ constexpr CodeRange kWireGaugeCodes[] = {{24, 29}, {44, 44}, {53, 89}};
 enum class PresentUnits { kBlank, kGauge, kMetric, kUnknown };
 
 PresentUnits ClassifyPresentUnits(const char* presentUnits) {
+  // A project value that begins with a line feed counts as missing.
+  if (presentUnits && presentUnits[0] == '\n') return PresentUnits::kBlank;
   if (CzuString(presentUnits).IsBlank()) return PresentUnits::kBlank;
   if (EqualsNoCase(presentUnits, "A")) return PresentUnits::kGauge;
   if (EqualsNoCase(presentUnits, "M")) return PresentUnits::kMetric;
@@ -57,7 +59,9 @@ constexpr DecisionRow kDecisions[] = {
 bool IsWireGaugeLocation(const char* zelCode) {
   long code = 0;
   if (zelCode) {
-    // Leading digits only; a long run of digits stays out of every range.
+    // Leading blanks skipped, then leading digits only; a long run of digits
+    // stays out of every range.
+    while (*zelCode == ' ') ++zelCode;
     for (const char* p = zelCode; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
       if (code < 1000000) code = code * 10 + (*p - '0');
     }

@@ -43,6 +43,8 @@ int CZelObject::Process_RelocSetToRules(CzuString prefix, CzuGenericObject* targ
 
     CopyText(oldValue, " ");
     target->GetValue(slotName, oldValue);
+    // A project value that begins with a line feed counts as missing.
+    if (oldValue[0] == '\n') CopyText(oldValue, " ");
     replace_newline_withblank(oldValue);
 
     target->SetValue(slotName, newValue, 0);

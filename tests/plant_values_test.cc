@@ -308,7 +308,8 @@ TEST(WireSizeUnitsTest, GaugeLocations) {
   } cases[] = {{"23", false},  {"24", true},  {"29", true},     {"30", false},
                {"44", true},   {"43", false}, {"52", false},    {"53", true},
                {"66", true},   {"89", true},  {"90", false},    {"", false},
-               {"abc", false}, {"66x", true}, {nullptr, false}, {"99999999999999999999", false}};
+               {"abc", false}, {"66x", true}, {nullptr, false}, {"99999999999999999999", false},
+               {" 44", true},  {"  66", true}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsWireGaugeLocation(c.code), c.gauge) << (c.code ? c.code : "(null)");
   }
@@ -325,7 +326,7 @@ TEST(WireSizeUnitsTest, Decisions) {
       {" ", "US", "66", "A", 0}, {"", "US", "36", "M", 1},  {" ", "EU", "24", "A", 1},
       {" ", "eu", "36", "M", 0}, {"A", "EU", "44", "A", 0}, {"a", "US", "36", "M", 1},
       {"M", "US", "66", "A", 1}, {"m", "EU", "36", "M", 0}, {"MM2", "US", "66", "MM2", 0},
-      {"X", "EU", "36", "X", 0},
+      {"X", "EU", "36", "X", 0}, {"\nA", "US", "36", "M", 1}, {"\nM", "EU", "24", "A", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("'") + c.present + "' " + c.base + " " + c.code);

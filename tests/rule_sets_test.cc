@@ -32,6 +32,15 @@ TEST_F(RuleSetTest, AppliesEverySlotInStoreOrderAsTextAndReportsIt) {
   EXPECT_EQ(RecordField(2216, "GpNewField").kind, zu::ValueKind::kNone);
 }
 
+TEST_F(RuleSetTest, OldValueBeginningWithALineFeedIsMissing) {
+  project_["records"]["2216"]["GpControlVoltage"] = "\n120";
+  relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({"GpControlVoltage": "0.23"})");
+  TestZelObject& zel = Relocate("GERMANY");
+  CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+  EXPECT_EQ(zel.Process_RelocSetToRules("TEST_", &card), 1);
+  EXPECT_EQ(zel.Report(), Row(" ST ", "GpControlVoltage", " ", "0.23"));
+}
+
 TEST_F(RuleSetTest, MissingRuleSetIsSilentAndLeavesTheTarget) {
   TestZelObject& zel = Relocate("GERMANY");
   CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);

@@ -1,6 +1,7 @@
 // General project data (T card): the report's opening block, the card's rows
 // and stored values, the option defaults, the job-number rule and the
 // currency list.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,6 +164,17 @@ TEST_F(TCardTest, LineFeedsInNewValuesBecomeBlanks) {
   EXPECT_NE(Report().find(Row(" 12 ", "Units of Measure", "IP ", "IP ")), std::string::npos);
   EXPECT_EQ(Record(2230)["Currency Symbol"], "USD ");
   EXPECT_EQ(Record(2230)["Units of Measure"], "IP");  // shown only
+}
+
+TEST_F(TCardTest, CardValueBeginningWithALineFeedIsMissing) {
+  ordered_json project = BaseProject();
+  project["records"]["2230"]["Currency Description"] = "\nUS DOLLARS";
+  Build(project, BaseRelocDB());
+  RunTCard("GERMANY", nullptr);
+  char before[128];
+  std::snprintf(before, sizeof before, "\n 20 |%-40.40s | %21.21s | ", "Currency Description", " ");
+  EXPECT_NE(Report().find(before), std::string::npos) << "the before column holds one blank\n"
+                                                      << Report();
 }
 
 TEST_F(TCardTest, MissingCardWritesOnlyTheOpeningBlock) {
