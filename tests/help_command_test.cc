@@ -14,27 +14,28 @@ using zel_test::RunZel;
 TEST(HelpCommand, ToolHelpDescribesEveryCommandArgumentAndOption) {
   const zel_test::RunResult run = RunZel({"--help"});
   EXPECT_EQ(run.status, 0) << run.err;
-  for (const char* text : {
-           // commands of commands, with their arguments
-           "create the project stores in DIR from a project interchange file",
-           "FILE TEXT REQUIRED          project interchange file, - for standard input",
-           "write the project stores of DIR as JSON",
-           "FILE TEXT REQUIRED          relocation database interchange file, - for standard input",
-           "write the relocation database as JSON",
-           // every option of every command
-           "--cache-dir DIR", "--host-log FILE", "--plant", "--engr", "--retain-schedule",
-           "--retain-constr-escalation", "--retain-engr-escalation", "NAME TEXT REQUIRED",
-           "--project", "--from", "--to", "--units", "--user", "VOLTAGE FLOAT REQUIRED", "--money",
-           "--manhours", "--capacity", "--civil-option", "--engineering-option"}) {
+  for (const char* text :
+       {// commands of commands, with their arguments
+        "create the project stores in DIR from a project interchange file",
+        "FILE TEXT REQUIRED          project interchange file, - for standard input",
+        "write the project stores of DIR as JSON",
+        "FILE TEXT REQUIRED          relocation database interchange file, - for standard input",
+        "write the relocation database as JSON",
+        // every option of every command
+        "--cache-dir DIR", "--host-log FILE", "--plant", "--engr", "--retain-schedule",
+        "--retain-constr-escalation", "--retain-engr-escalation", "NAME TEXT REQUIRED", "--project",
+        "--from", "--to", "--units", "--user", "VOLTAGE FLOAT REQUIRED", "--money", "--manhours",
+        "--capacity", "--civil-option", "--engineering-option"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
 }
 
 TEST(HelpCommand, EveryCommandsHelpDescribesTheGlobalOptions) {
   const std::vector<std::vector<std::string>> commands = {
-      {"project"},     {"project", "import"}, {"project", "export"}, {"relocdb"},
-      {"relocdb", "import"}, {"relocdb", "export"}, {"relocate"}, {"locations"},
-      {"code"},        {"currency"},          {"std-voltage"},       {"multipliers"},
+      {"project"},  {"project", "import"}, {"project", "export"},
+      {"relocdb"},  {"relocdb", "import"}, {"relocdb", "export"},
+      {"relocate"}, {"locations"},         {"code"},
+      {"currency"}, {"std-voltage"},       {"multipliers"},
       {"scale"}};
   for (std::vector<std::string> args : commands) {
     const std::string command = args.back();
