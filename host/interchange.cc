@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "host/czu_object.h"
 #include "host/project_run.h"
@@ -134,9 +135,60 @@ json WriteEntries(StoreFile& store, ObjectClass cls, int type) {
   return entries;
 }
 
+// The parser keeps one value per key, the last: a key given twice in one
+// object would drop the earlier value without a word, so such a file is
+// refused, naming the object and the key.
+class DuplicateKeyCheck {
+ public:
+  bool operator()(int /*depth*/, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        open_.push_back({event == json::parse_event_t::object_start, ChildPlace(), {}, {}, 0});
+        break;
+      case json::parse_event_t::key: {
+        Container& object = open_.back();
+        object.key = parsed.get<std::string>();
+        if (!object.keys.insert(object.key).second)
+          throw BadInput{object.place, "\"" + object.key + "\" is given twice"};
+        break;
+      }
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        open_.pop_back();
+        CountElement();
+        break;
+      case json::parse_event_t::value:
+        CountElement();
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Container {
+    bool object;
+    std::string place;
+    std::set<std::string> keys;
+    std::string key;        // of the value being read, in an object
+    std::size_t index = 0;  // of the element being read, in an array
+  };
+
+  std::string ChildPlace() const {
+    if (open_.empty()) return "";
+    const Container& parent = open_.back();
+    return Place(parent.place, parent.object ? parent.key : std::to_string(parent.index));
+  }
+  void CountElement() {
+    if (!open_.empty() && !open_.back().object) ++open_.back().index;
+  }
+
+  std::vector<Container> open_;
+};
+
 json Parse(const std::string& text, const std::string& source) {
   try {
-    return json::parse(text);
+    return json::parse(text, DuplicateKeyCheck());
   } catch (const json::exception& error) {
     // Not only syntax: a number too large for a double (1e999) is refused too.
     throw BadInput{"", std::string("not JSON: ") + error.what()};
@@ -151,6 +203,26 @@ std::string Dump(const json& document) {
 // Builds the new store file beside the old one, under a name of this process.
 std::string StagingPath(const fs::path& target) {
   return target.string() + ".import-" + std::to_string(getpid());
+}
+
+// Makes dir and its missing parents; the directories made, deepest first, so
+// that a failed import can take them away again.
+std::vector<fs::path> MakeDirectories(const fs::path& dir) {
+  std::vector<fs::path> made;
+  std::error_code error;
+  for (fs::path missing = dir; !missing.empty() && !fs::exists(missing, error);
+       missing = missing.parent_path()) {
+    made.push_back(missing);
+    if (missing == missing.parent_path()) break;
+  }
+  fs::create_directories(dir, error);
+  return made;
+}
+
+// Removes the directories a failed import made, as far as they are still empty.
+void RemoveMadeDirectories(const std::vector<fs::path>& made) {
+  std::error_code error;
+  for (const fs::path& dir : made) fs::remove(dir, error);
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -215,14 +287,16 @@ void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_fil
 InterchangeResult ImportProject(const std::string& dir, const std::string& json_text,
                                 const std::string& source) {
   std::error_code error;
-  fs::create_directories(dir, error);
-  if (!fs::is_directory(dir)) return Failure(source, {"", "cannot make the directory " + dir});
+  std::vector<fs::path> made;
   const fs::path std_path = fs::path(dir) / kStandardBasisStore;
   const fs::path flat_path = fs::path(dir) / kFlatFileName;
   const std::string std_stage = StagingPath(std_path);
   const std::string flat_stage = StagingPath(flat_path);
   try {
+    // A bad file makes nothing, not even the directory.
     const json document = Parse(json_text, source);
+    made = MakeDirectories(dir);
+    if (!fs::is_directory(dir)) throw BadInput{"", "cannot make the directory " + dir};
     {
       auto std_store = StoreFile::CreateFresh(std_stage);
       auto flat_file = StoreFile::CreateFresh(flat_stage);
@@ -246,6 +320,7 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
   } catch (const BadInput& bad) {
     RemoveQuietly(std_stage);
     RemoveQuietly(flat_stage);
+    RemoveMadeDirectories(made);
     return Failure(source, bad);
   }
   return {};
@@ -281,13 +356,16 @@ InterchangeResult ImportObjectDatabase(const std::string& store_path, const std:
                                        const std::string& source) {
   const std::string stage = StagingPath(store_path);
   std::error_code error;
-  if (fs::path(store_path).has_parent_path()) fs::create_directories(fs::path(store_path).parent_path(), error);
+  std::vector<fs::path> made;
   try {
     const json document = Parse(json_text, source);
     if (!document.is_object()) throw BadInput{"", "a relocation database file is a JSON object"};
+    if (fs::path(store_path).has_parent_path())
+      made = MakeDirectories(fs::path(store_path).parent_path());
     {
       auto store = StoreFile::CreateFresh(stage);
-      if (!store || !store->BeginBatch()) throw BadInput{"", "cannot create the store " + store_path};
+      if (!store || !store->BeginBatch())
+        throw BadInput{"", "cannot create the store " + store_path};
       for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "objects") throw BadInput{it.key(), "unknown section"};
         if (!it.value().is_object()) throw BadInput{"objects", "expected an object by object name"};
@@ -297,13 +375,16 @@ InterchangeResult ImportObjectDatabase(const std::string& store_path, const std:
                 place);
         }
       }
-      if (!store->CommitBatch()) throw BadInput{"", "cannot write the store: " + store->last_error()};
+      if (!store->CommitBatch())
+        throw BadInput{"", "cannot write the store: " + store->last_error()};
     }
     StoreFile::Forget(store_path);
     fs::rename(stage, store_path, error);
-    if (error) throw BadInput{"", "cannot replace the store " + store_path + ": " + error.message()};
+    if (error)
+      throw BadInput{"", "cannot replace the store " + store_path + ": " + error.message()};
   } catch (const BadInput& bad) {
     RemoveQuietly(stage);
+    RemoveMadeDirectories(made);
     return Failure(source, bad);
   }
   return {};

@@ -77,6 +77,10 @@ TEST(Interchange, BadInputNamesFileAndPlaceExitsTwoAndLeavesTheStoreAsItWas) {
       {R"({"areas": [{"name": "A"}, {"name": "A"}]})", "bad.json: areas/1: \"A\" is given twice"},
       {R"({"cards": {}})", "bad.json: cards: unknown section"},
       {R"(["a list"])", "bad.json: a project file is a JSON object"},
+      // A key given twice would keep only its last value.
+      {R"({"records": {"2326": {"Country Base": "US", "Country Base": "DE"}}})", "bad.json: records/2326: \"Country Base\" is given twice"},
+      {R"({"records": {"2230": {}, "2326": {}, "2230": {}}})", "bad.json: records: \"2230\" is given twice"},
+      {R"({"itemsets": {"2307": [{"name": "Item 1"}, {"name": "Item 2", "fields": {"A": "1", "A": "2"}}]}})", "bad.json: itemsets/2307/1/fields: \"A\" is given twice"},
   };
   for (const Case& c : cases) {
     zel_test::WriteFile(dir / "bad.json", c.text);
@@ -93,6 +97,37 @@ TEST(Interchange, BadInputNamesFileAndPlaceExitsTwoAndLeavesTheStoreAsItWas) {
     EXPECT_EQ(entry.path().filename().string().find(".import-"), std::string::npos)
         << "no staging file is left behind";
   }
+}
+
+TEST(Interchange, ObjectGivenTwiceInARelocationDatabaseFileIsRefused) {
+  zel_test::TempDir dir;
+  ASSERT_EQ(RunZel({"--cache-dir", dir.path(), "relocdb", "import", "-"},
+                   R"({"objects": {"###___Location Symbols": {"GERMANY": 36}}})")
+                .status,
+            0);
+  const std::string before = RunZel({"--cache-dir", dir.path(), "relocdb", "export"}).out;
+  auto run = RunZel({"--cache-dir", dir.path(), "relocdb", "import", "-"},
+                    R"({"objects": {"$$$___Country Data - 36": {"TCard_Currency Name": "Euro"},
+                                    "$$$___Country Data - 36": {"TCard_Currency Symbol": "EUR"}}})");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("<stdin>: objects: \"$$$___Country Data - 36\" is given twice"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(RunZel({"--cache-dir", dir.path(), "relocdb", "export"}).out, before);
+}
+
+// The directory an import would make is made only for a file that imports.
+TEST(Interchange, BadFileForAMissingDirectoryMakesNoDirectory) {
+  zel_test::TempDir dir;
+  for (const char* text : {"{ not json", R"({"cards": {}})"}) {
+    auto project = RunZel({"project", "import", dir / "new/project", "-"}, text);
+    EXPECT_EQ(project.status, 2) << text;
+    auto db = RunZel({"--cache-dir", dir / "new/cache", "relocdb", "import", "-"}, text);
+    EXPECT_EQ(db.status, 2) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "new")) << text;
+  }
+  EXPECT_EQ(RunZel({"project", "import", dir / "new/project", "-"}, kProject).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "new/project/STD"));
 }
 
 TEST(Interchange, ExportOfAMissingStoreFailsAndCreatesNothing) {
