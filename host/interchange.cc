@@ -219,6 +219,11 @@ std::vector<fs::path> MakeDirectories(const fs::path& dir) {
   return made;
 }
 
+// What the system said about a directory, for a message: empty when nothing.
+std::string DirectoryError(const std::error_code& error) {
+  return error ? " (" + error.message() + ")" : std::string();
+}
+
 // Removes the directories a failed import made, as far as they are still empty.
 void RemoveMadeDirectories(const std::vector<fs::path>& made) {
   std::error_code error;
@@ -296,7 +301,10 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
     // A bad file makes nothing, not even the directory.
     const json document = Parse(json_text, source);
     made = MakeDirectories(dir);
-    if (!fs::is_directory(dir)) throw BadInput{"", "cannot make the directory " + dir};
+    // The form that reports through error: a name too long for the system
+    // would otherwise throw past every caller.
+    if (!fs::is_directory(dir, error))
+      throw BadInput{"", "cannot make the directory " + dir + DirectoryError(error)};
     {
       auto std_store = StoreFile::CreateFresh(std_stage);
       auto flat_file = StoreFile::CreateFresh(flat_stage);

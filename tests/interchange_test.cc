@@ -49,7 +49,8 @@ TEST(Interchange, ProjectExportImportExportGivesTheSameFile) {
 
 TEST(Interchange, RelocationDatabaseRoundTrip) {
   zel_test::TempDir dir;
-  const std::string db = R"({"objects": {"###___Location Symbols": {"UNITED STATES": 66, "GERMANY": 36},
+  const std::string db =
+      R"({"objects": {"###___Location Symbols": {"UNITED STATES": 66, "GERMANY": 36},
     "$$$___Country Data - 66": {"TCard_Currency Name": "US Dollar",
       "GCIVILCard_GpFootingDepth_METRIC": {"value": 1.5, "units": "M"},
       "W2Card_CwCraftCode": ["10", "20"]}}})";
@@ -70,17 +71,24 @@ TEST(Interchange, BadInputNamesFileAndPlaceExitsTwoAndLeavesTheStoreAsItWas) {
     const char* message;  // what the message must say
   } cases[] = {
       {"{ not json", "bad.json: not JSON"},
-      {R"({"records": {"2230": {"Flag": true}}})", "bad.json: records/2230/Flag: a value of no known kind"},
-      {R"({"records": {"2230": {"Depth": {"value": "1", "units": "M"}}}})", "bad.json: records/2230/Depth: a value of no known kind"},
-      {R"({"records": {"T card": {}}})", "bad.json: records/T card: the type code \"T card\" is not a number"},
-      {R"({"itemsets": {"2307": [{"fields": {}}]}})", "bad.json: itemsets/2307/0: an entry without a name"},
+      {R"({"records": {"2230": {"Flag": true}}})",
+       "bad.json: records/2230/Flag: a value of no known kind"},
+      {R"({"records": {"2230": {"Depth": {"value": "1", "units": "M"}}}})",
+       "bad.json: records/2230/Depth: a value of no known kind"},
+      {R"({"records": {"T card": {}}})",
+       "bad.json: records/T card: the type code \"T card\" is not a number"},
+      {R"({"itemsets": {"2307": [{"fields": {}}]}})",
+       "bad.json: itemsets/2307/0: an entry without a name"},
       {R"({"areas": [{"name": "A"}, {"name": "A"}]})", "bad.json: areas/1: \"A\" is given twice"},
       {R"({"cards": {}})", "bad.json: cards: unknown section"},
       {R"(["a list"])", "bad.json: a project file is a JSON object"},
       // A key given twice would keep only its last value.
-      {R"({"records": {"2326": {"Country Base": "US", "Country Base": "DE"}}})", "bad.json: records/2326: \"Country Base\" is given twice"},
-      {R"({"records": {"2230": {}, "2326": {}, "2230": {}}})", "bad.json: records: \"2230\" is given twice"},
-      {R"({"itemsets": {"2307": [{"name": "Item 1"}, {"name": "Item 2", "fields": {"A": "1", "A": "2"}}]}})", "bad.json: itemsets/2307/1/fields: \"A\" is given twice"},
+      {R"({"records": {"2326": {"Country Base": "US", "Country Base": "DE"}}})",
+       "bad.json: records/2326: \"Country Base\" is given twice"},
+      {R"({"records": {"2230": {}, "2326": {}, "2230": {}}})",
+       "bad.json: records: \"2230\" is given twice"},
+      {R"({"itemsets": {"2307": [{"name": "Item 1"}, {"name": "Item 2", "fields": {"A": "1", "A": "2"}}]}})",
+       "bad.json: itemsets/2307/1/fields: \"A\" is given twice"},
   };
   for (const Case& c : cases) {
     zel_test::WriteFile(dir / "bad.json", c.text);
@@ -130,6 +138,23 @@ TEST(Interchange, BadFileForAMissingDirectoryMakesNoDirectory) {
   EXPECT_TRUE(std::filesystem::exists(dir / "new/project/STD"));
 }
 
+TEST(Interchange, ProjectDirectoryThatCannotBeMadeIsAClearError) {
+  zel_test::TempDir dir;
+  zel_test::WriteFile(dir / "file", "");
+  const std::string tooLong(300, 'a');  // longer than a file name may be
+  struct Case {
+    std::string project, message;
+  } cases[] = {
+      {dir / "file/project", "cannot make the directory " + (dir / "file/project")},
+      {dir / tooLong, "cannot make the directory " + (dir / tooLong) + " ("},
+  };
+  for (const Case& c : cases) {
+    auto run = RunZel({"project", "import", c.project, "-"}, kProject);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("<stdin>: " + c.message), std::string::npos) << run.err;
+  }
+}
+
 TEST(Interchange, ExportOfAMissingStoreFailsAndCreatesNothing) {
   zel_test::TempDir dir;
   auto run = RunZel({"project", "export", dir / "none"});
@@ -141,8 +166,8 @@ TEST(Interchange, ExportOfAMissingStoreFailsAndCreatesNothing) {
 }
 
 TEST(CommandLine, BadCommandLinesGetUsageAndStatusTwo) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"frobnicate"}, {"project"}, {"project", "import"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"frobnicate"}, {"project"}, {"project", "import"}}) {
     auto run = RunZel(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(run.err.empty());
