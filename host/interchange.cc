@@ -144,13 +144,13 @@ class DuplicateKeyCheck {
     switch (event) {
       case json::parse_event_t::object_start:
       case json::parse_event_t::array_start:
-        open_.push_back({event == json::parse_event_t::object_start, ChildPlace(), {}, {}, 0});
+        open_.push_back({event == json::parse_event_t::object_start, {}, {}, 0});
         break;
       case json::parse_event_t::key: {
         Container& object = open_.back();
         object.key = parsed.get<std::string>();
         if (!object.keys.insert(object.key).second)
-          throw BadInput{object.place, "\"" + object.key + "\" is given twice"};
+          throw BadInput{PlaceOfInnermost(), "\"" + object.key + "\" is given twice"};
         break;
       }
       case json::parse_event_t::object_end:
@@ -166,18 +166,22 @@ class DuplicateKeyCheck {
   }
 
  private:
+  // Only what identifies the element being read, so that a deeply nested
+  // file costs memory in proportion to its depth.
   struct Container {
     bool object;
-    std::string place;
     std::set<std::string> keys;
     std::string key;        // of the value being read, in an object
     std::size_t index = 0;  // of the element being read, in an array
   };
 
-  std::string ChildPlace() const {
-    if (open_.empty()) return "";
-    const Container& parent = open_.back();
-    return Place(parent.place, parent.object ? parent.key : std::to_string(parent.index));
+  // The place of the innermost open container: the path of keys and indices
+  // that leads to it from the document.
+  std::string PlaceOfInnermost() const {
+    std::string place;
+    for (std::size_t i = 0; i + 1 < open_.size(); ++i)
+      place = Place(place, open_[i].object ? open_[i].key : std::to_string(open_[i].index));
+    return place;
   }
   void CountElement() {
     if (!open_.empty() && !open_.back().object) ++open_.back().index;
