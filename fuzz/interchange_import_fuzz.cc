@@ -46,7 +46,11 @@ const fs::path& WorkDir() {
   return folder.path;
 }
 
+// True when no import left a staging file in dir (a failed first import makes
+// no directory at all).
 bool NoStagingFiles(const fs::path& dir) {
+  std::error_code error;
+  if (!fs::exists(dir, error)) return true;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().filename().string().find(".import-") != std::string::npos) return false;
   }
