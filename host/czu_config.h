@@ -31,7 +31,7 @@ class CzuProjectConfig : public CzuGenericObject {
   CzuProjectConfig(const CzuProject& project, int typeCode, void* none = nullptr, int flag = 0);
   ~CzuProjectConfig() override;
 
-  // The flat-file specification object of a flat-file record (INDEXING.DAT),
+  // The flat-file object of a flat-file record (INDEXING.DAT),
   // owned by the record; nullptr for a record of another store.
   CzuFlatFile* GetFFSpecsObj();
 

@@ -1,4 +1,4 @@
-// The design-specification relocators inside a whole relocation: skipped when
+// The design-card relocators inside a whole relocation: skipped when
 // the plant stays, and run in Process order when a US project on a 60 Hz
 // supply moves to a 50 Hz metric location.
 #include "support/design_card_fixture.h"

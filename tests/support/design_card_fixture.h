@@ -1,4 +1,4 @@
-// Fixture for the design-specification card relocators: a US project on a
+// Fixture for the design-card relocators: a US project on a
 // 60 Hz supply imported into a temp folder, a relocation database with a 50 Hz
 // metric location (GERMANY, code 36), a gauge location (UNITED STATES, 66) and
 // Japan (11), and a relocation object built over both.
