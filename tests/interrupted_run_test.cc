@@ -34,19 +34,8 @@ struct Outcomes {
   int neither = 0;    // projects half done: the fault this test guards against
 };
 
-class InterruptedRunTest : public ::testing::Test {
+class InterruptedRunTest : public zel_test::SampleProjectSuite {
  protected:
-  static void SetUpTestSuite() {
-    data_ = new TempDir();
-    zel_test::ImportSampleData(Cache(), *data_ / "sample");
-    original_ = new std::string(ExportOf(*data_ / "sample"));
-  }
-  static void TearDownTestSuite() {
-    delete original_;
-    delete data_;
-  }
-  static std::string Cache() { return *data_ / "cache"; }
-
   static std::vector<std::string> Args(const std::string& command, const std::string& dir) {
     if (command == "relocate")
       return {"--cache-dir", Cache(),   "relocate", dir,
@@ -57,7 +46,7 @@ class InterruptedRunTest : public ::testing::Test {
 
   std::string FreshProject() {
     const std::string dir = tmp_ / ("project" + std::to_string(++projects_));
-    CopyProject(*data_ / "sample", dir);
+    FreshCopy(dir);
     return dir;
   }
 
@@ -116,13 +105,9 @@ class InterruptedRunTest : public ::testing::Test {
     EXPECT_EQ(outcomes.neither, 0);
   }
 
-  static TempDir* data_;
-  static std::string* original_;
   TempDir tmp_;
   int projects_ = 0;
 };
-TempDir* InterruptedRunTest::data_ = nullptr;
-std::string* InterruptedRunTest::original_ = nullptr;
 
 TEST_F(InterruptedRunTest, KilledAfterEveryStoreCommit) {
   for (const char* command : {"relocate", "scale"}) {

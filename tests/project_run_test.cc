@@ -187,23 +187,12 @@ TEST(ProjectRunTest, ADirectoryWithoutAProjectHasNothingToGuard) {
 constexpr const char* kPlant = "GERMANY";
 constexpr const char* kEngr = "UNITED KINGDOM";
 
-class ProjectCommandRunTest : public ::testing::Test {
+class ProjectCommandRunTest : public zel_test::SampleProjectSuite {
  protected:
-  static void SetUpTestSuite() {
-    data_ = new TempDir();
-    zel_test::ImportSampleData(Cache(), *data_ / "sample");
-    original_ = new std::string(ExportOf(*data_ / "sample"));
-  }
-  static void TearDownTestSuite() {
-    delete original_;
-    delete data_;
-  }
-  static std::string Cache() { return *data_ / "cache"; }
-
   // A fresh copy of the sample project.
   std::string FreshProject(const std::string& name = "project") {
     const std::string dir = tmp_ / name;
-    CopyProject(*data_ / "sample", dir);
+    FreshCopy(dir);
     return dir;
   }
   RunResult Relocate(const std::string& dir, const std::string& plant = kPlant,
@@ -225,12 +214,8 @@ class ProjectCommandRunTest : public ::testing::Test {
     return trimmed.substr(trimmed.rfind('\n') + 1);
   }
 
-  static TempDir* data_;
-  static std::string* original_;
   TempDir tmp_;
 };
-TempDir* ProjectCommandRunTest::data_ = nullptr;
-std::string* ProjectCommandRunTest::original_ = nullptr;
 
 TEST_F(ProjectCommandRunTest, AFailedWriteLeavesTheProjectAsItWasAndFails) {
   // Writes early, in the middle and late in each run (a relocation of the

@@ -95,4 +95,28 @@ inline void ImportSampleData(const std::string& cache, const std::string& projec
   ASSERT_EQ(imported.status, 0) << imported.err;
 }
 
+// A suite over the shipped sample data: the relocation database in a cache
+// folder and the sample project imported once, with its export as it was.
+// Tests take fresh copies of the project (FreshCopy) so they never share one.
+class SampleProjectSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    data_ = new TempDir();
+    ImportSampleData(Cache(), *data_ / "sample");
+    original_ = new std::string(ExportOf(*data_ / "sample"));
+  }
+  static void TearDownTestSuite() {
+    delete original_;
+    original_ = nullptr;
+    delete data_;
+    data_ = nullptr;
+  }
+  static std::string Cache() { return *data_ / "cache"; }
+  // A copy of the imported sample project at dir.
+  static void FreshCopy(const std::string& dir) { CopyProject(*data_ / "sample", dir); }
+
+  static inline TempDir* data_ = nullptr;
+  static inline std::string* original_ = nullptr;  // the sample project's export
+};
+
 }  // namespace zel_test
