@@ -1,15 +1,18 @@
-// zel compare DIR [--engr CODE] [--sort COLUMN] [--format table|csv|json] [--chart FILE.svg]
+// zel compare DIR [--engr LOCATION] [--sort COLUMN] [--format table|csv|json]
+//                  [--chart FILE.svg|-]
 //
 // The siting study: the project in DIR evaluated at every location of the
 // relocation database, one row per location, without changing the project.
 // Exit status 0 when the study was written; 1 when the project or the
 // database cannot be used or the chart cannot be written; 2 for a bad command
-// line, including an --engr code that no location has.
+// line, a missing project or database, or an --engr location that the
+// database does not list.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "cli/command.h"
+#include "cli/host_checks.h"
 #include "host/czu_project.h"
 #include "host/text_buffer.h"
 #include "scaling/siting_chart.h"
@@ -31,7 +34,14 @@ bool IsListedCode(const std::vector<zel_study::SitingLocation>& locations,
   return false;
 }
 
-int RunCompare(const CompareArgs& args) {
+int RunCompare(CompareArgs& args) {
+  if (int status = CheckRelocationDatabase()) return status;
+  if (int status = CheckProject(args.dir)) return status;
+  if (!args.engr.empty()) {
+    Location engr;
+    if (int status = ResolveLocation("--engr", args.engr, engr)) return status;
+    args.engr = engr.code;
+  }
   if (!zu::SetCurrentProject(args.dir)) {
     std::fprintf(stderr, "zel: %s: no project\n", args.dir.c_str());
     return 1;
@@ -63,6 +73,12 @@ int RunCompare(const CompareArgs& args) {
 
   zel_study::StudyFormat format{};
   zel_study::ParseStudyFormat(args.format, format);  // checked by the option
+  // "--chart -": the chart is the output.
+  if (args.chart == "-") {
+    const std::string svg = zel_study::RenderSitingChart(study, args.sort);
+    std::fwrite(svg.data(), 1, svg.size(), stdout);
+    return 0;
+  }
   const std::string text = zel_study::FormatStudy(study, format, args.sort);
   std::fwrite(text.data(), 1, text.size(), stdout);
 
@@ -81,7 +97,8 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
       "of the project in DIR at every location of the relocation database; changes nothing");
   cmd->add_option("DIR", args->dir, "project directory")->required();
   cmd->add_option("--engr", args->engr,
-                  "ZEL code of the engineering location (default: each row's plant location)");
+                  "engineering location, a name or a ZEL code (default: each row's plant "
+                  "location)");
   cmd->add_option("--sort", args->sort, "column the rows sort by, ascending")
       ->transform(CLI::IsMember(zel_study::SortColumnNames(), CLI::ignore_case))
       ->default_str("name");
@@ -89,7 +106,8 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->default_str("table");
   cmd->add_option("--chart", args->chart,
-                  "also write an SVG bar chart of the indices to this file");
+                  "also write an SVG bar chart of the indices to this file; - writes the "
+                  "chart alone to standard output instead of the table");
   cmd->callback([args, status] { *status = RunCompare(*args); });
 });
 

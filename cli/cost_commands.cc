@@ -1,15 +1,18 @@
-// zel multipliers DIR --plant CODE --engr CODE
+// zel multipliers DIR --plant LOCATION --engr LOCATION
 // zel scale DIR --money M --manhours H --capacity C [--civil-option N] [--engineering-option N]
+//           [--report FILE] [--dry-run] [--strict] [--quiet]
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/command.h"
+#include "cli/guarded_run.h"
+#include "cli/host_checks.h"
 #include "host/czu_project.h"
-#include "host/project_run.h"
 #include "scaling/multipliers.h"
 #include "scaling/project_scaling.h"
 
@@ -47,11 +50,22 @@ const CommandRegistration multipliers_command("70-multipliers", [](CLI::App& app
   auto* cmd = app.add_subcommand(
       "multipliers",
       "evaluate the money and man-hour multipliers for moving the project in DIR to new "
-      "plant and engineering locations (ZEL codes)");
+      "plant and engineering locations (names as `zel locations` lists them, or ZEL codes)");
   cmd->add_option("DIR", args->dir, "project directory")->required();
-  cmd->add_option("--plant", args->plant, "ZEL code of the new plant location")->required();
-  cmd->add_option("--engr", args->engr, "ZEL code of the new engineering location")->required();
+  cmd->add_option("--plant", args->plant, "new plant location, a name or a ZEL code")
+      ->required();
+  cmd->add_option("--engr", args->engr, "new engineering location, a name or a ZEL code")
+      ->required();
   cmd->callback([args, status] {
+    Location plant, engr;
+    if ((*status = CheckRelocationDatabase()) || (*status = CheckProject(args->dir)) ||
+        (*status = ResolveLocation("--plant", args->plant, plant)) ||
+        (*status = ResolveLocation("--engr", args->engr, engr))) {
+      return;
+    }
+    // The library takes codes: a name is passed as the code it resolved to.
+    args->plant = plant.code;
+    args->engr = engr.code;
     CzuProject project = OpenProject(args->dir);
     double outputs[5] = {UnsetValue(), UnsetValue(), UnsetValue(), UnsetValue(), UnsetValue()};
     const int result = ZEL_Evaluate_MoneyManhrsMultipliers(&outputs[0], &outputs[1], &outputs[2],
@@ -69,14 +83,41 @@ struct ScaleArgs {
   std::string dir;
   double money = 1.0, manhours = 1.0, capacity = 1.0;
   int civil_option = 0, engineering_option = 0;
+  RunSettings run;
 };
+
+int Scale(const ScaleArgs& args) {
+  PinCacheDirectory();
+  if (int status = CheckRelocationDatabase()) return status;
+  if (int status = CheckProject(args.dir)) return status;
+  std::error_code error;
+  const std::string dir = std::filesystem::absolute(args.dir, error).lexically_normal().string();
+  RunRecord record;
+  const int status = GuardedRun(
+      dir, args.run, /*append=*/true,
+      [&] {
+        CzuProject project = OpenProject(dir);
+        return RelocScaleCostsHrs_ProjCards(&project, args.civil_option, args.engineering_option,
+                                            args.money, args.manhours, args.capacity) == 1;
+      },
+      record);
+  if (status != 0 || args.run.quiet) return status;
+  std::printf("zel: %s %s\n", record.committed ? "scaled" : "dry run of scaling",
+              args.dir.c_str());
+  std::printf("  factors: money %g, man-hours %g, capacity %g, civil option %d, engineering "
+              "option %d\n",
+              args.money, args.manhours, args.capacity, args.civil_option,
+              args.engineering_option);
+  PrintRunSummaryTail(record, args.run.dry_run);
+  return 0;
+}
 
 const CommandRegistration scale_command("71-scale", [](CLI::App& app, int* status) {
   auto args = std::make_shared<ScaleArgs>();
   auto* cmd = app.add_subcommand(
       "scale",
-      "scale the project-level costs and hours of the project in DIR; appends to ZelReport.txt "
-      "in the current directory");
+      "scale the project-level costs and hours of the project in DIR; appends to the report "
+      "ZelReport.txt in the current directory, or --report");
   cmd->add_option("DIR", args->dir, "project directory")->required();
   cmd->add_option("--money", args->money, "money multiplier")->required();
   cmd->add_option("--manhours", args->manhours, "man-hour multiplier")->required();
@@ -89,24 +130,8 @@ const CommandRegistration scale_command("71-scale", [](CLI::App& app, int* statu
                   "engineering option: 0 also scales the phase engineering cost and hours, 1 "
                   "leaves engineering money unscaled")
       ->default_val(0);
-  cmd->callback([args, status] {
-    // The whole scaling is one run: it is durable only when it is complete.
-    zu::ProjectRun run(args->dir);
-    if (!run.Started()) {
-      std::cerr << "zel: " << run.error() << "\n";
-      *status = 1;
-      return;
-    }
-    CzuProject project = OpenProject(args->dir);
-    const int result =
-        RelocScaleCostsHrs_ProjCards(&project, args->civil_option, args->engineering_option,
-                                     args->money, args->manhours, args->capacity);
-    *status = result == 1 ? 0 : 1;
-    if (!run.Commit()) {
-      std::cerr << "zel: " << run.error() << "\n";
-      *status = 1;
-    }
-  });
+  AddRunOptions(*cmd, args->run);
+  cmd->callback([args, status] { *status = Scale(*args); });
 });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/host_checks.h"
 #include "host/czu_project.h"
 #include "relocdb/relocdb.h"
 
@@ -29,6 +30,7 @@ void SetUpLocations(CLI::App& app, int* status) {
   CLI::App* command =
       app.add_subcommand("locations", "List every location of the relocation database");
   command->callback([status] {
+    if ((*status = zel_cli::CheckRelocationDatabase())) return;
     CStrList locations;
     const int result = ZEL_Get_DisplayListPlantLocation(locations);
     for (const std::string& name : locations.items()) std::printf("%s\n", name.c_str());
@@ -41,6 +43,15 @@ void SetUpCode(CLI::App& app, int* status) {
   auto name = std::make_shared<std::string>();
   command->add_option("NAME", *name, "Location name (letter case ignored)")->required();
   command->callback([status, name] {
+    zel_cli::Location location;
+    if (zel_cli::HostChecksEnabled()) {
+      if ((*status = zel_cli::CheckRelocationDatabase())) return;
+      // An unknown name is an answer, not a bad command line.
+      if (zel_cli::ResolveLocation("", *name, location, /*need_country_data=*/false)) {
+        *status = 1;
+        return;
+      }
+    }
     std::unique_ptr<char[]> code{ZEL_RelocDB_GetCountrySymbol(name->c_str())};
     std::printf("%s\n", code ? code.get() : "");
     *status = 0;
@@ -52,9 +63,20 @@ void SetUpCurrency(CLI::App& app, int* status) {
       app.add_subcommand("currency", "Show the currency name and symbol of a location");
   auto name = std::make_shared<std::string>();
   auto project = std::make_shared<std::string>();
-  command->add_option("NAME", *name, "Location name (letter case ignored)")->required();
+  command->add_option("NAME", *name, "Location name (letter case ignored) or ZEL code")
+      ->required();
   command->add_option("--project", *project, "Project directory to make the current project");
   command->callback([status, name, project] {
+    if (zel_cli::HostChecksEnabled()) {
+      if ((*status = zel_cli::CheckRelocationDatabase())) return;
+      if (!project->empty() && (*status = zel_cli::CheckProject(*project))) return;
+      zel_cli::Location location;
+      if (zel_cli::ResolveLocation("", *name, location)) {
+        *status = 1;
+        return;
+      }
+      *name = location.name;
+    }
     char currencyName[kTextSize] = "";
     char currencySymbol[kTextSize] = "";
     int result = 0;
@@ -78,10 +100,16 @@ void SetUpStdVoltage(CLI::App& app, int* status) {
     double voltage = 0;
   };
   auto args = std::make_shared<Arguments>();
+  const auto frequency = CLI::IsMember({"50", "60"});
   command->add_option("--from", args->from, "Supply frequency of the voltage (50 or 60)")
-      ->required();
-  command->add_option("--to", args->to, "Supply frequency to translate to (50 or 60)")->required();
-  command->add_option("--units", args->units, "Units of the voltage (V, KV, MV)")->required();
+      ->required()
+      ->check(frequency);
+  command->add_option("--to", args->to, "Supply frequency to translate to (50 or 60)")
+      ->required()
+      ->check(frequency);
+  command->add_option("--units", args->units, "Units of the voltage (V, KV, MV)")
+      ->required()
+      ->transform(CLI::IsMember({"V", "KV", "MV"}, CLI::ignore_case));
   command
       ->add_option("--user", args->user,
                    "The six user voltages in kV, comma-separated (transmission, high, medium, "

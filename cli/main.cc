@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
+#include "cli/host_checks.h"
 #include "host/host_log.h"
 #include "host/services.h"
 #include "host/store_file.h"
@@ -22,6 +24,49 @@ constexpr const char* kCacheDirHelp =
     "(default: $ZEL_SYSTEM_CACHE_DIR, else the shipped sample data)";
 constexpr const char* kHostLogHelp =
     "append one JSON line per host service call (messages, status) to this file";
+constexpr const char* kNoChecksHelp =
+    "pass every argument to the system as given: no checks of locations, the relocation "
+    "database or the project before a call (runs stay all-or-nothing)";
+// Global options that take a value, so that the value is not taken for a command.
+constexpr const char* kGlobalOptionsWithValue[] = {"--cache-dir", "--host-log"};
+
+bool TakesValue(const std::string& token) {
+  for (const char* option : kGlobalOptionsWithValue) {
+    if (token == option) return true;
+  }
+  return false;
+}
+
+// The first word of the command line that is not a global option: the command.
+// "" when there is none (CLI11 then says that a command is required).
+std::string CommandWord(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string token = argv[i];
+    if (token == "--") return i + 1 < argc ? argv[i + 1] : "";
+    if (TakesValue(token)) {
+      ++i;
+      continue;
+    }
+    if (!token.empty() && token[0] == '-') continue;
+    return token;
+  }
+  return "";
+}
+
+// Answers a word that names no command, exit status 2; 0 when it is one.
+int CheckCommandWord(const CLI::App& app, const std::string& word) {
+  if (word.empty()) return 0;
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() == word) return 0;
+    names.push_back(command->get_name());
+  }
+  const std::vector<std::string> nearest = zel_cli::NearestNames(word, names, 1);
+  std::fprintf(stderr, "zel: unknown command '%s'%s; `zel --help` lists the commands\n",
+               word.c_str(),
+               nearest.empty() ? "" : (" (did you mean " + nearest.front() + "?)").c_str());
+  return zel_cli::kUsageError;
+}
 
 // Expands commands of commands too (project import, relocdb export), so that
 // the help of the tool names every argument and option of every command.
@@ -40,14 +85,15 @@ class ExpandingFormatter : public CLI::Formatter {
 void AddGlobalOptionsFooter(CLI::App& command) {
   command.footer(std::string("Global options, accepted before or after the command:\n") +
                  "  --cache-dir DIR             " + kCacheDirHelp + "\n" +
-                 "  --host-log FILE             " + kHostLogHelp);
+                 "  --host-log FILE             " + kHostLogHelp + "\n" +
+                 "  --no-checks                 " + kNoChecksHelp);
   for (CLI::App* sub : command.get_subcommands({})) AddGlobalOptionsFooter(*sub);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"zel: relocates plant cost estimates between locations"};
+  CLI::App app{"zel: relocates plant cost estimates between locations", "zel"};
   app.require_subcommand(1);
   app.fallthrough();
   std::string cache_dir;
@@ -59,6 +105,9 @@ int main(int argc, char** argv) {
   app.set_help_all_flag("-h,--help", "Print this help message and exit");
   app.add_option("--cache-dir", cache_dir, kCacheDirHelp)->type_name("DIR");
   app.add_option("--host-log", host_log, kHostLogHelp)->type_name("FILE");
+  bool no_checks = false;
+  app.add_flag("--no-checks", no_checks, kNoChecksHelp);
+  app.set_version_flag("--version", "zel " ZEL_VERSION ", library libZEL1 " ZEL_VERSION);
 
   int status = 0;
   for (auto& [key, setup] : zel_cli::Registrations()) setup(app, &status);
@@ -67,12 +116,14 @@ int main(int argc, char** argv) {
   for (CLI::App* command : app.get_subcommands({})) AddGlobalOptionsFooter(*command);
 
   app.parse_complete_callback([&] {
+    zel_cli::SetHostChecks(!no_checks);
     if (!cache_dir.empty()) zu::SetCacheDirOverride(cache_dir.c_str());
     if (!host_log.empty() && !zu::SetHostLogFile(host_log)) {
       throw CLI::ValidationError("--host-log", "cannot open " + host_log + " for appending");
     }
   });
 
+  if (int status = CheckCommandWord(app, CommandWord(argc, argv))) return status;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/command.h"
+#include "cli/host_checks.h"
 #include "host/interchange.h"
 #include "host/services.h"
 
@@ -36,12 +37,6 @@ int Report(const zu::InterchangeResult& result) {
   return kUsageError;
 }
 
-std::string RelocationDatabasePath() {
-  char dir[512] = {};
-  UVERegGetInstallDir("SystemCacheDir", dir, sizeof dir);
-  return std::string(dir) + "/ZEL";
-}
-
 const CommandRegistration project_commands("10-project", [](CLI::App& app, int* status) {
   auto* project = app.add_subcommand("project", "import or export a project's stores");
   project->require_subcommand(1);
@@ -65,6 +60,7 @@ const CommandRegistration project_commands("10-project", [](CLI::App& app, int* 
   static std::string export_dir;
   exp->add_option("DIR", export_dir, "project directory")->required();
   exp->callback([status] {
+    if ((*status = CheckProject(export_dir))) return;
     std::string text;
     *status = Report(zu::ExportProject(export_dir, text));
     if (*status == 0) std::fwrite(text.data(), 1, text.size(), stdout);
@@ -92,6 +88,7 @@ const CommandRegistration relocdb_commands("20-relocdb", [](CLI::App& app, int* 
 
   auto* exp = relocdb->add_subcommand("export", "write the relocation database as JSON");
   exp->callback([status] {
+    if ((*status = CheckRelocationDatabase())) return;
     std::string text;
     *status = Report(zu::ExportObjectDatabase(RelocationDatabasePath(), text));
     if (*status == 0) std::fwrite(text.data(), 1, text.size(), stdout);

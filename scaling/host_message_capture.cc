@@ -30,9 +30,9 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-HostMessageCapture::HostMessageCapture()
+HostMessageCapture::HostMessageCapture(bool quiet)
     : previous_recorder_(zu::HostLogRecorder()), previous_quiet_(zu::HostIsQuiet()) {
-  zu::SetQuietHost(true);
+  if (quiet) zu::SetQuietHost(true);
   zu::SetHostLogRecorder([this](const std::string& line) {
     if (previous_recorder_) previous_recorder_(line);
     const auto call = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);

@@ -1,9 +1,10 @@
 // Collects the messages that the system gives through the host (m_printf and
 // MessageBoxA) while a capture lives, instead of showing them.
 //
-// The host stays quiet on standard error for the capture's life; every call is
-// still written to the host log and handed on to the recorder that was in place
-// before, so the log stays complete. Both are put back on destruction.
+// With quiet (the default) the host stays quiet on standard error for the
+// capture's life; every call is still written to the host log and handed on to
+// the recorder that was in place before, so the log stays complete. Both are
+// put back on destruction.
 #pragma once
 
 #include <functional>
@@ -14,7 +15,7 @@ namespace zel_study {
 
 class HostMessageCapture {
  public:
-  HostMessageCapture();
+  explicit HostMessageCapture(bool quiet = true);
   ~HostMessageCapture();
   HostMessageCapture(const HostMessageCapture&) = delete;
   HostMessageCapture& operator=(const HostMessageCapture&) = delete;

@@ -1,0 +1,60 @@
+// StagedReport: the report of one run, kept out of sight until the run commits.
+//
+// The library writes its report "ZelReport.txt" in the current directory. A
+// run of the tool gives it a private folder beside the report's path instead
+// (the run's current directory for the call), so that a run that fails, is
+// rolled back or is killed leaves the previous report where it was, and a run
+// that commits puts its report in place with one rename. Nobody else can plant
+// a file or a link in the folder: it is made fresh, readable by its owner only.
+#pragma once
+
+#include <string>
+
+namespace zel_cli {
+
+class StagedReport {
+ public:
+  StagedReport() = default;
+  ~StagedReport();  // removes the folder and what is left in it
+  StagedReport(const StagedReport&) = delete;
+  StagedReport& operator=(const StagedReport&) = delete;
+
+  // Makes the folder beside path. append: the present report at path (if any)
+  // is copied in first, so that the run appends to it. false, with error()
+  // naming path, when the report could not be written there.
+  bool Prepare(const std::string& path, bool append);
+
+  // The folder the library writes in, and the report inside it.
+  const std::string& folder() const { return folder_; }
+  std::string StagedPath() const;
+  // The report's final path, absolute.
+  const std::string& path() const { return path_; }
+  // What the run wrote: the staged report after the part copied in by Prepare.
+  std::string RunText() const;
+  // True when the run wrote a report at all.
+  bool Written() const;
+
+  // Makes the staged report durable and renames it to path(). false, with
+  // error(), when that failed (the previous report is then left as it was).
+  bool Place();
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_, folder_, error_;
+  long copied_length_ = 0;
+};
+
+// Makes dir the process's current directory for the object's life.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& dir);
+  ~CurrentDirectory();
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+  bool Changed() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;  // the directory to go back to
+};
+
+}  // namespace zel_cli
