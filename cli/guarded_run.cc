@@ -77,7 +77,8 @@ int GuardedRun(const std::string& dir, const RunSettings& settings, bool append,
   } else {
     record.committed = true;
   }
-  if (!report.Place()) {
+  // A run that wrote no report (both locations kept) leaves the previous one.
+  if (report.Written() && !report.Place()) {
     std::fprintf(stderr, "zel: %s: %s; %s\n", dir.c_str(), report.error().c_str(),
                  record.committed ? "the project WAS changed" : "nothing was changed");
     return 1;

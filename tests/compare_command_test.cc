@@ -193,8 +193,15 @@ TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails)
       {{"compare"}, 2, ""},
       {{"compare", project_, "--engr", "999"},
        2,
+       "zel: --engr '999': no location of that name or ZEL code in the relocation database " +
+           (tmp_ / "ZEL") + "; `zel locations` lists them all\n"},
+      {{"--no-checks", "compare", project_, "--engr", "999"},
+       2,
        "zel: --engr 999: no location of the relocation database has this ZEL code\n"},
-      {{"compare", tmp_ / "none"}, 1, "zel: " + (tmp_ / "none") + ": no project\n"},
+      {{"compare", tmp_ / "none"},
+       2,
+       "zel: " + (tmp_ / "none") + ": no project here (no standard-basis store STD that opens)\n"},
+      {{"--no-checks", "compare", tmp_ / "none"}, 1, "zel: " + (tmp_ / "none") + ": no project\n"},
       {{"compare", project_, "--chart", tmp_ / "no/such/chart.svg"},
        1,
        "zel: cannot write the chart " + (tmp_ / "no/such/chart.svg") + "\n"},
@@ -209,9 +216,15 @@ TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails)
   }
   zel_test::TempDir empty_cache;
   const auto no_database = RunZel({"compare", project_, "--cache-dir", empty_cache.path()});
-  EXPECT_EQ(no_database.status, 1);
-  EXPECT_EQ(no_database.err, "zel: the relocation database cannot be opened\n");
+  EXPECT_EQ(no_database.status, 2);
+  EXPECT_EQ(no_database.err, "zel: relocation database " + (empty_cache / "ZEL") +
+                                 " does not exist (set --cache-dir to the folder that holds "
+                                 "ZEL, or import one with `zel relocdb import`)\n");
   EXPECT_EQ(no_database.out, "");
+  const auto unchecked =
+      RunZel({"--no-checks", "compare", project_, "--cache-dir", empty_cache.path()});
+  EXPECT_EQ(unchecked.status, 1);
+  EXPECT_EQ(unchecked.err, "zel: the relocation database cannot be opened\n");
 }
 
 // Runs program with args, its standard output into out_path; gives up (and

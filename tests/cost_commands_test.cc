@@ -58,7 +58,8 @@ TEST_F(CostCommandsTest, MultipliersShowsOutputsNotWrittenAsUnset) {
             "ManhourMultiplier = 1.000000\n"
             "ProductivityMultiplier = unset\n");
 
-  run = Zel({"multipliers", tmp_ / "nowhere", "--plant", "36", "--engr", "66"});
+  // Past the tool's checks, the library answers for a missing project.
+  run = Zel({"--no-checks", "multipliers", tmp_ / "nowhere", "--plant", "36", "--engr", "66"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "PLCEX_wrtoCB = unset\nMoneyMultiplier = unset\nConvRatePLCUperELCU = unset\n"
@@ -81,14 +82,13 @@ TEST_F(CostCommandsTest, ScaleChangesTheProjectAndAppendsTheReport) {
             std::string::npos);
 }
 
-TEST_F(CostCommandsTest, ScaleWithoutProjectFailsAfterTheDriverRows) {
-  const auto run =
-      Zel({"scale", tmp_ / "nowhere", "--money", "2", "--manhours", "1", "--capacity", "1"});
+// Past the tool's checks the library fails for a missing project after its
+// driver rows; the failed run leaves no report.
+TEST_F(CostCommandsTest, ScaleWithoutProjectFailsAndLeavesNoReport) {
+  const auto run = Zel({"--no-checks", "scale", tmp_ / "nowhere", "--money", "2", "--manhours",
+                        "1", "--capacity", "1"});
   EXPECT_EQ(run.status, 1);
-  const std::string report = zel_test::ReadFile(tmp_ / "ZelReport.txt");
-  EXPECT_EQ(report.rfind("\n\n================================================================", 0),
-            0u);
-  EXPECT_EQ(report.find("Card information"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(tmp_ / "ZelReport.txt"));
 }
 
 TEST_F(CostCommandsTest, BadCommandLinesAreUsageErrorsThatChangeNothing) {

@@ -452,13 +452,15 @@ TEST_F(HostileInputTest, ProjectFilesThatAreNotStores) {
   EXPECT_NE(ExportOf(Project()), original_);
   // A standard-basis store that is no store: no project.
   WriteFile(Project() + "/STD", "not a store either");
-  run = Relocates();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "zel: " + Project() + ": no project\n");
+  const std::string no_project =
+      "zel: " + Project() + ": no project here (no standard-basis store STD that opens)\n";
+  run = Run({"relocate", Project(), "--plant", "GERMANY", "--engr", "UNITED KINGDOM"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, no_project);
   EXPECT_EQ(ReadFile(Project() + "/STD"), "not a store either");
-  run = Scales();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "zel: " + Project() + ": no project\n");
+  run = Scale();
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, no_project);
 }
 
 // ---- location names ----
@@ -491,14 +493,17 @@ TEST_F(HostileInputTest, LocationNamesWithQuotesSqlAnd8BitBytes) {
     ASSERT_NO_FATAL_FAILURE(Import(database, *project_));
     const std::string database_before = RunZel({"--cache-dir", Cache(), "relocdb", "export"}).out;
 
-    const RunResult code = Run({"code", name});
+    // Past the tool's checks: the library's own lookups of each name.
+    const RunResult code = Run({"--no-checks", "code", name});
     EXPECT_EQ(code.status, 0);
     EXPECT_EQ(code.out, in_database ? "36\n" : "\n");
 
     // A name longer than the request's field is cut to fit, and then no
     // longer found.
     const bool findable = in_database && name.size() < 512;
-    const RunResult run = EndsCleanly([&] { return Relocate(name, name); });
+    const RunResult run = EndsCleanly([&] {
+      return Run({"--no-checks", "relocate", Project(), "--plant", name, "--engr", name});
+    });
     EXPECT_EQ(run.status, 0) << run.err;
     if (findable) {
       EXPECT_EQ(Messages(), std::vector<std::string>{});

@@ -42,9 +42,16 @@ TEST_F(LookupCommandsTest, LocationsInStoreOrder) {
 TEST_F(LookupCommandsTest, LocationsWithoutDatabaseFails) {
   TempDir empty;
   const auto run = RunZel({"locations", "--cache-dir", empty.path()});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "CODE ERROR - ERROR in ZEL_DetermineZelValues_RelocDB\n");
+  EXPECT_EQ(run.err, "zel: relocation database " + (empty / "ZEL") +
+                         " does not exist (set --cache-dir to the folder that holds ZEL, or "
+                         "import one with `zel relocdb import`)\n");
+  // The library's own answer, past the tool's checks.
+  const auto unchecked = RunZel({"--no-checks", "locations", "--cache-dir", empty.path()});
+  EXPECT_EQ(unchecked.status, 1);
+  EXPECT_EQ(unchecked.out, "");
+  EXPECT_EQ(unchecked.err, "CODE ERROR - ERROR in ZEL_DetermineZelValues_RelocDB\n");
 }
 
 TEST_F(LookupCommandsTest, CodeOfKnownAndUnknownLocations) {
@@ -52,9 +59,15 @@ TEST_F(LookupCommandsTest, CodeOfKnownAndUnknownLocations) {
   EXPECT_EQ(known.status, 0);
   EXPECT_EQ(known.out, "36\n");
   const auto unknown = Zel({"code", "Mars"});
-  EXPECT_EQ(unknown.status, 0);
-  EXPECT_EQ(unknown.out, "\n");
-  EXPECT_EQ(unknown.err, "Unable to determine the country code for MARS in relocation DB\n");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "zel: 'Mars': no location of that name or ZEL code in the relocation "
+                         "database " +
+                             (cache_ / "ZEL") + "; `zel locations` lists them all\n");
+  const auto unchecked = Zel({"--no-checks", "code", "Mars"});
+  EXPECT_EQ(unchecked.status, 0);
+  EXPECT_EQ(unchecked.out, "\n");
+  EXPECT_EQ(unchecked.err, "Unable to determine the country code for MARS in relocation DB\n");
 }
 
 TEST_F(LookupCommandsTest, CurrencyWithAndWithoutProject) {
@@ -72,8 +85,12 @@ TEST_F(LookupCommandsTest, CurrencyWithAndWithoutProject) {
   EXPECT_EQ(withProject.out, "US Dollar\tUSD\n");
   TempDir noProject;
   const auto withoutProject = Zel({"currency", "UNITED STATES", "--project", noProject.path()});
-  EXPECT_EQ(withoutProject.status, 1);
-  EXPECT_EQ(withoutProject.out, "\t\n");
+  EXPECT_EQ(withoutProject.status, 2);
+  EXPECT_EQ(withoutProject.out, "");
+  const auto unchecked =
+      Zel({"--no-checks", "currency", "UNITED STATES", "--project", noProject.path()});
+  EXPECT_EQ(unchecked.status, 1);
+  EXPECT_EQ(unchecked.out, "\t\n");
 }
 
 TEST_F(LookupCommandsTest, StdVoltage) {
@@ -112,7 +129,7 @@ TEST_F(LookupCommandsTest, BadCommandLinesAreUsageErrors) {
 
 TEST_F(LookupCommandsTest, HostLogRecordsTheMessages) {
   const std::string log = cache_ / "host.jsonl";
-  const auto run = Zel({"--host-log", log, "code", "nowhere"});
+  const auto run = Zel({"--no-checks", "--host-log", log, "code", "nowhere"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(log),
             "{\"call\":\"m_printf\",\"text\":\"Unable to determine the country code for NOWHERE in "

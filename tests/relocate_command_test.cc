@@ -23,7 +23,11 @@ TEST_F(RelocateCommandTest, RelocatesTheProjectInDir) {
   Build();
   const RunResult run = Relocate({ProjectDir(), "--plant", "GERMANY", "--engr", "FRANCE"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out.rfind("zel: relocated " + ProjectDir() + "\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("\n  plant location: -> GERMANY (36)\n"
+                         "  engineering location: -> FRANCE (37)\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(Record(2230)["Currency Symbol"], "EUR");
   EXPECT_NE(Report().find("\n Plant Location GERMANY - ZEL Code | 36"
                           "\n Engineering Location FRANCE - ZEL Code | 37"),
@@ -52,7 +56,13 @@ TEST_F(RelocateCommandTest, ExitStatuses) {
   noBase["records"]["2326"].erase("Country Base");
   Build(noBase, BaseRelocDB());
   EXPECT_EQ(Relocate({ProjectDir(), "--plant", "GERMANY"}).status, 1);
-  EXPECT_EQ(Relocate({tmp_ / "nowhere", "--plant", "GERMANY"}).status, 1);
+  // A directory without a project: the tool's check, or the library's answer.
+  EXPECT_EQ(Relocate({tmp_ / "nowhere", "--plant", "GERMANY"}).status, 2);
+  EXPECT_EQ(RunZel({"--no-checks", "--cache-dir", tmp_.path(), "relocate", tmp_ / "nowhere",
+                    "--plant", "GERMANY"},
+                   "", tmp_.path())
+                .status,
+            1);
 
   // A bad command line changes nothing.
   std::filesystem::remove(ReportPath());
