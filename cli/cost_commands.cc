@@ -52,8 +52,7 @@ const CommandRegistration multipliers_command("70-multipliers", [](CLI::App& app
       "evaluate the money and man-hour multipliers for moving the project in DIR to new "
       "plant and engineering locations (names as `zel locations` lists them, or ZEL codes)");
   cmd->add_option("DIR", args->dir, "project directory")->required();
-  cmd->add_option("--plant", args->plant, "new plant location, a name or a ZEL code")
-      ->required();
+  cmd->add_option("--plant", args->plant, "new plant location, a name or a ZEL code")->required();
   cmd->add_option("--engr", args->engr, "new engineering location, a name or a ZEL code")
       ->required();
   cmd->callback([args, status] {
@@ -102,12 +101,11 @@ int Scale(const ScaleArgs& args) {
       },
       record);
   if (status != 0 || args.run.quiet) return status;
-  std::printf("zel: %s %s\n", record.committed ? "scaled" : "dry run of scaling",
-              args.dir.c_str());
-  std::printf("  factors: money %g, man-hours %g, capacity %g, civil option %d, engineering "
-              "option %d\n",
-              args.money, args.manhours, args.capacity, args.civil_option,
-              args.engineering_option);
+  std::printf("zel: %s %s\n", record.committed ? "scaled" : "dry run of scaling", args.dir.c_str());
+  std::printf(
+      "  factors: money %g, man-hours %g, capacity %g, civil option %d, engineering "
+      "option %d\n",
+      args.money, args.manhours, args.capacity, args.civil_option, args.engineering_option);
   PrintRunSummaryTail(record, args.run.dry_run);
   return 0;
 }

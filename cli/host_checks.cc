@@ -97,8 +97,7 @@ int CheckRelocationDatabase() {
   }
   CzuODB database(0, path.c_str(), 0);
   if (!database.IsValid()) {
-    std::fprintf(stderr, "zel: relocation database %s cannot be opened as a store\n",
-                 path.c_str());
+    std::fprintf(stderr, "zel: relocation database %s cannot be opened as a store\n", path.c_str());
     return kCheckFailed;
   }
   return kChecked;
@@ -164,8 +163,8 @@ int ResolveLocation(const std::string& option, const std::string& text, Location
     std::fprintf(stderr,
                  "zel: %s%s: %s (ZEL code %s) is listed in the relocation database %s but its "
                  "country data object \"%s\" is missing\n",
-                 option.empty() ? "" : (option + " ").c_str(), Quoted(text).c_str(), found->name.c_str(), found->code.c_str(),
-                 database.c_str(), object.Text());
+                 option.empty() ? "" : (option + " ").c_str(), Quoted(text).c_str(),
+                 found->name.c_str(), found->code.c_str(), database.c_str(), object.Text());
     return kCheckFailed;
   }
   location = *found;
@@ -202,7 +201,10 @@ std::vector<std::string> NearestNames(const std::string& text,
   std::vector<std::pair<std::size_t, std::string>> scored;
   for (const std::string& name : names) {
     const std::size_t distance = EditDistance(text, name);
-    if (distance * 2 <= std::max(text.size(), name.size())) scored.emplace_back(distance, name);
+    // A slip of the keys, not another word: a third of the letters at most.
+    if (distance <= std::max<std::size_t>(2, std::max(text.size(), name.size()) / 3)) {
+      scored.emplace_back(distance, name);
+    }
   }
   std::stable_sort(scored.begin(), scored.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

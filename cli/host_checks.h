@@ -55,8 +55,8 @@ int ResolveLocation(const std::string& option, const std::string& text, Location
 Location LocationOfCode(const std::string& code);
 
 // The listed names nearest to text by edit distance (letter case ignored), at
-// most count of them, nearest first; none that differ in more than half the
-// letters.
+// most count of them, nearest first; none that differ in more than a third of
+// the letters (or two, for short words).
 std::vector<std::string> NearestNames(const std::string& text,
                                       const std::vector<std::string>& names, std::size_t count);
 

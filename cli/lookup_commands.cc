@@ -63,8 +63,7 @@ void SetUpCurrency(CLI::App& app, int* status) {
       app.add_subcommand("currency", "Show the currency name and symbol of a location");
   auto name = std::make_shared<std::string>();
   auto project = std::make_shared<std::string>();
-  command->add_option("NAME", *name, "Location name (letter case ignored) or ZEL code")
-      ->required();
+  command->add_option("NAME", *name, "Location name (letter case ignored) or ZEL code")->required();
   command->add_option("--project", *project, "Project directory to make the current project");
   command->callback([status, name, project] {
     if (zel_cli::HostChecksEnabled()) {

@@ -49,22 +49,23 @@ const CommandRegistration project_commands("10-project", [](CLI::App& app, int* 
       ->required();
   import->callback([status] {
     std::string text;
-    if (!ReadInput(import_file, text)) {
-      *status = kUsageError;
-      return;
-    }
-    *status = Report(zu::ImportProject(import_dir, text, import_file == "-" ? "<stdin>" : import_file));
-  });
+  if (!ReadInput(import_file, text)) {
+    *status = kUsageError;
+    return;
+  }
+  *status =
+      Report(zu::ImportProject(import_dir, text, import_file == "-" ? "<stdin>" : import_file));
+});
 
-  auto* exp = project->add_subcommand("export", "write the project stores of DIR as JSON");
-  static std::string export_dir;
-  exp->add_option("DIR", export_dir, "project directory")->required();
-  exp->callback([status] {
-    if ((*status = CheckProject(export_dir))) return;
-    std::string text;
-    *status = Report(zu::ExportProject(export_dir, text));
-    if (*status == 0) std::fwrite(text.data(), 1, text.size(), stdout);
-  });
+auto* exp = project->add_subcommand("export", "write the project stores of DIR as JSON");
+static std::string export_dir;
+exp->add_option("DIR", export_dir, "project directory")->required();
+exp->callback([status] {
+  if ((*status = CheckProject(export_dir))) return;
+  std::string text;
+  *status = Report(zu::ExportProject(export_dir, text));
+  if (*status == 0) std::fwrite(text.data(), 1, text.size(), stdout);
+});
 });
 
 const CommandRegistration relocdb_commands("20-relocdb", [](CLI::App& app, int* status) {
@@ -74,25 +75,27 @@ const CommandRegistration relocdb_commands("20-relocdb", [](CLI::App& app, int* 
   auto* import = relocdb->add_subcommand(
       "import", "create the relocation database in the cache directory from an interchange file");
   static std::string import_file;
-  import->add_option("FILE", import_file, "relocation database interchange file, - for standard input")
+  import
+      ->add_option("FILE", import_file,
+                   "relocation database interchange file, - for standard input")
       ->required();
   import->callback([status] {
     std::string text;
-    if (!ReadInput(import_file, text)) {
-      *status = kUsageError;
-      return;
-    }
-    *status = Report(zu::ImportObjectDatabase(RelocationDatabasePath(), text,
-                                              import_file == "-" ? "<stdin>" : import_file));
-  });
+  if (!ReadInput(import_file, text)) {
+    *status = kUsageError;
+    return;
+  }
+  *status = Report(zu::ImportObjectDatabase(RelocationDatabasePath(), text,
+                                            import_file == "-" ? "<stdin>" : import_file));
+});
 
-  auto* exp = relocdb->add_subcommand("export", "write the relocation database as JSON");
-  exp->callback([status] {
-    if ((*status = CheckRelocationDatabase())) return;
-    std::string text;
-    *status = Report(zu::ExportObjectDatabase(RelocationDatabasePath(), text));
-    if (*status == 0) std::fwrite(text.data(), 1, text.size(), stdout);
-  });
+auto* exp = relocdb->add_subcommand("export", "write the relocation database as JSON");
+exp->callback([status] {
+  if ((*status = CheckRelocationDatabase())) return;
+  std::string text;
+  *status = Report(zu::ExportObjectDatabase(RelocationDatabasePath(), text));
+  if (*status == 0) std::fwrite(text.data(), 1, text.size(), stdout);
+});
 });
 
 }  // namespace

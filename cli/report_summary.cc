@@ -24,7 +24,8 @@ bool IsHeading(const std::string& line, std::string& name) {
   if (!std::regex_match(line, match, heading)) return false;
   name = match[1].str();
   const std::string suffix = " information";
-  if (name.size() > suffix.size() && name.ends_with(suffix)) name.resize(name.size() - suffix.size());
+  if (name.size() > suffix.size() && name.ends_with(suffix))
+    name.resize(name.size() - suffix.size());
   if (std::regex_match(name, kPowerDistributionPart)) name = "PD Card";
   return true;
 }

@@ -63,8 +63,8 @@ bool StagedReport::Prepare(const std::string& path, bool append) {
   folder_ = pattern;
   if (append && fs::exists(status)) {
     if (::access(path_.c_str(), R_OK) != 0) {
-      error_ = "the report " + path_ + " cannot be read to append to it (" +
-               std::strerror(errno) + ")";
+      error_ =
+          "the report " + path_ + " cannot be read to append to it (" + std::strerror(errno) + ")";
       return false;
     }
     const std::string previous = ReadWhole(path_);
@@ -103,8 +103,8 @@ bool StagedReport::Place() {
     return false;
   }
   if (::rename(StagedPath().c_str(), path_.c_str()) != 0) {
-    error_ = "the report could not be moved into place at " + path_ + " (" +
-             std::strerror(errno) + ")";
+    error_ =
+        "the report could not be moved into place at " + path_ + " (" + std::strerror(errno) + ")";
     return false;
   }
   SyncPath(fs::path(path_).parent_path().string(), O_RDONLY | O_DIRECTORY);
