@@ -127,9 +127,11 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error);
     zu::StoreFile::CloseAll();
-    return code == 0 ? 0 : zel_cli::kUsageError;
+    // --help and --version arrive here as successes.
+    if (error.get_exit_code() == 0) return app.exit(error);
+    std::fprintf(stderr, "zel: %s\nRun `zel --help` for more information.\n", error.what());
+    return zel_cli::kUsageError;
   }
   zu::StoreFile::CloseAll();
   std::fflush(stdout);
