@@ -5,6 +5,7 @@
 #include "cli/report_summary.h"
 #include "cli/staged_report.h"
 #include "host/project_run.h"
+#include "report/report.h"
 #include "scaling/host_message_capture.h"
 
 namespace zel_cli {
@@ -47,11 +48,20 @@ int GuardedRun(const std::string& dir, const RunSettings& settings, bool append,
                    report.folder().c_str());
       return 1;
     }
+    ResetReportWriteFailures();
     succeeded = call();
     record.messages = capture.Take();
   }
   record.report_text = report.Written() ? report.RunText() : "";
 
+  if (ReportWritesFailed()) {
+    run.Rollback();
+    std::fprintf(stderr,
+                 "zel: %s: the report could not be written in full in %s (is the disk full?); "
+                 "nothing was changed and the report %s was left as it was\n",
+                 dir.c_str(), report.folder().c_str(), report.path().c_str());
+    return 1;
+  }
   if (!succeeded) {
     run.Rollback();
     std::fprintf(stderr,

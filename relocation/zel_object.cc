@@ -109,7 +109,7 @@ CZelObject::CZelObject(CzuProject& project, QUANDEX* request) {
 
   // Truncated anew for every relocation; absent when it cannot be created, and
   // the relocation then runs without a report.
-  pReportFile = std::fopen(kReportFileName, "w");
+  pReportFile = OpenReport("w");
 
   ZEL_RelocDB_GetPath(szRelocDBPath);
   pZELDB_Obj = new CzuODB(project.UserInstance(), szRelocDBPath, 0);
@@ -123,7 +123,7 @@ CZelObject::CZelObject(CzuProject& project, QUANDEX* request) {
 CZelObject::~CZelObject() {
   // The report ends here; this is the only place its stream is closed.
   if (pReportFile) {
-    std::fclose(pReportFile);
+    CloseReport(pReportFile);
     pReportFile = nullptr;
   }
   delete pZELDB_Obj;

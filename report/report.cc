@@ -7,7 +7,27 @@
 namespace {
 // Report lines are composed in the system's 512-byte text buffers.
 constexpr std::size_t kReportLineSize = 512;
+
+bool& WriteFailed() {
+  static bool failed = false;
+  return failed;
+}
 }  // namespace
+
+FILE* OpenReport(const char* mode) {
+  FILE* stream = std::fopen(kReportFileName, mode);
+  if (!stream) WriteFailed() = true;
+  return stream;
+}
+
+void CloseReport(FILE* stream) {
+  if (!stream) return;
+  const bool stream_error = std::ferror(stream) != 0;
+  if (std::fclose(stream) != 0 || stream_error) WriteFailed() = true;
+}
+
+bool ReportWritesFailed() { return WriteFailed(); }
+void ResetReportWriteFailures() { WriteFailed() = false; }
 
 void ReportText(FILE* stream, const char* text) {
   if (!stream || !text) return;

@@ -8,6 +8,18 @@
 
 inline constexpr const char* kReportFileName = "ZelReport.txt";
 
+// Opens the report in the current directory with fopen's mode ("w" or "a").
+// nullptr when it cannot be opened; that is noted as a failed write.
+FILE* OpenReport(const char* mode);
+// Closes a stream of OpenReport (nullptr: nothing). A write error on the
+// stream or a close that did not reach the file is noted as a failed write.
+void CloseReport(FILE* stream);
+// True when a write of the report failed since the last reset: the report on
+// disk is not the whole report. The host resets it before a run and reads it
+// after, so that a cut report fails the run instead of passing unseen.
+bool ReportWritesFailed();
+void ResetReportWriteFailures();
+
 // Writes text exactly, adding nothing.
 void ReportText(FILE* stream, const char* text);
 // Writes the numeric value row "\n%4.4s |%-40.40s | %21.3f | %21.3f" with " ",

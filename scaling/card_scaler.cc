@@ -62,10 +62,10 @@ void ScaleEntries(CzuProjectConfigItemSet& set, const ItemSetCard& card, const S
 
 }  // namespace
 
-ReportAppender::ReportAppender() : pFile_(std::fopen(kReportFileName, "a")) {}
+ReportAppender::ReportAppender() : pFile_(OpenReport("a")) {}
 
 ReportAppender::~ReportAppender() {
-  if (pFile_) std::fclose(pFile_);
+  CloseReport(pFile_);
 }
 
 double ScaledFieldValue(double dOld, const FieldRule& rule, const ScaleInputs& in) {

@@ -115,7 +115,7 @@ int AdjustStreamSection(CzuProject& project, const StreamSection& section, FILE*
 }
 
 int AdjustRecordSection(CzuProject* project, const RecordSection& section, double multiplier) {
-  FILE* report = std::fopen(kReportFileName, "a");
+  FILE* report = OpenReport("a");
   ReportText(report, section.heading);
   WriteColumnHeading(report, section.columnFormat, section.columnBefore);
   int result = 0;
@@ -133,7 +133,7 @@ int AdjustRecordSection(CzuProject* project, const RecordSection& section, doubl
       result = 1;
     }
   }
-  if (report) std::fclose(report);
+  CloseReport(report);
   return result;
 }
 
@@ -154,7 +154,7 @@ constexpr LibraryStep kLibrarySteps[] = {
 }  // namespace
 
 int AdjustRawMaterialProductSpecs(CzuProject* pProject, double dMoneyMultiplier) {
-  FILE* report = std::fopen(kReportFileName, "a");
+  FILE* report = OpenReport("a");
   int result = 0;
   if (pProject && AdjustStreamSection(*pProject, kRawMaterials, report, dMoneyMultiplier)) {
     // The products follow the raw materials, headed only once their
@@ -166,19 +166,19 @@ int AdjustRawMaterialProductSpecs(CzuProject* pProject, double dMoneyMultiplier)
       result = 1;
     }
   }
-  if (report) std::fclose(report);
+  CloseReport(report);
   return result;
 }
 
 int AdjustUtilitySpecs(CzuProject* pProject, double dMoneyMultiplier) {
-  FILE* report = std::fopen(kReportFileName, "a");
+  FILE* report = OpenReport("a");
   int result = 0;
   if (pProject) {
     result = AdjustStreamSection(*pProject, kUtilities, report, dMoneyMultiplier);
   } else {
     WriteStreamHeadings(report, kUtilities);
   }
-  if (report) std::fclose(report);
+  CloseReport(report);
   return result;
 }
 

@@ -272,11 +272,19 @@ TEST_F(ProjectCommandRunTest, AFullDiskLeavesTheProjectAsItWasAndFails) {
         run = Command(command, dir);
       }
       EXPECT_EQ(run.status, 1) << run.err;
+      // The report, written first, or the project's journal meets the limit
+      // first; either way the run says so and changes nothing.
       const std::string line = LastLine(run.err);
-      EXPECT_EQ(line.rfind(
-                    "zel: " + dir + ": the project could not be written; nothing was changed (", 0),
-                0u)
-          << line;
+      const bool report_cut =
+          line.rfind("zel: " + dir + ": the report could not be written in full in ", 0) == 0;
+      const bool project_cut =
+          line.rfind("zel: " + dir + ": the project could not be written; nothing was changed (",
+                     0) == 0;
+      EXPECT_TRUE(report_cut || project_cut) << line;
+      if (limit < 20000) {
+        EXPECT_TRUE(report_cut) << "a cut report passed unseen: " << line;
+      }
+      EXPECT_NE(line.find("nothing was changed"), std::string::npos) << line;
       EXPECT_EQ(ExportOf(dir), *original_);
     }
   }

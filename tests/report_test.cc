@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -92,3 +95,35 @@ TEST(ReportTest, AbsentStreamWritesNothing) {
 }
 
 }  // namespace
+
+// A report that does not reach the disk in full is noticed: the host fails the
+// run instead of keeping a cut report.
+TEST(ReportTest, AWriteThatDidNotReachTheFileIsNoted) {
+  TempDir dir;
+  zel_test::ScopedCurrentDir in_dir(dir.path());
+  ResetReportWriteFailures();
+  FILE* whole = OpenReport("w");
+  ASSERT_NE(whole, nullptr);
+  ReportText(whole, "\nall of it");
+  CloseReport(whole);
+  EXPECT_FALSE(ReportWritesFailed());
+  EXPECT_EQ(ReadFile(dir / kReportFileName), "\nall of it");
+
+  // The device that is always full: every write of the stream fails.
+  std::remove(kReportFileName);
+  ASSERT_EQ(symlink("/dev/full", kReportFileName), 0);
+  FILE* full = OpenReport("a");
+  ASSERT_NE(full, nullptr);
+  for (int i = 0; i < 1000; ++i) ReportText(full, "\na row that cannot be kept");
+  CloseReport(full);
+  EXPECT_TRUE(ReportWritesFailed());
+  ResetReportWriteFailures();
+  EXPECT_FALSE(ReportWritesFailed());
+
+  // A report that cannot be opened at all is no whole report either.
+  std::remove(kReportFileName);
+  ASSERT_EQ(mkdir(kReportFileName, 0700), 0);
+  EXPECT_EQ(OpenReport("w"), nullptr);
+  EXPECT_TRUE(ReportWritesFailed());
+  ResetReportWriteFailures();
+}
