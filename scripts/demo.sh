@@ -2,7 +2,7 @@
 # The first thing to run: installs what the build needs (Debian, as root),
 # builds the tool, imports the sample project into a fresh folder, relocates
 # it from the US Gulf Coast to Germany (metric, 50 Hz) with its engineering
-# done in the United Kingdom, and summarises the relocation report.
+# done in the United Kingdom; the relocation prints its summary.
 #
 # Usage: scripts/demo.sh [WORK_DIR]
 #   WORK_DIR  where the project and the report go (default: a new folder
@@ -31,25 +31,6 @@ build() {
   cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DZEL_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" --target zel ZEL1 zel_sample_data
-}
-
-# Each section heading of the report with its number of rows: value rows
-# (rows with column bars, not counting column heading rows) and entry lines
-# ("******* For ..."). The power-distribution subsections (lines, main and unit
-# substations) count towards the PD card.
-summarise_report() {
-  awk '
-    function flush() { if (heading != "") printf "  %-40s %4d rows\n", heading, rows }
-    /^-+PD (LINE|MAIN|UNIT) information-+$/ { next }
-    /^-+[^-].*-+$/ {
-      flush()
-      heading = $0; gsub(/^-+|-+$/, "", heading); rows = 0; next
-    }
-    heading == "" { next }
-    /^ \*+ For / { rows++; next }
-    /\|/ && !/Before|ACTION CODE|From COA|Craft Code/ { rows++ }
-    END { flush() }
-  ' "$1"
 }
 
 main() {
@@ -89,9 +70,8 @@ main() {
   grep -E 'Location .* - ZEL Code' "$work/ZelReport.txt" | sed 's/^ */  /'
   echo
   echo "  (The sample amounts are illustrative values, see docs/sample-data.md.)"
-  echo
-  echo "  What changed, by report section:"
-  summarise_report "$work/ZelReport.txt"
+  echo "  (The summary above, printed by zel relocate, counts the changed values of"
+  echo "  each report section.)"
 }
 
 main "$@"
