@@ -25,7 +25,7 @@ using ordered_json = nlohmann::ordered_json;
 const std::string kRelocDbFile = std::string(ZEL_TEST_DATA_DIR) + "/relocdb.json";
 const std::string kProjectFile = std::string(ZEL_TEST_DATA_DIR) + "/sample-project.json";
 
-class StandardBasisTest : public ::testing::Test {
+class StandardBasisInStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zu::SetCacheDirOverride(tmp_.path().c_str());
@@ -54,7 +54,7 @@ class StandardBasisTest : public ::testing::Test {
   ordered_json project_;
 };
 
-TEST_F(StandardBasisTest, ARelocatedPlantMovesTheStandardBasis) {
+TEST_F(StandardBasisInStepTest, ARelocatedPlantMovesTheStandardBasis) {
   Import();
   ordered_json expected = project_["records"]["2326"];
   expected["Country Symbol"] = "36";
@@ -71,7 +71,7 @@ TEST_F(StandardBasisTest, ARelocatedPlantMovesTheStandardBasis) {
   for (const char* field : zu::kLocationFields) EXPECT_EQ(card[field], expected[field]) << field;
 }
 
-TEST_F(StandardBasisTest, ARetainedPlantLocationLeavesTheStandardBasis) {
+TEST_F(StandardBasisInStepTest, ARetainedPlantLocationLeavesTheStandardBasis) {
   // A standard basis that names its country base as its symbol: the T card
   // gets the base's ZEL code, the standard basis keeps what it holds.
   project_["records"]["2326"]["Country Symbol"] = "US";
@@ -84,7 +84,7 @@ TEST_F(StandardBasisTest, ARetainedPlantLocationLeavesTheStandardBasis) {
   EXPECT_EQ(Record("2326"), before);
 }
 
-TEST_F(StandardBasisTest, ARolledBackRelocationLeavesTheStandardBasis) {
+TEST_F(StandardBasisInStepTest, ARolledBackRelocationLeavesTheStandardBasis) {
   Import();
   const ordered_json before = Record("2326");
 
@@ -93,7 +93,7 @@ TEST_F(StandardBasisTest, ARolledBackRelocationLeavesTheStandardBasis) {
   EXPECT_EQ(Record("2326"), before);
 }
 
-TEST_F(StandardBasisTest, FieldsTheTCardLacksAreKept) {
+TEST_F(StandardBasisInStepTest, FieldsTheTCardLacksAreKept) {
   project_["records"]["2230"] = {{"Country Symbol", "41"}, {"Currency Conversion Rate", 0.78}};
   Import();
   ordered_json expected = project_["records"]["2326"];
@@ -111,7 +111,7 @@ TEST_F(StandardBasisTest, FieldsTheTCardLacksAreKept) {
 }
 
 // After a relocation the cost services answer from the new plant location.
-TEST_F(StandardBasisTest, CostServicesAnswerFromTheNewPlantLocation) {
+TEST_F(StandardBasisInStepTest, CostServicesAnswerFromTheNewPlantLocation) {
   Import();
   RelocateInRun(Dir(), "GERMANY", "GERMANY");
   CzuProject project = CzuProject::FromDirectory(Dir());
