@@ -41,6 +41,16 @@ bool IsKnownFrequency(const char* frequency) {
   return EqualsNoCase(frequency, "50") || EqualsNoCase(frequency, "60");
 }
 
+// The supply system the project's voltages are translated from. A project
+// whose own frequency is not known holds the voltages of the system other
+// than the plant location's (the frequencies differ): a voltage of the plant
+// location's own system then matches no standard of the other one and stays.
+// plantFrequency is "50" or "60".
+const char* TranslatedFrom(const char* projectFrequency, const char* plantFrequency) {
+  if (IsKnownFrequency(projectFrequency)) return projectFrequency;
+  return EqualsNoCase(plantFrequency, "50") ? "60" : "50";
+}
+
 }  // namespace
 
 int CZelObject::Process_PDCardInfo() {
@@ -54,13 +64,14 @@ int CZelObject::Process_PDCardInfo() {
                "Elec Freq before and after relocation are the same.\n Voltages not changed");
     return 1;
   }
-  // Translating to or from an unknown supply system would give the voltages of
-  // the wrong one: they are left as they are.
-  if (!IsKnownFrequency(szFreqPL) || !IsKnownFrequency(szFreqIL)) {
+  // Translating towards a supply system without standard voltages would be a
+  // guess: the voltages are left as they are.
+  if (!IsKnownFrequency(szFreqPL)) {
     ReportText(pReportFile,
                "\nUnable to identify voltages for the relocated power supply frequency");
     return 1;
   }
+  const char* fromFrequency = TranslatedFrom(szFreqIL, szFreqPL);
 
   CStrList userVoltages;
   for (const char* voltage : szUserSpecVoltages) userVoltages.Append(voltage);
@@ -90,7 +101,7 @@ int CZelObject::Process_PDCardInfo() {
         units_adjust(units, kKilovolts, voltage, voltage, convertedUnits, "", "b",
                      sizeof convertedUnits);
         double standard = 0;
-        ZEL_GetStdVoltage(szFreqIL, voltage, szFreqPL, standard, kKilovolts, userVoltages);
+        ZEL_GetStdVoltage(fromFrequency, voltage, szFreqPL, standard, kKilovolts, userVoltages);
         ReportValueRow(pReportFile, section.voltageField, voltage, standard);
         if (standard == 0 && section.deleteZeroVoltage) {
           entry->DeleteAttribute(section.voltageField);

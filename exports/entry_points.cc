@@ -6,6 +6,7 @@
 
 #include "host/czu_odb.h"
 #include "host/services.h"
+#include "host/standard_basis.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "relocdb/relocdb.h"
@@ -64,6 +65,11 @@ extern "C" int ZEL_RelocateProject_TypeAll(CzuProject* project, const char* /*co
   {
     CZelObject relocation(*project, request);
     relocation.Process();
+    // The project now lies at the new plant location: the host's standard
+    // basis, from which a later relocation and the cost services read where
+    // the project is, takes the location that Process wrote to the T card. A
+    // retained plant location leaves it as it is.
+    if (!IsRetainSentinel(request->szPlantLocation)) zu::FollowTCardLocation(*project);
     double moneyMultiplier = 0;
     relocation.Get_ConvFactors_PLCUperILCU(moneyMultiplier);
     // The report stream is the object's own: flushing every output stream puts

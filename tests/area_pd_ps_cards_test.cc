@@ -194,6 +194,55 @@ TEST_F(PowerDistributionCardTest, UnknownPlantFrequencyLeavesVoltages) {
             zu::Value::Number(13.8, "KV"));
 }
 
+// A project whose electrical card gives no supply frequency (country base
+// other than US) is translated whenever the plant location's frequency is
+// known: its voltages are read as those of the other system. A voltage that is
+// already a standard of the plant location's system matches nothing and stays.
+TEST_F(PowerDistributionCardTest, UnknownProjectFrequencyIsTranslatedFromTheOtherSystem) {
+  struct Case {
+    const char* plant;
+    double line, main, unit;           // the project's voltages, kV
+    double newLine, newMain, newUnit;  // after relocation, kV
+  };
+  const Case cases[] = {
+      {"GERMANY", 34.5, 13.8, 0.48, 33, 11, 0.415},   // 50 Hz plant, 60 Hz voltages
+      {"GERMANY", 33, 11, 0.415, 33, 11, 0.415},      // 50 Hz plant, 50 Hz voltages
+      {"JAPAN", 33, 11, 0.415, 34.5, 13.8, 0.48},     // 60 Hz plant, 50 Hz voltages
+      {"JAPAN", 34.5, 13.8, 4.16, 34.5, 13.8, 4.16},  // 60 Hz plant, 60 Hz voltages
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.plant) + " from " + std::to_string(c.line));
+    project_ = BaseProject();
+    project_["records"]["2326"]["Country Base"] = "UK";
+    project_["records"]["2216"].erase("GpPowerSupplyFrequency");
+    json& sets = project_["itemsets"];
+    sets["2317"][0]["fields"]["PdTransmissionPrimaryVoltage"] = Voltage(c.line, "KV");
+    sets["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = Voltage(c.main, "KV");
+    sets["2319"][0]["fields"]["PdUnitSubstationPrimaryVoltage"] = Voltage(c.unit, "KV");
+    TestZelObject& zel = Relocate(c.plant);
+    ASSERT_STREQ(zel.szFreqIL, "");
+
+    EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+
+    EXPECT_EQ(zel.Report(),
+              kPdHeading + SectionRows("LINE") +
+                  VoltageRows("For PD LINE: Line 1", "PdTransmissionPrimaryVoltage", c.line, c.line,
+                              c.newLine) +
+                  SectionRows("MAIN") +
+                  VoltageRows("For PD MAIN : Main 1", "PdMainSubstationPrimaryVoltage", c.main,
+                              c.main, c.newMain) +
+                  SectionRows("UNIT") +
+                  VoltageRows("For PD UNIT: Unit 1", "PdUnitSubstationPrimaryVoltage", c.unit,
+                              c.unit, c.newUnit));
+    EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"),
+              zu::Value::Number(c.newLine, "KV"));
+    EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
+              zu::Value::Number(c.newMain, "KV"));
+    EXPECT_EQ(EntryField(2319, "Unit 1", "PdUnitSubstationPrimaryVoltage"),
+              zu::Value::Number(c.newUnit, "KV"));
+  }
+}
+
 TEST_F(PowerDistributionCardTest, MissingSetsAndEntriesWithoutVoltage) {
   project_["itemsets"].erase("2317");
   project_["itemsets"]["2318"][0]["fields"] = json{{"PdMainSubstationPrimaryVoltage", "high"}};
