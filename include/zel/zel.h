@@ -1,0 +1,229 @@
+/*
+ * zel.h: the C interface of the relocation library libZEL1.
+ *
+ * A host application (an estimating program, a script, a notebook) opens a
+ * project directory, relocates it, evaluates multipliers, scales it, runs a
+ * siting study and imports or exports the interchange files through these
+ * functions. They are what the command-line tool `zel` itself calls, and they
+ * check, run and report exactly as `zel` does:
+ *
+ *  - Every function returns a zel_status. ZEL_OK is success; any other value
+ *    is a failure, and zel_last_error() then gives one sentence that names the
+ *    file, directory or location it is about (the text `zel` prints after
+ *    "zel: ").
+ *  - A run that changes a project (zel_relocate, zel_scale) is all or
+ *    nothing: the project and its report change together when the run
+ *    commits, or not at all.
+ *  - No C++ type crosses this interface. Texts are zero-terminated 8-bit
+ *    strings; texts the library returns through a char** are allocated by it
+ *    and released with zel_free.
+ *  - The library works on one thing at a time: the calls of one process must
+ *    not overlap (the host platform under it keeps a current project and a
+ *    cache directory per process). Separate processes may use the same
+ *    project; a second run on a busy project waits, then fails with
+ *    ZEL_BUSY.
+ *
+ * The relocation database is the store "ZEL" in a cache directory. Wherever a
+ * function takes cache_dir, NULL means the default: the environment variable
+ * ZEL_SYSTEM_CACHE_DIR, else the sample data installed with the library.
+ */
+#ifndef ZEL_ZEL_H_
+#define ZEL_ZEL_H_
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define ZEL_API __attribute__((visibility("default")))
+#else
+#define ZEL_API
+#endif
+
+/* Results. These numbers are part of the interface and do not change. */
+typedef enum zel_status {
+  ZEL_OK = 0,
+  ZEL_BAD_ARGUMENT = 1,    /* a NULL where a value is needed, or a value out of range */
+  ZEL_NO_DATABASE = 2,     /* the relocation database is missing or cannot be opened */
+  ZEL_NO_PROJECT = 3,      /* the directory holds no project */
+  ZEL_UNKNOWN_LOCATION = 4, /* a location the database does not list, or lists without data */
+  ZEL_REPORT_ERROR = 5,    /* the report or the changes file cannot be written; nothing changed */
+  ZEL_BUSY = 6,            /* another run holds the project; nothing changed */
+  ZEL_RUN_FAILED = 7,      /* the system reported that the run failed; nothing changed */
+  ZEL_STRICT_STOP = 8,     /* a strict run got a message of the system; nothing changed */
+  ZEL_WRITE_ERROR = 9,     /* the project could not be written; nothing changed */
+  ZEL_BAD_INPUT = 10,      /* an interchange file that cannot be imported; nothing changed */
+  ZEL_NOT_FOUND = 11,      /* a lookup found nothing */
+  ZEL_AFTER_COMMIT = 12    /* the project WAS changed, but a later step failed (the message says which) */
+} zel_status;
+
+/* The library's version, "MAJOR.MINOR.PATCH". */
+ZEL_API const char* zel_version(void);
+
+/* The message of the last failure of this process's calls ("" after
+ * success). The text stays valid until the next call of the library. */
+ZEL_API const char* zel_last_error(void);
+
+/* Releases a text the library returned. NULL is accepted. */
+ZEL_API void zel_free(void* text);
+
+/* The checks the library makes before it calls the system (locations, the
+ * database, the project), on by default. With 0 every argument goes to the
+ * system as given, so that its own handling shows (for integrators comparing
+ * behaviour); runs stay all-or-nothing. */
+ZEL_API void zel_set_host_checks(int enabled);
+
+/* How long a run, or an import, waits for a project that another run holds
+ * before it fails with ZEL_BUSY (seconds; the default is 10). */
+ZEL_API void zel_set_wait_seconds(double seconds);
+
+/* ---- Messages and status lines ---------------------------------------- */
+
+/* Receives each message of the system (warnings and errors, exactly as the
+ * system words them). */
+typedef void (*zel_message_callback)(const char* text, void* context);
+/* Receives each status line: percent done, the line (2 heading, 3 step,
+ * 4 sub-step) and its text (NULL: the line's text is unchanged). */
+typedef void (*zel_status_callback)(int percent, int line, const char* text, void* context);
+
+/* Sets where messages and status lines go. NULL restores the default, which
+ * is what `zel` shows: messages on standard error, status lines as a
+ * progress display on a terminal. */
+ZEL_API void zel_set_message_callback(zel_message_callback callback, void* context);
+ZEL_API void zel_set_status_callback(zel_status_callback callback, void* context);
+
+/* ---- Projects ---------------------------------------------------------- */
+
+typedef struct zel_project zel_project;
+
+/* Opens the project in dir, with the relocation database of cache_dir.
+ * ZEL_OK with *project set; ZEL_NO_PROJECT when dir holds no project,
+ * ZEL_NO_DATABASE when the database is missing or not a store (*project is
+ * then NULL). */
+ZEL_API zel_status zel_project_open(const char* dir, const char* cache_dir, zel_project** project);
+/* Closes a project (NULL: nothing). */
+ZEL_API void zel_project_close(zel_project* project);
+
+/* What a run did. */
+typedef struct zel_run_result {
+  int committed;      /* 1 when the project was changed; 0 for a dry run */
+  int warnings;       /* messages the system gave during the run */
+  int values_changed; /* report rows whose value after the run differs from before */
+} zel_run_result;
+
+/* A relocation request. A NULL (or the retain sentinel "_Original_  Retain
+ * Unrelocated") location keeps the present one. Locations are names as the
+ * database lists them (letter case ignored) or ZEL codes. */
+typedef struct zel_relocation {
+  const char* plant;
+  const char* engineering;
+  int retain_schedule;
+  int retain_constr_escalation;
+  int retain_engr_escalation;
+  const char* report_path;  /* NULL: "ZelReport.txt" in the current directory */
+  const char* changes_path; /* NULL: none; else every changed value, .csv or .jsonl */
+  int dry_run;              /* 1: run, write the report, roll the project back */
+  int strict;               /* 1: a message of the system rolls the run back */
+} zel_relocation;
+
+/* Relocates the project. ZEL_OK with *result filled (result may be NULL).
+ * Failures: ZEL_UNKNOWN_LOCATION, ZEL_REPORT_ERROR, ZEL_BUSY, ZEL_RUN_FAILED,
+ * ZEL_STRICT_STOP, ZEL_WRITE_ERROR (project and report unchanged), or
+ * ZEL_AFTER_COMMIT. */
+ZEL_API zel_status zel_relocate(zel_project* project, const zel_relocation* request,
+                                zel_run_result* result);
+
+/* The five outputs of a prospective move; a *_set of 0 means the system did
+ * not write that output. */
+typedef struct zel_multipliers {
+  double plcex_wrto_cb;
+  double money_multiplier;
+  double conv_rate_plcu_per_elcu;
+  double manhour_multiplier;
+  double productivity_multiplier;
+  int plcex_wrto_cb_set;
+  int money_multiplier_set;
+  int conv_rate_plcu_per_elcu_set;
+  int manhour_multiplier_set;
+  int productivity_multiplier_set;
+} zel_multipliers;
+
+/* Evaluates the multipliers of moving the project to plant and engineering
+ * (names or ZEL codes), changing nothing. ZEL_OK with *out filled;
+ * ZEL_UNKNOWN_LOCATION; ZEL_RUN_FAILED when the system could not evaluate
+ * them (*out holds what it wrote). */
+ZEL_API zel_status zel_evaluate_multipliers(zel_project* project, const char* plant,
+                                            const char* engineering, zel_multipliers* out);
+
+/* A project-level scaling request. */
+typedef struct zel_scaling {
+  double money;
+  double manhours;
+  double capacity;
+  int civil_option;
+  int engineering_option;
+  const char* report_path;  /* NULL: "ZelReport.txt"; the run adds to it */
+  const char* changes_path; /* NULL: none */
+  int dry_run;
+  int strict;
+} zel_scaling;
+
+/* Scales the project's costs and hours; statuses as zel_relocate. */
+ZEL_API zel_status zel_scale(zel_project* project, const zel_scaling* request,
+                             zel_run_result* result);
+
+/* The siting study: the project at every location, as text in format
+ * "table", "csv" or "json" (rows as objects), sorted by the column sort
+ * (NULL: "name"); engineering NULL evaluates each row with its own plant
+ * location. ZEL_OK with *text (release with zel_free). */
+ZEL_API zel_status zel_compare(zel_project* project, const char* engineering, const char* sort,
+                               const char* format, char** text);
+
+/* ---- Lookups ----------------------------------------------------------- */
+
+/* Calls each(name, code, context) for every location of the database, in
+ * store order. ZEL_OK, or ZEL_NO_DATABASE. */
+ZEL_API zel_status zel_locations(const char* cache_dir,
+                                 void (*each)(const char* name, const char* code, void* context),
+                                 void* context);
+
+/* The ZEL code of a location (name or code) into code[size]. ZEL_OK;
+ * ZEL_NOT_FOUND when the database does not list it; ZEL_NO_DATABASE;
+ * ZEL_BAD_ARGUMENT when it does not fit. */
+ZEL_API zel_status zel_location_code(const char* cache_dir, const char* location, char* code,
+                                     size_t size);
+
+/* The currency name and symbol of a location into name[size] and
+ * symbol[size] (each "" when the database lacks it). ZEL_OK when both were
+ * found; ZEL_NOT_FOUND otherwise (or for an unknown location). */
+ZEL_API zel_status zel_currency(const char* cache_dir, const char* location, char* name,
+                                char* symbol, size_t size);
+
+/* Translates a standard voltage between supply frequencies ("50", "60") in
+ * units "V", "KV" or "MV"; user_voltages NULL or "V1,...,V6" in kV.
+ * ZEL_OK with *result; ZEL_BAD_ARGUMENT for other frequencies or units. */
+ZEL_API zel_status zel_std_voltage(const char* from, const char* to, const char* units,
+                                   double voltage, const char* user_voltages, double* result);
+
+/* ---- Interchange files ------------------------------------------------- */
+
+/* Creates the project's stores in dir (made when missing) from a project
+ * interchange text; source names it in messages. ZEL_OK, ZEL_BAD_INPUT (the
+ * message names what is wrong; nothing changed), ZEL_BUSY. */
+ZEL_API zel_status zel_project_import(const char* dir, const char* json, size_t length,
+                                      const char* source);
+/* The project in dir as an interchange text into *json (zel_free). */
+ZEL_API zel_status zel_project_export(const char* dir, char** json);
+/* Creates the relocation database in cache_dir from an interchange text. */
+ZEL_API zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
+                                      const char* source);
+/* The relocation database of cache_dir as an interchange text (zel_free). */
+ZEL_API zel_status zel_relocdb_export(const char* cache_dir, char** json);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZEL_ZEL_H_ */
