@@ -19,8 +19,8 @@ constexpr int kFindings = 1;
 // The heading of a finding's object: the location, or the object alone.
 std::string Heading(const Finding& finding) {
   if (finding.location.empty()) return finding.object;
-  return finding.location + " (ZEL code " + (finding.code.empty() ? "none" : finding.code) +
-         "), " + finding.object;
+  return finding.location + " (ZEL code " + (finding.code.empty() ? "none" : finding.code) + "), " +
+         finding.object;
 }
 
 void WriteTable(const std::vector<Finding>& findings) {
@@ -77,14 +77,13 @@ int RunCheck(const std::string& format) {
     std::fprintf(stderr, "zel: relocation database %s: no findings\n", path.c_str());
     return 0;
   }
-  std::fprintf(stderr, "zel: relocation database %s: %zu finding%s in %zu object%s\n",
-               path.c_str(), findings.size(), findings.size() == 1 ? "" : "s", objects.size(),
+  std::fprintf(stderr, "zel: relocation database %s: %zu finding%s in %zu object%s\n", path.c_str(),
+               findings.size(), findings.size() == 1 ? "" : "s", objects.size(),
                objects.size() == 1 ? "" : "s");
   return kFindings;
 }
 
-const CommandRegistration relocdb_check_command("21-relocdb-check", [](CLI::App& app,
-                                                                       int* status) {
+const CommandRegistration relocdb_check_command("21-relocdb-check", [](CLI::App& app, int* status) {
   CLI::App* relocdb = app.get_subcommand("relocdb");
   auto* check = relocdb->add_subcommand(
       "check",

@@ -26,10 +26,25 @@ constexpr const char* kCountryBaseList[] = {"US", "UK", "EU", "JP"};
 constexpr const char* kUnitsSystemList[] = {"METRIC", "IP"};
 
 // The cards and services in the order their findings are shown.
-constexpr const char* kCardOrder[] = {
-    "location list", "currency lookup", "initialisation", "T",  "GEQUIP", "GCIVIL", "GSTEEL",
-    "GELEC",         "GINSTR",          "AREA",           "X1ESCN", "ER", "CD",  "EN P",
-    "EN D",          "W1",              "W2",             "X4LOC",  "multipliers"};
+constexpr const char* kCardOrder[] = {"location list",
+                                      "currency lookup",
+                                      "initialisation",
+                                      "T",
+                                      "GEQUIP",
+                                      "GCIVIL",
+                                      "GSTEEL",
+                                      "GELEC",
+                                      "GINSTR",
+                                      "AREA",
+                                      "X1ESCN",
+                                      "ER",
+                                      "CD",
+                                      "EN P",
+                                      "EN D",
+                                      "W1",
+                                      "W2",
+                                      "X4LOC",
+                                      "multipliers"};
 
 using K = SlotKind;
 using R = SlotRange;
@@ -266,7 +281,9 @@ std::size_t CardRank(const std::string& card) {
 class Findings {
  public:
   Findings(std::vector<Finding>& out, std::string location, std::string code, std::string object)
-      : out_(out), location_(std::move(location)), code_(std::move(code)),
+      : out_(out),
+        location_(std::move(location)),
+        code_(std::move(code)),
         object_(std::move(object)) {}
   void Add(const SlotRule& rule, const std::string& slot, FindingKind kind, std::string detail,
            std::string instead = {}) {
@@ -298,7 +315,7 @@ std::vector<std::string> RentalLevels(const std::vector<NamedObject>& database) 
 
 // Checks one slot's value against its rule (the value is there).
 void CheckValue(const SlotRule& rule, const std::string& slot, const Value& value,
-                const std::vector<std::string>& rental_levels, Findings& findings) {
+                const std::vector<std::string>* rental_levels, Findings& findings) {
   switch (rule.kind) {
     case K::kText:
       if (value.kind == ValueKind::kList) {
@@ -339,10 +356,10 @@ void CheckValue(const SlotRule& rule, const std::string& slot, const Value& valu
       }
       const auto& rows = value.list;
       if (static_cast<int>(rows.size()) > rule.max_rows) {
-        findings.Add(rule, slot, FindingKind::kTooManyRows,
-                     std::to_string(rows.size()) + " rows; the card reads " +
-                         std::to_string(rule.max_rows),
-                     "the rows past " + std::to_string(rule.max_rows) + " are never read");
+        findings.Add(
+            rule, slot, FindingKind::kTooManyRows,
+            std::to_string(rows.size()) + " rows; the card reads " + std::to_string(rule.max_rows),
+            "the rows past " + std::to_string(rule.max_rows) + " are never read");
       }
       const std::size_t read = std::min<std::size_t>(rows.size(), rule.max_rows);
       if (rule.blank_ends) {
@@ -403,11 +420,14 @@ void CheckValue(const SlotRule& rule, const std::string& slot, const Value& valu
       break;
     }
     case R::kRentalLevel: {
+      // Without the rental-level object no level has items: that is the
+      // object's finding, not each location's.
+      if (!rental_levels) break;
       const std::string level = zu::ValueToText(value);
-      if (std::find(rental_levels.begin(), rental_levels.end(), level) == rental_levels.end()) {
-        findings.Add(rule, slot, FindingKind::kOutOfRange,
-                     "the level " + Quoted(level) + " has no rental items in " +
-                         Quoted(kRentalLevelObject));
+      if (std::find(rental_levels->begin(), rental_levels->end(), level) == rental_levels->end()) {
+        findings.Add(
+            rule, slot, FindingKind::kOutOfRange,
+            "the level " + Quoted(level) + " has no rental items in " + Quoted(kRentalLevelObject));
       }
       break;
     }
@@ -415,9 +435,8 @@ void CheckValue(const SlotRule& rule, const std::string& slot, const Value& valu
 }
 
 // Checks the slots of object that the rules of one kind of object stand for.
-void CheckSlots(const NamedObject& object, RuleObject which,
-                const std::vector<std::string>& levels,
-                const std::vector<std::string>& rental_levels, Findings& findings) {
+void CheckSlots(const NamedObject& object, RuleObject which, const std::vector<std::string>& levels,
+                const std::vector<std::string>* rental_levels, Findings& findings) {
   // Lengths of the lists read together: group (and the placeholder's value) ->
   // the first list's slot and length.
   std::map<std::string, std::pair<std::string, std::size_t>> first_of_group;
@@ -451,10 +470,9 @@ void CheckSlots(const NamedObject& object, RuleObject which,
 }
 
 void SortByCard(std::vector<Finding>& findings, std::size_t from) {
-  std::stable_sort(findings.begin() + static_cast<std::ptrdiff_t>(from), findings.end(),
-                   [](const Finding& a, const Finding& b) {
-                     return CardRank(a.card) < CardRank(b.card);
-                   });
+  std::stable_sort(
+      findings.begin() + static_cast<std::ptrdiff_t>(from), findings.end(),
+      [](const Finding& a, const Finding& b) { return CardRank(a.card) < CardRank(b.card); });
 }
 
 const SlotRule& LocationListRule() {
@@ -465,8 +483,7 @@ const SlotRule& LocationListRule() {
 }
 
 void CheckLocationInto(const std::vector<NamedObject>& database, const ListedLocation& location,
-                       const std::vector<std::string>& rental_levels,
-                       std::vector<Finding>& out) {
+                       const std::vector<std::string>* rental_levels, std::vector<Finding>& out) {
   const std::size_t from = out.size();
   const SlotRule& list_rule = LocationListRule();
   Findings listing(out, location.name, location.code, kLocationSymbols);
@@ -540,9 +557,28 @@ std::vector<std::string> ExpandName(const std::string& name,
 
 std::vector<std::string> CountryDataColumns() {
   std::vector<std::string> columns;
-  for (const SlotRule& rule : kRules) {
-    if (rule.object != O::kCountryData) continue;
-    for (std::string& name : ExpandName(rule.name)) columns.push_back(std::move(name));
+  const std::span<const SlotRule> rules = kRules;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    if (rules[i].object != O::kCountryData) continue;
+    // A run of per-country-base slots keeps the slots of one base together,
+    // as a country data object holds them.
+    std::size_t end = i;
+    while (end < rules.size() && rules[end].object == O::kCountryData &&
+           std::string(rules[end].name).find("<CB>") != std::string::npos) {
+      ++end;
+    }
+    if (end == i) {
+      for (std::string& name : ExpandName(rules[i].name)) columns.push_back(std::move(name));
+      continue;
+    }
+    for (const char* base : kCountryBaseList) {
+      for (std::size_t j = i; j < end; ++j) {
+        std::string name = rules[j].name;
+        name.replace(name.find("<CB>"), 4, base);
+        columns.push_back(std::move(name));
+      }
+    }
+    i = end - 1;
   }
   return columns;
 }
@@ -579,8 +615,7 @@ const char* FindingKindName(FindingKind kind) {
 
 std::string ZelCodeText(const Value& stored) {
   const std::optional<double> number = NumberOf(stored);
-  if (!number || !std::isfinite(*number) || *number >= 2147483648.0 ||
-      *number <= -2147483649.0) {
+  if (!number || !std::isfinite(*number) || *number >= 2147483648.0 || *number <= -2147483649.0) {
     return "";
   }
   return std::to_string(static_cast<int>(*number));  // the fraction is cut off
@@ -602,7 +637,9 @@ std::vector<ListedLocation> ListedLocations(const std::vector<NamedObject>& data
 std::vector<Finding> CheckLocation(const std::vector<NamedObject>& database,
                                    const ListedLocation& location) {
   std::vector<Finding> out;
-  CheckLocationInto(database, location, RentalLevels(database), out);
+  const std::vector<std::string> rental_levels = RentalLevels(database);
+  CheckLocationInto(database, location,
+                    FindObject(database, kRentalLevelObject) ? &rental_levels : nullptr, out);
   return out;
 }
 
@@ -614,8 +651,9 @@ std::vector<Finding> CheckDatabase(const std::vector<NamedObject>& database) {
     findings.Add(LocationListRule(), "", FindingKind::kMissing, "the location list is not there",
                  "no location can be chosen: every code lookup fails");
   }
+  const NamedObject* levels = FindObject(database, kRentalLevelObject);
   for (const ListedLocation& location : ListedLocations(database))
-    CheckLocationInto(database, location, rental_levels, out);
+    CheckLocationInto(database, location, levels ? &rental_levels : nullptr, out);
 
   for (const SlotRule& rule : kRules) {
     if (rule.object != O::kRuleSet) continue;
@@ -635,7 +673,6 @@ std::vector<Finding> CheckDatabase(const std::vector<NamedObject>& database) {
   }
 
   Findings rental(out, "", "", kRentalLevelObject);
-  const NamedObject* levels = FindObject(database, kRentalLevelObject);
   for (const SlotRule& rule : kRules) {
     if (rule.object != O::kRentalLevels) continue;
     if (!levels) {
@@ -645,7 +682,7 @@ std::vector<Finding> CheckDatabase(const std::vector<NamedObject>& database) {
     }
     break;
   }
-  if (levels) CheckSlots(*levels, O::kRentalLevels, rental_levels, rental_levels, rental);
+  if (levels) CheckSlots(*levels, O::kRentalLevels, rental_levels, &rental_levels, rental);
   return out;
 }
 

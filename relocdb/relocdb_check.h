@@ -37,11 +37,11 @@ enum class SlotKind {
 // The range the system expects a value to lie in.
 enum class SlotRange {
   kAny,
-  kPositive,         // a rate or a leveler
-  kPercent1To1000,   // a productivity, percent of the base location
-  kFrequency,        // leading integer 50 or 60
-  kWholeNumber32,    // fits the 32-bit integer the system cuts it to
-  kRentalLevel,      // names a level of the rental-level object
+  kPositive,        // a rate or a leveler
+  kPercent1To1000,  // a productivity, percent of the base location
+  kFrequency,       // leading integer 50 or 60
+  kWholeNumber32,   // fits the 32-bit integer the system cuts it to
+  kRentalLevel,     // names a level of the rental-level object
 };
 
 // One slot that the system reads. Names may hold the placeholders "<CB>" (each
@@ -81,13 +81,13 @@ std::vector<std::string> CountryDataColumns();
 const SlotRule* CountryDataRule(const std::string& column);
 
 enum class FindingKind {
-  kMissing,       // the slot or object is not there
-  kWrongKind,     // a text where a number is read, a list where a text is read, ...
-  kListLength,    // a list of another length than its companion lists
-  kTooManyRows,   // more rows than the relocator reads
-  kListEndsEarly, // a " " element before the end: the rows after it are never read
-  kOutOfRange,    // a value the system does not take as it is
-  kNotFound,      // a location name that the lookups, which upper-case it, never find
+  kMissing,        // the slot or object is not there
+  kWrongKind,      // a text where a number is read, a list where a text is read, ...
+  kListLength,     // a list of another length than its companion lists
+  kTooManyRows,    // more rows than the relocator reads
+  kListEndsEarly,  // a " " element before the end: the rows after it are never read
+  kOutOfRange,     // a value the system does not take as it is
+  kNotFound,       // a location name that the lookups, which upper-case it, never find
 };
 // "missing", "wrong kind", "list length", "too many rows", "list ends early",
 // "out of range", "not found".
@@ -98,17 +98,17 @@ struct Finding {
   std::string code;      // its ZEL code, as the system writes it
   std::string object;    // the object of the database
   std::string card;
-  std::string slot;      // "" when the finding is about the whole object
+  std::string slot;  // "" when the finding is about the whole object
   FindingKind kind;
-  std::string detail;    // what is wrong
-  std::string instead;   // what the system does instead
+  std::string detail;   // what is wrong
+  std::string instead;  // what the system does instead
 };
 
 // A location of the location list: its name and its stored code number as text.
 struct ListedLocation {
   std::string name;
-  std::string code;      // "%d" of the stored number; "" when it is no number
-  std::string stored;    // the stored value's text form
+  std::string code;    // "%d" of the stored number; "" when it is no number
+  std::string stored;  // the stored value's text form
 };
 
 // The locations of the database, in store order (empty without a location list).
