@@ -47,6 +47,10 @@ bool ReplaceObjectDatabase(const std::string& path, const std::vector<NamedObjec
                            std::string& error) {
   // Beside the old store, under a name of this process, as an import does.
   const std::string stage = path + ".edit-" + std::to_string(getpid());
+  // A database built from nothing may be the first thing in its folder.
+  std::error_code dir_error;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, dir_error);
   {
     auto store = StoreFile::CreateFresh(stage);
     if (!store || !store->BeginBatch()) {

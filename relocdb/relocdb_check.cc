@@ -121,7 +121,7 @@ constexpr SlotRule kRules[] = {
     {O::kCountryData, "GELEC", "GELECCard_GpPowerSupplyFrequency", K::kText, R::kFrequency,
      nullptr, 0, false,
      "\"Unable to identify voltages for the relocated power supply frequency\": no voltage rule "
-     "set is applied, the project keeps its voltages, and the driver-power units stay as they are"},
+     "set is applied, the project keeps its voltages"},
     {O::kCountryData, "GINSTR", "GINSTRCard_GpPipingInstrumentDesignLevel", K::kText, R::kAny,
      nullptr, 0, false, kBlank},
     {O::kCountryData, "ER", "ERCard_ConstructionTechnologyLevel", K::kText, R::kRentalLevel,
