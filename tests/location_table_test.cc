@@ -60,7 +60,9 @@ TEST(LocationTableTest, CsvReadsWhatSpreadsheetsWriteAndNamesTheLineOfABadQuote)
     const bool ok = zel_relocdb::ReadCsv(c.text, rows, lines, error);
     EXPECT_EQ(ok, std::string(c.error).empty());
     EXPECT_EQ(error, c.error);
-    if (ok) EXPECT_EQ(rows, c.rows);
+    if (ok) {
+      EXPECT_EQ(rows, c.rows);
+    }
   }
 }
 
