@@ -5,7 +5,7 @@
 #include <set>
 
 #include "cli/command.h"
-#include "cli/host_checks.h"
+#include "api/host_checks.h"
 #include "host/object_snapshot.h"
 #include "relocdb/relocdb_check.h"
 
@@ -58,7 +58,7 @@ void WriteJson(const std::string& path, const std::vector<Finding>& findings) {
 }
 
 int RunCheck(const std::string& format) {
-  const std::string path = RelocationDatabasePath();
+  const std::string path = zel_api::RelocationDatabasePath();
   std::vector<zu::NamedObject> database;
   std::string error;
   if (!zu::LoadObjectDatabase(path, database, error)) {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "cli/command.h"
-#include "cli/host_checks.h"
+#include "api/host_checks.h"
 #include "host/object_snapshot.h"
 #include "relocdb/location_table.h"
 
@@ -31,7 +31,7 @@ bool ReadText(const std::string& file, std::string& text) {
 // Reads the relocation database; missing_is_empty: a database that does not
 // exist yet reads as an empty one. False, with a message, otherwise.
 bool LoadDatabase(std::vector<zu::NamedObject>& database, bool missing_is_empty) {
-  const std::string path = RelocationDatabasePath();
+  const std::string path = zel_api::RelocationDatabasePath();
   std::string error;
   if (zu::LoadObjectDatabase(path, database, error)) return true;
   std::error_code fs_error;
@@ -41,7 +41,7 @@ bool LoadDatabase(std::vector<zu::NamedObject>& database, bool missing_is_empty)
 }
 
 bool SaveDatabase(const std::vector<zu::NamedObject>& database) {
-  const std::string path = RelocationDatabasePath();
+  const std::string path = zel_api::RelocationDatabasePath();
   std::string error;
   if (zu::ReplaceObjectDatabase(path, database, error)) return true;
   std::fprintf(stderr, "zel: relocation database %s: %s; it is unchanged\n", path.c_str(),
@@ -110,7 +110,7 @@ int ImportTable(const std::string& file) {
   }
   if (errors) {
     std::fprintf(stderr, "zel: %s: %zu problem%s; the relocation database %s is unchanged\n",
-                 file.c_str(), errors, errors == 1 ? "" : "s", RelocationDatabasePath().c_str());
+                 file.c_str(), errors, errors == 1 ? "" : "s", zel_api::RelocationDatabasePath().c_str());
     return kUsageError;
   }
   if (!SaveDatabase(import.database)) return kUsageError;
@@ -132,7 +132,7 @@ int SetRates(const std::string& file) {
   if (!update.problems.empty()) {
     std::fprintf(stderr, "zel: %s: %zu problem%s; the relocation database %s is unchanged\n",
                  file.c_str(), update.problems.size(), update.problems.size() == 1 ? "" : "s",
-                 RelocationDatabasePath().c_str());
+                 zel_api::RelocationDatabasePath().c_str());
     return kUsageError;
   }
   if (!SaveDatabase(update.database)) return kUsageError;
