@@ -46,7 +46,8 @@ def zel(*args, cwd=None):
 def relative(change):
     """The relative change of a record, as the page's rule says: None for texts, "zero"
     for a change from 0."""
-    if not (NUMBER.match(change["before"]) and NUMBER.match(change["after"])):
+    if change["units_before"] != change["units_after"] or not (
+            NUMBER.match(change["before"]) and NUMBER.match(change["after"])):
         return None
     before, after = float(change["before"]), float(change["after"])
     if before == 0:
