@@ -81,13 +81,15 @@ const char* const kReviewScript = R"js(
     {at: 10, name: 'Change', relative: true}
   ];
   var collator = new Intl.Collator(undefined, {numeric: true, sensitivity: 'base'});
+  var NUMBER = /^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$/;
   var haystack = new Array(rows.length);
   var numbers = [new Float64Array(rows.length), new Float64Array(rows.length)];
   for (var i = 0; i < rows.length; i++) {
     var r = rows[i];
     haystack[i] = (data.cards[r[0]] + '\u0001' + r.slice(1, 8).join('\u0001')).toLowerCase();
-    numbers[0][i] = r[9] ? Number(r[4]) : NaN;
-    numbers[1][i] = r[9] ? Number(r[5]) : NaN;
+    // Each side on its own: a number that came or went sorts among the numbers.
+    numbers[0][i] = NUMBER.test(r[4]) ? Number(r[4]) : NaN;
+    numbers[1][i] = NUMBER.test(r[5]) ? Number(r[5]) : NaN;
   }
 
   var search = document.getElementById('search');

@@ -137,7 +137,8 @@ std::string ChangeChart(const std::vector<Change>& changes) {
   for (std::size_t i = 0; i < changes.size(); ++i) {
     double relative = 0;
     bool from_zero = false;
-    if (RelativeChange(changes[i].before, changes[i].after, &relative, &from_zero) && !from_zero &&
+    if (changes[i].units_before == changes[i].units_after &&
+        RelativeChange(changes[i].before, changes[i].after, &relative, &from_zero) && !from_zero &&
         relative != 0) {
       bars.push_back({relative, i});
     }
@@ -281,7 +282,9 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   for (const Change& change : changes) {
     double relative = 0;
     bool from_zero = false;
-    const bool numbers = RelativeChange(change.before, change.after, &relative, &from_zero);
+    // Numbers in other units are not compared: 4160 V and 3.3 KV are not a 99.9 % fall.
+    const bool numbers = change.units_before == change.units_after &&
+                         RelativeChange(change.before, change.after, &relative, &from_zero);
     const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
                              : change.entry_change == EntryChange::kRemoved ? 2
                                                                             : 0;
@@ -344,7 +347,8 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
       "<span id=\"shown\" role=\"status\" aria-live=\"polite\"></span>\n</div>\n";
   html += "<main>\n<figure id=\"chart\">\n" + ChangeChart(changes) +
           "<figcaption>Relative change (after \u2212 before) / |before| of the values that are "
-          "numbers on both sides; red rose, green fell. The tables list every value.</figcaption>"
+          "numbers in the same units on both sides; red rose, green fell. The tables list every "
+          "value.</figcaption>"
           "\n</figure>\n";
   html +=
       "<p class=\"unknown\">Keys: <kbd>/</kbd> goes to the search box, <kbd>Enter</kbd> "

@@ -48,7 +48,8 @@ std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
 bool RelativeChange(const std::string& before, const std::string& after, double* relative,
                     bool* from_zero);
 
-// The whole page: every change under its card, cards in card_order (cards of
+// The whole page: every change under its card (a change of numbers in the
+// same units with its relative change), cards in card_order (cards of
 // changes that card_order does not name follow it).
 std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
                              const std::vector<std::string>& card_order);
