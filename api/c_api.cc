@@ -2,6 +2,7 @@
 // points, the host's checks and the guarded run.
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "api/guarded_run.h"
 #include "api/host_checks.h"
 #include "api/report_summary.h"
+#include "api/review_page.h"
 #include "exports/entry_points.h"
 #include "exports/quandex.h"
 #include "host/czu_config.h"
@@ -131,10 +133,29 @@ int IsSet(double value) { return std::bit_cast<std::uint64_t>(value) == kUnsetBi
 
 std::string StagedPathOf(const std::string& path) { return path.empty() ? "" : Absolute(path); }
 
+std::string Number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 std::string SourceName(const char* source) { return source && *source ? source : "<input>"; }
 
 zel_status InterchangeAnswer(const zu::InterchangeResult& result) {
   return result.ok ? Done() : Answer(Outcome::Fail(ZEL_BAD_INPUT, result.error));
+}
+
+// The review page's facts that every run knows.
+zel_api::ReviewHeader RunHeader(const zel_api::RunRecord& record, bool dry_run,
+                                const Location& present) {
+  zel_api::ReviewHeader header;
+  zel_api::ReadReportHeader(record.report_text, header);
+  header.present_plant = present.code.empty() && present.name.empty() ? "" : Described(present);
+  header.warnings_known = true;
+  header.warnings = record.messages;
+  header.source =
+      dry_run ? "the run itself, a dry run (the project was left as it was)" : "the run itself";
+  return header;
 }
 
 }  // namespace
@@ -191,12 +212,14 @@ zel_status zel_relocate(zel_project* project, const zel_relocation* request,
       !outcome.ok()) {
     return Answer(outcome);
   }
+  const bool review = request->review_path && *request->review_path;
   const Location present =
-      zel_api::HostChecksEnabled() ? PresentLocation(project->dir) : Location{};
+      zel_api::HostChecksEnabled() || review ? PresentLocation(project->dir) : Location{};
 
   zel_api::RunSettings settings;
   if (request->report_path) settings.report = request->report_path;
   if (request->changes_path) settings.changes = request->changes_path;
+  if (review) settings.review = request->review_path;
   settings.dry_run = request->dry_run != 0;
   settings.strict = request->strict != 0;
   zel_api::RunRecord record;
@@ -214,7 +237,14 @@ zel_status zel_relocate(zel_project* project, const zel_relocation* request,
         quandex.bRetainEngrEscalation = request->retain_engr_escalation ? 1 : 0;
         return ZEL_RelocateProject(&host_project, &quandex) != 0;
       },
-      record);
+      record,
+      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes) {
+        zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
+        header.new_plant = IsRetained(request->plant) ? "kept" : Described(plant);
+        header.new_engineering = IsRetained(request->engineering) ? "kept" : Described(engr);
+        return zel_api::RenderReviewPage(header, changes,
+                                         zel_api::ReviewCardOrder(changes, run.report_text));
+      });
   if (!outcome.ok()) return Answer(outcome);
 
   std::string summary = std::string("zel: ") +
@@ -231,7 +261,8 @@ zel_status zel_relocate(zel_project* project, const zel_relocation* request,
     summary += " " + name + " " + value;
   }
   summary +=
-      "\n" + zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes));
+      "\n" + zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes),
+                                     StagedPathOf(settings.review));
   LastSummary() = summary;
   Fill(result, record);
   return Done();
@@ -281,8 +312,10 @@ zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_r
   zel_api::RunSettings settings;
   if (request->report_path) settings.report = request->report_path;
   if (request->changes_path) settings.changes = request->changes_path;
+  if (request->review_path) settings.review = request->review_path;
   settings.dry_run = request->dry_run != 0;
   settings.strict = request->strict != 0;
+  const Location present = settings.review.empty() ? Location{} : PresentLocation(project->dir);
   zel_api::RunRecord record;
   const std::string dir = project->dir;
   const Outcome outcome = zel_api::GuardedRun(
@@ -294,7 +327,19 @@ zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_r
                                             request->engineering_option, request->money,
                                             request->manhours, request->capacity) == 1;
       },
-      record);
+      record,
+      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes) {
+        zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
+        header.title = "Scaling review";
+        header.new_plant = header.new_engineering = "kept (a scaling does not move the project)";
+        header.factors = {{"money", Number(request->money)},
+                          {"man-hours", Number(request->manhours)},
+                          {"capacity", Number(request->capacity)},
+                          {"civil option", std::to_string(request->civil_option)},
+                          {"engineering option", std::to_string(request->engineering_option)}};
+        return zel_api::RenderReviewPage(header, changes,
+                                         zel_api::ReviewCardOrder(changes, run.report_text));
+      });
   if (!outcome.ok()) return Answer(outcome);
   char factors[512];
   std::snprintf(factors, sizeof factors,
@@ -304,7 +349,8 @@ zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_r
                 request->engineering_option);
   LastSummary() = std::string("zel: ") + (record.committed ? "scaled " : "dry run of scaling ") +
                   project->dir + "\n" + factors +
-                  zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes));
+                  zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes),
+                                          StagedPathOf(settings.review));
   Fill(result, record);
   return Done();
 }
@@ -326,8 +372,9 @@ zel_status zel_compare(zel_project* project, const char* engineering, const char
     return BadArgument("--sort " + sort_name + ": no such column");
   }
   zel_study::StudyFormat study_format{};
-  if (format_name != "svg" && !zel_study::ParseStudyFormat(format_name, study_format)) {
-    return BadArgument("--format " + format_name + ": not table, csv, json or svg");
+  const bool drawn = format_name == "svg" || format_name == "html";
+  if (!drawn && !zel_study::ParseStudyFormat(format_name, study_format)) {
+    return BadArgument("--format " + format_name + ": not table, csv, json, svg or html");
   }
   Enter(*project);
   if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
@@ -366,8 +413,66 @@ zel_status zel_compare(zel_project* project, const char* engineering, const char
     return Answer(Outcome::Fail(ZEL_RUN_FAILED, project->dir + ": " + error));
   }
   zel_study::SortRows(study.rows, column);
-  *text = CopyOut(format_name == "svg" ? zel_study::RenderSitingChart(study, sort_name)
-                                       : zel_study::FormatStudy(study, study_format, sort_name));
+  if (format_name == "html") {
+    *text = CopyOut(zel_api::RenderSitingPage(
+        zel_study::FormatStudy(study, zel_study::StudyFormat::kJson, sort_name),
+        zel_study::RenderSitingChart(study, sort_name)));
+  } else {
+    *text = CopyOut(format_name == "svg" ? zel_study::RenderSitingChart(study, sort_name)
+                                         : zel_study::FormatStudy(study, study_format, sort_name));
+  }
+  return Done();
+}
+
+zel_status zel_review_page(const char* changes, size_t changes_length, const char* changes_name,
+                           const char* report, size_t report_length, const char* report_name,
+                           const char* cache_dir, char** html) {
+  if (!changes || !html) return BadArgument("no changes or no place for the page");
+  *html = nullptr;
+  const std::string name = SourceName(changes_name);
+  std::vector<zel_api::Change> listed;
+  std::string error;
+  if (!zel_api::ParseChanges(std::string(changes, changes_length), zel_api::IsJsonLinesPath(name),
+                             listed, error)) {
+    return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": " + error + ": not a changes file"));
+  }
+  const std::string report_text = report ? std::string(report, report_length) : "";
+  zel_api::ReviewHeader header;
+  header.title = "Review of changes";
+  header.source = "the changes file " + name;
+  if (report) {
+    zel_api::ReadReportHeader(report_text, header);
+    header.source += " and the report " + SourceName(report_name);
+    if (!header.new_plant.empty()) header.title = "Relocation review";
+  } else {
+    header.unknown_note =
+        "No report was given (zel review --report): the project, scenario, date, new "
+        "locations and factors are not known, and the cards are in the order of the changes "
+        "file.";
+  }
+  // The present location is the plant's country symbol before the run; one
+  // that the run did not change is the new plant location's.
+  std::string present_code;
+  for (const zel_api::Change& change : listed) {
+    if ((change.card == "Standard basis" || change.card == "T Card") &&
+        change.field == "Country Symbol" && present_code.empty()) {
+      present_code = change.before;
+    }
+  }
+  if (!present_code.empty()) {
+    zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+    Location present = zel_api::CheckRelocationDatabase().ok()
+                           ? zel_api::LocationOfCode(present_code)
+                           : Location{};
+    if (present.code.empty()) present.code = present_code;
+    header.present_plant = Described(present);
+  } else if (!header.new_plant.empty()) {
+    header.present_plant = header.new_plant +
+                           ", as after the run (its country symbol did not "
+                           "change)";
+  }
+  *html = CopyOut(
+      zel_api::RenderReviewPage(header, listed, zel_api::ReviewCardOrder(listed, report_text)));
   return Done();
 }
 

@@ -126,6 +126,7 @@ void DiffEntries(const ordered_json& before, const ordered_json& after, const Ch
     change.entry = name;
     change.before = before_text;
     change.after = after_text;
+    change.entry_change = *before_text ? EntryChange::kRemoved : EntryChange::kAdded;
     changes.push_back(std::move(change));
   };
   if (after.is_array()) {
@@ -135,6 +136,7 @@ void DiffEntries(const ordered_json& before, const ordered_json& after, const Ch
       Change in_entry = where;
       in_entry.entry = name;
       if (old == old_entries.end()) {
+        in_entry.entry_change = EntryChange::kAdded;
         if (Fields(entry).empty()) entry_row(name, "", "(entry)");
         DiffFields(Empty(), Fields(entry), in_entry, changes);
       } else {
@@ -151,6 +153,7 @@ void DiffEntries(const ordered_json& before, const ordered_json& after, const Ch
       if (!old_entries.count({name, seen[name]++})) continue;
       Change in_entry = where;
       in_entry.entry = name;
+      in_entry.entry_change = EntryChange::kRemoved;
       if (Fields(entry).empty()) entry_row(name, "(entry)", "");
       DiffFields(Fields(entry), Empty(), in_entry, changes);
     }
@@ -250,6 +253,120 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines) {
     }
   }
   return text;
+}
+
+namespace {
+
+// The cells of one CSV record starting at pos (quoted cells may hold commas,
+// quotes and line breaks); pos ends after its line break. false when a quote
+// is not closed.
+bool CsvRecord(const std::string& text, std::size_t& pos, std::vector<std::string>& cells) {
+  cells.assign(1, "");
+  bool quoted = false;
+  while (pos < text.size()) {
+    const char c = text[pos++];
+    if (quoted) {
+      if (c != '"') {
+        cells.back() += c;
+      } else if (pos < text.size() && text[pos] == '"') {
+        cells.back() += '"';
+        ++pos;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      cells.emplace_back();
+    } else if (c == '\n') {
+      break;
+    } else if (c != '\r') {
+      cells.back() += c;
+    }
+  }
+  return !quoted;
+}
+
+// The entries whose every change adds (removes) a value, as added (removed).
+void InferEntryChanges(std::vector<Change>& changes) {
+  std::size_t first = 0;
+  while (first < changes.size()) {
+    std::size_t last = first;
+    const Change& head = changes[first];
+    while (last < changes.size() && changes[last].card == head.card &&
+           changes[last].set == head.set && changes[last].entry == head.entry)
+      ++last;
+    if (!head.entry.empty()) {
+      bool added = true, removed = true;
+      for (std::size_t i = first; i < last; ++i) {
+        added = added && changes[i].before.empty() && changes[i].units_before.empty();
+        removed = removed && changes[i].after.empty() && changes[i].units_after.empty();
+      }
+      for (std::size_t i = first; i < last; ++i) {
+        changes[i].entry_change = added     ? EntryChange::kAdded
+                                  : removed ? EntryChange::kRemoved
+                                            : EntryChange::kKept;
+      }
+    }
+    first = last;
+  }
+}
+
+}  // namespace
+
+bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>& changes,
+                  std::string& error) {
+  static const char* const kKeys[] = {"card",   "set",   "entry",        "field",
+                                      "before", "after", "units_before", "units_after"};
+  changes.clear();
+  std::size_t pos = 0;
+  int line_number = 0;
+  std::vector<std::string> cells;
+  if (!json_lines) {
+    ++line_number;
+    if (!CsvRecord(text, pos, cells) || cells.size() != 8 || cells[0] != "card") {
+      error = "line 1: not the heading of a changes file";
+      return false;
+    }
+  }
+  while (pos < text.size()) {
+    ++line_number;
+    const std::string where = "line " + std::to_string(line_number) + ": ";
+    cells.clear();
+    if (json_lines) {
+      std::size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(pos, end - pos);
+      pos = end + 1;
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      const ordered_json record = ordered_json::parse(line, nullptr, /*allow_exceptions=*/false);
+      if (!record.is_object()) {
+        error = where + "not a JSON object";
+        return false;
+      }
+      for (const char* key : kKeys) {
+        if (!record.contains(key) || !record[key].is_string()) {
+          error = where + "no text \"" + key + "\"";
+          return false;
+        }
+        cells.push_back(record[key].get<std::string>());
+      }
+    } else {
+      if (!CsvRecord(text, pos, cells)) {
+        error = where + "a quote is not closed";
+        return false;
+      }
+      if (cells.size() == 1 && cells[0].empty()) continue;
+      if (cells.size() != 8) {
+        error = where + std::to_string(cells.size()) + " cells, not 8";
+        return false;
+      }
+    }
+    changes.push_back(
+        Change{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]});
+  }
+  InferEntryChanges(changes);
+  return true;
 }
 
 bool IsJsonLinesPath(const std::string& path) {

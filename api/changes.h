@@ -15,8 +15,14 @@
 
 namespace zel_api {
 
+// What became of the entry a change is in: an entry of an item set (or an
+// area, a location-index entry) that only one side has was added or removed
+// as a whole; every other change is in a record or an entry that both have.
+enum class EntryChange { kKept, kAdded, kRemoved };
+
 struct Change {
-  std::string card, set, entry, field, before, after, units_before, units_after;
+  std::string card{}, set{}, entry{}, field{}, before{}, after{}, units_before{}, units_after{};
+  EntryChange entry_change = EntryChange::kKept;  // not written to the changes file
 };
 
 // Every change from before to after (project interchange documents), in the
@@ -27,6 +33,14 @@ std::vector<Change> DiffProjects(const nlohmann::ordered_json& before,
 // The changes as CSV (a heading line, then one line per change) or, when
 // json_lines, one JSON object per line.
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines);
+
+// The changes that text (a changes file as FormatChanges writes it) lists, in
+// its order. The file does not say what became of an entry, so an entry whose
+// every change is a value that is new (or gone) is taken as added (removed).
+// false, with error naming the line that is wrong, when text is not such a
+// file; changes then holds the lines before it.
+bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>& changes,
+                  std::string& error);
 
 // True when path names a JSON-lines file (".jsonl" or ".json"), false for CSV.
 bool IsJsonLinesPath(const std::string& path);

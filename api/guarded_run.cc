@@ -23,7 +23,8 @@ std::string Format(const char* format, auto... values) {
 }  // namespace
 
 Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool append,
-                   const std::function<bool()>& call, RunRecord& record) {
+                   const std::function<bool()>& call, RunRecord& record,
+                   const ReviewPageMaker& review_page) {
   StagedReport report;
   if (!report.Prepare(settings.report, append)) {
     return Outcome::Fail(ZEL_REPORT_ERROR, report.error() + "; nothing was changed");
@@ -33,12 +34,19 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   if (!settings.changes.empty() && !changes.Prepare(settings.changes)) {
     return Outcome::Fail(ZEL_REPORT_ERROR, changes.error() + "; nothing was changed");
   }
+  const bool review = !settings.review.empty() && review_page;
+  StagedFile page("the review page");
+  if (review && !page.Prepare(settings.review)) {
+    return Outcome::Fail(ZEL_REPORT_ERROR, page.error() + "; nothing was changed");
+  }
+  // Both the changes file and the review page list what the run changed.
+  const bool list_changes = !settings.changes.empty() || review;
 
   zu::ProjectRun run(dir);
   if (!run.Started()) return Outcome::Fail(run.Busy() ? ZEL_BUSY : ZEL_WRITE_ERROR, run.error());
   // The project as the run finds it, for the changes file.
   std::string before;
-  if (!settings.changes.empty()) {
+  if (list_changes) {
     const zu::InterchangeResult exported = zu::ExportProject(dir, before);
     if (!exported.ok) {
       return Outcome::Fail(ZEL_WRITE_ERROR, dir +
@@ -84,7 +92,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                                               "and " +
                                               left_alone);
   }
-  if (!settings.changes.empty()) {
+  if (list_changes) {
     std::string after;
     const zu::InterchangeResult exported = zu::ExportProject(dir, after);
     if (!exported.ok) {
@@ -97,10 +105,16 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     const std::vector<Change> listed =
         DiffProjects(nlohmann::ordered_json::parse(before), nlohmann::ordered_json::parse(after));
     record.changes = listed.size();
-    if (!changes.Write(FormatChanges(listed, IsJsonLinesPath(settings.changes)))) {
+    if (!settings.changes.empty() &&
+        !changes.Write(FormatChanges(listed, IsJsonLinesPath(settings.changes)))) {
       run.Rollback();
       return Outcome::Fail(ZEL_REPORT_ERROR, dir + ": " + changes.error() +
                                                  "; nothing was changed and " + left_alone);
+    }
+    if (review && !page.Write(review_page(record, listed))) {
+      run.Rollback();
+      return Outcome::Fail(ZEL_REPORT_ERROR,
+                           dir + ": " + page.error() + "; nothing was changed and " + left_alone);
     }
   }
   if (settings.dry_run) {
@@ -123,6 +137,12 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
         dir + ": " + changes.error() + "; " +
             (record.committed ? "the project WAS changed" : "nothing was changed"));
   }
+  if (review && !page.Place()) {
+    return Outcome::Fail(
+        record.committed ? ZEL_AFTER_COMMIT : ZEL_REPORT_ERROR,
+        dir + ": " + page.error() + "; " +
+            (record.committed ? "the project WAS changed" : "nothing was changed"));
+  }
   return Outcome::Ok();
 }
 
@@ -134,7 +154,8 @@ int ValuesChanged(const RunRecord& record) {
   return total;
 }
 
-std::string RunSummaryTail(const RunRecord& record, bool dry_run, const std::string& changes_path) {
+std::string RunSummaryTail(const RunRecord& record, bool dry_run, const std::string& changes_path,
+                           const std::string& review_path) {
   std::string text = Format("  values changed: %d, by report section:\n", ValuesChanged(record));
   for (const SectionCount& section : CountReportSections(record.report_text)) {
     text += Format("    %-40s %5d of %d\n", section.section.c_str(), section.changed, section.rows);
@@ -145,6 +166,7 @@ std::string RunSummaryTail(const RunRecord& record, bool dry_run, const std::str
   if (!changes_path.empty()) {
     text += Format("  changes: %zu values, in ", record.changes) + changes_path + "\n";
   }
+  if (!review_path.empty()) text += "  review page: " + review_path + "\n";
   if (dry_run) text += "  dry run: nothing was changed\n";
   return text;
 }

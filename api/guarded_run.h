@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "api/changes.h"
 #include "api/outcome.h"
 
 namespace zel_api {
@@ -23,14 +24,20 @@ struct RunSettings {
   bool dry_run = false;
   bool strict = false;  // a message of the system fails the run
   std::string changes;  // "": none; else the path of the changes file (changes.h)
+  std::string review;   // "": none; else the path of the review page (review_page.h)
 };
+
+struct RunRecord;
+// Makes the review page of a run from its record and its changes.
+using ReviewPageMaker =
+    std::function<std::string(const RunRecord& record, const std::vector<Change>& changes)>;
 
 struct RunRecord {
   std::vector<std::string> messages;  // the system's messages, in call order
   std::string report_text;            // what the run wrote to the report
   std::string report_path;            // absolute
   bool committed = false;
-  std::size_t changes = 0;  // values the changes file lists
+  std::size_t changes = 0;  // values the changes file (or the review page) lists
 };
 
 // Runs call (true when the system reports success) on the project in dir
@@ -40,14 +47,18 @@ struct RunRecord {
 // ZEL_STRICT_STOP or ZEL_WRITE_ERROR with the project as before, or
 // ZEL_AFTER_COMMIT when the report could not be put in place after the
 // project committed.
+// With settings.review, the page that review_page makes of the run is
+// staged like the changes file and put in place with it.
 Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool append,
-                   const std::function<bool()>& call, RunRecord& record);
+                   const std::function<bool()>& call, RunRecord& record,
+                   const ReviewPageMaker& review_page = nullptr);
 
 // The lines every run's summary ends with: values changed per report section,
 // the system's messages, the report's path and, for a dry run, that nothing
 // was changed.
 std::string RunSummaryTail(const RunRecord& record, bool dry_run,
-                           const std::string& changes_path = "");
+                           const std::string& changes_path = "",
+                           const std::string& review_path = "");
 // The number of report rows whose value after the run differs from before.
 int ValuesChanged(const RunRecord& record);
 

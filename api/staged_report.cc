@@ -121,7 +121,7 @@ bool StagedFile::Prepare(const std::string& path) {
   path_ = fs::absolute(path, error).lexically_normal().string();
   if (error) path_ = path;
   if (fs::is_directory(path_, error)) {
-    error_ = "the changes file " + path_ + " cannot be written: it is a directory";
+    error_ = what_ + " " + path_ + " cannot be written: it is a directory";
     return false;
   }
   const fs::path target(path_);
@@ -129,7 +129,7 @@ bool StagedFile::Prepare(const std::string& path) {
       (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) {
-    error_ = "the changes file " + path_ + " cannot be written: no file can be made in " +
+    error_ = what_ + " " + path_ + " cannot be written: no file can be made in " +
              target.parent_path().string() + " (" + std::strerror(errno) + ")";
     return false;
   }
@@ -144,15 +144,13 @@ bool StagedFile::Write(const std::string& text) {
     const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error_ =
-          "the changes file " + staged_ + " could not be written (" + std::strerror(errno) + ")";
+      error_ = what_ + " " + staged_ + " could not be written (" + std::strerror(errno) + ")";
       return false;
     }
     written += static_cast<std::size_t>(n);
   }
   if (::fsync(fd_) != 0) {
-    error_ = "the changes file " + staged_ + " could not be written to disk (" +
-             std::strerror(errno) + ")";
+    error_ = what_ + " " + staged_ + " could not be written to disk (" + std::strerror(errno) + ")";
     return false;
   }
   return true;
@@ -160,8 +158,8 @@ bool StagedFile::Write(const std::string& text) {
 
 bool StagedFile::Place() {
   if (::rename(staged_.c_str(), path_.c_str()) != 0) {
-    error_ = "the changes file could not be moved into place at " + path_ + " (" +
-             std::strerror(errno) + ")";
+    error_ =
+        what_ + " could not be moved into place at " + path_ + " (" + std::strerror(errno) + ")";
     return false;
   }
   staged_.clear();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace zel_api {
 
@@ -45,10 +46,11 @@ class StagedReport {
 };
 
 // StagedFile: a file written beside its path under a private name and
-// renamed into place when the run commits (the changes file of a run).
+// renamed into place when the run commits (the changes file, the review page).
 class StagedFile {
  public:
-  StagedFile() = default;
+  // what names the file in messages ("the changes file").
+  explicit StagedFile(std::string what = "the changes file") : what_(std::move(what)) {}
   ~StagedFile();  // removes the staged file unless it was placed
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -65,7 +67,7 @@ class StagedFile {
   const std::string& error() const { return error_; }
 
  private:
-  std::string path_, staged_, error_;
+  std::string what_, path_, staged_, error_;
   int fd_ = -1;
 };
 

@@ -1,13 +1,12 @@
 // zel compare DIR [--engr LOCATION] [--sort COLUMN] [--format table|csv|json]
-//                  [--chart FILE.svg|-]
+//                  [--chart FILE.svg|-] [--html FILE.html]
 //
 // The siting study: the project in DIR evaluated at every location of the
 // relocation database, one row per location, without changing the project.
 // Exit status 0 when the study was written; 1 when the study could not be
-// made or the chart cannot be written; 2 for a bad command line, a missing
+// made or the chart or the page cannot be written; 2 for a bad command line, a missing
 // project or database, or an --engr location that the database does not list.
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,7 +18,7 @@ namespace zel_cli {
 namespace {
 
 struct CompareArgs {
-  std::string dir, engr, sort = "name", format = "table", chart;
+  std::string dir, engr, sort = "name", format = "table", chart, html;
 };
 
 // The study in format from the library; false after printing why not.
@@ -41,26 +40,26 @@ int RunCompare(const CompareArgs& args) {
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
   if (!project) return exit_status;
-  std::string text, chart;
+  std::string text, chart, page;
   // "--chart -": the chart is the output.
   const bool chart_only = args.chart == "-";
   const bool ok = (chart_only || Study(project, args, args.format.c_str(), text, &exit_status)) &&
-                  (args.chart.empty() || Study(project, args, "svg", chart, &exit_status));
+                  (args.chart.empty() || Study(project, args, "svg", chart, &exit_status)) &&
+                  (args.html.empty() || Study(project, args, "html", page, &exit_status));
   zel_project_close(project);
   if (!ok) return exit_status;
+  if (!args.html.empty() && !WriteWholeFile(args.html, page)) {
+    std::fprintf(stderr, "zel: cannot write the page %s\n", args.html.c_str());
+    return 1;
+  }
   if (chart_only) {
     std::fwrite(chart.data(), 1, chart.size(), stdout);
     return 0;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
-  if (!args.chart.empty()) {
-    std::ofstream file(args.chart, std::ios::binary | std::ios::trunc);
-    file << chart;
-    file.close();
-    if (!file) {
-      std::fprintf(stderr, "zel: cannot write the chart %s\n", args.chart.c_str());
-      return 1;
-    }
+  if (!args.chart.empty() && !WriteWholeFile(args.chart, chart)) {
+    std::fprintf(stderr, "zel: cannot write the chart %s\n", args.chart.c_str());
+    return 1;
   }
   return 0;
 }
@@ -84,6 +83,9 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
   cmd->add_option("--chart", args->chart,
                   "also write an SVG bar chart of the indices to this file; - writes the "
                   "chart alone to standard output instead of the table");
+  cmd->add_option("--html", args->html,
+                  "also write the study as one self-contained HTML page (sortable table, "
+                  "chart, each location's warnings) to this file");
   cmd->callback([args, status] { *status = RunCompare(*args); });
 });
 

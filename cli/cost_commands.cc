@@ -1,6 +1,6 @@
 // zel multipliers DIR --plant LOCATION --engr LOCATION
 // zel scale DIR --money M --manhours H --capacity C [--civil-option N] [--engineering-option N]
-//           [--report FILE] [--dry-run] [--strict] [--quiet]
+//           [--report FILE] [--changes FILE] [--review FILE.html] [--dry-run] [--strict] [--quiet]
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,6 +74,7 @@ int Scale(const ScaleArgs& args) {
   request.engineering_option = args.engineering_option;
   request.report_path = args.run.report.c_str();
   request.changes_path = args.run.changes.empty() ? nullptr : args.run.changes.c_str();
+  request.review_path = args.run.review.empty() ? nullptr : args.run.review.c_str();
   request.dry_run = args.run.dry_run;
   request.strict = args.run.strict;
   const zel_status status = zel_scale(project, &request, nullptr);

@@ -1,6 +1,7 @@
 #include "cli/library_calls.h"
 
 #include <cstdio>
+#include <fstream>
 
 namespace zel_cli {
 
@@ -46,6 +47,10 @@ void AddRunOptions(CLI::App& command, RunOptions& options) {
   command.add_option("--changes", options.changes,
                      "also write every value the run changed, one record each, to this file "
                      "(.csv, or .jsonl for JSON lines); put in place when the run commits");
+  command.add_option("--review", options.review,
+                     "also write the review page of the run to this file: one HTML page, "
+                     "opened from disk, of every changed value card by card; put in place "
+                     "when the run commits");
   command.add_flag("--dry-run", options.dry_run,
                    "do the whole run with its messages and report, then roll it back: the "
                    "project is unchanged");
@@ -60,6 +65,13 @@ void PrintRunSummary(const RunOptions& options) {
   char* summary = nullptr;
   if (zel_last_run_summary(&summary) == ZEL_OK && summary) std::fputs(summary, stdout);
   zel_free(summary);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  return static_cast<bool>(file);
 }
 
 zel_project* OpenProject(const std::string& dir, int* exit_status) {

@@ -27,14 +27,18 @@ int Failed(zel_status status);
 struct RunOptions {
   std::string report = "ZelReport.txt";
   std::string changes;  // "": none
+  std::string review;   // "": none
   bool dry_run = false;
   bool strict = false;
   bool quiet = false;
 };
-// Adds --report, --dry-run, --strict and --quiet to command.
+// Adds --report, --changes, --review, --dry-run, --strict and --quiet to command.
 void AddRunOptions(CLI::App& command, RunOptions& options);
 // Prints the summary of the run that just succeeded, unless quiet.
 void PrintRunSummary(const RunOptions& options);
+
+// Writes text as the whole file at path; false when it did not reach it in full.
+bool WriteWholeFile(const std::string& path, const std::string& text);
 
 // Opens the project in dir; nullptr after printing the failure (status in
 // *exit_status).

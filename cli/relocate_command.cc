@@ -1,6 +1,7 @@
 // zel relocate DIR [--plant LOCATION] [--engr LOCATION] [--retain-schedule]
 //                  [--retain-constr-escalation] [--retain-engr-escalation]
-//                  [--report FILE] [--dry-run] [--strict] [--quiet]
+//                  [--report FILE] [--changes FILE] [--review FILE.html] [--dry-run] [--strict]
+//                  [--quiet]
 //
 // Checks the database, the project and both locations first, then relocates
 // the project as one all-or-nothing run and prints a summary.
@@ -34,6 +35,7 @@ int Relocate(const RelocateArgs& args) {
   request.retain_engr_escalation = args.retain_engr_escalation;
   request.report_path = args.run.report.c_str();
   request.changes_path = args.run.changes.empty() ? nullptr : args.run.changes.c_str();
+  request.review_path = args.run.review.empty() ? nullptr : args.run.review.c_str();
   request.dry_run = args.run.dry_run;
   request.strict = args.run.strict;
   const zel_status status = zel_relocate(project, &request, nullptr);

@@ -2,7 +2,8 @@
 # The first thing to run: installs what the build needs (Debian, as root),
 # builds the tool, imports the sample project into a fresh folder, relocates
 # it from the US Gulf Coast to Germany (metric, 50 Hz) with its engineering
-# done in the United Kingdom; the relocation prints its summary.
+# done in the United Kingdom; the relocation prints its summary and writes
+# its review page.
 #
 # Usage: scripts/demo.sh [WORK_DIR]
 #   WORK_DIR  where the project and the report go (default: a new folder
@@ -59,12 +60,14 @@ main() {
 
   say "Relocating: plant location $PLANT, engineering location $ENGINEERING"
   (cd "$work" && "$zel" --cache-dir "$cache" relocate "$project" \
-    --plant "$PLANT" --engr "$ENGINEERING")
+    --plant "$PLANT" --engr "$ENGINEERING" --review "$work/review.html")
   "$zel" --cache-dir "$cache" project export "$project" >"$work/after.json"
 
   say "Done"
   echo "  project:            $project"
   echo "  report:             $work/ZelReport.txt"
+  echo "  review page:        $work/review.html (open it in a browser: every changed value,"
+  echo "                      card by card, to search, filter and sort)"
   echo "  project as JSON:    $work/before.json (before), $work/after.json (after)"
   echo
   grep -E 'Location .* - ZEL Code' "$work/ZelReport.txt" | sed 's/^ */  /'

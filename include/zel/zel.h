@@ -123,6 +123,8 @@ typedef struct zel_relocation {
   const char* changes_path; /* NULL: none; else every changed value, .csv or .jsonl */
   int dry_run;              /* 1: run, write the report, roll the project back */
   int strict;               /* 1: a message of the system rolls the run back */
+  const char* review_path;  /* NULL: none; else the run's review page (HTML), put in place
+                               with the report */
 } zel_relocation;
 
 /* Relocates the project. ZEL_OK with *result filled (result may be NULL).
@@ -170,6 +172,7 @@ typedef struct zel_scaling {
   const char* changes_path; /* NULL: none */
   int dry_run;
   int strict;
+  const char* review_path; /* NULL: none; else the run's review page (HTML) */
 } zel_scaling;
 
 /* Scales the project's costs and hours; statuses as zel_relocate. */
@@ -177,11 +180,27 @@ ZEL_API zel_status zel_scale(zel_project* project, const zel_scaling* request,
                              zel_run_result* result);
 
 /* The siting study: the project at every location, as text in format
- * "table", "csv" or "json" (rows as objects), sorted by the column sort
+ * "table", "csv", "json" (rows as objects), "svg" (the bar chart) or "html"
+ * (a self-contained page: sortable table, chart, warnings), sorted by the column sort
  * (NULL: "name"); engineering NULL evaluates each row with its own plant
  * location. ZEL_OK with *text (release with zel_free). */
 ZEL_API zel_status zel_compare(zel_project* project, const char* engineering, const char* sort,
                                const char* format, char** text);
+
+/* The review page of a run from its changes file: one self-contained HTML
+ * page (no network) listing every changed value card by card, with search,
+ * filters, sortable columns and a chart of the largest relative changes.
+ * changes[changes_length] is the file as --changes writes it, JSON lines when
+ * changes_name ends in ".jsonl" or ".json", else CSV; changes_name names it
+ * in messages and on the page. report (NULL: none) is the run's report: it
+ * gives the page's heading (project, scenario, date, locations, factors) and
+ * card order. cache_dir's relocation database, when it opens, names the
+ * present location. ZEL_OK with *html (zel_free); ZEL_BAD_INPUT when changes
+ * is not a changes file (the message names the line). */
+ZEL_API zel_status zel_review_page(const char* changes, size_t changes_length,
+                                   const char* changes_name, const char* report,
+                                   size_t report_length, const char* report_name,
+                                   const char* cache_dir, char** html);
 
 /* ---- Lookups ----------------------------------------------------------- */
 

@@ -12,6 +12,14 @@ DATA = os.environ.get("ZEL_TEST_DATA_DIR", os.path.join(os.path.dirname(__file__
                                                         "data"))
 
 
+def _page_rows(path):
+    """The rows of changed values that a review page embeds."""
+    with open(path, encoding="utf-8") as file:
+        html = file.read()
+    start = html.index('id="review-data">') + len('id="review-data">')
+    return json.loads(html[start:html.index("</script>", start)])["rows"]
+
+
 class ZelModuleTest(unittest.TestCase):
     def setUp(self):
         zel.set_host_checks(True)
@@ -67,10 +75,13 @@ class ZelModuleTest(unittest.TestCase):
                 project.relocate(plant="NARNIA", report=self.report)
             self.assertEqual(caught.exception.status, "UNKNOWN_LOCATION")
             changes = os.path.join(self.tmp, "changes.jsonl")
+            page = os.path.join(self.tmp, "review.html")
             done = project.relocate(plant="GERMANY", engineering="UNITED KINGDOM",
-                                    report=self.report, changes=changes)
+                                    report=self.report, changes=changes, review=page)
             with open(changes) as file:
                 listed = [json.loads(line) for line in file]
+            # The request's last field reaches the library: the page lists the run's changes.
+            self.assertEqual(len(_page_rows(page)), len(listed))
             self.assertIn({"card": "T Card", "set": "2230", "entry": "",
                            "field": "Currency Symbol", "before": "USD", "after": "EUR",
                            "units_before": "", "units_after": ""}, listed)
@@ -87,8 +98,11 @@ class ZelModuleTest(unittest.TestCase):
             present = [row["name"] for row in rows if row["present"]]
             self.assertEqual(present, ["UNITED STATES"])
             fee = zel.project_export(self.dir)["records"]["2326"]["Engineering Fee - Cost"]
-            result = project.scale(2.5, 1, 1, report=self.report)
+            page = os.path.join(self.tmp, "scaling.html")
+            result = project.scale(2.5, 1, 1, report=self.report, review=page)
             self.assertTrue(result.committed)
+            self.assertIn(["2326", "", "Engineering Fee - Cost"],
+                          [row[1:4] for row in _page_rows(page)])
         scaled = zel.project_export(self.dir)["records"]["2326"]["Engineering Fee - Cost"]
         self.assertAlmostEqual(scaled, fee * 2.5)
 

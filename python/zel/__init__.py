@@ -66,7 +66,7 @@ class _Relocation(ctypes.Structure):
                 ("retain_schedule", ctypes.c_int), ("retain_constr_escalation", ctypes.c_int),
                 ("retain_engr_escalation", ctypes.c_int), ("report_path", ctypes.c_char_p),
                 ("changes_path", ctypes.c_char_p), ("dry_run", ctypes.c_int),
-                ("strict", ctypes.c_int)]
+                ("strict", ctypes.c_int), ("review_path", ctypes.c_char_p)]
 
 
 class _Scaling(ctypes.Structure):
@@ -74,7 +74,7 @@ class _Scaling(ctypes.Structure):
                 ("capacity", ctypes.c_double), ("civil_option", ctypes.c_int),
                 ("engineering_option", ctypes.c_int), ("report_path", ctypes.c_char_p),
                 ("changes_path", ctypes.c_char_p), ("dry_run", ctypes.c_int),
-                ("strict", ctypes.c_int)]
+                ("strict", ctypes.c_int), ("review_path", ctypes.c_char_p)]
 
 
 _MULTIPLIER_NAMES = ["PLCEX_wrtoCB", "MoneyMultiplier", "ConvRatePLCUperELCU",
@@ -313,13 +313,15 @@ class Project:
 
     def relocate(self, plant=None, engineering=None, retain_schedule=False,
                  retain_constr_escalation=False, retain_engr_escalation=False, report=None,
-                 changes=None, dry_run=False, strict=False):
+                 changes=None, dry_run=False, strict=False, review=None):
         """Relocates the project; a location left out is kept. Returns a RunResult.
 
-        changes: a path (.csv, or .jsonl) for every value the run changed."""
+        changes: a path (.csv, or .jsonl) for every value the run changed.
+        review: a path for the run's review page (HTML)."""
         request = _Relocation(_bytes(plant), _bytes(engineering), int(retain_schedule),
                               int(retain_constr_escalation), int(retain_engr_escalation),
-                              _bytes(report), _bytes(changes), int(dry_run), int(strict))
+                              _bytes(report), _bytes(changes), int(dry_run), int(strict),
+                              _bytes(review))
         result = _RunResult()
         _check(self._library.zel_relocate(self._handle, ctypes.byref(request),
                                           ctypes.byref(result)))
@@ -334,10 +336,11 @@ class Project:
                 for i, name in enumerate(_MULTIPLIER_NAMES)}
 
     def scale(self, money, manhours, capacity, civil_option=0, engineering_option=0,
-              report=None, changes=None, dry_run=False, strict=False):
+              report=None, changes=None, dry_run=False, strict=False, review=None):
         """Scales the project-level costs and hours. Returns a RunResult."""
         request = _Scaling(money, manhours, capacity, civil_option, engineering_option,
-                           _bytes(report), _bytes(changes), int(dry_run), int(strict))
+                           _bytes(report), _bytes(changes), int(dry_run), int(strict),
+                           _bytes(review))
         result = _RunResult()
         _check(self._library.zel_scale(self._handle, ctypes.byref(request), ctypes.byref(result)))
         return self._run_result(result)

@@ -1,0 +1,412 @@
+#include "api/review_page.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "api/page_template.h"
+#include "api/report_summary.h"
+
+namespace zel_api {
+namespace {
+
+// Keeps valid UTF-8 sequences and reads any other byte as Latin-1.
+std::string Utf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80                 ? 1
+                         : c >= 0xC2 && c <= 0xDF ? 2
+                         : c >= 0xE0 && c <= 0xEF ? 3
+                         : c >= 0xF0 && c <= 0xF4 ? 4
+                                                  : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Text for HTML content and attribute values; control characters that HTML
+// does not allow become '?'.
+std::string Html(const std::string& text) {
+  std::string out;
+  for (char c : Utf8(text)) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' ? '?' : c;
+    }
+  }
+  return out;
+}
+
+// JSON for a <script> element: "<" only occurs inside strings, where \u003c
+// reads the same, so "</script>" and "<!--" cannot occur.
+std::string ScriptJson(const nlohmann::ordered_json& value) {
+  const std::string text =
+      value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '<') {
+      out += "\\u003c";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) return false;
+  const char* first = trimmed.data();
+  const char* last = first + trimmed.size();
+  if (*first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  return error == std::errc() && end == last && std::isfinite(value);
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string PercentText(double relative) {
+  const double percent = relative * 100;
+  return std::string(percent > 0   ? "+"
+                     : percent < 0 ? "\u2212"
+                                   : "") +
+         Fixed(std::fabs(percent), 1) + " %";
+}
+
+void Fact(std::string& html, const char* name, const std::string& value,
+          const char* unknown = "not known") {
+  html += "<dt>" + std::string(name) + "</dt><dd>";
+  html += value.empty() ? "<span class=\"unknown\">" + Html(unknown) + "</span>" : Html(value);
+  html += "</dd>\n";
+}
+
+// The largest relative changes as bars, largest first.
+std::string ChangeChart(const std::vector<Change>& changes) {
+  constexpr std::size_t kBars = 20;
+  constexpr double kLabelWidth = 420, kPlotWidth = 380, kValueWidth = 90;
+  constexpr double kTop = 34, kBand = 22, kBar = 14, kBottom = 12;
+  struct Bar {
+    double relative;
+    std::size_t index;
+  };
+  std::vector<Bar> bars;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    double relative = 0;
+    bool from_zero = false;
+    if (changes[i].units_before == changes[i].units_after &&
+        RelativeChange(changes[i].before, changes[i].after, &relative, &from_zero) && !from_zero &&
+        relative != 0) {
+      bars.push_back({relative, i});
+    }
+  }
+  if (bars.empty())
+    return "<p class=\"unknown\">No number changed relative to a value before.</p>\n";
+  const std::size_t count = std::min(kBars, bars.size());
+  std::partial_sort(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(count), bars.end(),
+                    [](const Bar& a, const Bar& b) {
+                      return std::fabs(a.relative) > std::fabs(b.relative) ||
+                             (std::fabs(a.relative) == std::fabs(b.relative) && a.index < b.index);
+                    });
+  bars.resize(count);
+  const double largest = std::fabs(bars.front().relative);
+  const double width = kLabelWidth + kPlotWidth + kValueWidth;
+  const double height = kTop + kBand * static_cast<double>(count) + kBottom;
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"change-chart\" width=\"" +
+                    Fixed(width, 0) + "\" height=\"" + Fixed(height, 0) + "\" viewBox=\"0 0 " +
+                    Fixed(width, 0) + " " + Fixed(height, 0) +
+                    "\" font-family=\"sans-serif\" font-size=\"12\" role=\"img\" "
+                    "aria-labelledby=\"chart-title\">\n";
+  svg += "<title id=\"chart-title\">The " + std::to_string(count) +
+         " largest relative changes</title>\n";
+  svg += "<text x=\"0\" y=\"18\" font-size=\"15\" font-weight=\"bold\">The " +
+         std::to_string(count) + " largest relative changes</text>\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    const Change& change = changes[bars[i].index];
+    const std::string full =
+        Utf8(change.card + " \u00b7 " + (change.entry.empty() ? change.set : change.entry) +
+             " \u00b7 " + change.field);
+    std::string label = full;
+    constexpr std::size_t kLabelBytes = 64;
+    if (label.size() > kLabelBytes) {
+      std::size_t cut = kLabelBytes;
+      while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80) --cut;
+      label = label.substr(0, cut) + "\u2026";
+    }
+    const double y = kTop + kBand * static_cast<double>(i);
+    const double length = std::max(1.0, kPlotWidth * std::fabs(bars[i].relative) / largest);
+    const bool up = bars[i].relative > 0;
+    const std::string value = PercentText(bars[i].relative);
+    svg += std::string("<g class=\"bar ") + (up ? "up" : "down") + "\">";
+    svg += "<title>" + Html(full) + ": " + Html(change.before) + " \u2192 " + Html(change.after) +
+           " (" + value + ")</title>";
+    svg += "<text x=\"" + Fixed(kLabelWidth - 8, 0) + "\" y=\"" + Fixed(y + kBar - 3, 0) +
+           "\" text-anchor=\"end\">" + Html(label) + "</text>";
+    svg += "<rect x=\"" + Fixed(kLabelWidth, 0) + "\" y=\"" + Fixed(y, 0) + "\" width=\"" +
+           Fixed(length, 1) + "\" height=\"" + Fixed(kBar, 0) + "\" fill=\"" +
+           (up ? "#b5481f" : "#2f7d4f") + "\"/>";
+    svg += "<text x=\"" + Fixed(kLabelWidth + length + 6, 1) + "\" y=\"" + Fixed(y + kBar - 3, 0) +
+           "\">" + value + "</text></g>\n";
+  }
+  svg += "<line x1=\"" + Fixed(kLabelWidth, 0) + "\" y1=\"" + Fixed(kTop - 4, 0) + "\" x2=\"" +
+         Fixed(kLabelWidth, 0) + "\" y2=\"" + Fixed(height - kBottom, 0) +
+         "\" stroke=\"#333\"/>\n</svg>\n";
+  return svg;
+}
+
+std::string PageHead(const std::string& title) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         // Nothing is fetched: the page is whole as it stands on disk.
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+         "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n"
+         "<title>" +
+         Html(title) + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n";
+}
+
+}  // namespace
+
+bool RelativeChange(const std::string& before, const std::string& after, double* relative,
+                    bool* from_zero) {
+  double old_value = 0, new_value = 0;
+  if (!ParseNumber(before, old_value) || !ParseNumber(after, new_value)) return false;
+  *from_zero = old_value == 0 && new_value != 0;
+  *relative = old_value == 0 ? 0 : (new_value - old_value) / std::fabs(old_value);
+  return true;
+}
+
+void ReadReportHeader(const std::string& report, ReviewHeader& header) {
+  static const std::regex kFact(R"(^\s*(Project Name|Scenario Name|Date)\s*\|\s*(.*?)\s*$)");
+  static const std::regex kLocation(
+      R"(^\s*(Plant|Engineering) Location (.*) - ZEL Code \|\s*(.*?)\s*$)");
+  std::stringstream stream(report);
+  std::string line;
+  bool project = false, scenario = false, date = false, plant = false, engineering = false;
+  while (std::getline(stream, line)) {
+    std::smatch match;
+    if (std::regex_match(line, match, kFact)) {
+      const std::string name = match[1];
+      bool& seen = name == "Project Name" ? project : name == "Scenario Name" ? scenario : date;
+      std::string& value = name == "Project Name"    ? header.project
+                           : name == "Scenario Name" ? header.scenario
+                                                     : header.date;
+      if (!seen) value = match[2];
+      seen = true;
+    } else if (std::regex_match(line, match, kLocation)) {
+      const bool is_plant = match[1] == "Plant";
+      bool& seen = is_plant ? plant : engineering;
+      std::string& value = is_plant ? header.new_plant : header.new_engineering;
+      if (!seen) value = Trim(match[2]) + " (" + match[3].str() + ")";
+      seen = true;
+    }
+  }
+  if (header.factors.empty()) header.factors = ReportFactors(report);
+}
+
+std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
+                                         const std::string& report) {
+  std::vector<std::string> order = {"Project", "Standard basis"};
+  for (const SectionCount& section : CountReportSections(report)) {
+    order.push_back(section.section);
+    if (section.section == "M1 Card") order.push_back("GEQUIP Card");
+  }
+  for (const Change& change : changes) {
+    if (std::find(order.begin(), order.end(), change.card) == order.end())
+      order.push_back(change.card);
+  }
+  return order;
+}
+
+std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
+                             const std::vector<std::string>& card_order) {
+  // The cards that have changes, in card_order, then in their first order.
+  std::vector<std::string> cards;
+  std::map<std::string, int> listed;
+  for (const Change& change : changes) listed.emplace(change.card, 0);
+  auto take = [&](const std::string& card) {
+    auto found = listed.find(card);
+    if (found == listed.end() || found->second) return;
+    cards.push_back(card);
+    found->second = static_cast<int>(cards.size());
+  };
+  for (const std::string& card : card_order) take(card);
+  for (const Change& change : changes) take(change.card);
+
+  using nlohmann::ordered_json;
+  ordered_json card_names = ordered_json::array();
+  for (const std::string& card : cards) card_names.push_back(Utf8(card));
+  ordered_json rows = ordered_json::array();
+  for (const Change& change : changes) {
+    double relative = 0;
+    bool from_zero = false;
+    // Numbers in other units are not compared: 4160 V and 3.3 KV are not a 99.9 % fall.
+    const bool numbers = change.units_before == change.units_after &&
+                         RelativeChange(change.before, change.after, &relative, &from_zero);
+    const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
+                             : change.entry_change == EntryChange::kRemoved ? 2
+                                                                            : 0;
+    rows.push_back(ordered_json::array(
+        {listed[change.card] - 1, Utf8(change.set), Utf8(change.entry), Utf8(change.field),
+         Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
+         Utf8(change.units_after), entry_change, numbers ? 1 : 0,
+         numbers && !from_zero ? ordered_json(relative) : ordered_json(nullptr)}));
+  }
+  const ordered_json data = {{"cards", std::move(card_names)}, {"rows", std::move(rows)}};
+
+  std::string heading = header.title;
+  if (!header.project.empty()) {
+    heading += ": " + header.project;
+    if (!header.scenario.empty()) heading += " (" + header.scenario + ")";
+  }
+  std::string html = PageHead(heading);
+  html += "<header class=\"page\">\n<h1>" + Html(heading) + "</h1>\n<dl class=\"facts\">\n";
+  Fact(html, "Project", header.project);
+  Fact(html, "Scenario", header.scenario);
+  Fact(html, "Date", header.date);
+  Fact(html, "Present plant location", header.present_plant);
+  // The project records its plant location only (its country symbol).
+  Fact(html, "Present engineering location", header.present_engineering,
+       "not recorded in the project");
+  Fact(html, "New plant location", header.new_plant);
+  Fact(html, "New engineering location", header.new_engineering);
+  std::string factors;
+  for (const auto& [name, value] : header.factors) {
+    factors += (factors.empty() ? "" : ", ") + name + " " + value;
+  }
+  Fact(html, "Factors", factors);
+  html += "<dt>Warnings</dt><dd>";
+  if (!header.warnings_known) {
+    html += "<span class=\"unknown\">not known: the files given do not record them</span>";
+  } else if (header.warnings.empty()) {
+    html += "none";
+  } else {
+    html += "<ul class=\"warnings\">";
+    for (const std::string& warning : header.warnings) html += "<li>" + Html(warning) + "</li>";
+    html += "</ul>";
+  }
+  html += "</dd>\n";
+  Fact(html, "Made from", header.source);
+  html += "<dt>Changed values</dt><dd>" + std::to_string(changes.size()) + " in " +
+          std::to_string(cards.size()) + (cards.size() == 1 ? " card" : " cards") + "</dd>\n";
+  html += "</dl>\n";
+  if (!header.unknown_note.empty()) {
+    html += "<p class=\"unknown\">" + Html(header.unknown_note) + "</p>\n";
+  }
+  html += "</header>\n";
+  html +=
+      "<div class=\"controls\" role=\"search\">\n"
+      "<label>Search <input id=\"search\" type=\"search\" "
+      "placeholder=\"set, entry, field or value\" autocomplete=\"off\"></label>\n"
+      "<label>Card <select id=\"card\"><option value=\"\">All cards</option></select></label>\n"
+      "<label><input id=\"numbers\" type=\"checkbox\"> Only numbers</label>\n"
+      "<label>Changed by at least <input id=\"percent\" type=\"number\" min=\"0\" step=\"any\" "
+      "inputmode=\"decimal\"> %</label>\n"
+      "<span id=\"shown\" role=\"status\" aria-live=\"polite\"></span>\n</div>\n";
+  html += "<main>\n<figure id=\"chart\">\n" + ChangeChart(changes) +
+          "<figcaption>Relative change (after \u2212 before) / |before| of the values that are "
+          "numbers in the same units on both sides; red rose, green fell. The tables list every "
+          "value.</figcaption>"
+          "\n</figure>\n";
+  html +=
+      "<p class=\"unknown\">Keys: <kbd>/</kbd> goes to the search box, <kbd>Enter</kbd> "
+      "applies it at once, <kbd>Esc</kbd> clears it; a column heading sorts every table by "
+      "that column (again: the other way). Long tables show their rows a page at a "
+      "time.</p>\n";
+  html +=
+      "<noscript><p>The tables of changed values need JavaScript.</p></noscript>\n"
+      "<div id=\"sections\"></div>\n</main>\n";
+  html += "<script type=\"application/json\" id=\"review-data\">" + ScriptJson(data) +
+          "</script>\n<script>" + kReviewScript + "</script>\n</body>\n</html>\n";
+  return html;
+}
+
+std::string RenderSitingPage(const std::string& study_json, const std::string& chart_svg) {
+  using nlohmann::ordered_json;
+  const ordered_json study = ordered_json::parse(study_json, nullptr, /*allow_exceptions=*/false);
+  auto text = [&](const char* key) {
+    return study.is_object() && study.contains(key) && study[key].is_string()
+               ? study[key].get<std::string>()
+               : std::string();
+  };
+  std::string present = text("present_code");
+  if (study.is_object() && study.contains("locations")) {
+    for (const ordered_json& row : study["locations"]) {
+      if (row.value("present", false)) present = row.value("name", "") + " (" + present + ")";
+    }
+  }
+  const std::string heading = "Siting study: " + text("project") + " (" + text("scenario") + ")";
+  std::string html = PageHead(heading);
+  html += "<header class=\"page\">\n<h1>" + Html(heading) + "</h1>\n<dl class=\"facts\">\n";
+  Fact(html, "Project", text("project"));
+  Fact(html, "Scenario", text("scenario"));
+  Fact(html, "Country base", text("country_base"));
+  Fact(html, "Present location", present);
+  const std::string engineering = text("engineering_code");
+  Fact(html, "Engineering location",
+       engineering.empty() ? "each row's plant location" : "ZEL code " + engineering);
+  Fact(html, "Bulk-material units", text("units"));
+  Fact(html, "Sorted by", text("sort"));
+  html += "</dl>\n</header>\n";
+  html +=
+      "<div class=\"controls\"><span>A column heading sorts the table (again: the other "
+      "way); indices: present location = 100.</span><span id=\"shown\" role=\"status\">"
+      "</span></div>\n";
+  // The chart is a whole SVG document; inline, it goes without its XML declaration.
+  std::string svg = chart_svg;
+  if (svg.rfind("<?xml", 0) == 0) svg.erase(0, svg.find('\n') + 1);
+  html += "<main>\n<figure id=\"chart\">\n" + svg +
+          "<figcaption>Labour cost and civil bulk-material indices of every location (present "
+          "location = 100).</figcaption>\n</figure>\n";
+  html +=
+      "<noscript><p>The table needs JavaScript.</p></noscript>\n"
+      "<table id=\"study\"></table>\n</main>\n";
+  html += "<script type=\"application/json\" id=\"siting-data\">" +
+          ScriptJson(study.is_object() ? study : ordered_json::object()) + "</script>\n<script>" +
+          kSitingScript + "</script>\n</body>\n</html>\n";
+  return html;
+}
+
+}  // namespace zel_api

@@ -1,0 +1,61 @@
+// The review page of a run: one self-contained HTML file (style, script and
+// data inline, no network) that lists every value a relocation or scaling
+// changed, card by card, with a search box, filters, sortable columns and a
+// bar chart of the largest relative changes; and the siting study as a page
+// of the same style.
+//
+// Texts are the system's 8-bit texts: bytes that are not valid UTF-8 are read
+// as Latin-1 (as the host log does), so the page is valid UTF-8 whatever the
+// project holds. The data is one JSON element in which "<" is written as
+// \u003c, so no text can end the element or open markup.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/changes.h"
+
+namespace zel_api {
+
+// What the page's heading tells. An empty text is shown as not known, with
+// unknown_note saying why when it is given.
+struct ReviewHeader {
+  std::string title = "Relocation review";  // "Scaling review" for a scaling
+  std::string project, scenario, date;
+  std::string present_plant, present_engineering;            // "NAME (CODE)"
+  std::string new_plant, new_engineering;                    // "NAME (CODE)", or "kept"
+  std::vector<std::pair<std::string, std::string>> factors;  // name, value as written
+  bool warnings_known = false;
+  std::vector<std::string> warnings;  // the system's messages, exact texts
+  std::string source;                 // what the page was made from
+  std::string unknown_note;           // why some of the above is not known
+};
+
+// The heading facts that a report gives: project, scenario, date, the new
+// locations with their codes and the factors. What it does not give is left.
+void ReadReportHeader(const std::string& report, ReviewHeader& header);
+
+// The cards in the order of the page: "Project" and "Standard basis" first,
+// then the report's sections in its order (the GEQUIP rows follow M1, as in
+// the report), then every other card of changes in its first order.
+std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
+                                         const std::string& report);
+
+// The relative change of a value, (after - before) / |before|, when both are
+// numbers: true with *relative set, or with *from_zero when before is 0 and
+// after is not. false when either side is not a number.
+bool RelativeChange(const std::string& before, const std::string& after, double* relative,
+                    bool* from_zero);
+
+// The whole page: every change under its card (a change of numbers in the
+// same units with its relative change), cards in card_order (cards of
+// changes that card_order does not name follow it).
+std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
+                             const std::vector<std::string>& card_order);
+
+// The siting study as a page: study_json as FormatStudy writes JSON, chart_svg
+// as RenderSitingChart draws it.
+std::string RenderSitingPage(const std::string& study_json, const std::string& chart_svg);
+
+}  // namespace zel_api

@@ -1,0 +1,91 @@
+// zel review CHANGES [--report REPORT] [-o|--output FILE.html]
+//
+// The review page of a run made from its changes file (as relocate or scale
+// --changes writes it, .csv or .jsonl) and, when given, its report, which
+// gives the page's heading and card order. Exit status 0 when the page was
+// written; 1 when it cannot be written; 2 for a bad command line or a file
+// that cannot be read or is not a changes file.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/library_calls.h"
+
+namespace zel_cli {
+namespace {
+
+struct ReviewArgs {
+  std::string changes, report, output;
+};
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  if (std::filesystem::is_directory(path)) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::stringstream buffer;
+  buffer << file.rdbuf();
+  text = buffer.str();
+  return !file.bad();
+}
+
+// CHANGES with its extension replaced by ".html".
+std::string DefaultOutput(const std::string& changes) {
+  std::filesystem::path path(changes);
+  path.replace_extension(".html");
+  return path.string();
+}
+
+int Review(const ReviewArgs& args) {
+  std::string changes, report;
+  if (!ReadWholeFile(args.changes, changes)) {
+    std::fprintf(stderr, "zel: the changes file %s cannot be read\n", args.changes.c_str());
+    return kUsageError;
+  }
+  if (!args.report.empty() && !ReadWholeFile(args.report, report)) {
+    std::fprintf(stderr, "zel: the report %s cannot be read\n", args.report.c_str());
+    return kUsageError;
+  }
+  char* page = nullptr;
+  const zel_status status = zel_review_page(changes.data(), changes.size(), args.changes.c_str(),
+                                            args.report.empty() ? nullptr : report.data(),
+                                            report.size(), args.report.c_str(), CacheDir(), &page);
+  if (status != ZEL_OK) return Failed(status);
+  const std::string html = page;
+  zel_free(page);
+  if (args.output == "-") {
+    std::fwrite(html.data(), 1, html.size(), stdout);
+    return 0;
+  }
+  const std::string output = args.output.empty() ? DefaultOutput(args.changes) : args.output;
+  if (output == args.changes || !WriteWholeFile(output, html)) {
+    std::fprintf(stderr, "zel: cannot write the review page %s\n", output.c_str());
+    return 1;
+  }
+  std::printf("zel: wrote the review page %s\n", output.c_str());
+  return 0;
+}
+
+const CommandRegistration review_command("73-review", [](CLI::App& app, int* status) {
+  auto args = std::make_shared<ReviewArgs>();
+  auto* cmd = app.add_subcommand(
+      "review",
+      "write the review page of a run from its changes file: one self-contained HTML page of "
+      "every changed value, card by card, to search, filter and sort in a browser");
+  cmd->add_option("CHANGES", args->changes,
+                  "the changes file of the run (.csv, or .jsonl), as --changes writes it")
+      ->required();
+  cmd->add_option("--report", args->report,
+                  "the run's report: the page's heading (project, locations, factors) and "
+                  "card order come from it");
+  cmd->add_option("-o,--output", args->output,
+                  "the page's path (default: CHANGES with the extension .html; - writes it "
+                  "to standard output)");
+  cmd->callback([args, status] { *status = Review(*args); });
+});
+
+}  // namespace
+}  // namespace zel_cli
