@@ -2,6 +2,7 @@
 # that take one of a few, location names from `zel locations` (of the cache
 # directory the line names), and files or directories elsewhere.
 # Installed as share/bash-completion/completions/zel.
+# shellcheck disable=SC2207  # COMPREPLY=($(compgen ...)), the usual idiom
 
 _zel_global_options="--help --version --cache-dir --host-log --no-checks"
 

@@ -15,10 +15,10 @@ mapfile -t system_names < <(sed -n '/extern "C" {/,/};/p' "$source_dir/exports/l
 # The C interface: every function the header declares with ZEL_API.
 mapfile -t api_names < <(grep -E '^ZEL_API ' "$source_dir/include/zel/zel.h" |
   grep -oE '\bzel_[a-z0-9_]+\(' | tr -d '(')
-[ ${#system_names[@]} -gt 0 ] && [ ${#api_names[@]} -gt 0 ] || {
+if [ ${#system_names[@]} -eq 0 ] || [ ${#api_names[@]} -eq 0 ]; then
   echo "check-exports: no names read from the map or the header" >&2
   exit 1
-}
+fi
 
 mapfile -t defined < <(nm -D --defined-only "$library" | awk '{print $NF}' | sort -u)
 
