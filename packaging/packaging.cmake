@@ -59,6 +59,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Rewrites the location-dependent inputs of a plant cost estimate for new plant and engineering locations, with a before/after report; money and man-hour multipliers, project scaling and siting studies. Ships the shared library libZEL1 with its C header, pkg-config file and CMake package, the command-line tool zel, and a sample relocation database and project.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_STRIP_FILES ON)
 # Dependencies from the binaries (libsqlite3, libstdc++, libc), and a shlibs
 # file with the ldconfig trigger for libZEL1.so.1.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
