@@ -3,20 +3,16 @@
 //
 // The siting study: the project in DIR evaluated at every location of the
 // relocation database, one row per location, without changing the project.
-// Exit status 0 when the study was written; 1 when the project or the
-// database cannot be used or the chart cannot be written; 2 for a bad command
-// line, a missing project or database, or an --engr location that the
-// database does not list.
+// Exit status 0 when the study was written; 1 when the study could not be
+// made or the chart cannot be written; 2 for a bad command line, a missing
+// project or database, or an --engr location that the database does not list.
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "cli/command.h"
-#include "cli/host_checks.h"
-#include "host/czu_project.h"
-#include "host/text_buffer.h"
-#include "scaling/siting_chart.h"
-#include "scaling/siting_formats.h"
+#include "cli/library_calls.h"
 #include "scaling/siting_study.h"
 
 namespace zel_cli {
@@ -26,65 +22,45 @@ struct CompareArgs {
   std::string dir, engr, sort = "name", format = "table", chart;
 };
 
-bool IsListedCode(const std::vector<zel_study::SitingLocation>& locations,
-                  const std::string& code) {
-  for (const auto& location : locations) {
-    if (!location.code.empty() && EqualsNoCase(location.code.c_str(), code.c_str())) return true;
+// The study in format from the library; false after printing why not.
+bool Study(zel_project* project, const CompareArgs& args, const char* format, std::string& text,
+           int* exit_status) {
+  char* study = nullptr;
+  const zel_status status = zel_compare(project, args.engr.empty() ? nullptr : args.engr.c_str(),
+                                        args.sort.c_str(), format, &study);
+  if (status != ZEL_OK) {
+    *exit_status = Failed(status);
+    return false;
   }
-  return false;
+  text = study;
+  zel_free(study);
+  return true;
 }
 
-int RunCompare(CompareArgs& args) {
-  if (int status = CheckRelocationDatabase()) return status;
-  if (int status = CheckProject(args.dir)) return status;
-  if (!args.engr.empty()) {
-    Location engr;
-    if (int status = ResolveLocation("--engr", args.engr, engr)) return status;
-    args.engr = engr.code;
-  }
-  if (!zu::SetCurrentProject(args.dir)) {
-    std::fprintf(stderr, "zel: %s: no project\n", args.dir.c_str());
-    return 1;
-  }
-  // Opened once for the whole study: every evaluation works on this handle.
-  CzuProject project = CzuProject::FromDirectory(args.dir);
-
-  std::vector<zel_study::SitingLocation> locations;
-  if (!zel_study::ListSitingLocations(locations)) {
-    std::fprintf(stderr, "zel: the relocation database cannot be opened\n");
-    return 1;
-  }
-  if (!args.engr.empty() && !IsListedCode(locations, args.engr)) {
-    std::fprintf(stderr,
-                 "zel: --engr %s: no location of the relocation database has this ZEL code\n",
-                 args.engr.c_str());
-    return kUsageError;
-  }
-
-  zel_study::SitingStudy study;
-  std::string error;
-  if (!zel_study::RunSitingStudy(project, locations, args.engr, study, error)) {
-    std::fprintf(stderr, "zel: %s: %s\n", args.dir.c_str(), error.c_str());
-    return 1;
-  }
-  zel_study::SortColumn column{};
-  zel_study::ParseSortColumn(args.sort, column);  // checked by the option
-  zel_study::SortRows(study.rows, column);
-
-  zel_study::StudyFormat format{};
-  zel_study::ParseStudyFormat(args.format, format);  // checked by the option
+int RunCompare(const CompareArgs& args) {
+  int exit_status = 0;
+  zel_project* project = OpenProject(args.dir, &exit_status);
+  if (!project) return exit_status;
+  std::string text, chart;
   // "--chart -": the chart is the output.
-  if (args.chart == "-") {
-    const std::string svg = zel_study::RenderSitingChart(study, args.sort);
-    std::fwrite(svg.data(), 1, svg.size(), stdout);
+  const bool chart_only = args.chart == "-";
+  const bool ok = (chart_only || Study(project, args, args.format.c_str(), text, &exit_status)) &&
+                  (args.chart.empty() || Study(project, args, "svg", chart, &exit_status));
+  zel_project_close(project);
+  if (!ok) return exit_status;
+  if (chart_only) {
+    std::fwrite(chart.data(), 1, chart.size(), stdout);
     return 0;
   }
-  const std::string text = zel_study::FormatStudy(study, format, args.sort);
   std::fwrite(text.data(), 1, text.size(), stdout);
-
-  if (!args.chart.empty() && !zel_study::WriteSitingChart(study, args.sort, args.chart)) {
-    std::fprintf(stderr, "zel: cannot write the chart %s\n", args.chart.c_str());
-    return 1;
+  if (!args.chart.empty()) {
+    std::ofstream file(args.chart, std::ios::binary | std::ios::trunc);
+    file << chart;
+    file.close();
+    if (!file) {
+      std::fprintf(stderr, "zel: cannot write the chart %s\n", args.chart.c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -1,49 +1,46 @@
 // zel multipliers DIR --plant LOCATION --engr LOCATION
 // zel scale DIR --money M --manhours H --capacity C [--civil-option N] [--engineering-option N]
 //           [--report FILE] [--dry-run] [--strict] [--quiet]
-#include <bit>
-#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/command.h"
-#include "cli/guarded_run.h"
-#include "cli/host_checks.h"
-#include "host/czu_project.h"
-#include "scaling/multipliers.h"
-#include "scaling/project_scaling.h"
+#include "cli/library_calls.h"
 
 namespace zel_cli {
 namespace {
 
-// Opens the project in dir as the host's current project. A directory without
-// a project still yields a (not valid) project, so that the library answers for
-// it as it would for the host.
-CzuProject OpenProject(const std::string& dir) {
-  if (!zu::SetCurrentProject(dir)) std::cerr << "zel: " << dir << ": no project\n";
-  return CzuProject::FromDirectory(dir);
-}
-
-// An output the call did not write keeps this value: a NaN with a payload that
-// no arithmetic produces, so it cannot be mistaken for a result.
-constexpr std::uint64_t kUnsetBits = 0x7ff4'dead'beef'0001ULL;
-double UnsetValue() { return std::bit_cast<double>(kUnsetBits); }
-bool IsUnset(double value) { return std::bit_cast<std::uint64_t>(value) == kUnsetBits; }
-
-void PrintOutput(const char* name, double value) {
-  if (IsUnset(value)) {
-    std::printf("%s = unset\n", name);
-  } else {
+void PrintOutput(const char* name, double value, int set) {
+  if (set) {
     std::printf("%s = %.6f\n", name, value);
+  } else {
+    std::printf("%s = unset\n", name);
   }
 }
 
 struct MultipliersArgs {
   std::string dir, plant, engr;
 };
+
+int Multipliers(const MultipliersArgs& args) {
+  int exit_status = 0;
+  zel_project* project = OpenProject(args.dir, &exit_status);
+  if (!project) return exit_status;
+  zel_multipliers out{};
+  const zel_status status =
+      zel_evaluate_multipliers(project, args.plant.c_str(), args.engr.c_str(), &out);
+  zel_project_close(project);
+  // An unknown location is refused before anything is evaluated.
+  if (status != ZEL_OK && status != ZEL_RUN_FAILED) return Failed(status);
+  PrintOutput("PLCEX_wrtoCB", out.plcex_wrto_cb, out.plcex_wrto_cb_set);
+  PrintOutput("MoneyMultiplier", out.money_multiplier, out.money_multiplier_set);
+  PrintOutput("ConvRatePLCUperELCU", out.conv_rate_plcu_per_elcu, out.conv_rate_plcu_per_elcu_set);
+  PrintOutput("ManhourMultiplier", out.manhour_multiplier, out.manhour_multiplier_set);
+  PrintOutput("ProductivityMultiplier", out.productivity_multiplier,
+              out.productivity_multiplier_set);
+  return status == ZEL_OK ? 0 : 1;
+}
 
 const CommandRegistration multipliers_command("70-multipliers", [](CLI::App& app, int* status) {
   auto args = std::make_shared<MultipliersArgs>();
@@ -55,58 +52,33 @@ const CommandRegistration multipliers_command("70-multipliers", [](CLI::App& app
   cmd->add_option("--plant", args->plant, "new plant location, a name or a ZEL code")->required();
   cmd->add_option("--engr", args->engr, "new engineering location, a name or a ZEL code")
       ->required();
-  cmd->callback([args, status] {
-    Location plant, engr;
-    if ((*status = CheckRelocationDatabase()) || (*status = CheckProject(args->dir)) ||
-        (*status = ResolveLocation("--plant", args->plant, plant)) ||
-        (*status = ResolveLocation("--engr", args->engr, engr))) {
-      return;
-    }
-    // The library takes codes: a name is passed as the code it resolved to.
-    args->plant = plant.code;
-    args->engr = engr.code;
-    CzuProject project = OpenProject(args->dir);
-    double outputs[5] = {UnsetValue(), UnsetValue(), UnsetValue(), UnsetValue(), UnsetValue()};
-    const int result = ZEL_Evaluate_MoneyManhrsMultipliers(&outputs[0], &outputs[1], &outputs[2],
-                                                           &outputs[3], &outputs[4], &project,
-                                                           args->plant.c_str(), args->engr.c_str());
-    static constexpr const char* kNames[] = {"PLCEX_wrtoCB", "MoneyMultiplier",
-                                             "ConvRatePLCUperELCU", "ManhourMultiplier",
-                                             "ProductivityMultiplier"};
-    for (int i = 0; i < 5; ++i) PrintOutput(kNames[i], outputs[i]);
-    *status = result == 1 ? 0 : 1;
-  });
+  cmd->callback([args, status] { *status = Multipliers(*args); });
 });
 
 struct ScaleArgs {
   std::string dir;
   double money = 1.0, manhours = 1.0, capacity = 1.0;
   int civil_option = 0, engineering_option = 0;
-  RunSettings run;
+  RunOptions run;
 };
 
 int Scale(const ScaleArgs& args) {
-  PinCacheDirectory();
-  if (int status = CheckRelocationDatabase()) return status;
-  if (int status = CheckProject(args.dir)) return status;
-  std::error_code error;
-  const std::string dir = std::filesystem::absolute(args.dir, error).lexically_normal().string();
-  RunRecord record;
-  const int status = GuardedRun(
-      dir, args.run, /*append=*/true,
-      [&] {
-        CzuProject project = OpenProject(dir);
-        return RelocScaleCostsHrs_ProjCards(&project, args.civil_option, args.engineering_option,
-                                            args.money, args.manhours, args.capacity) == 1;
-      },
-      record);
-  if (status != 0 || args.run.quiet) return status;
-  std::printf("zel: %s %s\n", record.committed ? "scaled" : "dry run of scaling", args.dir.c_str());
-  std::printf(
-      "  factors: money %g, man-hours %g, capacity %g, civil option %d, engineering "
-      "option %d\n",
-      args.money, args.manhours, args.capacity, args.civil_option, args.engineering_option);
-  PrintRunSummaryTail(record, args.run.dry_run);
+  int exit_status = 0;
+  zel_project* project = OpenProject(args.dir, &exit_status);
+  if (!project) return exit_status;
+  zel_scaling request{};
+  request.money = args.money;
+  request.manhours = args.manhours;
+  request.capacity = args.capacity;
+  request.civil_option = args.civil_option;
+  request.engineering_option = args.engineering_option;
+  request.report_path = args.run.report.c_str();
+  request.dry_run = args.run.dry_run;
+  request.strict = args.run.strict;
+  const zel_status status = zel_scale(project, &request, nullptr);
+  zel_project_close(project);
+  if (status != ZEL_OK) return Failed(status);
+  PrintRunSummary(args.run);
   return 0;
 }
 

@@ -1,36 +1,46 @@
 // The lookup commands: locations, code, currency, std-voltage. Each answers
-// from the relocation database through the library's exported lookups.
+// from the relocation database through the library.
+//
+// With --no-checks the lookups go to the system's own exported functions as
+// given, so that its answers for unknown names and a missing database show
+// with the exit statuses those functions have always had.
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "cli/command.h"
-#include "cli/host_checks.h"
+#include "cli/library_calls.h"
 #include "host/czu_project.h"
 #include "relocdb/relocdb.h"
 
+namespace zel_cli {
 namespace {
 
 constexpr std::size_t kTextSize = 512;
 constexpr int kUserVoltageCount = 6;
 
-// "V1,V2,...": the user voltages in position order; empty entries stay empty.
-CStrList SplitUserVoltages(const std::string& text) {
-  CStrList list;
-  if (text.empty()) return list;
-  std::stringstream stream(text);
-  std::string item;
-  while (std::getline(stream, item, ',')) list.Append(item);
-  if (!text.empty() && text.back() == ',') list.Append("");
-  return list;
+bool Checked() { return !NoChecksOption(); }
+
+// "V1,V2,...": how many user voltages the text gives (empty entries count).
+std::size_t UserVoltageCount(const std::string& text) {
+  if (text.empty()) return 0;
+  std::size_t count = 1;
+  for (char c : text) count += c == ',';
+  return count;
 }
 
 void SetUpLocations(CLI::App& app, int* status) {
   CLI::App* command =
       app.add_subcommand("locations", "List every location of the relocation database");
   command->callback([status] {
-    if ((*status = zel_cli::CheckRelocationDatabase())) return;
+    if (Checked()) {
+      const zel_status result = zel_locations(
+          CacheDir(), [](const char* name, const char*, void*) { std::printf("%s\n", name); },
+          nullptr);
+      *status = result == ZEL_OK ? 0 : Failed(result);
+      return;
+    }
     CStrList locations;
     const int result = ZEL_Get_DisplayListPlantLocation(locations);
     for (const std::string& name : locations.items()) std::printf("%s\n", name.c_str());
@@ -43,14 +53,14 @@ void SetUpCode(CLI::App& app, int* status) {
   auto name = std::make_shared<std::string>();
   command->add_option("NAME", *name, "Location name (letter case ignored)")->required();
   command->callback([status, name] {
-    zel_cli::Location location;
-    if (zel_cli::HostChecksEnabled()) {
-      if ((*status = zel_cli::CheckRelocationDatabase())) return;
+    if (Checked()) {
+      char code[kTextSize] = "";
+      const zel_status result = zel_location_code(CacheDir(), name->c_str(), code, sizeof code);
+      if (result == ZEL_OK) std::printf("%s\n", code);
+      *status = Failed(result);
       // An unknown name is an answer, not a bad command line.
-      if (zel_cli::ResolveLocation("", *name, location, /*need_country_data=*/false)) {
-        *status = 1;
-        return;
-      }
+      if (result == ZEL_UNKNOWN_LOCATION) *status = 1;
+      return;
     }
     std::unique_ptr<char[]> code{ZEL_RelocDB_GetCountrySymbol(name->c_str())};
     std::printf("%s\n", code ? code.get() : "");
@@ -66,18 +76,33 @@ void SetUpCurrency(CLI::App& app, int* status) {
   command->add_option("NAME", *name, "Location name (letter case ignored) or ZEL code")->required();
   command->add_option("--project", *project, "Project directory to make the current project");
   command->callback([status, name, project] {
-    if (zel_cli::HostChecksEnabled()) {
-      if ((*status = zel_cli::CheckRelocationDatabase())) return;
-      if (!project->empty() && (*status = zel_cli::CheckProject(*project))) return;
-      zel_cli::Location location;
-      if (zel_cli::ResolveLocation("", *name, location)) {
+    char currencyName[kTextSize] = "";
+    char currencySymbol[kTextSize] = "";
+    if (Checked()) {
+      if (!project->empty()) {
+        int exit_status = 0;
+        zel_project* opened = OpenProject(*project, &exit_status);
+        if (!opened) {
+          *status = exit_status;
+          return;
+        }
+        zel_project_close(opened);
+      }
+      const zel_status result =
+          zel_currency(CacheDir(), name->c_str(), currencyName, currencySymbol, kTextSize);
+      if (result == ZEL_UNKNOWN_LOCATION) {
+        Failed(result);
         *status = 1;
         return;
       }
-      *name = location.name;
+      if (result != ZEL_OK && result != ZEL_NOT_FOUND) {
+        *status = Failed(result);
+        return;
+      }
+      std::printf("%s\t%s\n", currencyName, currencySymbol);
+      *status = result == ZEL_OK ? 0 : 1;
+      return;
     }
-    char currencyName[kTextSize] = "";
-    char currencySymbol[kTextSize] = "";
     int result = 0;
     if (project->empty()) {
       result = ZEL_GetCurrencyInfo_2(nullptr, name->c_str(), currencyName, currencySymbol);
@@ -114,23 +139,28 @@ void SetUpStdVoltage(CLI::App& app, int* status) {
                    "The six user voltages in kV, comma-separated (transmission, high, medium, "
                    "primary low, control, lighting); entries may be empty")
       ->check([](const std::string& text) -> std::string {
-        if (SplitUserVoltages(text).GetLength() > kUserVoltageCount)
-          return "at most six user voltages";
+        if (UserVoltageCount(text) > kUserVoltageCount) return "at most six user voltages";
         return "";
       });
   command->add_option("VOLTAGE", args->voltage, "The voltage, in --units")->required();
   command->callback([status, args] {
     double result = 0;
-    ZEL_GetStdVoltage(CzuString(args->from), args->voltage, CzuString(args->to), result,
-                      args->units.c_str(), SplitUserVoltages(args->user));
+    const zel_status answer =
+        zel_std_voltage(args->from.c_str(), args->to.c_str(), args->units.c_str(), args->voltage,
+                        args->user.c_str(), &result);
+    if (answer != ZEL_OK) {
+      *status = Failed(answer);
+      return;
+    }
     std::printf("%.6g\n", result);
     *status = 0;
   });
 }
 
-const zel_cli::CommandRegistration kLocations("40-locations", SetUpLocations);
-const zel_cli::CommandRegistration kCode("41-code", SetUpCode);
-const zel_cli::CommandRegistration kCurrency("42-currency", SetUpCurrency);
-const zel_cli::CommandRegistration kStdVoltage("43-std-voltage", SetUpStdVoltage);
+const CommandRegistration kLocations("40-locations", SetUpLocations);
+const CommandRegistration kCode("41-code", SetUpCode);
+const CommandRegistration kCurrency("42-currency", SetUpCurrency);
+const CommandRegistration kStdVoltage("43-std-voltage", SetUpStdVoltage);
 
 }  // namespace
+}  // namespace zel_cli

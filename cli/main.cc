@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "api/host_checks.h"
 #include "cli/command.h"
-#include "cli/host_checks.h"
+#include "cli/library_calls.h"
 #include "host/host_log.h"
 #include "host/services.h"
 #include "host/store_file.h"
@@ -61,7 +62,7 @@ int CheckCommandWord(const CLI::App& app, const std::string& word) {
     if (command->get_name() == word) return 0;
     names.push_back(command->get_name());
   }
-  const std::vector<std::string> nearest = zel_cli::NearestNames(word, names, 1);
+  const std::vector<std::string> nearest = zel_api::NearestNames(word, names, 1);
   std::fprintf(stderr, "zel: unknown command '%s'%s; `zel --help` lists the commands\n",
                word.c_str(),
                nearest.empty() ? "" : (" (did you mean " + nearest.front() + "?)").c_str());
@@ -116,7 +117,9 @@ int main(int argc, char** argv) {
   for (CLI::App* command : app.get_subcommands({})) AddGlobalOptionsFooter(*command);
 
   app.parse_complete_callback([&] {
-    zel_cli::SetHostChecks(!no_checks);
+    zel_set_host_checks(!no_checks);
+    zel_cli::NoChecksOption() = no_checks;
+    zel_cli::CacheDirOption() = cache_dir;
     if (!cache_dir.empty()) zu::SetCacheDirOverride(cache_dir.c_str());
     if (!host_log.empty() && !zu::SetHostLogFile(host_log)) {
       throw CLI::ValidationError("--host-log", "cannot open " + host_log + " for appending");

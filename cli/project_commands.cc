@@ -7,9 +7,7 @@
 #include <sstream>
 
 #include "cli/command.h"
-#include "cli/host_checks.h"
-#include "host/interchange.h"
-#include "host/services.h"
+#include "cli/library_calls.h"
 
 namespace zel_cli {
 namespace {
@@ -31,10 +29,16 @@ bool ReadInput(const std::string& file, std::string& text) {
   return true;
 }
 
-int Report(const zu::InterchangeResult& result) {
-  if (result.ok) return 0;
-  std::cerr << "zel: " << result.error << "\n";
-  return kUsageError;
+std::string SourceName(const std::string& file) { return file == "-" ? "<stdin>" : file; }
+
+// Writes the text that export gives, or says why there is none; the exit status.
+int Print(zel_status (*export_text)(const char*, char**), const char* where) {
+  char* text = nullptr;
+  const zel_status status = export_text(where, &text);
+  if (status != ZEL_OK) return Failed(status);
+  if (text) std::fputs(text, stdout);
+  zel_free(text);
+  return 0;
 }
 
 const CommandRegistration project_commands("10-project", [](CLI::App& app, int* status) {
@@ -53,19 +57,14 @@ const CommandRegistration project_commands("10-project", [](CLI::App& app, int* 
     *status = kUsageError;
     return;
   }
-  *status =
-      Report(zu::ImportProject(import_dir, text, import_file == "-" ? "<stdin>" : import_file));
+  *status = Failed(zel_project_import(import_dir.c_str(), text.data(), text.size(),
+                                      SourceName(import_file).c_str()));
 });
 
 auto* exp = project->add_subcommand("export", "write the project stores of DIR as JSON");
 static std::string export_dir;
 exp->add_option("DIR", export_dir, "project directory")->required();
-exp->callback([status] {
-  if ((*status = CheckProject(export_dir))) return;
-  std::string text;
-  *status = Report(zu::ExportProject(export_dir, text));
-  if (*status == 0) std::fwrite(text.data(), 1, text.size(), stdout);
-});
+exp->callback([status] { *status = Print(zel_project_export, export_dir.c_str()); });
 });
 
 const CommandRegistration relocdb_commands("20-relocdb", [](CLI::App& app, int* status) {
@@ -85,17 +84,12 @@ const CommandRegistration relocdb_commands("20-relocdb", [](CLI::App& app, int* 
     *status = kUsageError;
     return;
   }
-  *status = Report(zu::ImportObjectDatabase(RelocationDatabasePath(), text,
-                                            import_file == "-" ? "<stdin>" : import_file));
+  *status = Failed(
+      zel_relocdb_import(CacheDir(), text.data(), text.size(), SourceName(import_file).c_str()));
 });
 
 auto* exp = relocdb->add_subcommand("export", "write the relocation database as JSON");
-exp->callback([status] {
-  if ((*status = CheckRelocationDatabase())) return;
-  std::string text;
-  *status = Report(zu::ExportObjectDatabase(RelocationDatabasePath(), text));
-  if (*status == 0) std::fwrite(text.data(), 1, text.size(), stdout);
-});
+exp->callback([status] { *status = Print(zel_relocdb_export, CacheDir()); });
 });
 
 }  // namespace

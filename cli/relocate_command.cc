@@ -4,109 +4,41 @@
 //
 // Checks the database, the project and both locations first, then relocates
 // the project as one all-or-nothing run and prints a summary.
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "cli/command.h"
-#include "cli/guarded_run.h"
-#include "cli/host_checks.h"
-#include "cli/report_summary.h"
-#include "exports/entry_points.h"
-#include "exports/quandex.h"
-#include "host/czu_config.h"
-#include "host/czu_project.h"
-#include "host/text_buffer.h"
+#include "cli/library_calls.h"
 
 namespace zel_cli {
 namespace {
 
 struct RelocateArgs {
   std::string dir;
-  // A location not given is retained.
-  std::string plant = kRetainSentinel;
-  std::string engr = kRetainSentinel;
+  std::string plant, engr;  // empty: keep the present location
   bool retain_schedule = false;
   bool retain_constr_escalation = false;
   bool retain_engr_escalation = false;
-  RunSettings run;
+  RunOptions run;
 };
 
-bool IsRetained(const std::string& location) {
-  return EqualsNoCase(location.c_str(), kRetainSentinel);
-}
-
-// Resolves a location option unless it asks to keep the present location.
-int ResolveOption(const char* option, std::string& text, Location& location) {
-  if (IsRetained(text)) return kChecked;
-  const int status = ResolveLocation(option, text, location);
-  if (status == kChecked) text = location.name;
-  return status;
-}
-
-std::string Described(const Location& location) {
-  if (location.name.empty() && location.code.empty()) return "unknown";
-  if (location.name.empty()) return "ZEL code " + location.code;
-  return location.name + " (" + location.code + ")";
-}
-
-// The project's present location, as its standard-basis record gives it.
-Location PresentLocation(const std::string& dir) {
-  CzuProject project = CzuProject::FromDirectory(dir);
-  constexpr int kStandardBasisRecord = 2326;
-  CzuProjectConfig record(project, kStandardBasisRecord);
-  char symbol[512] = "";
-  if (!record.IsValid() || !record.GetValue("Country Symbol", symbol)) return {};
-  std::string code = symbol;
-  while (!code.empty() && code.back() == ' ') code.pop_back();
-  while (!code.empty() && code.front() == ' ') code.erase(code.begin());
-  return LocationOfCode(code);
-}
-
-int Relocate(RelocateArgs& args) {
-  PinCacheDirectory();
-  std::error_code error;
-  const std::string dir = std::filesystem::absolute(args.dir, error).lexically_normal().string();
-  if (int status = CheckRelocationDatabase()) return status;
-  if (int status = CheckProject(args.dir)) return status;
-  Location plant, engr;
-  if (int status = ResolveOption("--plant", args.plant, plant)) return status;
-  if (int status = ResolveOption("--engr", args.engr, engr)) return status;
-
-  zu::SetCurrentProject(dir);
-  const Location present = HostChecksEnabled() ? PresentLocation(dir) : Location{};
-
-  RunRecord record;
-  const int status = GuardedRun(
-      dir, args.run, /*append=*/false,
-      [&] {
-        CzuProject project = CzuProject::FromDirectory(dir);
-        QUANDEX request{};
-        // A name too long for its field is cut to fit, as the host's record holds it.
-        CopyText(request.szPlantLocation, args.plant);
-        CopyText(request.szEngrLocation, args.engr);
-        request.bRetainSchedule = args.retain_schedule ? 1 : 0;
-        request.bRetainConstrEscalation = args.retain_constr_escalation ? 1 : 0;
-        request.bRetainEngrEscalation = args.retain_engr_escalation ? 1 : 0;
-        return ZEL_RelocateProject(&project, &request) != 0;
-      },
-      record);
-  if (status != 0 || args.run.quiet) return status;
-
-  std::printf("zel: %s %s\n", record.committed ? "relocated" : "dry run of relocating",
-              args.dir.c_str());
-  std::printf("  present location: %s\n", Described(present).c_str());
-  std::printf("  plant location: %s\n",
-              IsRetained(args.plant) ? "kept" : ("-> " + Described(plant)).c_str());
-  std::printf("  engineering location: %s\n",
-              IsRetained(args.engr) ? "kept" : ("-> " + Described(engr)).c_str());
-  std::printf("  factors:");
-  for (const auto& [name, value] : ReportFactors(record.report_text)) {
-    std::printf(" %s %s", name.c_str(), value.c_str());
-  }
-  std::printf("\n");
-  PrintRunSummaryTail(record, args.run.dry_run);
+int Relocate(const RelocateArgs& args) {
+  int exit_status = 0;
+  zel_project* project = OpenProject(args.dir, &exit_status);
+  if (!project) return exit_status;
+  zel_relocation request{};
+  request.plant = args.plant.empty() ? nullptr : args.plant.c_str();
+  request.engineering = args.engr.empty() ? nullptr : args.engr.c_str();
+  request.retain_schedule = args.retain_schedule;
+  request.retain_constr_escalation = args.retain_constr_escalation;
+  request.retain_engr_escalation = args.retain_engr_escalation;
+  request.report_path = args.run.report.c_str();
+  request.dry_run = args.run.dry_run;
+  request.strict = args.run.strict;
+  const zel_status status = zel_relocate(project, &request, nullptr);
+  zel_project_close(project);
+  if (status != ZEL_OK) return Failed(status);
+  PrintRunSummary(args.run);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <system_error>
 
 #include "host/host_log.h"
@@ -27,9 +28,24 @@
 
 namespace {
 
-// Writes a message to standard error above the progress display.
+zu::MessageSink& Messages() {
+  static zu::MessageSink sink;
+  return sink;
+}
+
+zu::StatusSink& Statuses() {
+  static zu::StatusSink sink;
+  return sink;
+}
+
+// Writes a message to standard error above the progress display, or hands it
+// to the host's sink.
 void ShowOnStandardError(const std::string& text) {
   if (zu::HostIsQuiet()) return;
+  if (Messages()) {
+    Messages()(text);
+    return;
+  }
   zu::ProgressDisplay& display = zu::ProgressDisplay::Instance();
   display.BeforeMessage();
   std::fwrite(text.data(), 1, text.size(), stderr);
@@ -85,6 +101,7 @@ std::filesystem::path LibraryDir() {
 
 void status_init(const char* title, int /*flag1*/, int /*flag2*/) {
   zu::WriteHostLogLine("{\"call\":\"status_init\",\"title\":" + Quote(title) + "}");
+  if (Statuses()) return Statuses()(0, 1, title);
   zu::ProgressDisplay::Instance().Init(title);
 }
 
@@ -92,16 +109,19 @@ void status_write(int percent, int line, const char* text) {
   zu::WriteHostLogLine("{\"call\":\"status_write\",\"percent\":" + std::to_string(percent) +
                        ",\"line\":" + std::to_string(line) +
                        ",\"text\":" + (text ? Quote(text) : std::string("null")) + "}");
+  if (Statuses()) return Statuses()(percent, line, text);
   zu::ProgressDisplay::Instance().Write(percent, line, text);
 }
 
 void status_write_simple(const char* text) {
   zu::WriteHostLogLine("{\"call\":\"status_write_simple\",\"text\":" + Quote(text) + "}");
+  if (Statuses()) return Statuses()(-1, 0, text);
   zu::ProgressDisplay::Instance().WriteSimple(text);
 }
 
 void status_close() {
   zu::WriteHostLogLine("{\"call\":\"status_close\"}");
+  if (Statuses()) return;
   zu::ProgressDisplay::Instance().Close();
 }
 
@@ -153,6 +173,9 @@ int UVERegGetInstallDir(const char* name, char* buffer, int size) {
 }
 
 namespace zu {
+
+void SetMessageSink(MessageSink sink) { Messages() = std::move(sink); }
+void SetStatusSink(StatusSink sink) { Statuses() = std::move(sink); }
 
 void SetCacheDirOverride(const char* dir) { CacheDirOverride() = dir ? dir : ""; }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
 // Message box styles the system uses.
 inline constexpr unsigned MB_OK = 0x0;
@@ -38,6 +40,16 @@ void replace_newline_withblank(char* text);
 int UVERegGetInstallDir(const char* name, char* buffer, int size);
 
 namespace zu {
+// Where the system's messages go instead of standard error (the text as it
+// would be shown), and its status lines instead of the progress display
+// (status_init gives line 1 with its title, status_write its line,
+// status_write_simple line 0 with percent -1). Empty: standard error and the
+// display. The host log records every call either way.
+using MessageSink = std::function<void(const std::string& text)>;
+using StatusSink = std::function<void(int percent, int line, const char* text)>;
+void SetMessageSink(MessageSink sink);
+void SetStatusSink(StatusSink sink);
+
 // The cache directory named by the tool's --cache-dir ("" clears it).
 void SetCacheDirOverride(const char* dir);
 // The shipped sample data directory (holds the sample relocation database "ZEL"):

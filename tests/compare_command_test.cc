@@ -201,7 +201,7 @@ TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails)
       {{"compare", tmp_ / "none"},
        2,
        "zel: " + (tmp_ / "none") + ": no project here (no standard-basis store STD that opens)\n"},
-      {{"--no-checks", "compare", tmp_ / "none"}, 1, "zel: " + (tmp_ / "none") + ": no project\n"},
+      {{"--no-checks", "compare", tmp_ / "none"}, 2, "zel: " + (tmp_ / "none") + ": no project\n"},
       {{"compare", project_, "--chart", tmp_ / "no/such/chart.svg"},
        1,
        "zel: cannot write the chart " + (tmp_ / "no/such/chart.svg") + "\n"},
@@ -223,7 +223,7 @@ TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails)
   EXPECT_EQ(no_database.out, "");
   const auto unchecked =
       RunZel({"--no-checks", "compare", project_, "--cache-dir", empty_cache.path()});
-  EXPECT_EQ(unchecked.status, 1);
+  EXPECT_EQ(unchecked.status, 2);
   EXPECT_EQ(unchecked.err, "zel: the relocation database cannot be opened\n");
 }
 

@@ -45,18 +45,19 @@ extern "C" {
 /* Results. These numbers are part of the interface and do not change. */
 typedef enum zel_status {
   ZEL_OK = 0,
-  ZEL_BAD_ARGUMENT = 1,    /* a NULL where a value is needed, or a value out of range */
-  ZEL_NO_DATABASE = 2,     /* the relocation database is missing or cannot be opened */
-  ZEL_NO_PROJECT = 3,      /* the directory holds no project */
+  ZEL_BAD_ARGUMENT = 1,     /* a NULL where a value is needed, or a value out of range */
+  ZEL_NO_DATABASE = 2,      /* the relocation database is missing or cannot be opened */
+  ZEL_NO_PROJECT = 3,       /* the directory holds no project */
   ZEL_UNKNOWN_LOCATION = 4, /* a location the database does not list, or lists without data */
-  ZEL_REPORT_ERROR = 5,    /* the report or the changes file cannot be written; nothing changed */
-  ZEL_BUSY = 6,            /* another run holds the project; nothing changed */
-  ZEL_RUN_FAILED = 7,      /* the system reported that the run failed; nothing changed */
-  ZEL_STRICT_STOP = 8,     /* a strict run got a message of the system; nothing changed */
-  ZEL_WRITE_ERROR = 9,     /* the project could not be written; nothing changed */
-  ZEL_BAD_INPUT = 10,      /* an interchange file that cannot be imported; nothing changed */
-  ZEL_NOT_FOUND = 11,      /* a lookup found nothing */
-  ZEL_AFTER_COMMIT = 12    /* the project WAS changed, but a later step failed (the message says which) */
+  ZEL_REPORT_ERROR = 5,     /* the report or the changes file cannot be written; nothing changed */
+  ZEL_BUSY = 6,             /* another run holds the project; nothing changed */
+  ZEL_RUN_FAILED = 7,       /* the system reported that the run failed; nothing changed */
+  ZEL_STRICT_STOP = 8,      /* a strict run got a message of the system; nothing changed */
+  ZEL_WRITE_ERROR = 9,      /* the project could not be written; nothing changed */
+  ZEL_BAD_INPUT = 10,       /* an interchange file that cannot be imported; nothing changed */
+  ZEL_NOT_FOUND = 11,       /* a lookup found nothing */
+  ZEL_AFTER_COMMIT =
+      12 /* the project WAS changed, but a later step failed (the message says which) */
 } zel_status;
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
@@ -74,10 +75,6 @@ ZEL_API void zel_free(void* text);
  * system as given, so that its own handling shows (for integrators comparing
  * behaviour); runs stay all-or-nothing. */
 ZEL_API void zel_set_host_checks(int enabled);
-
-/* How long a run, or an import, waits for a project that another run holds
- * before it fails with ZEL_BUSY (seconds; the default is 10). */
-ZEL_API void zel_set_wait_seconds(double seconds);
 
 /* ---- Messages and status lines ---------------------------------------- */
 
@@ -135,6 +132,11 @@ typedef struct zel_relocation {
 ZEL_API zel_status zel_relocate(zel_project* project, const zel_relocation* request,
                                 zel_run_result* result);
 
+/* The summary of the last zel_relocate or zel_scale that succeeded, as `zel`
+ * prints it (locations, factors, values changed per report section, the
+ * system's messages, the report's path), into *text (zel_free). */
+ZEL_API zel_status zel_last_run_summary(char** text);
+
 /* The five outputs of a prospective move; a *_set of 0 means the system did
  * not write that output. */
 typedef struct zel_multipliers {
@@ -190,14 +192,15 @@ ZEL_API zel_status zel_locations(const char* cache_dir,
                                  void* context);
 
 /* The ZEL code of a location (name or code) into code[size]. ZEL_OK;
- * ZEL_NOT_FOUND when the database does not list it; ZEL_NO_DATABASE;
+ * ZEL_UNKNOWN_LOCATION when the database does not list it; ZEL_NO_DATABASE;
  * ZEL_BAD_ARGUMENT when it does not fit. */
 ZEL_API zel_status zel_location_code(const char* cache_dir, const char* location, char* code,
                                      size_t size);
 
 /* The currency name and symbol of a location into name[size] and
  * symbol[size] (each "" when the database lacks it). ZEL_OK when both were
- * found; ZEL_NOT_FOUND otherwise (or for an unknown location). */
+ * found; ZEL_NOT_FOUND (with an empty message) when one is missing;
+ * ZEL_UNKNOWN_LOCATION; ZEL_NO_DATABASE. */
 ZEL_API zel_status zel_currency(const char* cache_dir, const char* location, char* name,
                                 char* symbol, size_t size);
 

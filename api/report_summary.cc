@@ -1,9 +1,9 @@
-#include "cli/report_summary.h"
+#include "api/report_summary.h"
 
 #include <regex>
 #include <sstream>
 
-namespace zel_cli {
+namespace zel_api {
 namespace {
 
 // Texts that mark a row of column headings rather than values.
@@ -86,4 +86,4 @@ std::vector<std::pair<std::string, std::string>> ReportFactors(const std::string
   return factors;
 }
 
-}  // namespace zel_cli
+}  // namespace zel_api

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace zel_cli {
+namespace zel_api {
 
 struct SectionCount {
   std::string section;  // the heading without its dashes and " information"
@@ -26,4 +26,4 @@ std::vector<SectionCount> CountReportSections(const std::string& report);
 // factors), in report order.
 std::vector<std::pair<std::string, std::string>> ReportFactors(const std::string& report);
 
-}  // namespace zel_cli
+}  // namespace zel_api

@@ -1,4 +1,4 @@
-#include "cli/staged_report.h"
+#include "api/staged_report.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "report/report.h"
 
-namespace zel_cli {
+namespace zel_api {
 namespace fs = std::filesystem;
 namespace {
 
@@ -129,4 +129,4 @@ CurrentDirectory::~CurrentDirectory() {
   ::close(fd_);
 }
 
-}  // namespace zel_cli
+}  // namespace zel_api

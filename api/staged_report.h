@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace zel_cli {
+namespace zel_api {
 
 class StagedReport {
  public:
@@ -57,4 +57,4 @@ class CurrentDirectory {
   int fd_ = -1;  // the directory to go back to
 };
 
-}  // namespace zel_cli
+}  // namespace zel_api

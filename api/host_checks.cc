@@ -1,4 +1,4 @@
-#include "cli/host_checks.h"
+#include "api/host_checks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,10 +14,9 @@
 #include "host/services.h"
 #include "relocdb/relocdb.h"
 
-namespace zel_cli {
+namespace zel_api {
 namespace {
 
-constexpr int kCheckFailed = 2;
 constexpr std::size_t kSuggestions = 3;
 
 bool& ChecksFlag() {
@@ -40,7 +39,8 @@ std::string CodeText(const std::string& stored) {
   return std::to_string(static_cast<int>(number));
 }
 
-// Every listed location, in store order; false when the database cannot be read.
+}  // namespace
+
 bool ListLocations(std::vector<Location>& locations) {
   CzuODB database(0, RelocationDatabasePath().c_str(), 0);
   if (!database.IsValid()) return false;
@@ -54,6 +54,8 @@ bool ListLocations(std::vector<Location>& locations) {
   }
   return true;
 }
+
+namespace {
 
 bool HasCountryData(const std::string& code) {
   CzuString object;
@@ -76,7 +78,8 @@ std::string RelocationDatabasePath() {
   return error ? std::string(path) : absolute.lexically_normal().string();
 }
 
-void PinCacheDirectory() {
+void UseCacheDirectory(const std::string& cache_dir) {
+  zu::SetCacheDirOverride(cache_dir.c_str());
   char dir[512] = {};
   UVERegGetInstallDir("SystemCacheDir", dir, sizeof dir);
   std::error_code error;
@@ -84,46 +87,45 @@ void PinCacheDirectory() {
   if (!error) zu::SetCacheDirOverride(absolute.lexically_normal().string().c_str());
 }
 
-int CheckRelocationDatabase() {
-  if (!HostChecksEnabled()) return kChecked;
+Outcome CheckRelocationDatabase() {
+  if (!HostChecksEnabled()) return Outcome::Ok();
   const std::string path = RelocationDatabasePath();
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
-    std::fprintf(stderr,
-                 "zel: relocation database %s does not exist (set --cache-dir to the folder "
-                 "that holds ZEL, or import one with `zel relocdb import`)\n",
-                 path.c_str());
-    return kCheckFailed;
+    return Outcome::Fail(ZEL_NO_DATABASE,
+                         "relocation database " + path +
+                             " does not exist (set --cache-dir to the folder that holds ZEL, or "
+                             "import one with `zel relocdb import`)");
   }
   CzuODB database(0, path.c_str(), 0);
   if (!database.IsValid()) {
-    std::fprintf(stderr, "zel: relocation database %s cannot be opened as a store\n", path.c_str());
-    return kCheckFailed;
+    return Outcome::Fail(ZEL_NO_DATABASE,
+                         "relocation database " + path + " cannot be opened as a store");
   }
-  return kChecked;
+  return Outcome::Ok();
 }
 
-int CheckProject(const std::string& dir) {
-  if (!HostChecksEnabled()) return kChecked;
-  if (CzuProject::FromDirectory(dir).IsValid()) return kChecked;
-  std::fprintf(stderr, "zel: %s: no project here (no standard-basis store STD that opens)\n",
-               dir.c_str());
-  return kCheckFailed;
+Outcome CheckProject(const std::string& dir) {
+  if (!HostChecksEnabled()) return Outcome::Ok();
+  if (CzuProject::FromDirectory(dir).IsValid()) return Outcome::Ok();
+  return Outcome::Fail(ZEL_NO_PROJECT,
+                       dir + ": no project here (no standard-basis store STD that opens)");
 }
 
-int ResolveLocation(const std::string& option, const std::string& text, Location& location,
-                    bool need_country_data) {
+Outcome ResolveLocation(const std::string& option, const std::string& text, Location& location,
+                        bool need_country_data) {
   if (!HostChecksEnabled()) {
     location = {text, text};
-    return kChecked;
+    return Outcome::Ok();
   }
   std::vector<Location> locations;
   if (!ListLocations(locations)) {
-    if (CheckRelocationDatabase() == kChecked) {
-      std::fprintf(stderr, "zel: relocation database %s cannot be read\n",
-                   RelocationDatabasePath().c_str());
+    Outcome database = CheckRelocationDatabase();
+    if (database.ok()) {
+      database = Outcome::Fail(
+          ZEL_NO_DATABASE, "relocation database " + RelocationDatabasePath() + " cannot be read");
     }
-    return kCheckFailed;
+    return database;
   }
   const std::string wanted = Upper(text);
   const Location* found = nullptr;
@@ -145,7 +147,7 @@ int ResolveLocation(const std::string& option, const std::string& text, Location
   if (!found) {
     std::vector<std::string> names;
     for (const Location& listed : locations) names.push_back(listed.name);
-    std::string message = "zel: " + (option.empty() ? "" : option + " ") + Quoted(text) +
+    std::string message = (option.empty() ? "" : option + " ") + Quoted(text) +
                           ": no location of that name or ZEL code in the relocation database " +
                           database;
     const std::vector<std::string> nearest = NearestNames(text, names, kSuggestions);
@@ -154,21 +156,19 @@ int ResolveLocation(const std::string& option, const std::string& text, Location
       message += nearest[i];
     }
     if (!nearest.empty()) message += "?)";
-    std::fprintf(stderr, "%s; `zel locations` lists them all\n", message.c_str());
-    return kCheckFailed;
+    return Outcome::Fail(ZEL_UNKNOWN_LOCATION, message + "; `zel locations` lists them all");
   }
   if (need_country_data && !HasCountryData(found->code)) {
     CzuString object;
     ZEL_RelocDB_GetCountryDataName(found->code.c_str(), object);
-    std::fprintf(stderr,
-                 "zel: %s%s: %s (ZEL code %s) is listed in the relocation database %s but its "
-                 "country data object \"%s\" is missing\n",
-                 option.empty() ? "" : (option + " ").c_str(), Quoted(text).c_str(),
-                 found->name.c_str(), found->code.c_str(), database.c_str(), object.Text());
-    return kCheckFailed;
+    return Outcome::Fail(ZEL_UNKNOWN_LOCATION,
+                         (option.empty() ? "" : option + " ") + Quoted(text) + ": " + found->name +
+                             " (ZEL code " + found->code +
+                             ") is listed in the relocation database " + database +
+                             " but its country data object \"" + object.Text() + "\" is missing");
   }
   location = *found;
-  return kChecked;
+  return Outcome::Ok();
 }
 
 Location LocationOfCode(const std::string& code) {
@@ -213,4 +213,4 @@ std::vector<std::string> NearestNames(const std::string& text,
   return nearest;
 }
 
-}  // namespace zel_cli
+}  // namespace zel_api

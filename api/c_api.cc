@@ -1,0 +1,497 @@
+// The library's C interface (include/zel/zel.h) over the system's entry
+// points, the host's checks and the guarded run.
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "api/guarded_run.h"
+#include "api/host_checks.h"
+#include "api/report_summary.h"
+#include "exports/entry_points.h"
+#include "exports/quandex.h"
+#include "host/czu_config.h"
+#include "host/czu_project.h"
+#include "host/interchange.h"
+#include "host/services.h"
+#include "host/text_buffer.h"
+#include "relocdb/relocdb.h"
+#include "scaling/multipliers.h"
+#include "scaling/project_scaling.h"
+#include "scaling/siting_chart.h"
+#include "scaling/siting_formats.h"
+#include "scaling/siting_study.h"
+#include "zel/zel.h"
+
+struct zel_project {
+  std::string dir;        // absolute
+  std::string cache_dir;  // as the caller gave it ("" for the default)
+};
+
+namespace {
+
+using zel_api::Location;
+using zel_api::Outcome;
+
+// The calls of one process do not overlap (see the header), so one message
+// and one summary serve them all.
+std::string& LastError() {
+  static std::string text;
+  return text;
+}
+std::string& LastSummary() {
+  static std::string text;
+  return text;
+}
+
+zel_status Answer(const Outcome& outcome) {
+  LastError() = outcome.message;
+  return outcome.status;
+}
+zel_status Done() { return Answer(Outcome::Ok()); }
+zel_status BadArgument(const std::string& what) {
+  return Answer(Outcome::Fail(ZEL_BAD_ARGUMENT, what));
+}
+
+// A text the caller releases with zel_free.
+char* CopyOut(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+// Makes the project's database and directory the host's current ones.
+void Enter(const zel_project& project) {
+  zel_api::UseCacheDirectory(project.cache_dir);
+  zu::SetCurrentProject(project.dir);
+}
+
+bool IsRetained(const char* location) {
+  return location == nullptr || EqualsNoCase(location, kRetainSentinel);
+}
+
+// Resolves a location that may be kept: text becomes the name as listed.
+Outcome ResolveKept(const char* option, const char* given, std::string& text, Location& location) {
+  text = given ? given : kRetainSentinel;
+  if (IsRetained(given)) return Outcome::Ok();
+  Outcome outcome = zel_api::ResolveLocation(option, text, location);
+  if (outcome.ok()) text = location.name;
+  return outcome;
+}
+
+std::string Described(const Location& location) {
+  if (location.name.empty() && location.code.empty()) return "unknown";
+  if (location.name.empty()) return "ZEL code " + location.code;
+  return location.name + " (" + location.code + ")";
+}
+
+// The project's present location, as its standard-basis record gives it.
+Location PresentLocation(const std::string& dir) {
+  constexpr int kStandardBasisRecord = 2326;
+  CzuProject project = CzuProject::FromDirectory(dir);
+  CzuProjectConfig record(project, kStandardBasisRecord);
+  char symbol[512] = "";
+  if (!record.IsValid() || !record.GetValue("Country Symbol", symbol)) return {};
+  std::string code = symbol;
+  while (!code.empty() && code.back() == ' ') code.pop_back();
+  while (!code.empty() && code.front() == ' ') code.erase(code.begin());
+  return zel_api::LocationOfCode(code);
+}
+
+// The project's directory as the caller named it, for messages.
+Outcome CheckRunInputs(const zel_project& project) {
+  Outcome outcome = zel_api::CheckRelocationDatabase();
+  if (outcome.ok()) outcome = zel_api::CheckProject(project.dir);
+  return outcome;
+}
+
+void Fill(zel_run_result* result, const zel_api::RunRecord& record) {
+  if (!result) return;
+  result->committed = record.committed ? 1 : 0;
+  result->warnings = static_cast<int>(record.messages.size());
+  result->values_changed = zel_api::ValuesChanged(record);
+}
+
+// An output the system did not write keeps this value: a NaN with a payload
+// that no arithmetic produces, so it cannot be mistaken for a result.
+constexpr std::uint64_t kUnsetBits = 0x7ff4'dead'beef'0001ULL;
+double Unset() { return std::bit_cast<double>(kUnsetBits); }
+int IsSet(double value) { return std::bit_cast<std::uint64_t>(value) == kUnsetBits ? 0 : 1; }
+
+std::string SourceName(const char* source) { return source && *source ? source : "<input>"; }
+
+zel_status InterchangeAnswer(const zu::InterchangeResult& result) {
+  return result.ok ? Done() : Answer(Outcome::Fail(ZEL_BAD_INPUT, result.error));
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* zel_version(void) { return ZEL_VERSION; }
+const char* zel_last_error(void) { return LastError().c_str(); }
+void zel_free(void* text) { std::free(text); }
+
+void zel_set_host_checks(int enabled) { zel_api::SetHostChecks(enabled != 0); }
+
+void zel_set_message_callback(zel_message_callback callback, void* context) {
+  if (!callback) return zu::SetMessageSink(nullptr);
+  zu::SetMessageSink(
+      [callback, context](const std::string& text) { callback(text.c_str(), context); });
+}
+
+void zel_set_status_callback(zel_status_callback callback, void* context) {
+  if (!callback) return zu::SetStatusSink(nullptr);
+  zu::SetStatusSink([callback, context](int percent, int line, const char* text) {
+    callback(percent, line, text, context);
+  });
+}
+
+zel_status zel_project_open(const char* dir, const char* cache_dir, zel_project** project) {
+  if (!project) return BadArgument("no place for the project handle");
+  *project = nullptr;
+  if (!dir || !*dir) return BadArgument("no project directory given");
+  auto opened = std::make_unique<zel_project>();
+  opened->dir = Absolute(dir);
+  opened->cache_dir = cache_dir && *cache_dir ? Absolute(cache_dir) : "";
+  zel_api::UseCacheDirectory(opened->cache_dir);
+  Outcome outcome = zel_api::CheckRelocationDatabase();
+  if (outcome.ok()) outcome = zel_api::CheckProject(dir);
+  if (!outcome.ok()) return Answer(outcome);
+  *project = opened.release();
+  return Done();
+}
+
+void zel_project_close(zel_project* project) { delete project; }
+
+zel_status zel_relocate(zel_project* project, const zel_relocation* request,
+                        zel_run_result* result) {
+  if (!project || !request) return BadArgument("no project or no request given");
+  Enter(*project);
+  if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
+  std::string plant_text, engr_text;
+  Location plant, engr;
+  if (Outcome outcome = ResolveKept("--plant", request->plant, plant_text, plant); !outcome.ok()) {
+    return Answer(outcome);
+  }
+  if (Outcome outcome = ResolveKept("--engr", request->engineering, engr_text, engr);
+      !outcome.ok()) {
+    return Answer(outcome);
+  }
+  const Location present =
+      zel_api::HostChecksEnabled() ? PresentLocation(project->dir) : Location{};
+
+  zel_api::RunSettings settings;
+  if (request->report_path) settings.report = request->report_path;
+  settings.dry_run = request->dry_run != 0;
+  settings.strict = request->strict != 0;
+  zel_api::RunRecord record;
+  const std::string dir = project->dir;
+  const Outcome outcome = zel_api::GuardedRun(
+      dir, settings, /*append=*/false,
+      [&] {
+        CzuProject host_project = CzuProject::FromDirectory(dir);
+        QUANDEX quandex{};
+        // A name too long for its field is cut to fit, as the host's record holds it.
+        CopyText(quandex.szPlantLocation, plant_text);
+        CopyText(quandex.szEngrLocation, engr_text);
+        quandex.bRetainSchedule = request->retain_schedule ? 1 : 0;
+        quandex.bRetainConstrEscalation = request->retain_constr_escalation ? 1 : 0;
+        quandex.bRetainEngrEscalation = request->retain_engr_escalation ? 1 : 0;
+        return ZEL_RelocateProject(&host_project, &quandex) != 0;
+      },
+      record);
+  if (!outcome.ok()) return Answer(outcome);
+
+  std::string summary = std::string("zel: ") +
+                        (record.committed ? "relocated " : "dry run of relocating ") +
+                        project->dir + "\n";
+  summary += "  present location: " + Described(present) + "\n";
+  summary += "  plant location: " +
+             (IsRetained(request->plant) ? std::string("kept") : "-> " + Described(plant)) + "\n";
+  summary += "  engineering location: " +
+             (IsRetained(request->engineering) ? std::string("kept") : "-> " + Described(engr)) +
+             "\n";
+  summary += "  factors:";
+  for (const auto& [name, value] : zel_api::ReportFactors(record.report_text)) {
+    summary += " " + name + " " + value;
+  }
+  summary += "\n" + zel_api::RunSummaryTail(record, settings.dry_run);
+  LastSummary() = summary;
+  Fill(result, record);
+  return Done();
+}
+
+zel_status zel_evaluate_multipliers(zel_project* project, const char* plant,
+                                    const char* engineering, zel_multipliers* out) {
+  if (!project || !plant || !engineering || !out) {
+    return BadArgument("no project, location or output given");
+  }
+  Enter(*project);
+  if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
+  Location plant_location, engr_location;
+  if (Outcome outcome = zel_api::ResolveLocation("--plant", plant, plant_location); !outcome.ok()) {
+    return Answer(outcome);
+  }
+  if (Outcome outcome = zel_api::ResolveLocation("--engr", engineering, engr_location);
+      !outcome.ok()) {
+    return Answer(outcome);
+  }
+  CzuProject host_project = CzuProject::FromDirectory(project->dir);
+  double values[5] = {Unset(), Unset(), Unset(), Unset(), Unset()};
+  // The system takes codes: a name is passed as the code it resolved to.
+  const int evaluated = ZEL_Evaluate_MoneyManhrsMultipliers(
+      &values[0], &values[1], &values[2], &values[3], &values[4], &host_project,
+      plant_location.code.c_str(), engr_location.code.c_str());
+  double* outputs[] = {&out->plcex_wrto_cb, &out->money_multiplier, &out->conv_rate_plcu_per_elcu,
+                       &out->manhour_multiplier, &out->productivity_multiplier};
+  int* set[] = {&out->plcex_wrto_cb_set, &out->money_multiplier_set,
+                &out->conv_rate_plcu_per_elcu_set, &out->manhour_multiplier_set,
+                &out->productivity_multiplier_set};
+  for (int i = 0; i < 5; ++i) {
+    *set[i] = IsSet(values[i]);
+    *outputs[i] = *set[i] ? values[i] : 0.0;
+  }
+  if (evaluated != 1) {
+    return Answer(Outcome::Fail(ZEL_RUN_FAILED,
+                                project->dir + ": the system could not evaluate the multipliers"));
+  }
+  return Done();
+}
+
+zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_result* result) {
+  if (!project || !request) return BadArgument("no project or no request given");
+  Enter(*project);
+  if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
+  zel_api::RunSettings settings;
+  if (request->report_path) settings.report = request->report_path;
+  settings.dry_run = request->dry_run != 0;
+  settings.strict = request->strict != 0;
+  zel_api::RunRecord record;
+  const std::string dir = project->dir;
+  const Outcome outcome = zel_api::GuardedRun(
+      dir, settings, /*append=*/true,
+      [&] {
+        zu::SetCurrentProject(dir);
+        CzuProject host_project = CzuProject::FromDirectory(dir);
+        return RelocScaleCostsHrs_ProjCards(&host_project, request->civil_option,
+                                            request->engineering_option, request->money,
+                                            request->manhours, request->capacity) == 1;
+      },
+      record);
+  if (!outcome.ok()) return Answer(outcome);
+  char factors[512];
+  std::snprintf(factors, sizeof factors,
+                "  factors: money %g, man-hours %g, capacity %g, civil option %d, engineering "
+                "option %d\n",
+                request->money, request->manhours, request->capacity, request->civil_option,
+                request->engineering_option);
+  LastSummary() = std::string("zel: ") + (record.committed ? "scaled " : "dry run of scaling ") +
+                  project->dir + "\n" + factors + zel_api::RunSummaryTail(record, settings.dry_run);
+  Fill(result, record);
+  return Done();
+}
+
+zel_status zel_last_run_summary(char** text) {
+  if (!text) return BadArgument("no place for the summary");
+  *text = CopyOut(LastSummary());
+  return Done();
+}
+
+zel_status zel_compare(zel_project* project, const char* engineering, const char* sort,
+                       const char* format, char** text) {
+  if (!project || !text) return BadArgument("no project or no place for the study");
+  *text = nullptr;
+  const std::string sort_name = sort ? sort : "name";
+  const std::string format_name = format ? format : "table";
+  zel_study::SortColumn column{};
+  if (!zel_study::ParseSortColumn(sort_name, column)) {
+    return BadArgument("--sort " + sort_name + ": no such column");
+  }
+  zel_study::StudyFormat study_format{};
+  if (format_name != "svg" && !zel_study::ParseStudyFormat(format_name, study_format)) {
+    return BadArgument("--format " + format_name + ": not table, csv, json or svg");
+  }
+  Enter(*project);
+  if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
+  std::string engr_code;
+  if (engineering && *engineering) {
+    Location engr;
+    if (Outcome outcome = zel_api::ResolveLocation("--engr", engineering, engr); !outcome.ok()) {
+      return Answer(outcome);
+    }
+    engr_code = engr.code;
+  }
+  if (!zu::SetCurrentProject(project->dir)) {
+    return Answer(Outcome::Fail(ZEL_NO_PROJECT, project->dir + ": no project"));
+  }
+  // Opened once for the whole study: every evaluation works on this handle.
+  CzuProject host_project = CzuProject::FromDirectory(project->dir);
+  std::vector<zel_study::SitingLocation> locations;
+  if (!zel_study::ListSitingLocations(locations)) {
+    return Answer(Outcome::Fail(ZEL_NO_DATABASE, "the relocation database cannot be opened"));
+  }
+  if (!engr_code.empty()) {
+    bool listed = false;
+    for (const auto& location : locations) {
+      listed = listed ||
+               (!location.code.empty() && EqualsNoCase(location.code.c_str(), engr_code.c_str()));
+    }
+    if (!listed) {
+      return Answer(Outcome::Fail(
+          ZEL_UNKNOWN_LOCATION,
+          "--engr " + engr_code + ": no location of the relocation database has this ZEL code"));
+    }
+  }
+  zel_study::SitingStudy study;
+  std::string error;
+  if (!zel_study::RunSitingStudy(host_project, locations, engr_code, study, error)) {
+    return Answer(Outcome::Fail(ZEL_RUN_FAILED, project->dir + ": " + error));
+  }
+  zel_study::SortRows(study.rows, column);
+  *text = CopyOut(format_name == "svg" ? zel_study::RenderSitingChart(study, sort_name)
+                                       : zel_study::FormatStudy(study, study_format, sort_name));
+  return Done();
+}
+
+zel_status zel_locations(const char* cache_dir,
+                         void (*each)(const char* name, const char* code, void* context),
+                         void* context) {
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  if (Outcome outcome = zel_api::CheckRelocationDatabase(); !outcome.ok()) return Answer(outcome);
+  std::vector<Location> locations;
+  if (!zel_api::ListLocations(locations)) {
+    return Answer(Outcome::Fail(
+        ZEL_NO_DATABASE,
+        "relocation database " + zel_api::RelocationDatabasePath() + " cannot be opened"));
+  }
+  if (each) {
+    for (const Location& location : locations) {
+      each(location.name.c_str(), location.code.c_str(), context);
+    }
+  }
+  return Done();
+}
+
+zel_status zel_location_code(const char* cache_dir, const char* location, char* code, size_t size) {
+  if (!location || !code || size == 0) return BadArgument("no location or no place for its code");
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  if (Outcome outcome = zel_api::CheckRelocationDatabase(); !outcome.ok()) return Answer(outcome);
+  Location found;
+  if (Outcome outcome = zel_api::ResolveLocation("", location, found, /*need_country_data=*/false);
+      !outcome.ok()) {
+    return Answer(outcome);
+  }
+  std::unique_ptr<char[]> symbol{ZEL_RelocDB_GetCountrySymbol(found.name.c_str())};
+  if (!symbol) {
+    return Answer(Outcome::Fail(ZEL_NO_DATABASE, "the relocation database cannot be opened"));
+  }
+  if (!*symbol.get()) {
+    return Answer(Outcome::Fail(
+        ZEL_NOT_FOUND, "'" + std::string(location) + "': the relocation database gives no code"));
+  }
+  if (!CopyText(code, size, symbol.get())) return BadArgument("the code does not fit");
+  return Done();
+}
+
+zel_status zel_currency(const char* cache_dir, const char* location, char* name, char* symbol,
+                        size_t size) {
+  if (!location || !name || !symbol || size == 0) {
+    return BadArgument("no location or no place for its currency");
+  }
+  name[0] = symbol[0] = '\0';
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  if (Outcome outcome = zel_api::CheckRelocationDatabase(); !outcome.ok()) return Answer(outcome);
+  Location found;
+  if (Outcome outcome = zel_api::ResolveLocation("", location, found); !outcome.ok()) {
+    return Answer(outcome);
+  }
+  // The system's buffers are 512 bytes; the caller's may be smaller.
+  char currency_name[512] = "";
+  char currency_symbol[512] = "";
+  const int found_both =
+      ZEL_GetCurrencyInfo_2(nullptr, found.name.c_str(), currency_name, currency_symbol);
+  CopyText(name, size, currency_name);
+  CopyText(symbol, size, currency_symbol);
+  if (!found_both) {
+    return Answer(Outcome::Fail(ZEL_NOT_FOUND, ""));
+  }
+  return Done();
+}
+
+zel_status zel_std_voltage(const char* from, const char* to, const char* units, double voltage,
+                           const char* user_voltages, double* result) {
+  if (!from || !to || !units || !result) return BadArgument("no frequency, units or result given");
+  const auto is_frequency = [](const char* text) {
+    return std::strcmp(text, "50") == 0 || std::strcmp(text, "60") == 0;
+  };
+  if (!is_frequency(from) || !is_frequency(to)) {
+    return BadArgument(std::string("frequency ") + (is_frequency(from) ? to : from) +
+                       ": not 50 or 60");
+  }
+  if (!EqualsNoCase(units, "V") && !EqualsNoCase(units, "KV") && !EqualsNoCase(units, "MV")) {
+    return BadArgument(std::string("units ") + units + ": not V, KV or MV");
+  }
+  CStrList user;
+  if (user_voltages && *user_voltages) {
+    std::stringstream stream(user_voltages);
+    std::string item;
+    while (std::getline(stream, item, ',')) user.Append(item);
+    if (std::string(user_voltages).back() == ',') user.Append("");
+  }
+  constexpr int kUserVoltageCount = 6;
+  if (user.GetLength() > kUserVoltageCount) return BadArgument("at most six user voltages");
+  ZEL_GetStdVoltage(CzuString(from), voltage, CzuString(to), *result, units, user);
+  return Done();
+}
+
+zel_status zel_project_import(const char* dir, const char* json, size_t length,
+                              const char* source) {
+  if (!dir || !json) return BadArgument("no project directory or no text given");
+  return InterchangeAnswer(zu::ImportProject(dir, std::string(json, length), SourceName(source)));
+}
+
+zel_status zel_project_export(const char* dir, char** json) {
+  if (!dir || !json) return BadArgument("no project directory or no place for the text");
+  *json = nullptr;
+  if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
+  std::string text;
+  const zu::InterchangeResult exported = zu::ExportProject(dir, text);
+  if (!exported.ok) return InterchangeAnswer(exported);
+  *json = CopyOut(text);
+  return Done();
+}
+
+zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
+                              const char* source) {
+  if (!json) return BadArgument("no text given");
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  return InterchangeAnswer(zu::ImportObjectDatabase(zel_api::RelocationDatabasePath(),
+                                                    std::string(json, length), SourceName(source)));
+}
+
+zel_status zel_relocdb_export(const char* cache_dir, char** json) {
+  if (!json) return BadArgument("no place for the text");
+  *json = nullptr;
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  if (Outcome outcome = zel_api::CheckRelocationDatabase(); !outcome.ok()) return Answer(outcome);
+  std::string text;
+  const zu::InterchangeResult exported =
+      zu::ExportObjectDatabase(zel_api::RelocationDatabasePath(), text);
+  if (!exported.ok) return InterchangeAnswer(exported);
+  *json = CopyOut(text);
+  return Done();
+}
+
+}  // extern "C"

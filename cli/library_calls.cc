@@ -1,0 +1,69 @@
+#include "cli/library_calls.h"
+
+#include <cstdio>
+
+namespace zel_cli {
+
+std::string& CacheDirOption() {
+  static std::string dir;
+  return dir;
+}
+
+bool& NoChecksOption() {
+  static bool no_checks = false;
+  return no_checks;
+}
+
+const char* CacheDir() { return CacheDirOption().empty() ? nullptr : CacheDirOption().c_str(); }
+
+int ExitStatus(zel_status status) {
+  switch (status) {
+    case ZEL_OK:
+      return 0;
+    case ZEL_BAD_ARGUMENT:
+    case ZEL_NO_DATABASE:
+    case ZEL_NO_PROJECT:
+    case ZEL_UNKNOWN_LOCATION:
+    case ZEL_BAD_INPUT:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+int Failed(zel_status status) {
+  const char* message = zel_last_error();
+  if (status != ZEL_OK && message && *message) std::fprintf(stderr, "zel: %s\n", message);
+  return ExitStatus(status);
+}
+
+void AddRunOptions(CLI::App& command, RunOptions& options) {
+  command
+      .add_option("--report", options.report,
+                  "the report's path; written beside itself and put in place when the run "
+                  "commits")
+      ->default_str("ZelReport.txt");
+  command.add_flag("--dry-run", options.dry_run,
+                   "do the whole run with its messages and report, then roll it back: the "
+                   "project is unchanged");
+  command.add_flag("--strict", options.strict,
+                   "roll the run back (exit 1) when the system gives any warning or error "
+                   "message");
+  command.add_flag("--quiet", options.quiet, "print no summary on standard output");
+}
+
+void PrintRunSummary(const RunOptions& options) {
+  if (options.quiet) return;
+  char* summary = nullptr;
+  if (zel_last_run_summary(&summary) == ZEL_OK && summary) std::fputs(summary, stdout);
+  zel_free(summary);
+}
+
+zel_project* OpenProject(const std::string& dir, int* exit_status) {
+  zel_project* project = nullptr;
+  const zel_status status = zel_project_open(dir.c_str(), CacheDir(), &project);
+  *exit_status = status == ZEL_OK ? 0 : Failed(status);
+  return project;
+}
+
+}  // namespace zel_cli

@@ -1,0 +1,42 @@
+// What the commands share when they call the library's C interface: the
+// global options they pass on, the options of runs that write a project, and
+// how a status becomes a message and an exit status.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "zel/zel.h"
+
+namespace zel_cli {
+
+// The --cache-dir of the command line ("" for the default), set by main.
+std::string& CacheDirOption();
+const char* CacheDir();  // nullptr when none was given
+// The global --no-checks, set by main.
+bool& NoChecksOption();
+
+// Exit status of a status: 0 for ZEL_OK; 2 for what names something that is
+// not there or a bad argument or file; 1 for a run or lookup that failed.
+int ExitStatus(zel_status status);
+// Prints "zel: " and the library's message (when it has one) on standard
+// error and returns ExitStatus(status).
+int Failed(zel_status status);
+
+// The options of the commands that write a project.
+struct RunOptions {
+  std::string report = "ZelReport.txt";
+  bool dry_run = false;
+  bool strict = false;
+  bool quiet = false;
+};
+// Adds --report, --dry-run, --strict and --quiet to command.
+void AddRunOptions(CLI::App& command, RunOptions& options);
+// Prints the summary of the run that just succeeded, unless quiet.
+void PrintRunSummary(const RunOptions& options);
+
+// Opens the project in dir; nullptr after printing the failure (status in
+// *exit_status).
+zel_project* OpenProject(const std::string& dir, int* exit_status);
+
+}  // namespace zel_cli
