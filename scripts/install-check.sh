@@ -58,7 +58,10 @@ started=$SECONDS
 say "Release build for /usr in $build"
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZEL_BUILD_TESTS=OFF -DZEL_FAULT_SWITCHES=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build" -j"$(nproc)" --target zel ZEL1 zel_sample_data
+cmake --build "$build" -j"$(nproc)" --target zel ZEL1 zel_sample_data >"$work/build.log" 2>&1 || {
+  tail -n 50 "$work/build.log"
+  fail "the Release build failed (the whole log: $work/build.log)"
+}
 
 say "Install into $prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -79,8 +82,8 @@ say "Example host against $prefix (pkg-config only)"
 pc_dir="$(dirname "$(find "$prefix" -name zel.pc -print -quit)")"
 export PKG_CONFIG_PATH="$pc_dir"
 unset PKG_CONFIG_LIBDIR ZEL_SYSTEM_CACHE_DIR
-cflags="$(pkg-config --cflags zel)"
-libs="$(pkg-config --libs zel)"
+read -r cflags < <(pkg-config --cflags zel)
+read -r libs < <(pkg-config --libs zel)
 [ "$cflags" = "-I$prefix/include" ] || fail "pkg-config --cflags zel: '$cflags'"
 sample_dir="$(pkg-config --variable=sampledatadir zel)"
 [ -f "$sample_dir/ZEL" ] || fail "pkg-config's sampledatadir $sample_dir holds no ZEL"
