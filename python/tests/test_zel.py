@@ -1,0 +1,104 @@
+"""The Python module over the built library: each call's main path and its failures."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+import zel
+
+DATA = os.environ.get("ZEL_TEST_DATA_DIR", os.path.join(os.path.dirname(__file__), "..", "..",
+                                                        "data"))
+
+
+class ZelModuleTest(unittest.TestCase):
+    def setUp(self):
+        zel.set_host_checks(True)
+        self.tmp = tempfile.mkdtemp(prefix="zel-python-")
+        self.cache = os.path.join(self.tmp, "cache")
+        self.dir = os.path.join(self.tmp, "project")
+        zel.relocdb_import(self.cache, os.path.join(DATA, "relocdb.json"))
+        zel.project_import(self.dir, os.path.join(DATA, "sample-project.json"))
+        self.report = os.path.join(self.tmp, "ZelReport.txt")
+
+    def tearDown(self):
+        zel.set_message_callback(None)
+        zel.set_status_callback(None)
+        shutil.rmtree(self.tmp)
+
+    def test_lookups(self):
+        names = dict(zel.locations(self.cache))
+        self.assertEqual(names["GERMANY"], "36")
+        self.assertEqual(zel.location_code("germany", self.cache), "36")
+        self.assertEqual(zel.currency("36", self.cache), ("Euro", "EUR"))
+        self.assertAlmostEqual(zel.std_voltage(11, "50", "60"), 13.8)
+        self.assertRegex(zel.version(), r"^\d+\.\d+\.\d+$")
+
+    def test_failures_carry_status_and_message(self):
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.location_code("GERMNY", self.cache)
+        self.assertEqual(caught.exception.status, "UNKNOWN_LOCATION")
+        self.assertIn("did you mean GERMANY?", caught.exception.message)
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.Project(os.path.join(self.tmp, "none"), self.cache)
+        self.assertEqual(caught.exception.status, "NO_PROJECT")
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.Project(self.dir, os.path.join(self.tmp, "no-cache"))
+        self.assertEqual(caught.exception.status, "NO_DATABASE")
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.std_voltage(11, "70", "60")
+        self.assertEqual(caught.exception.status, "BAD_ARGUMENT")
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.project_import(os.path.join(self.tmp, "bad"), "{ not json")
+        self.assertEqual(caught.exception.status, "BAD_INPUT")
+
+    def test_dry_run_then_relocation(self):
+        before = zel.project_export(self.dir)
+        with zel.Project(self.dir, self.cache) as project:
+            multipliers = project.multipliers("GERMANY", "UNITED KINGDOM")
+            self.assertAlmostEqual(multipliers["MoneyMultiplier"], 0.9)
+            dry = project.relocate(plant="GERMANY", engineering="UNITED KINGDOM",
+                                   report=self.report, dry_run=True)
+            self.assertFalse(dry.committed)
+            self.assertIn("dry run: nothing was changed", dry.summary)
+            self.assertEqual(zel.project_export(self.dir), before)
+            with self.assertRaises(zel.ZelError) as caught:
+                project.relocate(plant="NARNIA", report=self.report)
+            self.assertEqual(caught.exception.status, "UNKNOWN_LOCATION")
+            done = project.relocate(plant="GERMANY", engineering="UNITED KINGDOM",
+                                    report=self.report)
+            self.assertTrue(done.committed)
+            self.assertEqual(done.warnings, 0)
+            self.assertIn("values changed: %d," % done.values_changed, done.summary)
+        after = zel.project_export(self.dir)
+        self.assertEqual(after["records"]["2230"]["Currency Symbol"], "EUR")
+
+    def test_scale_and_compare(self):
+        with zel.Project(self.dir, self.cache) as project:
+            rows = project.compare(sort="money")
+            self.assertEqual(len(rows), len(zel.locations(self.cache)) - 1)  # no retain sentinel
+            present = [row["name"] for row in rows if row["present"]]
+            self.assertEqual(present, ["UNITED STATES"])
+            fee = zel.project_export(self.dir)["records"]["2326"]["Engineering Fee - Cost"]
+            result = project.scale(2.5, 1, 1, report=self.report)
+            self.assertTrue(result.committed)
+        scaled = zel.project_export(self.dir)["records"]["2326"]["Engineering Fee - Cost"]
+        self.assertAlmostEqual(scaled, fee * 2.5)
+
+    def test_callbacks(self):
+        statuses = []
+        zel.set_status_callback(lambda percent, line, text: statuses.append((percent, line, text)))
+        with zel.Project(self.dir, self.cache) as project:
+            project.relocate(plant="GERMANY", report=self.report)
+        self.assertIn((0, 1, "Relocation: Completed"), statuses)
+        messages = []
+        zel.set_message_callback(messages.append)
+        zel.set_host_checks(False)
+        with self.assertRaises(zel.ZelError):
+            zel.location_code("Mars", self.cache)
+        self.assertEqual(messages,
+                         ["Unable to determine the country code for MARS in relocation DB\n"])
+
+
+if __name__ == "__main__":
+    unittest.main()

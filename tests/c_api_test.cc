@@ -1,0 +1,273 @@
+// The C interface: each function's main path and failures, and that what it
+// writes is what `zel` writes for the same request.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/reliability_support.h"
+#include "support/test_support.h"
+#include "zel/zel.h"
+
+namespace zel_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The text a library call returned, released.
+std::string Take(char* text) {
+  std::string copy = text ? text : "";
+  zel_free(text);
+  return copy;
+}
+
+std::string WithoutDate(const std::string& report) {
+  return std::regex_replace(report, std::regex("\n Date          \\| [^\n]*"), "");
+}
+
+class CApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zel_set_host_checks(1);
+    cache_ = tmp_ / "cache";
+    const std::string database = ReadFile(kSampleRelocDb);
+    ASSERT_EQ(zel_relocdb_import(cache_.c_str(), database.data(), database.size(), "sample"),
+              ZEL_OK)
+        << zel_last_error();
+    project_dir_ = NewProject("project");
+  }
+  void TearDown() override {
+    zel_set_message_callback(nullptr, nullptr);
+    zel_set_status_callback(nullptr, nullptr);
+    zel_set_host_checks(1);
+  }
+
+  std::string NewProject(const std::string& name) {
+    const std::string dir = tmp_ / name;
+    const std::string text = ReadFile(kSampleProject);
+    EXPECT_EQ(zel_project_import(dir.c_str(), text.data(), text.size(), "sample"), ZEL_OK)
+        << zel_last_error();
+    return dir;
+  }
+  std::string Export(const std::string& dir) {
+    char* text = nullptr;
+    EXPECT_EQ(zel_project_export(dir.c_str(), &text), ZEL_OK) << zel_last_error();
+    return Take(text);
+  }
+  zel_project* Open(const std::string& dir) {
+    zel_project* project = nullptr;
+    EXPECT_EQ(zel_project_open(dir.c_str(), cache_.c_str(), &project), ZEL_OK)
+        << zel_last_error();
+    return project;
+  }
+
+  TempDir tmp_;
+  std::string cache_, project_dir_;
+};
+
+TEST_F(CApiTest, LookupsAnswerFromTheDatabase) {
+  std::vector<std::pair<std::string, std::string>> locations;
+  ASSERT_EQ(zel_locations(
+                cache_.c_str(),
+                [](const char* name, const char* code, void* context) {
+                  static_cast<decltype(locations)*>(context)->emplace_back(name, code);
+                },
+                &locations),
+            ZEL_OK);
+  EXPECT_GT(locations.size(), 40u);
+  EXPECT_NE(std::find(locations.begin(), locations.end(),
+                      std::pair<std::string, std::string>("GERMANY", "36")),
+            locations.end());
+
+  char code[16] = "";
+  EXPECT_EQ(zel_location_code(cache_.c_str(), "germany", code, sizeof code), ZEL_OK);
+  EXPECT_STREQ(code, "36");
+  char tiny[2] = "";
+  EXPECT_EQ(zel_location_code(cache_.c_str(), "GERMANY", tiny, sizeof tiny), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_location_code(cache_.c_str(), "GERMNY", code, sizeof code),
+            ZEL_UNKNOWN_LOCATION);
+  EXPECT_NE(std::string(zel_last_error()).find("(did you mean GERMANY?)"), std::string::npos)
+      << zel_last_error();
+
+  char name[64] = "", symbol[64] = "";
+  EXPECT_EQ(zel_currency(cache_.c_str(), "36", name, symbol, sizeof name), ZEL_OK);
+  EXPECT_STREQ(name, "Euro");
+  EXPECT_STREQ(symbol, "EUR");
+
+  double volts = 0;
+  EXPECT_EQ(zel_std_voltage("50", "60", "KV", 11, nullptr, &volts), ZEL_OK);
+  EXPECT_DOUBLE_EQ(volts, 13.8);
+  EXPECT_EQ(zel_std_voltage("70", "60", "KV", 11, nullptr, &volts), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_std_voltage("50", "60", "XX", 11, nullptr, &volts), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_std_voltage("50", "60", "KV", 11, "1,2,3,4,5,6,7", &volts), ZEL_BAD_ARGUMENT);
+}
+
+TEST_F(CApiTest, FailuresNameWhatIsWrong) {
+  const std::string none = tmp_ / "none";
+  zel_project* project = reinterpret_cast<zel_project*>(1);
+  EXPECT_EQ(zel_project_open(none.c_str(), cache_.c_str(), &project), ZEL_NO_PROJECT);
+  EXPECT_EQ(project, nullptr);
+  EXPECT_EQ(std::string(zel_last_error()),
+            none + ": no project here (no standard-basis store STD that opens)");
+  const std::string no_cache = tmp_ / "no-cache";
+  EXPECT_EQ(zel_project_open(project_dir_.c_str(), no_cache.c_str(), &project), ZEL_NO_DATABASE);
+  EXPECT_NE(std::string(zel_last_error()).find(no_cache + "/ZEL does not exist"),
+            std::string::npos);
+  EXPECT_EQ(zel_locations(no_cache.c_str(), nullptr, nullptr), ZEL_NO_DATABASE);
+  EXPECT_EQ(zel_project_open(nullptr, nullptr, &project), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_relocate(nullptr, nullptr, nullptr), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_project_import((tmp_ / "bad").c_str(), "{", 1, "broken.json"), ZEL_BAD_INPUT);
+  EXPECT_NE(std::string(zel_last_error()).find("broken.json"), std::string::npos);
+
+  project = Open(project_dir_);
+  ASSERT_NE(project, nullptr);
+  const std::string before = Export(project_dir_);
+  zel_relocation unknown{};
+  unknown.plant = "NARNIA";
+  unknown.report_path = (tmp_ / "r.txt").c_str();
+  EXPECT_EQ(zel_relocate(project, &unknown, nullptr), ZEL_UNKNOWN_LOCATION);
+  zel_relocation unwritable{};
+  unwritable.plant = "GERMANY";
+  const std::string folder = tmp_ / "a-folder";
+  fs::create_directories(folder);
+  unwritable.report_path = folder.c_str();
+  EXPECT_EQ(zel_relocate(project, &unwritable, nullptr), ZEL_REPORT_ERROR);
+  EXPECT_EQ(std::string(zel_last_error()),
+            "the report " + folder + " cannot be written: it is a directory; nothing was changed");
+  zel_multipliers out{};
+  EXPECT_EQ(zel_evaluate_multipliers(project, "36", "Atlantis", &out), ZEL_UNKNOWN_LOCATION);
+  EXPECT_EQ(Export(project_dir_), before);
+  EXPECT_FALSE(fs::exists(tmp_ / "r.txt"));
+  zel_project_close(project);
+}
+
+// The library's relocation, scaling and multipliers are what the tool gives
+// for the same request.
+TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
+  const std::string by_tool = NewProject("by-tool");
+  const RunResult tool = RunZel({"--cache-dir", cache_, "relocate", by_tool, "--plant", "GERMANY",
+                                 "--engr", "UNITED KINGDOM", "--report", tmp_ / "tool.txt"});
+  ASSERT_EQ(tool.status, 0) << tool.err;
+
+  zel_project* project = Open(project_dir_);
+  ASSERT_NE(project, nullptr);
+  const std::string before = Export(project_dir_);
+  const std::string report = tmp_ / "api.txt";
+  zel_relocation request{};
+  request.plant = "germany";
+  request.engineering = "41";
+  request.report_path = report.c_str();
+  request.dry_run = 1;
+  zel_run_result result{};
+  ASSERT_EQ(zel_relocate(project, &request, &result), ZEL_OK) << zel_last_error();
+  EXPECT_EQ(result.committed, 0);
+  EXPECT_EQ(Export(project_dir_), before);
+
+  request.dry_run = 0;
+  ASSERT_EQ(zel_relocate(project, &request, &result), ZEL_OK) << zel_last_error();
+  EXPECT_EQ(result.committed, 1);
+  EXPECT_EQ(result.warnings, 0);
+  EXPECT_EQ(Export(project_dir_), Export(by_tool));
+  EXPECT_EQ(WithoutDate(ReadFile(report)), WithoutDate(ReadFile(tmp_ / "tool.txt")));
+  const std::string summary = [] {
+    char* text = nullptr;
+    EXPECT_EQ(zel_last_run_summary(&text), ZEL_OK);
+    return Take(text);
+  }();
+  // The summary is the tool's, but for the directory, which the tool names
+  // as it was given.
+  EXPECT_EQ(std::regex_replace(summary, std::regex("report: [^\n]*"), ""),
+            std::regex_replace(std::regex_replace(tool.out, std::regex(by_tool), project_dir_),
+                               std::regex("report: [^\n]*"), ""));
+  EXPECT_NE(summary.find("values changed: " + std::to_string(result.values_changed) + ","),
+            std::string::npos);
+
+  zel_multipliers out{};
+  ASSERT_EQ(zel_evaluate_multipliers(project, "UNITED KINGDOM", "41", &out), ZEL_OK);
+  const RunResult multipliers = RunZel({"--cache-dir", cache_, "multipliers", project_dir_,
+                                        "--plant", "41", "--engr", "41"});
+  char line[64];
+  std::snprintf(line, sizeof line, "MoneyMultiplier = %.6f\n", out.money_multiplier);
+  EXPECT_EQ(out.money_multiplier_set, 1);
+  EXPECT_NE(multipliers.out.find(line), std::string::npos) << multipliers.out;
+
+  zel_scaling scaling{};
+  scaling.money = 1.2;
+  scaling.manhours = 0.9;
+  scaling.capacity = 2;
+  scaling.report_path = report.c_str();
+  ASSERT_EQ(zel_scale(project, &scaling, &result), ZEL_OK) << zel_last_error();
+  EXPECT_EQ(result.committed, 1);
+  EXPECT_NE(ReadFile(report).find("Updating Manhours and Costs"), std::string::npos);
+
+  char* study = nullptr;
+  ASSERT_EQ(zel_compare(project, nullptr, "money", "json", &study), ZEL_OK) << zel_last_error();
+  const auto rows = nlohmann::json::parse(Take(study));
+  EXPECT_FALSE(rows.empty());
+  EXPECT_EQ(zel_compare(project, nullptr, "no-such-column", "json", &study), ZEL_BAD_ARGUMENT);
+  zel_project_close(project);
+}
+
+TEST_F(CApiTest, CallbacksReceiveMessagesAndStatusLinesUntilUnset) {
+  std::vector<std::string> messages;
+  std::vector<std::string> statuses;
+  zel_set_message_callback(
+      [](const char* text, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(text);
+      },
+      &messages);
+  zel_set_status_callback(
+      [](int percent, int line, const char* text, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(
+            std::to_string(percent) + "/" + std::to_string(line) + " " + (text ? text : "(null)"));
+      },
+      &statuses);
+  // Past the checks, the system answers an unknown name with its own message.
+  zel_set_host_checks(0);
+  char code[16] = "";
+  EXPECT_EQ(zel_location_code(cache_.c_str(), "Mars", code, sizeof code), ZEL_NOT_FOUND);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Unable to determine the country code for MARS in relocation DB\n");
+  zel_set_host_checks(1);
+
+  zel_project* project = Open(project_dir_);
+  zel_relocation request{};
+  request.plant = "GERMANY";
+  const std::string report = tmp_ / "r.txt";
+  request.report_path = report.c_str();
+  ASSERT_EQ(zel_relocate(project, &request, nullptr), ZEL_OK) << zel_last_error();
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "0/1 Relocation: Completed"),
+            statuses.end());
+
+  // Unset: nothing more reaches the callbacks.
+  zel_set_message_callback(nullptr, nullptr);
+  zel_set_status_callback(nullptr, nullptr);
+  const std::size_t seen = statuses.size();
+  zel_set_host_checks(0);
+  EXPECT_EQ(zel_location_code(cache_.c_str(), "Mars", code, sizeof code), ZEL_NOT_FOUND);
+  zel_set_host_checks(1);
+  ASSERT_EQ(zel_relocate(project, &request, nullptr), ZEL_OK) << zel_last_error();
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(statuses.size(), seen);
+  zel_project_close(project);
+}
+
+TEST_F(CApiTest, InterchangeRoundTrip) {
+  const std::string exported = Export(project_dir_);
+  const std::string copy = tmp_ / "copy";
+  ASSERT_EQ(zel_project_import(copy.c_str(), exported.data(), exported.size(), "export"), ZEL_OK);
+  EXPECT_EQ(Export(copy), exported);
+  char* database = nullptr;
+  ASSERT_EQ(zel_relocdb_export(cache_.c_str(), &database), ZEL_OK);
+  const std::string text = Take(database);
+  EXPECT_EQ(nlohmann::ordered_json::parse(text),
+            nlohmann::ordered_json::parse(ReadFile(kSampleRelocDb)));
+  EXPECT_EQ(zel_project_export((tmp_ / "none").c_str(), &database), ZEL_NO_PROJECT);
+  EXPECT_EQ(database, nullptr);
+}
+
+}  // namespace
+}  // namespace zel_test
