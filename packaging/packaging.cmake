@@ -1,5 +1,5 @@
 # What an install gives a host application besides the library and its header
-# (a pkg-config file, a CMake package), what it gives a user of the tool (the
+# (a pkg-config file, a CMake package, the Python module), what it gives a user of the tool (the
 # man page, bash completion), and the Debian package of it all:
 #   cmake --install BUILD --prefix PREFIX
 #   cpack --config BUILD/CPackConfig.cmake -G DEB
@@ -43,6 +43,13 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/ZELConfig.cmake
               ${CMAKE_BINARY_DIR}/packaging/ZELConfigVersion.cmake
         DESTINATION ${ZEL_CMAKE_PACKAGE_DIR})
 
+# ---- The Python module (python/zel, ctypes over the installed library) ----
+# Where Debian's python3 looks for modules of the system's packages.
+set(ZEL_PYTHON_INSTALL_DIR lib/python3/dist-packages CACHE STRING
+    "Where the Python module zel is installed, relative to the prefix")
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/python/zel DESTINATION ${ZEL_PYTHON_INSTALL_DIR}
+        PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE)
+
 # ---- The tool's man page and bash completion ----
 install(FILES ${CMAKE_SOURCE_DIR}/docs/zel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/zel.bash RENAME zel
@@ -64,6 +71,8 @@ set(CPACK_STRIP_FILES ON)
 # file with the ldconfig trigger for libZEL1.so.1.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The Python module needs only the interpreter's standard library.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS python3)
 # Install with DESTDIR, so that the install step sees the package's own prefix
 # (zel.pc above) rather than the staging folder.
 set(CPACK_SET_DESTDIR ON)

@@ -10,9 +10,10 @@
 #      project it relocates and its report must be what the installed zel
 #      makes of the same request;
 #   4. examples/cmake-consumer built with find_package(ZEL) from the prefix;
-#   5. the Python tests against the prefix, when the checkout has them;
+#   5. the Python tests against the module and the library in the prefix;
 #   6. the .deb from cpack: installed with dpkg -i, `zel locations` run from
-#      its sample data, the example built against it, then removed (dpkg -r).
+#      its sample data, the example built against it, the Python module
+#      imported from it, then removed (dpkg -r).
 # Usage: scripts/install-check.sh      (as root for step 6, which is skipped
 #                                       otherwise, saying so)
 # Environment: ZEL_INSTALL_CHECK_DIR, the work folder (default: a new one
@@ -133,13 +134,15 @@ cmake -S "$source_dir/examples/cmake-consumer" -B "$work/consumer" -G Ninja \
 cmake --build "$work/consumer" >/dev/null
 "$work/consumer/consumer"
 
-if [ -d "$source_dir/python/tests" ]; then
-  say "Python tests against $prefix"
-  # The module loads the library named by ZEL_LIBRARY, else libZEL1.so.1 by
-  # the loader's search (LD_LIBRARY_PATH).
-  ZEL_LIBRARY="$library" LD_LIBRARY_PATH="$libdir" PYTHONPATH="$source_dir/python" \
-    python3 -m unittest discover -s "$source_dir/python/tests" -t "$source_dir/python"
-fi
+say "Python tests against $prefix"
+# The installed module, loading the installed library by the loader's search
+# (the module's own way when ZEL_LIBRARY is not set), on the installed data.
+python_dir="$prefix/lib/python3/dist-packages"
+module="$(cd / && PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" python3 -c 'import zel; print(zel.__file__)')"
+[ "$module" = "$python_dir/zel/__init__.py" ] || fail "python3 imports zel from $module"
+(cd / && env -u ZEL_LIBRARY PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" \
+  ZEL_TEST_DATA_DIR="$sample_dir" PYTHONDONTWRITEBYTECODE=1 \
+  python3 -m unittest discover -s "$source_dir/python/tests")
 
 say "Debian package"
 mkdir -p "$work/deb"
@@ -149,7 +152,7 @@ deb="$(find "$work/deb" -maxdepth 1 -name '*.deb' -print -quit)"
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
 for file in ./usr/bin/zel ./usr/include/zel/zel.h ./usr/share/zel/ZEL ./usr/share/man/man1/zel.1 \
-  ./usr/share/bash-completion/completions/zel; do
+  ./usr/share/bash-completion/completions/zel ./usr/lib/python3/dist-packages/zel/__init__.py; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 grep -qE '/libZEL1\.so\.1$' <<<"$contents" || fail "the package lacks libZEL1.so.1"
@@ -183,10 +186,17 @@ else
   grep -qE '^relocation: committed 1' "$work/example/deb/host.out" ||
     fail "the example against the package did not relocate"
   echo "installed: the example builds and runs against the package"
+  # Debian's python3 finds the package's module, and the module the
+  # package's library and sample data, with nothing set.
+  python_locations="$(cd / && env -u ZEL_LIBRARY -u PYTHONPATH PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c \
+    'import zel; print(len(zel.locations()), dict(zel.locations())["GERMANY"])')" ||
+    fail "python3 cannot use the package's module"
+  echo "installed: python3 -c 'import zel': $python_locations (locations, GERMANY's code)"
   dpkg -r "$PACKAGE" >/dev/null
   package_installed=0
-  if [ -e /usr/bin/zel ] || [ -e /usr/share/zel ]; then
-    fail "dpkg -r left files behind: $(find /usr/bin/zel /usr/share/zel 2>/dev/null | tr '\n' ' ')"
+  left="$(find /usr/bin/zel /usr/share/zel /usr/lib/python3/dist-packages/zel 2>/dev/null || true)"
+  if [ -n "$left" ]; then
+    fail "dpkg -r left files behind: $(tr '\n' ' ' <<<"$left")"
   fi
   echo "removed: dpkg -r $PACKAGE"
 fi
