@@ -16,7 +16,7 @@ _zel_command_options() {
     compare) echo "--engr --sort --format --chart" ;;
     currency) echo "--project" ;;
     std-voltage) echo "--from --to --units --user" ;;
-    project | relocdb | locations | code) echo "" ;;
+    "relocdb check") echo "--format" ;;
   esac
 }
 
@@ -89,7 +89,11 @@ _zel() {
       return
       ;;
     --format)
-      COMPREPLY=($(compgen -W "table csv json" -- "$cur"))
+      if [ "$command" = relocdb ]; then
+        COMPREPLY=($(compgen -W "table json" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "table csv json" -- "$cur"))
+      fi
       return
       ;;
     --money | --manhours | --capacity | --civil-option | --engineering-option | --user)
@@ -107,7 +111,9 @@ _zel() {
   fi
 
   if [[ "$cur" == -* ]]; then
-    COMPREPLY=($(compgen -W "$(_zel_command_options "$command") $_zel_global_options" -- "$cur"))
+    local options
+    options="$(_zel_command_options "$command${subcommand:+ $subcommand}")"
+    COMPREPLY=($(compgen -W "$options $_zel_global_options" -- "$cur"))
     return
   fi
 
@@ -120,11 +126,10 @@ _zel() {
       fi
       ;;
     relocdb)
-      if [ -z "$subcommand" ]; then
-        COMPREPLY=($(compgen -W "import export" -- "$cur"))
-      elif [ "$subcommand" = import ]; then
-        COMPREPLY=($(compgen -f -- "$cur"))
-      fi
+      case "$subcommand" in
+        "") COMPREPLY=($(compgen -W "import export check export-table import-table set-rates" -- "$cur")) ;;
+        import | export-table | import-table | set-rates) COMPREPLY=($(compgen -f -- "$cur")) ;;
+      esac
       ;;
     relocate | scale | multipliers | compare)
       COMPREPLY=($(compgen -d -- "$cur"))  # the project directory

@@ -79,10 +79,13 @@ std::string Roff(const std::string& text) {
   return escaped;
 }
 
-// The text of the man page's section for a command: from its .SS heading to
-// the next heading.
+// The text of the man page's section for a heading: from the heading (the
+// whole of it, or followed by a blank or a quote) to the next heading.
 std::string ManSection(const std::string& page, const std::string& heading) {
-  const std::size_t start = page.find(heading);
+  std::size_t start = std::string::npos;
+  for (const char* end : {"\n", " ", "\""}) {
+    start = std::min(start, page.find(heading + end));
+  }
   if (start == std::string::npos) return "";
   const std::size_t end = page.find("\n.S", start + heading.size());
   return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
