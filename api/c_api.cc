@@ -129,6 +129,8 @@ constexpr std::uint64_t kUnsetBits = 0x7ff4'dead'beef'0001ULL;
 double Unset() { return std::bit_cast<double>(kUnsetBits); }
 int IsSet(double value) { return std::bit_cast<std::uint64_t>(value) == kUnsetBits ? 0 : 1; }
 
+std::string StagedPathOf(const std::string& path) { return path.empty() ? "" : Absolute(path); }
+
 std::string SourceName(const char* source) { return source && *source ? source : "<input>"; }
 
 zel_status InterchangeAnswer(const zu::InterchangeResult& result) {
@@ -194,6 +196,7 @@ zel_status zel_relocate(zel_project* project, const zel_relocation* request,
 
   zel_api::RunSettings settings;
   if (request->report_path) settings.report = request->report_path;
+  if (request->changes_path) settings.changes = request->changes_path;
   settings.dry_run = request->dry_run != 0;
   settings.strict = request->strict != 0;
   zel_api::RunRecord record;
@@ -227,7 +230,8 @@ zel_status zel_relocate(zel_project* project, const zel_relocation* request,
   for (const auto& [name, value] : zel_api::ReportFactors(record.report_text)) {
     summary += " " + name + " " + value;
   }
-  summary += "\n" + zel_api::RunSummaryTail(record, settings.dry_run);
+  summary +=
+      "\n" + zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes));
   LastSummary() = summary;
   Fill(result, record);
   return Done();
@@ -276,6 +280,7 @@ zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_r
   if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
   zel_api::RunSettings settings;
   if (request->report_path) settings.report = request->report_path;
+  if (request->changes_path) settings.changes = request->changes_path;
   settings.dry_run = request->dry_run != 0;
   settings.strict = request->strict != 0;
   zel_api::RunRecord record;
@@ -298,7 +303,8 @@ zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_r
                 request->money, request->manhours, request->capacity, request->civil_option,
                 request->engineering_option);
   LastSummary() = std::string("zel: ") + (record.committed ? "scaled " : "dry run of scaling ") +
-                  project->dir + "\n" + factors + zel_api::RunSummaryTail(record, settings.dry_run);
+                  project->dir + "\n" + factors +
+                  zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes));
   Fill(result, record);
   return Done();
 }

@@ -1,9 +1,12 @@
 #include "api/guarded_run.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
+#include "api/changes.h"
 #include "api/report_summary.h"
 #include "api/staged_report.h"
+#include "host/interchange.h"
 #include "host/project_run.h"
 #include "report/report.h"
 #include "scaling/host_message_capture.h"
@@ -26,9 +29,24 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     return Outcome::Fail(ZEL_REPORT_ERROR, report.error() + "; nothing was changed");
   }
   record.report_path = report.path();
+  StagedFile changes;
+  if (!settings.changes.empty() && !changes.Prepare(settings.changes)) {
+    return Outcome::Fail(ZEL_REPORT_ERROR, changes.error() + "; nothing was changed");
+  }
 
   zu::ProjectRun run(dir);
   if (!run.Started()) return Outcome::Fail(run.Busy() ? ZEL_BUSY : ZEL_WRITE_ERROR, run.error());
+  // The project as the run finds it, for the changes file.
+  std::string before;
+  if (!settings.changes.empty()) {
+    const zu::InterchangeResult exported = zu::ExportProject(dir, before);
+    if (!exported.ok) {
+      return Outcome::Fail(ZEL_WRITE_ERROR, dir +
+                                                ": the project cannot be read to list its "
+                                                "changes (" +
+                                                exported.error + "); nothing was changed");
+    }
+  }
   bool succeeded = false;
   {
     zel_study::HostMessageCapture capture(/*quiet=*/false);
@@ -66,6 +84,25 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                                               "and " +
                                               left_alone);
   }
+  if (!settings.changes.empty()) {
+    std::string after;
+    const zu::InterchangeResult exported = zu::ExportProject(dir, after);
+    if (!exported.ok) {
+      run.Rollback();
+      return Outcome::Fail(ZEL_WRITE_ERROR, dir +
+                                                ": the project cannot be read to list its "
+                                                "changes (" +
+                                                exported.error + "); nothing was changed");
+    }
+    const std::vector<Change> listed =
+        DiffProjects(nlohmann::ordered_json::parse(before), nlohmann::ordered_json::parse(after));
+    record.changes = listed.size();
+    if (!changes.Write(FormatChanges(listed, IsJsonLinesPath(settings.changes)))) {
+      run.Rollback();
+      return Outcome::Fail(ZEL_REPORT_ERROR, dir + ": " + changes.error() +
+                                                 "; nothing was changed and " + left_alone);
+    }
+  }
   if (settings.dry_run) {
     run.Rollback();
   } else if (!run.Commit()) {
@@ -80,6 +117,12 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
         dir + ": " + report.error() + "; " +
             (record.committed ? "the project WAS changed" : "nothing was changed"));
   }
+  if (!settings.changes.empty() && !changes.Place()) {
+    return Outcome::Fail(
+        record.committed ? ZEL_AFTER_COMMIT : ZEL_REPORT_ERROR,
+        dir + ": " + changes.error() + "; " +
+            (record.committed ? "the project WAS changed" : "nothing was changed"));
+  }
   return Outcome::Ok();
 }
 
@@ -91,7 +134,7 @@ int ValuesChanged(const RunRecord& record) {
   return total;
 }
 
-std::string RunSummaryTail(const RunRecord& record, bool dry_run) {
+std::string RunSummaryTail(const RunRecord& record, bool dry_run, const std::string& changes_path) {
   std::string text = Format("  values changed: %d, by report section:\n", ValuesChanged(record));
   for (const SectionCount& section : CountReportSections(record.report_text)) {
     text += Format("    %-40s %5d of %d\n", section.section.c_str(), section.changed, section.rows);
@@ -99,6 +142,9 @@ std::string RunSummaryTail(const RunRecord& record, bool dry_run) {
   text += Format("  warnings: %zu%s\n", record.messages.size(),
                  record.messages.empty() ? "" : " (shown on standard error)");
   text += "  report: " + record.report_path + "\n";
+  if (!changes_path.empty()) {
+    text += Format("  changes: %zu values, in ", record.changes) + changes_path + "\n";
+  }
   if (dry_run) text += "  dry run: nothing was changed\n";
   return text;
 }

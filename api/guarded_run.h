@@ -9,6 +9,7 @@
 // is the report the real run would write.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct RunSettings {
   std::string report = "ZelReport.txt";
   bool dry_run = false;
   bool strict = false;  // a message of the system fails the run
+  std::string changes;  // "": none; else the path of the changes file (changes.h)
 };
 
 struct RunRecord {
@@ -28,6 +30,7 @@ struct RunRecord {
   std::string report_text;            // what the run wrote to the report
   std::string report_path;            // absolute
   bool committed = false;
+  std::size_t changes = 0;  // values the changes file lists
 };
 
 // Runs call (true when the system reports success) on the project in dir
@@ -43,7 +46,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
 // The lines every run's summary ends with: values changed per report section,
 // the system's messages, the report's path and, for a dry run, that nothing
 // was changed.
-std::string RunSummaryTail(const RunRecord& record, bool dry_run);
+std::string RunSummaryTail(const RunRecord& record, bool dry_run,
+                           const std::string& changes_path = "");
 // The number of report rows whose value after the run differs from before.
 int ValuesChanged(const RunRecord& record);
 

@@ -111,6 +111,64 @@ bool StagedReport::Place() {
   return true;
 }
 
+StagedFile::~StagedFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!staged_.empty()) ::unlink(staged_.c_str());
+}
+
+bool StagedFile::Prepare(const std::string& path) {
+  std::error_code error;
+  path_ = fs::absolute(path, error).lexically_normal().string();
+  if (error) path_ = path;
+  if (fs::is_directory(path_, error)) {
+    error_ = "the changes file " + path_ + " cannot be written: it is a directory";
+    return false;
+  }
+  const fs::path target(path_);
+  std::string pattern =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  fd_ = ::mkstemp(pattern.data());
+  if (fd_ < 0) {
+    error_ = "the changes file " + path_ + " cannot be written: no file can be made in " +
+             target.parent_path().string() + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  staged_ = pattern;
+  ::fchmod(fd_, 0644);
+  return true;
+}
+
+bool StagedFile::Write(const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ =
+          "the changes file " + staged_ + " could not be written (" + std::strerror(errno) + ")";
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd_) != 0) {
+    error_ = "the changes file " + staged_ + " could not be written to disk (" +
+             std::strerror(errno) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool StagedFile::Place() {
+  if (::rename(staged_.c_str(), path_.c_str()) != 0) {
+    error_ = "the changes file could not be moved into place at " + path_ + " (" +
+             std::strerror(errno) + ")";
+    return false;
+  }
+  staged_.clear();
+  SyncPath(fs::path(path_).parent_path().string(), O_RDONLY | O_DIRECTORY);
+  return true;
+}
+
 CurrentDirectory::CurrentDirectory(const std::string& dir) {
   const int previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (previous < 0) return;

@@ -44,6 +44,31 @@ class StagedReport {
   long copied_length_ = 0;
 };
 
+// StagedFile: a file written beside its path under a private name and
+// renamed into place when the run commits (the changes file of a run).
+class StagedFile {
+ public:
+  StagedFile() = default;
+  ~StagedFile();  // removes the staged file unless it was placed
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Makes the staged file beside path. false, with error(), when no file can
+  // be made there or path is a directory.
+  bool Prepare(const std::string& path);
+  // Writes text as the whole file; false, with error(), when it did not
+  // reach the disk in full.
+  bool Write(const std::string& text);
+  // Renames the staged file to path(); false, with error().
+  bool Place();
+  const std::string& path() const { return path_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_, staged_, error_;
+  int fd_ = -1;
+};
+
 // Makes dir the process's current directory for the object's life.
 class CurrentDirectory {
  public:

@@ -73,6 +73,7 @@ int Scale(const ScaleArgs& args) {
   request.civil_option = args.civil_option;
   request.engineering_option = args.engineering_option;
   request.report_path = args.run.report.c_str();
+  request.changes_path = args.run.changes.empty() ? nullptr : args.run.changes.c_str();
   request.dry_run = args.run.dry_run;
   request.strict = args.run.strict;
   const zel_status status = zel_scale(project, &request, nullptr);

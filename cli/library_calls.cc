@@ -43,6 +43,9 @@ void AddRunOptions(CLI::App& command, RunOptions& options) {
                   "the report's path; written beside itself and put in place when the run "
                   "commits")
       ->default_str("ZelReport.txt");
+  command.add_option("--changes", options.changes,
+                     "also write every value the run changed, one record each, to this file "
+                     "(.csv, or .jsonl for JSON lines); put in place when the run commits");
   command.add_flag("--dry-run", options.dry_run,
                    "do the whole run with its messages and report, then roll it back: the "
                    "project is unchanged");

@@ -26,6 +26,7 @@ int Failed(zel_status status);
 // The options of the commands that write a project.
 struct RunOptions {
   std::string report = "ZelReport.txt";
+  std::string changes;  // "": none
   bool dry_run = false;
   bool strict = false;
   bool quiet = false;

@@ -33,6 +33,7 @@ int Relocate(const RelocateArgs& args) {
   request.retain_constr_escalation = args.retain_constr_escalation;
   request.retain_engr_escalation = args.retain_engr_escalation;
   request.report_path = args.run.report.c_str();
+  request.changes_path = args.run.changes.empty() ? nullptr : args.run.changes.c_str();
   request.dry_run = args.run.dry_run;
   request.strict = args.run.strict;
   const zel_status status = zel_relocate(project, &request, nullptr);

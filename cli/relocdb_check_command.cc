@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "cli/command.h"
 #include "api/host_checks.h"
+#include "cli/command.h"
 #include "host/object_snapshot.h"
 #include "relocdb/relocdb_check.h"
 

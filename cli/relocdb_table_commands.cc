@@ -6,8 +6,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "cli/command.h"
 #include "api/host_checks.h"
+#include "cli/command.h"
 #include "host/object_snapshot.h"
 #include "relocdb/location_table.h"
 
@@ -110,7 +110,8 @@ int ImportTable(const std::string& file) {
   }
   if (errors) {
     std::fprintf(stderr, "zel: %s: %zu problem%s; the relocation database %s is unchanged\n",
-                 file.c_str(), errors, errors == 1 ? "" : "s", zel_api::RelocationDatabasePath().c_str());
+                 file.c_str(), errors, errors == 1 ? "" : "s",
+                 zel_api::RelocationDatabasePath().c_str());
     return kUsageError;
   }
   if (!SaveDatabase(import.database)) return kUsageError;

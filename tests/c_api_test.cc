@@ -59,8 +59,7 @@ class CApiTest : public ::testing::Test {
   }
   zel_project* Open(const std::string& dir) {
     zel_project* project = nullptr;
-    EXPECT_EQ(zel_project_open(dir.c_str(), cache_.c_str(), &project), ZEL_OK)
-        << zel_last_error();
+    EXPECT_EQ(zel_project_open(dir.c_str(), cache_.c_str(), &project), ZEL_OK) << zel_last_error();
     return project;
   }
 
@@ -87,8 +86,7 @@ TEST_F(CApiTest, LookupsAnswerFromTheDatabase) {
   EXPECT_STREQ(code, "36");
   char tiny[2] = "";
   EXPECT_EQ(zel_location_code(cache_.c_str(), "GERMANY", tiny, sizeof tiny), ZEL_BAD_ARGUMENT);
-  EXPECT_EQ(zel_location_code(cache_.c_str(), "GERMNY", code, sizeof code),
-            ZEL_UNKNOWN_LOCATION);
+  EXPECT_EQ(zel_location_code(cache_.c_str(), "GERMNY", code, sizeof code), ZEL_UNKNOWN_LOCATION);
   EXPECT_NE(std::string(zel_last_error()).find("(did you mean GERMANY?)"), std::string::npos)
       << zel_last_error();
 
@@ -187,8 +185,8 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
 
   zel_multipliers out{};
   ASSERT_EQ(zel_evaluate_multipliers(project, "UNITED KINGDOM", "41", &out), ZEL_OK);
-  const RunResult multipliers = RunZel({"--cache-dir", cache_, "multipliers", project_dir_,
-                                        "--plant", "41", "--engr", "41"});
+  const RunResult multipliers =
+      RunZel({"--cache-dir", cache_, "multipliers", project_dir_, "--plant", "41", "--engr", "41"});
   char line[64];
   std::snprintf(line, sizeof line, "MoneyMultiplier = %.6f\n", out.money_multiplier);
   EXPECT_EQ(out.money_multiplier_set, 1);

@@ -1,5 +1,6 @@
 """The Python module over the built library: each call's main path and its failures."""
 
+import json
 import os
 import shutil
 import tempfile
@@ -65,8 +66,14 @@ class ZelModuleTest(unittest.TestCase):
             with self.assertRaises(zel.ZelError) as caught:
                 project.relocate(plant="NARNIA", report=self.report)
             self.assertEqual(caught.exception.status, "UNKNOWN_LOCATION")
+            changes = os.path.join(self.tmp, "changes.jsonl")
             done = project.relocate(plant="GERMANY", engineering="UNITED KINGDOM",
-                                    report=self.report)
+                                    report=self.report, changes=changes)
+            with open(changes) as file:
+                listed = [json.loads(line) for line in file]
+            self.assertIn({"card": "T Card", "set": "2230", "entry": "",
+                           "field": "Currency Symbol", "before": "USD", "after": "EUR",
+                           "units_before": "", "units_after": ""}, listed)
             self.assertTrue(done.committed)
             self.assertEqual(done.warnings, 0)
             self.assertIn("values changed: %d," % done.values_changed, done.summary)

@@ -313,11 +313,13 @@ class Project:
 
     def relocate(self, plant=None, engineering=None, retain_schedule=False,
                  retain_constr_escalation=False, retain_engr_escalation=False, report=None,
-                 dry_run=False, strict=False):
-        """Relocates the project; a location left out is kept. Returns a RunResult."""
+                 changes=None, dry_run=False, strict=False):
+        """Relocates the project; a location left out is kept. Returns a RunResult.
+
+        changes: a path (.csv, or .jsonl) for every value the run changed."""
         request = _Relocation(_bytes(plant), _bytes(engineering), int(retain_schedule),
                               int(retain_constr_escalation), int(retain_engr_escalation),
-                              _bytes(report), None, int(dry_run), int(strict))
+                              _bytes(report), _bytes(changes), int(dry_run), int(strict))
         result = _RunResult()
         _check(self._library.zel_relocate(self._handle, ctypes.byref(request),
                                           ctypes.byref(result)))
@@ -332,10 +334,10 @@ class Project:
                 for i, name in enumerate(_MULTIPLIER_NAMES)}
 
     def scale(self, money, manhours, capacity, civil_option=0, engineering_option=0,
-              report=None, dry_run=False, strict=False):
+              report=None, changes=None, dry_run=False, strict=False):
         """Scales the project-level costs and hours. Returns a RunResult."""
         request = _Scaling(money, manhours, capacity, civil_option, engineering_option,
-                           _bytes(report), None, int(dry_run), int(strict))
+                           _bytes(report), _bytes(changes), int(dry_run), int(strict))
         result = _RunResult()
         _check(self._library.zel_scale(self._handle, ctypes.byref(request), ctypes.byref(result)))
         return self._run_result(result)

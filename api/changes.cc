@@ -1,0 +1,259 @@
+#include "api/changes.h"
+
+#include <map>
+#include <utility>
+
+namespace zel_api {
+namespace {
+
+using nlohmann::ordered_json;
+
+// The card each type code belongs to, as the report names it.
+struct CardName {
+  int type_code;
+  const char* card;
+};
+constexpr CardName kCards[] = {
+    {2326, "Standard basis"},
+    {2230, "T Card"},
+    {2210, "GEQUIP Card"},
+    {2214, "GCIVIL Card"},
+    {2254, "GSTEEL Card"},
+    {2216, "GELEC Card"},
+    {2215, "GINSTR Card"},
+    {2278, "ESCN Card"},
+    {2265, "PS Card"},
+    {2233, "M1 Card"},
+    {2307, "W1 Card"},
+    {2309, "W2 Card"},
+    {2302, "CD Card"},
+    {2312, "ENP Card"},
+    {2311, "END Card"},
+    {2324, "DRWG COUNT Card"},
+    {2315, "ER Card"},
+    {2317, "PD Card"},
+    {2318, "PD Card"},
+    {2319, "PD Card"},
+    {2320, "PC OPS Card"},
+    {2321, "PC CTRL Card"},
+    {2322, "PC PLC Card"},
+    {2323, "PC SPECIAL Card"},
+    {1805, "Raw Material Specification"},
+    {1905, "Product Specification"},
+    {2005, "Utilities Specification"},
+    {2305, "Operating Cost Specification"},
+    {2405, "Investment Analysis Specification"},
+};
+
+std::string CardOf(const std::string& type_code) {
+  for (const CardName& name : kCards) {
+    if (std::to_string(name.type_code) == type_code) return name.card;
+  }
+  return "Record " + type_code;
+}
+
+const ordered_json& Empty() {
+  static const ordered_json empty = ordered_json::object();
+  return empty;
+}
+
+void Split(const ordered_json* value, std::string& text, std::string& units) {
+  text.clear();
+  units.clear();
+  if (!value) return;
+  if (value->is_string()) {
+    text = value->get<std::string>();
+  } else if (value->is_object() && value->contains("value")) {
+    const ordered_json& number = (*value)["value"];
+    text = number.is_string() ? number.get<std::string>() : number.dump();
+    if (value->contains("units") && (*value)["units"].is_string()) {
+      units = (*value)["units"].get<std::string>();
+    }
+  } else {
+    text = value->dump();
+  }
+}
+
+// The fields of before and after that differ, in after's order, then the
+// fields that only before has.
+void DiffFields(const ordered_json& before, const ordered_json& after, const Change& where,
+                std::vector<Change>& changes) {
+  auto add = [&](const std::string& field, const ordered_json* old_value,
+                 const ordered_json* new_value) {
+    Change change = where;
+    change.field = field;
+    Split(old_value, change.before, change.units_before);
+    Split(new_value, change.after, change.units_after);
+    changes.push_back(std::move(change));
+  };
+  for (const auto& [field, value] : after.items()) {
+    const auto old = before.find(field);
+    if (old == before.end()) {
+      add(field, nullptr, &value);
+    } else if (*old != value) {
+      add(field, &*old, &value);
+    }
+  }
+  for (const auto& [field, value] : before.items()) {
+    if (!after.contains(field)) add(field, &value, nullptr);
+  }
+}
+
+const ordered_json& Fields(const ordered_json& entry) {
+  return entry.is_object() && entry.contains("fields") && entry["fields"].is_object()
+             ? entry["fields"]
+             : Empty();
+}
+
+std::string NameOf(const ordered_json& entry) {
+  return entry.is_object() && entry.contains("name") && entry["name"].is_string()
+             ? entry["name"].get<std::string>()
+             : "";
+}
+
+// Entries matched by name and by their position among the entries of that name.
+void DiffEntries(const ordered_json& before, const ordered_json& after, const Change& where,
+                 std::vector<Change>& changes) {
+  std::map<std::pair<std::string, int>, const ordered_json*> old_entries;
+  std::map<std::string, int> seen;
+  if (before.is_array()) {
+    for (const ordered_json& entry : before)
+      old_entries[{NameOf(entry), seen[NameOf(entry)]++}] = &entry;
+  }
+  seen.clear();
+  auto entry_row = [&](const std::string& name, const char* before_text, const char* after_text) {
+    Change change = where;
+    change.entry = name;
+    change.before = before_text;
+    change.after = after_text;
+    changes.push_back(std::move(change));
+  };
+  if (after.is_array()) {
+    for (const ordered_json& entry : after) {
+      const std::string name = NameOf(entry);
+      const auto old = old_entries.find({name, seen[name]++});
+      Change in_entry = where;
+      in_entry.entry = name;
+      if (old == old_entries.end()) {
+        if (Fields(entry).empty()) entry_row(name, "", "(entry)");
+        DiffFields(Empty(), Fields(entry), in_entry, changes);
+      } else {
+        DiffFields(Fields(*old->second), Fields(entry), in_entry, changes);
+        old_entries.erase(old);
+      }
+    }
+  }
+  // What is left of before was removed, in before's order.
+  if (before.is_array()) {
+    seen.clear();
+    for (const ordered_json& entry : before) {
+      const std::string name = NameOf(entry);
+      if (!old_entries.count({name, seen[name]++})) continue;
+      Change in_entry = where;
+      in_entry.entry = name;
+      if (Fields(entry).empty()) entry_row(name, "(entry)", "");
+      DiffFields(Fields(entry), Empty(), in_entry, changes);
+    }
+  }
+}
+
+const ordered_json& Section(const ordered_json& document, const char* name) {
+  static const ordered_json none;
+  return document.is_object() && document.contains(name) ? document[name] : none;
+}
+
+// Each key of after's section in order, then those only before has.
+template <typename Visit>
+void ForEachKey(const ordered_json& before, const ordered_json& after, Visit visit) {
+  static const ordered_json none;
+  if (after.is_object()) {
+    for (const auto& [key, value] : after.items()) {
+      visit(key, before.is_object() && before.contains(key) ? before[key] : none, value);
+    }
+  }
+  if (before.is_object()) {
+    for (const auto& [key, value] : before.items()) {
+      if (!after.is_object() || !after.contains(key)) visit(key, value, none);
+    }
+  }
+}
+
+std::string CsvCell(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::vector<Change> DiffProjects(const ordered_json& before, const ordered_json& after) {
+  std::vector<Change> changes;
+  for (const char* name : {"project", "scenario"}) {
+    const ordered_json& old_value = Section(before, name);
+    const ordered_json& new_value = Section(after, name);
+    if (old_value != new_value) {
+      Change change{"Project", "", "", name};
+      Split(old_value.is_null() ? nullptr : &old_value, change.before, change.units_before);
+      Split(new_value.is_null() ? nullptr : &new_value, change.after, change.units_after);
+      changes.push_back(change);
+    }
+  }
+  ForEachKey(
+      Section(before, "records"), Section(after, "records"),
+      [&](const std::string& code, const ordered_json& old_record, const ordered_json& new_record) {
+        DiffFields(old_record.is_object() ? old_record : Empty(),
+                   new_record.is_object() ? new_record : Empty(), Change{CardOf(code), code},
+                   changes);
+      });
+  ForEachKey(
+      Section(before, "itemsets"), Section(after, "itemsets"),
+      [&](const std::string& code, const ordered_json& old_set, const ordered_json& new_set) {
+        DiffEntries(old_set, new_set, Change{CardOf(code), code}, changes);
+      });
+  DiffEntries(Section(before, "areas"), Section(after, "areas"), Change{"Area Card", "areas"},
+              changes);
+  ForEachKey(
+      Section(before, "objects"), Section(after, "objects"),
+      [&](const std::string& name, const ordered_json& old_object, const ordered_json& new_object) {
+        DiffFields(old_object.is_object() ? old_object : Empty(),
+                   new_object.is_object() ? new_object : Empty(), Change{"Object", name}, changes);
+      });
+  DiffEntries(Section(before, "indexing"), Section(after, "indexing"),
+              Change{"X4LOC Card", "INDEXING.DAT"}, changes);
+  return changes;
+}
+
+std::string FormatChanges(const std::vector<Change>& changes, bool json_lines) {
+  std::string text;
+  if (!json_lines) {
+    text = "card,set,entry,field,before,after,units before,units after\n";
+  }
+  for (const Change& change : changes) {
+    if (json_lines) {
+      ordered_json line = {{"card", change.card},
+                           {"set", change.set},
+                           {"entry", change.entry},
+                           {"field", change.field},
+                           {"before", change.before},
+                           {"after", change.after},
+                           {"units_before", change.units_before},
+                           {"units_after", change.units_after}};
+      text += line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+    } else {
+      text += CsvCell(change.card) + "," + CsvCell(change.set) + "," + CsvCell(change.entry) + "," +
+              CsvCell(change.field) + "," + CsvCell(change.before) + "," + CsvCell(change.after) +
+              "," + CsvCell(change.units_before) + "," + CsvCell(change.units_after) + "\n";
+    }
+  }
+  return text;
+}
+
+bool IsJsonLinesPath(const std::string& path) {
+  return path.ends_with(".jsonl") || path.ends_with(".json");
+}
+
+}  // namespace zel_api

@@ -1,0 +1,157 @@
+// The changes file of a run: exactly the values that differ between the
+// project exported before and after it, nothing more and nothing less.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+#include "support/reliability_support.h"
+#include "support/test_support.h"
+
+namespace zel_test {
+namespace {
+
+using nlohmann::ordered_json;
+using Key = std::tuple<std::string, std::string, std::string>;  // set, entry, field
+
+std::string TextOf(const ordered_json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_object() && value.contains("value")) {
+    const ordered_json& number = value["value"];
+    return (number.is_string() ? number.get<std::string>() : number.dump()) + " " +
+           value.value("units", "");
+  }
+  return value.dump();
+}
+
+// Every field of an export by where it is; entries of a list are told apart
+// by their name and their position among entries of the same name.
+std::map<Key, std::string> Flatten(const ordered_json& project) {
+  std::map<Key, std::string> fields;
+  auto entries = [&](const std::string& set, const ordered_json& list) {
+    std::map<std::string, int> seen;
+    for (const ordered_json& entry : list) {
+      const std::string name = entry.value("name", "");
+      const std::string id = name + "#" + std::to_string(seen[name]++);
+      fields[{set, id, ""}] = "(entry)";
+      const ordered_json entry_fields = entry.value("fields", ordered_json::object());
+      for (const auto& [field, value] : entry_fields.items())
+        fields[{set, id, field}] = TextOf(value);
+    }
+  };
+  // Sections are copied out: a range over a temporary's items would dangle.
+  const ordered_json records = project.value("records", ordered_json::object());
+  for (const auto& [code, record] : records.items()) {
+    for (const auto& [field, value] : record.items()) fields[{code, "", field}] = TextOf(value);
+  }
+  const ordered_json itemsets = project.value("itemsets", ordered_json::object());
+  for (const auto& [code, list] : itemsets.items()) entries(code, list);
+  entries("areas", project.value("areas", ordered_json::array()));
+  const ordered_json objects = project.value("objects", ordered_json::object());
+  for (const auto& [name, object] : objects.items()) {
+    for (const auto& [field, value] : object.items()) fields[{name, "", field}] = TextOf(value);
+  }
+  entries("INDEXING.DAT", project.value("indexing", ordered_json::array()));
+  return fields;
+}
+
+class ChangesFileTest : public SampleProjectSuite {};
+
+TEST_F(ChangesFileTest, ListsExactlyWhatDiffersForEveryShippedLocation) {
+  TempDir tmp;
+  const RunResult listed = RunZel({"--cache-dir", Cache(), "locations"});
+  ASSERT_EQ(listed.status, 0);
+  std::stringstream names(listed.out);
+  std::string location;
+  int locations = 0;
+  while (std::getline(names, location)) {
+    if (location.rfind("_ORIGINAL_", 0) == 0) continue;
+    SCOPED_TRACE(location);
+    ++locations;
+    const std::string dir = tmp / "project";
+    std::filesystem::remove_all(dir);
+    FreshCopy(dir);
+    const std::string changes = tmp / "changes.jsonl";
+    const RunResult run =
+        RunZel({"--cache-dir", Cache(), "relocate", dir, "--plant", location, "--engr", location,
+                "--changes", changes, "--quiet", "--report", tmp / "report.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::map<Key, std::string> before = Flatten(ordered_json::parse(*original_));
+    const std::map<Key, std::string> after = Flatten(ordered_json::parse(ExportOf(dir)));
+
+    // What differs, by where it is: each entry's fields, and the entries
+    // that came or went.
+    std::map<std::tuple<std::string, std::string, std::string>, int> expected;
+    for (const auto& [key, text] : after) {
+      const auto old = before.find(key);
+      if (old == before.end() || old->second != text) {
+        const auto& [set, entry, field] = key;
+        if (!field.empty()) ++expected[{set, entry.substr(0, entry.rfind('#')), field}];
+      }
+    }
+    for (const auto& [key, text] : before) {
+      const auto& [set, entry, field] = key;
+      if (!after.count(key) && !field.empty()) {
+        ++expected[{set, entry.substr(0, entry.rfind('#')), field}];
+      }
+    }
+    std::map<std::tuple<std::string, std::string, std::string>, int> found;
+    std::stringstream lines(ReadFile(changes));
+    std::string line;
+    while (std::getline(lines, line)) {
+      const ordered_json change = ordered_json::parse(line);
+      const std::string before_text =
+          change["before"].get<std::string>() + " " + change["units_before"].get<std::string>();
+      const std::string after_text =
+          change["after"].get<std::string>() + " " + change["units_after"].get<std::string>();
+      EXPECT_NE(before_text, after_text) << line;  // nothing that did not change
+      // An entry without fields that came or went has a line of its own.
+      if (change["field"] == "") continue;
+      ++found[{change["set"], change["entry"], change["field"]}];
+    }
+    EXPECT_EQ(found, expected);
+  }
+  EXPECT_GT(locations, 40);
+}
+
+TEST_F(ChangesFileTest, IsCsvByDefaultEmptyForNoChangeAndWrittenOnlyWithTheRun) {
+  TempDir tmp;
+  const std::string dir = tmp / "project";
+  FreshCopy(dir);
+  const std::string csv = tmp / "changes.csv";
+  // A run that keeps both locations changes nothing.
+  ASSERT_EQ(
+      RunZel({"--cache-dir", Cache(), "relocate", dir, "--changes", csv, "--quiet"}, "", tmp.path())
+          .status,
+      0);
+  EXPECT_EQ(ReadFile(csv), "card,set,entry,field,before,after,units before,units after\n");
+
+  // A run that fails leaves the previous changes file as it was.
+  WriteFile(csv, "previous\n");
+  const RunResult refused = RunZel({"--cache-dir", Cache(), "relocate", dir, "--plant", "GERMANY",
+                                    "--changes", csv, "--report", tmp / "no/such/dir/r.txt"},
+                                   "", tmp.path());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(ReadFile(csv), "previous\n");
+
+  const RunResult relocated =
+      RunZel({"--cache-dir", Cache(), "relocate", dir, "--plant", "GERMANY", "--changes", csv}, "",
+             tmp.path());
+  ASSERT_EQ(relocated.status, 0) << relocated.err;
+  const std::string text = ReadFile(csv);
+  EXPECT_NE(text.find("\nT Card,2230,,Project Location,\"Houston, TX\",Ludwigshafen,,\n"),
+            std::string::npos)
+      << text.substr(0, 600);
+  EXPECT_NE(text.find("\nGCIVIL Card,2214,,GpFootingDepth,2,2.5,FT,FT\n"), std::string::npos);
+  EXPECT_NE(relocated.out.find("  changes: "), std::string::npos);
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << "a staged file was left behind";
+  }
+}
+
+}  // namespace
+}  // namespace zel_test
