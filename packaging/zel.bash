@@ -8,7 +8,7 @@ _zel_global_options="--help --version --cache-dir --host-log --no-checks"
 
 # The options of each command (for `project` and `relocdb`: their subcommands).
 _zel_command_options() {
-  local run="--report --dry-run --strict --quiet"
+  local run="--report --changes --dry-run --strict --quiet"
   case "$1" in
     relocate) echo "--plant --engr --retain-schedule --retain-constr-escalation --retain-engr-escalation $run" ;;
     scale) echo "--money --manhours --capacity --civil-option --engineering-option $run" ;;
@@ -37,7 +37,7 @@ _zel() {
     case "${words[i]}" in
       --cache-dir) cache_dir="${words[i + 1]}"; ((i++)) ;;
       --cache-dir=*) cache_dir="${words[i]#--cache-dir=}" ;;
-      --host-log | --report | --plant | --engr | --money | --manhours | --capacity | \
+      --host-log | --report | --changes | --plant | --engr | --money | --manhours | --capacity | \
         --civil-option | --engineering-option | --sort | --format | --chart | --project | \
         --from | --to | --units | --user) ((i++)) ;;
       -*) ;;
@@ -56,7 +56,7 @@ _zel() {
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
-    --host-log | --report | --chart)
+    --host-log | --report | --changes | --chart)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
