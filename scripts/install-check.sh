@@ -13,7 +13,7 @@
 #   5. the Python tests against the module and the library in the prefix;
 #   6. the .deb from cpack: installed with dpkg -i, `zel locations` run from
 #      its sample data, the example built against it, the Python module
-#      imported from it, then removed (dpkg -r).
+#      imported from it, then removed (dpkg -r, then purged).
 # Usage: scripts/install-check.sh      (as root for step 6, which is skipped
 #                                       otherwise, saying so)
 # Environment: ZEL_INSTALL_CHECK_DIR, the work folder (default: a new one
@@ -43,7 +43,7 @@ package_installed=0
 
 cleanup() {
   if [ "$package_installed" -eq 1 ]; then
-    dpkg -r "$PACKAGE" >/dev/null 2>&1 || true
+    dpkg --purge "$PACKAGE" >/dev/null 2>&1 || true
   fi
   if [ "$remove_work" -eq 1 ]; then rm -rf "$work"; fi
 }
@@ -194,11 +194,14 @@ else
   echo "installed: python3 -c 'import zel': $python_locations (locations, GERMANY's code)"
   dpkg -r "$PACKAGE" >/dev/null
   package_installed=0
+  # Nor a record of it: removed, it would stay "config-files" for its
+  # maintainer scripts (ldconfig).
+  dpkg --purge "$PACKAGE" >/dev/null
   left="$(find /usr/bin/zel /usr/share/zel /usr/lib/python3/dist-packages/zel 2>/dev/null || true)"
   if [ -n "$left" ]; then
     fail "dpkg -r left files behind: $(tr '\n' ' ' <<<"$left")"
   fi
-  echo "removed: dpkg -r $PACKAGE"
+  echo "removed: dpkg -r $PACKAGE (and purged)"
 fi
 
 say "passed in $((SECONDS - started)) s"
