@@ -1,5 +1,7 @@
 #include "host/fault_switch.h"
 
+#if ZEL_FAULT_SWITCHES
+
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -180,3 +182,5 @@ void InstallFileSwitch() {
 }
 
 }  // namespace zu::fault
+
+#endif  // ZEL_FAULT_SWITCHES

@@ -13,10 +13,23 @@
 //
 // A store write is one completed write operation of a store file: an object
 // made, an object's values committed, objects deleted, a name set.
+//
+// Only a build configured with -DZEL_FAULT_SWITCHES=ON (the test builds of
+// scripts/test.sh) has them. Elsewhere (a release, an install, the package)
+// the calls below are empty inline functions: the variables are never read
+// and their names are not in the library or the tool.
 #pragma once
+
+#ifndef ZEL_FAULT_SWITCHES
+#define ZEL_FAULT_SWITCHES 0
+#endif
 
 namespace zu::fault {
 
+// Whether this build has the switches; tests that need them skip otherwise.
+inline constexpr bool kBuiltIn = ZEL_FAULT_SWITCHES != 0;
+
+#if ZEL_FAULT_SWITCHES
 // Called before a store write; true when this write is to fail.
 bool FailThisWrite();
 // Called after a store write that succeeded; may not return.
@@ -24,5 +37,10 @@ void NoteWrite();
 // Called before the first store file is opened: with ZEL_FAULT_KILL_AT_IO set,
 // puts a counting layer in front of SQLite's file system calls.
 void InstallFileSwitch();
+#else
+inline bool FailThisWrite() { return false; }
+inline void NoteWrite() {}
+inline void InstallFileSwitch() {}
+#endif
 
 }  // namespace zu::fault

@@ -3,6 +3,8 @@
 // the host log.
 #include "host/services.h"
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,11 @@
 
 #ifndef ZEL_BUILD_DATA_DIR
 #define ZEL_BUILD_DATA_DIR ZEL_SOURCE_DATA_DIR
+#endif
+// Where the installed sample data lies seen from the installed library's folder
+// (the install layout: lib/... -> share/zel).
+#ifndef ZEL_DATA_DIR_FROM_LIBRARY
+#define ZEL_DATA_DIR_FROM_LIBRARY "../share/zel"
 #endif
 
 namespace {
@@ -75,6 +82,19 @@ std::filesystem::path ExecutableDir() {
   std::error_code error;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : exe.parent_path();
+}
+
+// The folder of the shared library this code runs in; empty when it is linked
+// into the running program itself (the tool links the static archive).
+std::filesystem::path LibraryDir() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ExecutableDir), &info) == 0 || !info.dli_fname) return {};
+  std::error_code error;
+  const std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
+  if (error) return {};
+  const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
+  if (!error && exe == library) return {};
+  return library.parent_path();
 }
 
 }  // namespace
@@ -161,10 +181,17 @@ void SetCacheDirOverride(const char* dir) { CacheDirOverride() = dir ? dir : "";
 
 const char* SampleDataDir() {
   static std::string dir;
+  const std::filesystem::path library_dir = LibraryDir();
+  const std::filesystem::path beside_library =
+      library_dir.empty() ? library_dir : library_dir / ZEL_DATA_DIR_FROM_LIBRARY;
   const std::filesystem::path beside_tool = ExecutableDir() / ".." / "share" / "zel";
-  // The data beside the running tool first: an installed tool finds its own,
-  // and a tool in a build tree finds that build's data, never a stale install.
-  if (HoldsRelocationDatabase(beside_tool)) {
+  // The data installed with the shared library first, for a host program that
+  // calls it from anywhere; then the data beside the running tool: an
+  // installed tool finds its own, and a tool in a build tree finds that
+  // build's data, never a stale install.
+  if (HoldsRelocationDatabase(beside_library)) {
+    dir = beside_library.lexically_normal().string();
+  } else if (HoldsRelocationDatabase(beside_tool)) {
     dir = beside_tool.lexically_normal().string();
   } else if (HoldsRelocationDatabase(ZEL_BUILD_DATA_DIR)) {
     dir = ZEL_BUILD_DATA_DIR;

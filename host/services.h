@@ -52,6 +52,9 @@ void SetStatusSink(StatusSink sink);
 
 // The cache directory named by the tool's --cache-dir ("" clears it).
 void SetCacheDirOverride(const char* dir);
-// The shipped sample data directory (holds the sample relocation database "ZEL").
+// The shipped sample data directory (holds the sample relocation database "ZEL"):
+// the first that holds it of share/zel installed beside the shared library
+// (when this code runs in libZEL1.so), share/zel beside the running program,
+// the build's own sample data, the configured install location.
 const char* SampleDataDir();
 }  // namespace zu

@@ -1,6 +1,10 @@
 # The Debian packages the build and the tests need; sourced by the scripts.
 ZEL_BUILD_PACKAGES="cmake g++ ninja-build libsqlite3-dev nlohmann-json3-dev libcli11-dev libgtest-dev"
 ZEL_TEST_PACKAGES="units chromium"
+# What scripts/install-check.sh adds: a C compiler for the example host,
+# pkg-config, nm, python3 for the module's tests, and cpack's tools for the .deb
+# (dpkg-shlibdeps, file).
+ZEL_PACKAGING_PACKAGES="gcc pkgconf binutils dpkg-dev file python3"
 
 # Installs (as root) or names (otherwise) the packages of "$@" that are missing.
 zel_ensure_packages() {

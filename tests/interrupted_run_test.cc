@@ -110,6 +110,7 @@ class InterruptedRunTest : public zel_test::SampleProjectSuite {
 };
 
 TEST_F(InterruptedRunTest, KilledAfterEveryStoreCommit) {
+  ZEL_SKIP_WITHOUT_FAULT_SWITCHES();
   for (const char* command : {"relocate", "scale"}) {
     const Outcomes outcomes = KillAtEveryPoint(command, "ZEL_FAULT_ABORT_AFTER_COMMITS");
     Report(std::string(command) + "_commits", outcomes);
@@ -120,6 +121,7 @@ TEST_F(InterruptedRunTest, KilledAfterEveryStoreCommit) {
 }
 
 TEST_F(InterruptedRunTest, KilledBeforeEveryFileChange) {
+  ZEL_SKIP_WITHOUT_FAULT_SWITCHES();
   for (const char* command : {"relocate", "scale"}) {
     const Outcomes outcomes = KillAtEveryPoint(command, "ZEL_FAULT_KILL_AT_IO");
     Report(std::string(command) + "_file_changes", outcomes);

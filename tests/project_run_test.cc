@@ -218,6 +218,7 @@ class ProjectCommandRunTest : public zel_test::SampleProjectSuite {
 };
 
 TEST_F(ProjectCommandRunTest, AFailedWriteLeavesTheProjectAsItWasAndFails) {
+  ZEL_SKIP_WITHOUT_FAULT_SWITCHES();
   // Writes early, in the middle and late in each run (a relocation of the
   // sample project makes over a hundred).
   static const struct {

@@ -15,9 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "host/fault_switch.h"
 #include "support/test_support.h"
 
 extern char** environ;
+
+// First statement of a test that sets a ZEL_FAULT_* variable: in a build
+// without the fault switches they would not fire and the test would prove
+// nothing, so it is skipped, saying why (scripts/test.sh builds them in).
+#define ZEL_SKIP_WITHOUT_FAULT_SWITCHES()                                    \
+  do {                                                                       \
+    if (!zu::fault::kBuiltIn)                                                \
+      GTEST_SKIP() << "built without the fault switches (-DZEL_FAULT_SWITCHES=ON)"; \
+  } while (0)
 
 namespace zel_test {
 
