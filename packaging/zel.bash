@@ -8,12 +8,13 @@ _zel_global_options="--help --version --cache-dir --host-log --no-checks"
 
 # The options of each command (for `project` and `relocdb`: their subcommands).
 _zel_command_options() {
-  local run="--report --changes --dry-run --strict --quiet"
+  local run="--report --changes --review --dry-run --strict --quiet"
   case "$1" in
     relocate) echo "--plant --engr --retain-schedule --retain-constr-escalation --retain-engr-escalation $run" ;;
     scale) echo "--money --manhours --capacity --civil-option --engineering-option $run" ;;
     multipliers) echo "--plant --engr" ;;
-    compare) echo "--engr --sort --format --chart" ;;
+    compare) echo "--engr --sort --format --chart --html" ;;
+    review) echo "--report --output -o" ;;
     currency) echo "--project" ;;
     std-voltage) echo "--from --to --units --user" ;;
     "relocdb check") echo "--format" ;;
@@ -31,14 +32,15 @@ _zel() {
     cword=$COMP_CWORD
   fi
 
-  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare"
+  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare review"
   local command="" subcommand="" cache_dir="" i
   for ((i = 1; i < cword; i++)); do
     case "${words[i]}" in
       --cache-dir) cache_dir="${words[i + 1]}"; ((i++)) ;;
       --cache-dir=*) cache_dir="${words[i]#--cache-dir=}" ;;
-      --host-log | --report | --changes | --plant | --engr | --money | --manhours | --capacity | \
-        --civil-option | --engineering-option | --sort | --format | --chart | --project | \
+      --host-log | --report | --changes | --review | --html | --output | -o | --plant | --engr | \
+        --money | --manhours | --capacity | --civil-option | --engineering-option | --sort | \
+        --format | --chart | --project | \
         --from | --to | --units | --user) ((i++)) ;;
       -*) ;;
       *)
@@ -56,7 +58,7 @@ _zel() {
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
-    --host-log | --report | --changes | --chart)
+    --host-log | --report | --changes | --review | --html | --output | -o | --chart)
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;

@@ -63,11 +63,14 @@ std::set<std::string> HelpOptions(const std::string& command, bool globals) {
   if (!globals && global_part != std::string::npos) text.resize(global_part);
   if (command.empty()) text.resize(text.find("\nSubcommands:\n"));
   std::set<std::string> options;
-  static const std::regex kOption("^ {2,}(--[a-z][a-z-]*)");
+  // "--name", or "-x,--name" for an option with a short form too.
+  static const std::regex kOption("^ {2,}(?:-[a-z],)?(--[a-z][a-z-]*)");
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
-    if (std::regex_search(line, match, kOption)) options.insert(match[1].str());
+    if (std::regex_search(line, match, kOption) && match[1] != "--help") {
+      options.insert(match[1].str());
+    }
   }
   return options;
 }

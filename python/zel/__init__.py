@@ -286,6 +286,7 @@ class Project:
     """A project directory opened with the relocation database of cache_dir."""
 
     def __init__(self, directory, cache_dir=None):
+        self._handle = None  # a project that fails to open has nothing to close
         self._library = _load()
         handle = ctypes.c_void_p()
         _check(self._library.zel_project_open(_bytes(directory), _bytes(cache_dir),
