@@ -33,7 +33,7 @@ bool IsListedCode(const std::vector<zel_study::SitingLocation>& locations,
 
 int RunCompare(const CompareArgs& args) {
   if (!zu::SetCurrentProject(args.dir)) {
-    std::fprintf(stderr, "zel: %s: no project\n", args.dir.c_str());
+    std::fprintf(stderr, "zel: %s\n", zu::ProjectOpenProblem(args.dir).c_str());
     return 1;
   }
   // Opened once for the whole study: every evaluation works on this handle.

@@ -20,7 +20,7 @@ namespace {
 // a project still yields a (not valid) project, so that the library answers for
 // it as it would for the host.
 CzuProject OpenProject(const std::string& dir) {
-  if (!zu::SetCurrentProject(dir)) std::cerr << "zel: " << dir << ": no project\n";
+  if (!zu::SetCurrentProject(dir)) std::cerr << "zel: " << zu::ProjectOpenProblem(dir) << "\n";
   return CzuProject::FromDirectory(dir);
 }
 
@@ -69,6 +69,7 @@ struct ScaleArgs {
   std::string dir;
   double money = 1.0, manhours = 1.0, capacity = 1.0;
   int civil_option = 0, engineering_option = 0;
+  double wait = -1;  // seconds; below 0: the host's default
 };
 
 const CommandRegistration scale_command("71-scale", [](CLI::App& app, int* status) {
@@ -89,9 +90,12 @@ const CommandRegistration scale_command("71-scale", [](CLI::App& app, int* statu
                   "engineering option: 0 also scales the phase engineering cost and hours, 1 "
                   "leaves engineering money unscaled")
       ->default_val(0);
+  cmd->add_option("--wait", args->wait,
+                  "seconds to wait for a project in use by another run before failing (default 10)")
+      ->check(CLI::NonNegativeNumber);
   cmd->callback([args, status] {
     // The whole scaling is one run: it is durable only when it is complete.
-    zu::ProjectRun run(args->dir);
+    zu::ProjectRun run(args->dir, args->wait);
     if (!run.Started()) {
       std::cerr << "zel: " << run.error() << "\n";
       *status = 1;

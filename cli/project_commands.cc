@@ -33,7 +33,7 @@ bool ReadInput(const std::string& file, std::string& text) {
 int Report(const zu::InterchangeResult& result) {
   if (result.ok) return 0;
   std::cerr << "zel: " << result.error << "\n";
-  return kUsageError;
+  return result.status != 0 ? result.status : kUsageError;
 }
 
 std::string RelocationDatabasePath() {
@@ -49,16 +49,22 @@ const CommandRegistration project_commands("10-project", [](CLI::App& app, int* 
   auto* import = project->add_subcommand(
       "import", "create the project stores in DIR from a project interchange file");
   static std::string import_dir, import_file;
+  static double import_wait = -1;
   import->add_option("DIR", import_dir, "project directory (made when missing)")->required();
   import->add_option("FILE", import_file, "project interchange file, - for standard input")
       ->required();
+  import
+      ->add_option("--wait", import_wait,
+                   "seconds to wait for a project in use by a run before failing (default 10)")
+      ->check(CLI::NonNegativeNumber);
   import->callback([status] {
     std::string text;
     if (!ReadInput(import_file, text)) {
       *status = kUsageError;
       return;
     }
-    *status = Report(zu::ImportProject(import_dir, text, import_file == "-" ? "<stdin>" : import_file));
+    *status = Report(zu::ImportProject(import_dir, text,
+                                       import_file == "-" ? "<stdin>" : import_file, import_wait));
   });
 
   auto* exp = project->add_subcommand("export", "write the project stores of DIR as JSON");

@@ -22,6 +22,7 @@ struct RelocateArgs {
   bool retain_schedule = false;
   bool retain_constr_escalation = false;
   bool retain_engr_escalation = false;
+  double wait = -1;  // seconds; below 0: the host's default
 };
 
 const CommandRegistration relocate_command("30-relocate", [](CLI::App& app, int* status) {
@@ -39,9 +40,12 @@ const CommandRegistration relocate_command("30-relocate", [](CLI::App& app, int*
                 "keep the construction escalation indices");
   cmd->add_flag("--retain-engr-escalation", args->retain_engr_escalation,
                 "keep the engineering escalation indices");
+  cmd->add_option("--wait", args->wait,
+                  "seconds to wait for a project in use by another run before failing (default 10)")
+      ->check(CLI::NonNegativeNumber);
   cmd->callback([args, status] {
     // The whole relocation is one run: it is durable only when it is complete.
-    zu::ProjectRun run(args->dir);
+    zu::ProjectRun run(args->dir, args->wait);
     if (!run.Started()) {
       std::cerr << "zel: " << run.error() << "\n";
       *status = 1;

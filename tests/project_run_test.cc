@@ -285,19 +285,27 @@ TEST_F(ProjectCommandRunTest, ASecondProcessWaitsABoundedTimeAndFails) {
   {
     zu::ProjectRun holder(dir);
     ASSERT_TRUE(holder.Started()) << holder.error();
-    for (const char* command : {"relocate", "scale"}) {
-      const RunResult run = Command(command, dir);
-      EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, "zel: " + dir +
-                             ": the project is in use by another process; waited 10 seconds for "
-                             "it, nothing was changed\n");
-    }
+    const std::string waiting = "zel: " + dir + " is in use by another run (pid " +
+                                std::to_string(getpid()) + "); waiting...\n";
+    auto in_use = [&](const char* seconds) {
+      return "zel: " + dir + ": the project is in use by another process; waited " + seconds +
+             " for it, nothing was changed\n";
+    };
+    // The default wait, and a wait given on the command line.
+    RunResult run = Relocate(dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, waiting + in_use("10 seconds"));
+    run = RunZel({"--cache-dir", Cache(), "scale", dir, "--money", "1.25", "--manhours", "0.8",
+                  "--capacity", "2", "--wait", "1"},
+                 "", tmp_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, waiting + in_use("1 second"));
     // An import does not swap the files out from under a run either.
-    const RunResult import = RunZel({"project", "import", dir, zel_test::kSampleProject});
-    EXPECT_EQ(import.status, 2);
-    EXPECT_EQ(import.err, "zel: " + zel_test::kSampleProject + ": " + dir +
-                              ": the project is in use by another process; waited 10 seconds for "
-                              "it, nothing was changed\n");
+    const RunResult import =
+        RunZel({"project", "import", dir, zel_test::kSampleProject, "--wait", "1"});
+    EXPECT_EQ(import.status, 1);
+    EXPECT_EQ(import.err,
+              waiting + "zel: " + zel_test::kSampleProject + ": " + in_use("1 second").substr(5));
     EXPECT_EQ(ExportOf(dir), *original_);
   }
   // Free again, the project relocates.
