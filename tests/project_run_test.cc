@@ -280,6 +280,34 @@ TEST_F(ProjectCommandRunTest, AFullDiskLeavesTheProjectAsItWasAndFails) {
   }
 }
 
+TEST_F(ProjectCommandRunTest, AFailureAfterTheCommitPointSaysTheProjectWasChanged) {
+  // The directory's sync after the super-journal is deleted (the commit point
+  // of a run over both files) reports EIO: the run is committed, and the
+  // command says so instead of "nothing was changed".
+  for (const char* command : {"relocate", "scale"}) {
+    SCOPED_TRACE(command);
+    const std::string completed_dir = FreshProject(std::string(command) + "-completed");
+    ASSERT_EQ(Command(command, completed_dir).status, 0);
+    const std::string dir = FreshProject(command);
+    RunResult run;
+    {
+      ScopedEnv fault("ZEL_FAULT_DIR_SYNC_EIO", "1");
+      run = Command(command, dir);
+    }
+    EXPECT_EQ(run.status, 1);
+    const std::string line = LastLine(run.err);
+    EXPECT_EQ(line.rfind("zel: " + dir +
+                             ": the project was changed: the run is complete in both files, but "
+                             "the system reported a failure after the commit (COMMIT: disk I/O "
+                             "error); the change may not survive",
+                         0),
+              0u)
+        << line;
+    EXPECT_EQ(run.err.find("nothing was changed"), std::string::npos) << run.err;
+    EXPECT_EQ(ExportOf(dir), ExportOf(completed_dir));
+  }
+}
+
 TEST_F(ProjectCommandRunTest, ASecondProcessWaitsABoundedTimeAndFails) {
   const std::string dir = FreshProject();
   {
