@@ -195,7 +195,7 @@ bool IsBusyCode(int rc) {
 }
 
 // Checks that the file under schema in db is a sound store: SQLite reads it,
-// its tables are the store's, quick_check finds nothing. kNone, or the problem
+// its tables are the store's, integrity_check finds nothing. kNone, or the problem
 // with a message naming path.
 OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string& path) {
   OpenStatus status;
@@ -214,7 +214,7 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
   if (rows != StoreCatalogue())
     return refuse(OpenProblem::kDamaged, "its tables are not those of a store");
   sqlite3_stmt* statement = nullptr;
-  const std::string sql = Qualified("PRAGMA {db}.quick_check(1)", schema);
+  const std::string sql = Qualified("PRAGMA {db}.integrity_check(1)", schema);
   rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
   std::string verdict;
   if (rc == SQLITE_OK) {

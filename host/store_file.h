@@ -16,7 +16,9 @@
 // (never a directory, FIFO or device, which would hang or fail later), with no
 // journal beside it that is not a regular file, that SQLite opens, whose
 // tables are exactly those this store writes, and that passes SQLite's
-// quick_check. A file that fails is refused as damaged, never read as empty.
+// integrity_check (quick_check would miss a row that disagrees with its index,
+// which made runs lose writes). A file that fails is refused as damaged, never
+// read as empty.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,7 @@ enum class OpenProblem {
   kMissing,    // no file at the path (and not asked to create one)
   kWrongType,  // the path, or its journal, is not a regular file
   kDamaged,    // not a store: SQLite refuses it, its tables are not the store's,
-               // or it fails quick_check
+               // or it fails integrity_check
   kBusy,       // another process kept it locked for the whole wait
   kFailed,     // the system refused to open or create it (permissions, ...)
 };
