@@ -65,7 +65,7 @@ CzuProject CzuProject::FromDirectory(const std::string& dir, unsigned userInstan
   } else {
     // First opened under the directory lock, after what a killed import left
     // is cleared: never halfway through an import's swap.
-    zu::ProjectDirLock lock(dir, zu::RunWaitSeconds());
+    zu::ProjectDirLock lock(dir);
     if (lock.held()) zu::TidyProjectDir(dir);
     store = zu::StoreFile::Open(dir + "/" + kStandardBasisStore, false, &status);
     if (store) Registry().opened.insert(dir);

@@ -450,7 +450,7 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
     // project ends before, and one that waits opens the new files after. An
     // old "STD" that is no store cannot be run on: nothing to wait for.
     {
-      ProjectDirLock lock(dir, wait);
+      ProjectDirLock lock(dir);
       if (!lock.held()) {
         RemoveQuietly(std_stage);
         RemoveQuietly(flat_stage);
@@ -467,7 +467,7 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
       RemoveQuietly(flat_stage);
       return busy;
     }
-    ProjectDirLock lock(dir, wait);
+    ProjectDirLock lock(dir);
     if (!lock.held()) {
       RemoveQuietly(std_stage);
       RemoveQuietly(flat_stage);
@@ -515,7 +515,7 @@ InterchangeResult ExportProject(const std::string& dir, std::string& json_text) 
   std::shared_ptr<StoreFile> std_store, flat_file;
   {
     // Both files of one import, never halfway through a swap.
-    ProjectDirLock lock(dir, RunWaitSeconds());
+    ProjectDirLock lock(dir);
     if (lock.held()) TidyProjectDir(dir);
     OpenStatus status;
     std_store = StoreFile::Open(std_path, false, &status);

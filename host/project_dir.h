@@ -19,12 +19,17 @@
 
 namespace zu {
 
+// How long a command waits for the directory lock. Its holders keep it only
+// to tidy, open and check the files or to swap them in, never for a run, so
+// this wait does not follow a run's (shorter) wait.
+inline constexpr double kDirLockWaitSeconds = 60;
+
 // An exclusive flock on the directory itself (no file is made for it). Waits
 // up to wait_seconds for another holder; held() false when it is still held
 // then, or when dir cannot be opened.
 class ProjectDirLock {
  public:
-  ProjectDirLock(const std::string& dir, double wait_seconds);
+  explicit ProjectDirLock(const std::string& dir, double wait_seconds = kDirLockWaitSeconds);
   ~ProjectDirLock();
   ProjectDirLock(const ProjectDirLock&) = delete;
   ProjectDirLock& operator=(const ProjectDirLock&) = delete;

@@ -63,7 +63,7 @@ void ProjectRun::Open() {
   {
     // Both files are opened under the directory lock: never halfway through
     // an import's swap, and after what a killed import left is cleared.
-    ProjectDirLock lock(dir, wait_seconds_);
+    ProjectDirLock lock(dir);
     if (!lock.held() && fs::is_directory(dir, error)) {
       busy_ = true;
       error_ = in_use;

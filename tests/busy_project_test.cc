@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <random>
 #include <sstream>
 #include <string>
@@ -106,10 +107,6 @@ class BusyProjectTest : public ::testing::Test {
     }
     return false;
   }
-  static bool StillRunning(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
-  }
 
   static inline TempDir* data_ = nullptr;
   TempDir tmp_;
@@ -141,27 +138,33 @@ TEST_F(BusyProjectTest, WritersWaitAndFailReadersSeeTheProjectBeforeTheRun) {
   std::vector<std::string> second = RelocateArgs(dir), scale = ScaleArgs(dir);
   second.insert(second.end(), {"--wait", wait});
   scale.insert(scale.end(), {"--wait", wait});
-  for (const auto& args : {second, scale}) {
-    SCOPED_TRACE(args[2]);
-    const RunResult refused = RunZel(args, "", tmp_.path());
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err.rfind(waiting, 0), 0u) << refused.err;
-    EXPECT_NE(refused.err.find(": the project is in use by another process; waited "),
+  // All at once, while the run goes on: an export holds its read until it is
+  // done (the run's commit waits for it), so it reads the project before the
+  // run whatever the build's speed.
+  auto start = [&](std::vector<std::string> args) {
+    return std::async(std::launch::async, [args, this] { return RunZel(args, "", tmp_.path()); });
+  };
+  auto exported = start({"project", "export", dir});
+  auto during = start(multipliers);
+  auto refused_run = start(second);
+  auto refused_scale = start(scale);
+  auto refused_import = start({"project", "import", dir, zel_test::kSampleProject, "--wait", wait});
+  for (auto* refused : {&refused_run, &refused_scale, &refused_import}) {
+    const RunResult result = refused->get();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind(waiting, 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(": the project is in use by another process; waited "),
               std::string::npos)
-        << refused.err;
+        << result.err;
   }
-  const RunResult import =
-      RunZel({"project", "import", dir, zel_test::kSampleProject, "--wait", wait});
-  EXPECT_EQ(import.status, 1);
-  EXPECT_EQ(import.err.rfind(waiting, 0), 0u) << import.err;
-  // Readers: the project as it was, while the run still goes on.
-  const RunResult exported = RunZel({"project", "export", dir});
-  EXPECT_EQ(exported.status, 0) << exported.err;
-  EXPECT_TRUE(exported.out == large.original) << "an export during the run saw another project";
-  const RunResult during = RunZel(multipliers);
-  EXPECT_EQ(during.status, 0) << during.err;
-  EXPECT_EQ(during.out, before.out);
-  EXPECT_TRUE(StillRunning(run)) << "the run ended before the readers: the project is too small";
+  // Readers: the project as it was.
+  const RunResult export_result = exported.get();
+  EXPECT_EQ(export_result.status, 0) << export_result.err;
+  EXPECT_TRUE(export_result.out == large.original)
+      << "an export during the run saw another project";
+  const RunResult multipliers_result = during.get();
+  EXPECT_EQ(multipliers_result.status, 0) << multipliers_result.err;
+  EXPECT_EQ(multipliers_result.out, before.out);
 
   EXPECT_EQ(zel_test::WaitStatus(run), 0);
   EXPECT_TRUE(ExportOf(dir) == large.relocated) << "the run's writes were changed by the others";
