@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "host/czu_object.h"
 #include "host/project_dir.h"
@@ -186,6 +187,53 @@ std::string TypeKey(int type, const std::string& place) {
   if (type < 0) throw Damaged{place + ": the type code " + std::to_string(type) + " is negative"};
   return std::to_string(type);
 }
+
+// Writes a document of nested objects into text as Dump would write it whole
+// (two-space indents), one member at a time: each member's value is dumped on
+// its own and indented to its depth.
+class DocumentWriter {
+ public:
+  explicit DocumentWriter(std::string& text) : text_(text) {
+    text_ = "{";
+    first_.push_back(true);
+  }
+  void Member(const std::string& key, const json& value) {
+    Key(key);
+    std::string dumped = value.dump(2, ' ', false, json::error_handler_t::replace);
+    const std::string indent(2 * first_.size(), ' ');
+    for (std::size_t at = dumped.find('\n'); at != std::string::npos;
+         at = dumped.find('\n', at + 1 + indent.size()))
+      dumped.insert(at + 1, indent);
+    text_ += dumped;
+  }
+  void OpenObject(const std::string& key) {
+    Key(key);
+    text_ += "{";
+    first_.push_back(true);
+  }
+  void Close() {
+    const bool empty = first_.back();
+    first_.pop_back();
+    if (!empty) text_ += "\n" + std::string(2 * first_.size(), ' ');
+    text_ += "}";
+  }
+  void Finish() {
+    Close();
+    text_ += "\n";
+  }
+
+ private:
+  void Key(const std::string& key) {
+    text_ += first_.back() ? "\n" : ",\n";
+    first_.back() = false;
+    text_ += std::string(2 * first_.size(), ' ');
+    text_ += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+    text_ += ": ";
+  }
+
+  std::string& text_;
+  std::vector<bool> first_;  // per open object: no member written yet
+};
 
 // Adds key: value to object, refusing a key held twice.
 void AddOnce(json& object, const std::string& key, json value, const std::string& place) {
@@ -543,35 +591,42 @@ InterchangeResult ExportProject(const std::string& dir, std::string& json_text) 
   } end_reads{std_store, flat_file};
   StoreFile* current = std_store.get();
   try {
-    json document = json::object();
-    document["project"] = std_store->Meta("project");
-    document["scenario"] = std_store->Meta("scenario");
-    json records = json::object();
+    // Written a section, a record or an entry at a time, never as one
+    // document: the export's memory is the text and the largest object.
+    DocumentWriter out(json_text);
+    out.Member("project", json(std_store->Meta("project")));
+    out.Member("scenario", json(std_store->Meta("scenario")));
+    out.OpenObject("records");
+    std::set<std::string> keys;
     for (const auto& [type, name] : std_store->Objects(ObjectClass::kRecord)) {
-      const std::string place = Place("records", TypeKey(type, "records"));
-      AddOnce(records, TypeKey(type, "records"),
-              WriteFields(*std_store, ObjectClass::kRecord, type, name, place), "records");
+      const std::string key = TypeKey(type, "records");
+      if (!keys.insert(key).second) throw Damaged{Place("records", key) + ": held twice"};
+      out.Member(key,
+                 WriteFields(*std_store, ObjectClass::kRecord, type, name, Place("records", key)));
     }
-    document["records"] = std::move(records);
-    json itemsets = json::object();
+    out.Close();
+    out.OpenObject("itemsets");
+    keys.clear();
     for (const auto& [type, name] : std_store->Objects(ObjectClass::kItemSet)) {
-      const std::string place = Place("itemsets", TypeKey(type, "itemsets"));
-      AddOnce(itemsets, TypeKey(type, "itemsets"),
-              WriteEntries(*std_store, ObjectClass::kEntry, type, place), "itemsets");
+      const std::string key = TypeKey(type, "itemsets");
+      if (!keys.insert(key).second) throw Damaged{Place("itemsets", key) + ": held twice"};
+      out.Member(key, WriteEntries(*std_store, ObjectClass::kEntry, type, Place("itemsets", key)));
     }
-    document["itemsets"] = std::move(itemsets);
-    document["areas"] = WriteEntries(*std_store, ObjectClass::kArea, kAreaType, "areas");
-    json objects = json::object();
-    for (const auto& [type, name] : std_store->Objects(ObjectClass::kObject))
-      AddOnce(objects, name,
-              WriteFields(*std_store, ObjectClass::kObject, type, name, Place("objects", name)),
-              "objects");
-    document["objects"] = std::move(objects);
+    out.Close();
+    out.Member("areas", WriteEntries(*std_store, ObjectClass::kArea, kAreaType, "areas"));
+    out.OpenObject("objects");
+    keys.clear();
+    for (const auto& [type, name] : std_store->Objects(ObjectClass::kObject)) {
+      if (!keys.insert(name).second) throw Damaged{Place("objects", name) + ": held twice"};
+      out.Member(name,
+                 WriteFields(*std_store, ObjectClass::kObject, type, name, Place("objects", name)));
+    }
+    out.Close();
     current = flat_file.get();
     if (flat_file && flat_file->FindObject(ObjectClass::kItemSet, kLocationIndexSet, ""))
-      document["indexing"] =
-          WriteEntries(*flat_file, ObjectClass::kEntry, kLocationIndexSet, "indexing");
-    json_text = Dump(document);
+      out.Member("indexing",
+                 WriteEntries(*flat_file, ObjectClass::kEntry, kLocationIndexSet, "indexing"));
+    out.Finish();
   } catch (const Damaged& damage) {
     InterchangeResult result;
     result.ok = false;

@@ -448,6 +448,9 @@ std::shared_ptr<StoreFile> StoreFile::CreateFresh(const std::string& path) {
     sqlite3_close(db);
     return nullptr;
   }
+  // No one reads a file that is being built: its pages may go to the file
+  // before the commit, and its memory stays small however large the import.
+  sqlite3_exec(db, "PRAGMA cache_spill = ON", nullptr, nullptr, nullptr);
   std::shared_ptr<StoreFile> store(new StoreFile(path, std::make_shared<Connection>(db), "main"));
   store->identity_ = IdentityOf(path);
   return store;
