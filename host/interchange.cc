@@ -199,12 +199,13 @@ class DocumentWriter {
   }
   void Member(const std::string& key, const json& value) {
     Key(key);
-    std::string dumped = value.dump(2, ' ', false, json::error_handler_t::replace);
+    const std::string dumped = value.dump(2, ' ', false, json::error_handler_t::replace);
     const std::string indent(2 * first_.size(), ' ');
-    for (std::size_t at = dumped.find('\n'); at != std::string::npos;
-         at = dumped.find('\n', at + 1 + indent.size()))
-      dumped.insert(at + 1, indent);
-    text_ += dumped;
+    text_.reserve(text_.size() + dumped.size());
+    for (const char c : dumped) {
+      text_ += c;
+      if (c == '\n') text_ += indent;
+    }
   }
   void OpenObject(const std::string& key) {
     Key(key);
