@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -78,23 +79,31 @@ void Write(StoreFile& store, ObjectClass cls, int type, const std::string& name,
   if (id == 0 || !store.SaveFields(id, fields)) throw BadInput{place, store.last_error()};
 }
 
+// Entries already stored while the file was read (see DocumentBuilder) are
+// left in the document as this marker: text JSON never holds a binary value.
+bool Stored(const json& node) { return node.is_binary(); }
+
+// One named entry, {"name": ..., "fields": {...}}, at here.
+void ReadEntry(const json& entry, const std::string& here, StoreFile& store, ObjectClass cls,
+               int type) {
+  if (!entry.is_object()) throw BadInput{here, "an entry must be an object"};
+  if (!entry.contains("name") || !entry["name"].is_string())
+    throw BadInput{here, "an entry without a name"};
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    if (it.key() != "name" && it.key() != "fields")
+      throw BadInput{here, "unknown key \"" + it.key() + "\""};
+  }
+  std::vector<Field> fields;
+  if (entry.contains("fields")) fields = ReadFields(entry["fields"], Place(here, "fields"));
+  Write(store, cls, type, entry["name"].get<std::string>(), fields, here);
+}
+
 // Named entries: [{"name": ..., "fields": {...}}, ...].
 void ReadEntries(const json& node, const std::string& place, StoreFile& store, ObjectClass cls,
                  int type) {
   if (!node.is_array()) throw BadInput{place, "expected a list of entries"};
   for (std::size_t i = 0; i < node.size(); ++i) {
-    const json& entry = node[i];
-    const std::string here = Place(place, std::to_string(i));
-    if (!entry.is_object()) throw BadInput{here, "an entry must be an object"};
-    if (!entry.contains("name") || !entry["name"].is_string())
-      throw BadInput{here, "an entry without a name"};
-    for (auto it = entry.begin(); it != entry.end(); ++it) {
-      if (it.key() != "name" && it.key() != "fields")
-        throw BadInput{here, "unknown key \"" + it.key() + "\""};
-    }
-    std::vector<Field> fields;
-    if (entry.contains("fields")) fields = ReadFields(entry["fields"], Place(here, "fields"));
-    Write(store, cls, type, entry["name"].get<std::string>(), fields, here);
+    if (!Stored(node[i])) ReadEntry(node[i], Place(place, std::to_string(i)), store, cls, type);
   }
 }
 
@@ -163,24 +172,6 @@ json WriteFields(StoreFile& store, ObjectClass cls, int type, const std::string&
   return object;
 }
 
-json WriteEntries(StoreFile& store, ObjectClass cls, int type, const std::string& place) {
-  json entries = json::array();
-  const std::vector<std::string> names = store.ObjectNames(cls, type);
-  std::vector<const std::string*> refs;
-  for (const std::string& name : names) refs.push_back(&name);
-  if (const std::size_t repeat = FirstRepeat(refs); repeat < refs.size())
-    throw Damaged{place + ": the entry \"" + names[repeat] + "\" is held twice"};
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    json entry = json::object();
-    auto& items = entry.get_ref<json::object_t&>();
-    items.emplace_back("name", names[i]);
-    items.emplace_back("fields",
-                       WriteFields(store, cls, type, names[i], Place(place, std::to_string(i))));
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
 // The type code of a record or item set as the file writes it; one the
 // import would refuse (negative) is damage.
 std::string TypeKey(int type, const std::string& place) {
@@ -195,28 +186,23 @@ class DocumentWriter {
  public:
   explicit DocumentWriter(std::string& text) : text_(text) {
     text_ = "{";
-    first_.push_back(true);
+    open_.push_back({'}', true});
   }
   void Member(const std::string& key, const json& value) {
-    Key(key);
-    const std::string dumped = value.dump(2, ' ', false, json::error_handler_t::replace);
-    const std::string indent(2 * first_.size(), ' ');
-    text_.reserve(text_.size() + dumped.size());
-    for (const char c : dumped) {
-      text_ += c;
-      if (c == '\n') text_ += indent;
-    }
+    Slot(&key);
+    Value(value);
   }
-  void OpenObject(const std::string& key) {
-    Key(key);
-    text_ += "{";
-    first_.push_back(true);
+  void Element(const json& value) {
+    Slot(nullptr);
+    Value(value);
   }
+  void OpenObject(const std::string& key) { Open(key, '{', '}'); }
+  void OpenArray(const std::string& key) { Open(key, '[', ']'); }
   void Close() {
-    const bool empty = first_.back();
-    first_.pop_back();
-    if (!empty) text_ += "\n" + std::string(2 * first_.size(), ' ');
-    text_ += "}";
+    const Level level = open_.back();
+    open_.pop_back();
+    if (!level.empty) text_ += "\n" + std::string(2 * open_.size(), ' ');
+    text_ += level.closer;
   }
   void Finish() {
     Close();
@@ -224,17 +210,57 @@ class DocumentWriter {
   }
 
  private:
-  void Key(const std::string& key) {
-    text_ += first_.back() ? "\n" : ",\n";
-    first_.back() = false;
-    text_ += std::string(2 * first_.size(), ' ');
-    text_ += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
-    text_ += ": ";
+  struct Level {
+    char closer;
+    bool empty;  // no member or element written yet
+  };
+  void Open(const std::string& key, char opener, char closer) {
+    Slot(&key);
+    text_ += opener;
+    open_.push_back({closer, true});
+  }
+  // Starts a member (key given) or an element on its own line.
+  void Slot(const std::string* key) {
+    text_ += open_.back().empty ? "\n" : ",\n";
+    open_.back().empty = false;
+    text_ += std::string(2 * open_.size(), ' ');
+    if (key) {
+      text_ += json(*key).dump(-1, ' ', false, json::error_handler_t::replace);
+      text_ += ": ";
+    }
+  }
+  void Value(const json& value) {
+    const std::string dumped = value.dump(2, ' ', false, json::error_handler_t::replace);
+    const std::string indent(2 * open_.size(), ' ');
+    for (const char c : dumped) {
+      text_ += c;
+      if (c == '\n') text_ += indent;
+    }
   }
 
   std::string& text_;
-  std::vector<bool> first_;  // per open object: no member written yet
+  std::vector<Level> open_;
 };
+
+// Writes the entries of (cls, type) as the array key, one entry at a time.
+void WriteEntries(DocumentWriter& out, const std::string& key, StoreFile& store, ObjectClass cls,
+                  int type, const std::string& place) {
+  const std::vector<std::string> names = store.ObjectNames(cls, type);
+  std::vector<const std::string*> refs;
+  for (const std::string& name : names) refs.push_back(&name);
+  if (const std::size_t repeat = FirstRepeat(refs); repeat < refs.size())
+    throw Damaged{place + ": the entry \"" + names[repeat] + "\" is held twice"};
+  out.OpenArray(key);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    json entry = json::object();
+    auto& items = entry.get_ref<json::object_t&>();
+    items.emplace_back("name", names[i]);
+    items.emplace_back("fields",
+                       WriteFields(store, cls, type, names[i], Place(place, std::to_string(i))));
+    out.Element(entry);
+  }
+  out.Close();
+}
 
 // Adds key: value to object, refusing a key held twice.
 void AddOnce(json& object, const std::string& key, json value, const std::string& place) {
@@ -258,7 +284,25 @@ class DocumentBuilder {
   using string_t = json::string_t;
   using binary_t = json::binary_t;
 
+  // Called when an object closes, with the builder (for its place) and the
+  // object; true when it stored the object, which is then dropped from the
+  // document and left as the Stored() marker. So a file's records and
+  // entries go to the store as they are read, and the document in memory is
+  // only their outline.
+  using ObjectTaker = std::function<bool(const DocumentBuilder&, const json&)>;
+  explicit DocumentBuilder(ObjectTaker take = {}) : take_(std::move(take)) {}
+
   json Take() { return std::move(root_); }
+  // The open containers, the closing one included; the key or index of the
+  // element being read in container i (not the innermost); whether container
+  // i is an object.
+  std::size_t Depth() const { return open_.size(); }
+  std::string Step(std::size_t i) const {
+    const json& container = *open_[i];
+    return container.is_object() ? container.get_ref<const json::object_t&>().back().first
+                                 : std::to_string(container.size() - 1);
+  }
+  bool ObjectAt(std::size_t i) const { return open_[i]->is_object(); }
 
   bool null() { return Add(json(nullptr)); }
   bool boolean(bool value) { return Add(json(value)); }
@@ -275,6 +319,7 @@ class DocumentBuilder {
   }
   bool end_object() {
     CheckKeysOnce(open_.back()->get_ref<json::object_t&>());
+    if (take_ && take_(*this, *open_.back())) *open_.back() = json::binary({});
     open_.pop_back();
     return true;
   }
@@ -345,12 +390,14 @@ class DocumentBuilder {
       throw BadInput{PlaceOfInnermost(), "\"" + object[repeat].first + "\" is given twice"};
   }
 
+  ObjectTaker take_;
   json root_;
   std::vector<json*> open_;
 };
 
-json Parse(const std::string& text, const std::string& source) {
-  DocumentBuilder builder;
+json Parse(const std::string& text, const std::string& source,
+           DocumentBuilder::ObjectTaker take = {}) {
+  DocumentBuilder builder(std::move(take));
   try {
     json::sax_parse(text, &builder);
   } catch (const json::exception& error) {
@@ -408,6 +455,43 @@ InterchangeResult Failure(const std::string& source, const BadInput& bad) {
   return result;
 }
 
+// Stores a record, named object or entry of a project file as soon as the
+// parser has read it, exactly as ReadProject would (same checks, same
+// messages); false for anything else, which ReadProject reads.
+bool StoreProjectPart(const DocumentBuilder& at, const json& object, StoreFile& std_store,
+                      StoreFile& flat_file) {
+  const std::size_t depth = at.Depth();
+  if (depth < 3 || !at.ObjectAt(0)) return false;
+  const std::string section = at.Step(0);
+  if ((section == "records" || section == "objects") && depth == 3 && at.ObjectAt(1)) {
+    const std::string name = at.Step(1);
+    const std::string place = Place(section, name);
+    const bool record = section == "records";
+    const ObjectClass cls = record ? ObjectClass::kRecord : ObjectClass::kObject;
+    const int type = record ? ReadTypeCode(name, place) : 0;
+    // A key given twice, said as the parser's check says it.
+    if (std_store.FindObject(cls, type, record ? "" : name))
+      throw BadInput{section, "\"" + name + "\" is given twice"};
+    Write(std_store, cls, type, record ? "" : name, ReadFields(object, place), place);
+    return true;
+  }
+  if ((section == "areas" || section == "indexing") && depth == 3 && !at.ObjectAt(1)) {
+    const std::string here = Place(section, at.Step(1));
+    if (section == "areas")
+      ReadEntry(object, here, std_store, ObjectClass::kArea, kAreaType);
+    else
+      ReadEntry(object, here, flat_file, ObjectClass::kEntry, kLocationIndexSet);
+    return true;
+  }
+  if (section == "itemsets" && depth == 4 && at.ObjectAt(1) && !at.ObjectAt(2)) {
+    const std::string place = Place(section, at.Step(1));
+    ReadEntry(object, Place(place, at.Step(2)), std_store, ObjectClass::kEntry,
+              ReadTypeCode(at.Step(1), place));
+    return true;
+  }
+  return false;
+}
+
 void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_file) {
   if (!document.is_object()) throw BadInput{"", "a project file is a JSON object"};
   for (auto it = document.begin(); it != document.end(); ++it) {
@@ -419,6 +503,7 @@ void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_fil
     } else if (key == "records") {
       if (!node.is_object()) throw BadInput{key, "expected an object by type code"};
       for (auto record = node.begin(); record != node.end(); ++record) {
+        if (Stored(record.value())) continue;
         const std::string place = Place(key, record.key());
         Write(std_store, ObjectClass::kRecord, ReadTypeCode(record.key(), place), "",
               ReadFields(record.value(), place), place);
@@ -436,6 +521,7 @@ void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_fil
     } else if (key == "objects") {
       if (!node.is_object()) throw BadInput{key, "expected an object by object name"};
       for (auto object = node.begin(); object != node.end(); ++object) {
+        if (Stored(object.value())) continue;
         const std::string place = Place(key, object.key());
         Write(std_store, ObjectClass::kObject, 0, object.key(), ReadFields(object.value(), place),
               place);
@@ -472,14 +558,14 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
   busy.status = 1;
   busy.error = source + ": " + in_use;
   try {
-    // A bad file makes nothing, not even the directory.
-    const json document = Parse(json_text, source);
     // Files that no import can replace are found before anything is made.
     for (const fs::path& target : {std_path, flat_path}) {
       const std::string problem = ReplaceableFileProblem(target.string());
       if (!problem.empty())
         throw BadInput{"", target.string() + " is " + problem + " and cannot be replaced"};
     }
+    // A bad file leaves nothing, not even the directory: what was made is
+    // removed again.
     made = MakeDirectories(dir);
     // The form that reports through error: a name too long for the system
     // would otherwise throw past every caller.
@@ -491,6 +577,12 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
       if (!std_store || !flat_file) throw BadInput{"", "cannot create the store in " + dir};
       if (!std_store->BeginBatch() || !flat_file->BeginBatch())
         throw BadInput{"", "cannot write the store in " + dir};
+      // Records and entries are stored as they are read; what is left of the
+      // document is its outline.
+      const json document =
+          Parse(json_text, source, [&](const DocumentBuilder& at, const json& object) {
+            return StoreProjectPart(at, object, *std_store, *flat_file);
+          });
       ReadProject(document, *std_store, *flat_file);
       if (!std_store->CommitBatch() || !flat_file->CommitBatch())
         throw BadInput{"", "cannot write the store: " + std_store->last_error()};
@@ -611,10 +703,10 @@ InterchangeResult ExportProject(const std::string& dir, std::string& json_text) 
     for (const auto& [type, name] : std_store->Objects(ObjectClass::kItemSet)) {
       const std::string key = TypeKey(type, "itemsets");
       if (!keys.insert(key).second) throw Damaged{Place("itemsets", key) + ": held twice"};
-      out.Member(key, WriteEntries(*std_store, ObjectClass::kEntry, type, Place("itemsets", key)));
+      WriteEntries(out, key, *std_store, ObjectClass::kEntry, type, Place("itemsets", key));
     }
     out.Close();
-    out.Member("areas", WriteEntries(*std_store, ObjectClass::kArea, kAreaType, "areas"));
+    WriteEntries(out, "areas", *std_store, ObjectClass::kArea, kAreaType, "areas");
     out.OpenObject("objects");
     keys.clear();
     for (const auto& [type, name] : std_store->Objects(ObjectClass::kObject)) {
@@ -625,8 +717,7 @@ InterchangeResult ExportProject(const std::string& dir, std::string& json_text) 
     out.Close();
     current = flat_file.get();
     if (flat_file && flat_file->FindObject(ObjectClass::kItemSet, kLocationIndexSet, ""))
-      out.Member("indexing",
-                 WriteEntries(*flat_file, ObjectClass::kEntry, kLocationIndexSet, "indexing"));
+      WriteEntries(out, "indexing", *flat_file, ObjectClass::kEntry, kLocationIndexSet, "indexing");
     out.Finish();
   } catch (const Damaged& damage) {
     InterchangeResult result;
@@ -644,18 +735,30 @@ InterchangeResult ImportObjectDatabase(const std::string& store_path, const std:
   std::error_code error;
   std::vector<fs::path> made;
   try {
-    const json document = Parse(json_text, source);
-    if (!document.is_object()) throw BadInput{"", "a relocation database file is a JSON object"};
     if (fs::path(store_path).has_parent_path())
       made = MakeDirectories(fs::path(store_path).parent_path());
     {
       auto store = StoreFile::CreateFresh(stage);
       if (!store || !store->BeginBatch())
         throw BadInput{"", "cannot create the store " + store_path};
+      // Objects are stored as they are read, as the loop below would.
+      const json document =
+          Parse(json_text, source, [&](const DocumentBuilder& at, const json& object) {
+            if (at.Depth() != 3 || !at.ObjectAt(0) || at.Step(0) != "objects" || !at.ObjectAt(1))
+              return false;
+            const std::string name = at.Step(1);
+            const std::string place = Place("objects", name);
+            if (store->FindObject(ObjectClass::kObject, 0, name))
+              throw BadInput{"objects", "\"" + name + "\" is given twice"};
+            Write(*store, ObjectClass::kObject, 0, name, ReadFields(object, place), place);
+            return true;
+          });
+      if (!document.is_object()) throw BadInput{"", "a relocation database file is a JSON object"};
       for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "objects") throw BadInput{it.key(), "unknown section"};
         if (!it.value().is_object()) throw BadInput{"objects", "expected an object by object name"};
         for (auto object = it.value().begin(); object != it.value().end(); ++object) {
+          if (Stored(object.value())) continue;
           const std::string place = Place("objects", object.key());
           Write(*store, ObjectClass::kObject, 0, object.key(), ReadFields(object.value(), place),
                 place);
