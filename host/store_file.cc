@@ -442,7 +442,9 @@ std::shared_ptr<StoreFile> StoreFile::CreateFresh(const std::string& path) {
   std::error_code error;
   std::filesystem::remove(path, error);
   std::filesystem::remove(path + "-journal", error);
-  sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // A link planted at the staging name between the removal and the open is
+  // refused, never written through.
+  sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
   if (db == nullptr) return nullptr;
   if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
