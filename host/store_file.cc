@@ -47,6 +47,7 @@ constexpr const char* kAttachedSchema = "attached";
 // The layout of every store file. Class codes and value kinds are written to
 // the files (ObjectClass, ValueKind) and must not change.
 constexpr const char* kSchema = R"sql(
+BEGIN;
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS objects(
   id INTEGER PRIMARY KEY,
@@ -65,6 +66,7 @@ CREATE TABLE IF NOT EXISTS fields(
   number REAL,
   units TEXT,
   PRIMARY KEY(object, seq)) WITHOUT ROWID;
+COMMIT;
 )sql";
 
 // How long a second process waits for a store that another one holds
