@@ -23,6 +23,9 @@ struct ProjectRegistry {
   std::string current_dir;
   std::map<std::string, std::string> problems;  // of the last failed open, by directory
   std::set<std::string> opened;                 // directories whose store this process has open
+  // Directories found busy for a whole wait: a command gives up once, it
+  // does not wait again for each handle it makes.
+  std::set<std::string> busy;
 };
 
 ProjectRegistry& Registry() {
@@ -60,17 +63,20 @@ CzuProject CzuProject::FromDirectory(const std::string& dir, unsigned userInstan
   project.user_instance_ = userInstance;
   zu::OpenStatus status;
   std::shared_ptr<zu::StoreFile> store;
+  if (Registry().busy.count(dir)) return project;
   if (Registry().opened.count(dir)) {
     store = zu::StoreFile::Open(dir + "/" + kStandardBasisStore, false, &status);
   } else {
-    // First opened under the directory lock, after what a killed import left
-    // is cleared: never halfway through an import's swap.
-    zu::ProjectDirLock lock(dir);
-    if (lock.held()) zu::TidyProjectDir(dir);
+    // First opened after what a killed import left is cleared.
+    {
+      zu::ProjectDirLock lock(dir);
+      if (lock.held()) zu::TidyProjectDir(dir);
+    }
     store = zu::StoreFile::Open(dir + "/" + kStandardBasisStore, false, &status);
     if (store) Registry().opened.insert(dir);
   }
   if (!store) {
+    if (status.problem == zu::OpenProblem::kBusy) Registry().busy.insert(dir);
     Registry().problems[dir] = status.problem == zu::OpenProblem::kMissing || status.message.empty()
                                    ? dir + ": no project"
                                    : status.message;

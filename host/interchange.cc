@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "host/czu_object.h"
 #include "host/project_dir.h"
@@ -654,10 +656,15 @@ InterchangeResult ExportProject(const std::string& dir, std::string& json_text) 
   const std::string std_path = (fs::path(dir) / kStandardBasisStore).string();
   const std::string flat_path = (fs::path(dir) / kFlatFileName).string();
   std::shared_ptr<StoreFile> std_store, flat_file;
-  {
-    // Both files of one import, never halfway through a swap.
-    ProjectDirLock lock(dir);
-    if (lock.held()) TidyProjectDir(dir);
+  // Both files of one import, never halfway through a swap: opened, then
+  // taken again should an import have swapped them in meanwhile (a swap
+  // takes a few milliseconds).
+  constexpr int kOpenAttempts = 200;
+  for (int attempt = 0;; ++attempt) {
+    {
+      ProjectDirLock lock(dir);
+      if (lock.held()) TidyProjectDir(dir);
+    }
     OpenStatus status;
     std_store = StoreFile::Open(std_path, false, &status);
     if (!std_store) return OpenFailure(dir, status);
@@ -674,6 +681,19 @@ InterchangeResult ExportProject(const std::string& dir, std::string& json_text) 
                             store->last_error() + ")"
                       : store->path() + " is damaged: " + store->last_error()});
     }
+    // The marker first: while it is there a swap may be between its renames;
+    // once it is gone, a file replaced since the open is no longer at its path.
+    const bool swapped = PendingImport(dir) || !std_store->IsStillAtPath() ||
+                         (flat_file ? !flat_file->IsStillAtPath() : fs::exists(flat_path));
+    if (!swapped) break;
+    for (StoreFile* store : {std_store.get(), flat_file.get()})
+      if (store) store->EndRead();
+    StoreFile::Forget(std_path);
+    StoreFile::Forget(flat_path);
+    if (attempt + 1 == kOpenAttempts)
+      return OpenFailure(
+          dir, {OpenProblem::kBusy, dir + ": the project is busy: an import kept replacing it"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   struct EndReads {
     std::shared_ptr<StoreFile> a, b;

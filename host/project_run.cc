@@ -13,8 +13,8 @@ namespace {
 constexpr const char* kStandardBasisStore = "STD";
 constexpr const char* kFlatFileName = "INDEXING.DAT";
 // How often a run opens the project again when an import replaced its files
-// while the run waited for them.
-constexpr int kOpenAttempts = 3;
+// while the run opened them or waited for them.
+constexpr int kOpenAttempts = 5;
 
 std::string Seconds(double seconds) {
   const long whole = std::lround(seconds);
@@ -39,8 +39,10 @@ ProjectRun::ProjectRun(const std::string& dir, double wait_seconds)
     if (!started_ || !std_store_) return;
     // The run holds the files that are the project only if no import renamed
     // new ones into place (or is about to) while it waited for the lock.
-    if (std_store_->IsStillAtPath() && (!flat_file_ || flat_file_->IsStillAtPath()) &&
-        !PendingImport(dir_))
+    // The marker first: while it is there a swap may be between its renames;
+    // once it is gone, a file replaced since the open no longer is at its path.
+    if (!PendingImport(dir_) && std_store_->IsStillAtPath() &&
+        (!flat_file_ || flat_file_->IsStillAtPath()))
       return;
     if (owns_batch_) std_store_->RollbackBatch();
     started_ = false;
@@ -61,15 +63,19 @@ void ProjectRun::Open() {
   const std::string in_use = dir + ": the project is in use by another process; waited " +
                              Seconds(wait_seconds_) + " for it, nothing was changed";
   {
-    // Both files are opened under the directory lock: never halfway through
-    // an import's swap, and after what a killed import left is cleared.
-    ProjectDirLock lock(dir);
-    if (!lock.held() && fs::is_directory(dir, error)) {
-      busy_ = true;
-      error_ = in_use;
-      return;
+    // What a killed import left is cleared first. The files are opened after
+    // the lock is let go (their checks may wait for another process); the
+    // constructor opens them again should an import have swapped them in
+    // meanwhile.
+    {
+      ProjectDirLock lock(dir);
+      if (!lock.held() && fs::is_directory(dir, error)) {
+        busy_ = true;
+        error_ = in_use;
+        return;
+      }
+      if (lock.held()) TidyProjectDir(dir);
     }
-    if (lock.held()) TidyProjectDir(dir);
     OpenStatus status;
     std_store_ = StoreFile::Open(std_path.string(), false, &status);
     if (!std_store_) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,6 +341,38 @@ TEST_F(ProjectCommandRunTest, ASecondProcessWaitsABoundedTimeAndFails) {
   const RunResult run = Relocate(dir);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(ExportOf(dir), *original_);
+}
+
+TEST_F(ProjectCommandRunTest, ReadersOfAProjectLockedForTheirWholeWaitSayItIsBusy) {
+  // A process holds the exclusive lock of "STD" (as a commit does, or a
+  // writer of another make that spills its pages) for longer than a reader
+  // waits: every reader says the project is busy, never that there is none.
+  const std::string dir = FreshProject();
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/STD").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::vector<std::vector<std::string>> readers = {
+      {"project", "export", dir},
+      {"--cache-dir", Cache(), "multipliers", dir, "--plant", "36", "--engr", "41"},
+      {"--cache-dir", Cache(), "compare", dir},
+      {"--cache-dir", Cache(), "currency", "GERMANY", "--project", dir}};
+  std::vector<std::future<RunResult>> runs;
+  for (const auto& args : readers)
+    runs.push_back(std::async(std::launch::async, [args] { return RunZel(args); }));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(readers[i][readers[i][0] == "project" ? 1 : 2]);
+    const RunResult run = runs[i].get();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("zel: " + dir +
+                           "/STD: the project is busy: another process kept it locked for 10 "
+                           "seconds (database is locked)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("no project"), std::string::npos) << run.err;
+  }
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(ExportOf(dir), *original_);
 }
 
 TEST_F(ProjectCommandRunTest, TwoRelocationsAtOnceRunOneAfterTheOther) {
