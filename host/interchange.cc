@@ -602,7 +602,11 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
       TidyProjectDir(dir);
     }
     OpenStatus status;
-    auto old_store = StoreFile::Open(std_path.string(), false, &status);
+    std::shared_ptr<StoreFile> old_store;
+    {
+      ScopedRunWait scoped(wait);
+      old_store = StoreFile::Open(std_path.string(), false, &status);
+    }
     if (status.problem == OpenProblem::kBusy ||
         (old_store &&
          !old_store->BeginBatch(wait, [&dir](long pid) { SayWaitingForRun(dir, pid); }))) {

@@ -76,6 +76,8 @@ void ProjectRun::Open() {
       }
       if (lock.held()) TidyProjectDir(dir);
     }
+    // The files' checks wait for another process as long as the run would.
+    ScopedRunWait wait(wait_seconds_);
     OpenStatus status;
     std_store_ = StoreFile::Open(std_path.string(), false, &status);
     if (!std_store_) {

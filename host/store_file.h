@@ -44,6 +44,21 @@ using Field = std::pair<std::string, Value>;
 void SetRunWaitSeconds(double seconds);
 double RunWaitSeconds();
 
+// Sets the wait for its scope (a command's own --wait), then puts back the
+// one before.
+class ScopedRunWait {
+ public:
+  explicit ScopedRunWait(double seconds) : previous_(RunWaitSeconds()) {
+    SetRunWaitSeconds(seconds);
+  }
+  ~ScopedRunWait() { SetRunWaitSeconds(previous_); }
+  ScopedRunWait(const ScopedRunWait&) = delete;
+  ScopedRunWait& operator=(const ScopedRunWait&) = delete;
+
+ private:
+  double previous_;
+};
+
 // Why StoreFile::Open gave no store.
 enum class OpenProblem {
   kNone,
