@@ -30,6 +30,7 @@ struct StoreFile::Connection {
   // A write of the open batch failed: the batch can only be rolled back.
   bool broken = false;
   std::string broken_reason;
+  bool broken_by_damage = false;  // a read found the store damaged, not a write that failed
   std::string attached_path;  // the file attached to this connection, if any
 
   explicit Connection(sqlite3* handle) : db(handle) {}
@@ -230,6 +231,29 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
   if (rc != SQLITE_OK)
     return refuse(IsBusyCode(rc) ? OpenProblem::kBusy : OpenProblem::kDamaged, sqlite3_errstr(rc));
   if (verdict != "ok") return refuse(OpenProblem::kDamaged, "SQLite's check found: " + verdict);
+  // Values of a kind no write of this store makes: a run would drop such a
+  // field without a word, and an export could not write it. (A number that
+  // is none is refused where it is read: in a run, or by an export; a
+  // database made elsewhere may hold one, and the run then says which value
+  // it could not store.)
+  const std::string values = Qualified(
+      "SELECT o.class, o.type, o.name, f.name FROM {db}.fields f LEFT JOIN {db}.objects o ON "
+      "o.id = f.object WHERE f.kind NOT IN (1, 2, 3) LIMIT 1",
+      schema);
+  rc = sqlite3_prepare_v2(db, values.c_str(), -1, &statement, nullptr);
+  std::string bad;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+      bad = "the field \"" + ColumnText(statement, 3) + "\" of object \"" +
+            ColumnText(statement, 2) + "\" (class " + ColumnText(statement, 0) + ", type " +
+            ColumnText(statement, 1) + ") holds a value of a kind this store does not write";
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_OK)
+    return refuse(IsBusyCode(rc) ? OpenProblem::kBusy : OpenProblem::kDamaged, sqlite3_errstr(rc));
+  if (!bad.empty()) return refuse(OpenProblem::kDamaged, bad);
   return status;
 }
 
@@ -616,8 +640,9 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::str
       kLoadFields, "SELECT name, kind, text, number, units FROM {db}.fields WHERE object = ?1 ORDER BY seq");
   if (s == nullptr) return false;
   sqlite3_bind_int64(s, 1, id);
+  std::string found;
   auto note = [&](const std::string& name, const char* what) {
-    if (damage && damage->empty()) *damage = "the field \"" + name + "\" " + what;
+    if (found.empty()) found = "the field \"" + name + "\" " + what;
   };
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -648,6 +673,17 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::str
     fields.emplace_back(ColumnText(s, 0), std::move(value));
   }
   sqlite3_reset(s);
+  if (!found.empty()) {
+    if (damage && damage->empty()) *damage = found;
+    // A run must not write back what it could not read whole: the field
+    // would be lost without a word. The run fails and changes nothing.
+    Connection& connection = *connection_;
+    if (connection.batch && !connection.broken) {
+      connection.broken = true;
+      connection.broken_by_damage = true;
+      connection.broken_reason = path_ + " is damaged: " + found;
+    }
+  }
   return rc == SQLITE_DONE || Fail("read");
 }
 
@@ -799,6 +835,7 @@ bool StoreFile::BeginBatch(double wait_seconds, const std::function<void(long pi
   if (!ok) return false;
   connection.batch = true;
   connection.broken = false;
+  connection.broken_by_damage = false;
   connection.broken_reason.clear();
   // Unique to this batch: read back after a failed commit, it tells whether
   // the commit happened all the same.
@@ -814,8 +851,10 @@ bool StoreFile::CommitBatch() {
   if (!connection.batch) return true;
   if (connection.broken) {
     const std::string reason = connection.broken_reason;
+    const bool damage = connection.broken_by_damage;
     RollbackBatch();
-    last_error_ = "a write of the run failed: " + reason;
+    last_error_ =
+        (damage ? "the run read a damaged store: " : "a write of the run failed: ") + reason;
     commit_outcome_ = Outcome::kNotChanged;
     return false;
   }
@@ -885,6 +924,7 @@ void StoreFile::RollbackBatch() {
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   connection.batch = false;
   connection.broken = false;
+  connection.broken_by_damage = false;
   connection.broken_reason.clear();
 }
 

@@ -128,7 +128,9 @@ class StoreFile {
 
   // The object's fields, in order. A field that the store cannot have written
   // (a kind it does not know, a number that is not one, a list text that does
-  // not parse) is left out, or, with damage given, named there (first one).
+  // not parse) is left out, and named in damage (the first one) when given;
+  // inside a batch it also breaks the batch, which can then only be rolled
+  // back.
   bool LoadFields(std::int64_t id, std::vector<Field>& fields, std::string* damage = nullptr);
   // Replaces the object's fields.
   bool SaveFields(std::int64_t id, const std::vector<Field>& fields);

@@ -192,7 +192,10 @@ TEST_F(BusyProjectTest, AnImportThatWaitsReplacesTheProjectAfterTheRunsCommit) {
   }
 }
 
-TEST_F(BusyProjectTest, KilledRunsOnABusyProjectNeverTearIt) {
+// Four shards of the kill test (their own seeds), so that it runs in parallel.
+class BusyProjectKillTest : public BusyProjectTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BusyProjectKillTest, KilledRunsOnABusyProjectNeverTearIt) {
   // Each trial starts a relocation, then a scaling while it runs (it waits
   // for the relocation and runs after it), and kills one of them or both at
   // a random moment within two runs' time. The project must be one of the
@@ -200,13 +203,13 @@ TEST_F(BusyProjectTest, KilledRunsOnABusyProjectNeverTearIt) {
   const char* seed_text = std::getenv("ZEL_KILL_TEST_SEED");
   const unsigned seed =
       seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261225u;
-  std::mt19937 random(seed);
+  std::mt19937 random(seed + static_cast<unsigned>(GetParam()));
   Generated project;
   ASSERT_NO_FATAL_FAILURE(Generate(kKillTestEntries, project));
   const double run_seconds = project.run_seconds;
   const auto whole_run = std::chrono::duration<double>(run_seconds);
   std::uniform_real_distribution<double> moment(0.0, 1.0);
-  constexpr int kTrials = 100;
+  constexpr int kTrials = 25;
   int counts[5] = {};  // original, relocated, scaled, both, neither
   for (int trial = 0; trial < kTrials; ++trial) {
     const std::string dir = FreshProject(project, "kill" + std::to_string(trial));
@@ -238,10 +241,14 @@ TEST_F(BusyProjectTest, KilledRunsOnABusyProjectNeverTearIt) {
     std::filesystem::remove_all(dir);
   }
   std::printf(
-      "busy kill test: %d kills (seed %u, run %.2f s): %d original, %d relocated, %d scaled, "
+      "busy kill test: %d kills (seed %u, shard %d, run %.2f s): %d original, %d relocated, %d "
+      "scaled, "
       "%d relocated then scaled, %d torn\n",
-      kTrials, seed, run_seconds, counts[0], counts[1], counts[2], counts[3], counts[4]);
+      kTrials, seed, GetParam(), run_seconds, counts[0], counts[1], counts[2], counts[3],
+      counts[4]);
   RecordProperty("torn", counts[4]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, BusyProjectKillTest, ::testing::Range(0, 4));
 
 }  // namespace

@@ -23,7 +23,8 @@ using zel_test::RunResult;
 using zel_test::RunZel;
 using zel_test::WriteFile;
 
-class BitFlipTest : public zel_test::SampleProjectSuite {
+// Four shards of the campaign (their own seeds), so that it runs in parallel.
+class BitFlipTest : public zel_test::SampleProjectSuite, public ::testing::WithParamInterface<int> {
  protected:
   RunResult Relocate(const std::string& dir) {
     return RunZel(
@@ -33,12 +34,12 @@ class BitFlipTest : public zel_test::SampleProjectSuite {
   zel_test::TempDir tmp_;
 };
 
-TEST_F(BitFlipTest, DamagedStoresAreRefusedOrKeepEveryWrite) {
+TEST_P(BitFlipTest, DamagedStoresAreRefusedOrKeepEveryWrite) {
   const char* seed_text = std::getenv("ZEL_BIT_FLIP_SEED");
   const unsigned seed =
       seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261225u;
-  std::mt19937 random(seed);
-  constexpr int kFlips = 200;
+  std::mt19937 random(seed + static_cast<unsigned>(GetParam()));
+  constexpr int kFlips = 50;
   int exports_refused = 0, not_importable = 0, runs_ok = 0, runs_on_refused = 0, lost_writes = 0;
   for (int trial = 0; trial < kFlips; ++trial) {
     SCOPED_TRACE("flip " + std::to_string(trial));
@@ -82,9 +83,13 @@ TEST_F(BitFlipTest, DamagedStoresAreRefusedOrKeepEveryWrite) {
     }
   }
   std::printf(
-      "bit flip test: %d flips (seed %u): %d exports refused as damaged, %d that do not import "
+      "bit flip test: %d flips (seed %u, shard %d): %d exports refused as damaged, %d that do not "
+      "import "
       "again; %d relocations exited 0, %d of them on a store export refuses, %d lost writes\n",
-      kFlips, seed, exports_refused, not_importable, runs_ok, runs_on_refused, lost_writes);
+      kFlips, seed, GetParam(), exports_refused, not_importable, runs_ok, runs_on_refused,
+      lost_writes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, BitFlipTest, ::testing::Range(0, 4));
 
 }  // namespace
