@@ -43,7 +43,7 @@ std::string Seconds(double seconds) {
 // A generated project and its states after whole runs.
 struct Generated {
   std::string dir;
-  std::string original, relocated, scaled, relocated_then_scaled;
+  std::string original, relocated, scaled, relocated_then_scaled, scaled_then_relocated;
   double run_seconds = 0;  // one relocation, on this machine
 };
 
@@ -92,6 +92,8 @@ class BusyProjectTest : public ::testing::Test {
     project.scaled = ExportOf(scaled);
     ASSERT_EQ(RunZel(ScaleArgs(relocated), "", data_->path()).status, 0);
     project.relocated_then_scaled = ExportOf(relocated);
+    ASSERT_EQ(RunZel(RelocateArgs(scaled), "", data_->path()).status, 0);
+    project.scaled_then_relocated = ExportOf(scaled);
   }
 
   std::string FreshProject(const Generated& project, const std::string& name) {
@@ -196,10 +198,12 @@ TEST_F(BusyProjectTest, AnImportThatWaitsReplacesTheProjectAfterTheRunsCommit) {
 class BusyProjectKillTest : public BusyProjectTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BusyProjectKillTest, KilledRunsOnABusyProjectNeverTearIt) {
-  // Each trial starts a relocation, then a scaling while it runs (it waits
-  // for the relocation and runs after it), and kills one of them or both at
+  // Each trial starts a relocation, then a scaling at a random moment within
+  // the first half of the relocation (it waits for the relocation and runs
+  // after it, or after its death; started early enough, it takes the lock
+  // first and the relocation waits for it), and kills one of them or both at
   // a random moment within two runs' time. The project must be one of the
-  // four states that whole runs make.
+  // five states that whole runs make.
   const char* seed_text = std::getenv("ZEL_KILL_TEST_SEED");
   const unsigned seed =
       seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20261225u;
@@ -210,7 +214,7 @@ TEST_P(BusyProjectKillTest, KilledRunsOnABusyProjectNeverTearIt) {
   const auto whole_run = std::chrono::duration<double>(run_seconds);
   std::uniform_real_distribution<double> moment(0.0, 1.0);
   constexpr int kTrials = 25;
-  int counts[5] = {};  // original, relocated, scaled, both, neither
+  int counts[6] = {};  // original, relocated, scaled, both (either order), neither
   for (int trial = 0; trial < kTrials; ++trial) {
     const std::string dir = FreshProject(project, "kill" + std::to_string(trial));
     std::vector<std::string> scale = ScaleArgs(dir);
@@ -235,18 +239,18 @@ TEST_P(BusyProjectKillTest, KilledRunsOnABusyProjectNeverTearIt) {
                       : now == project.relocated             ? 1
                       : now == project.scaled                ? 2
                       : now == project.relocated_then_scaled ? 3
-                                                             : 4;
+                      : now == project.scaled_then_relocated ? 4
+                                                             : 5;
     ++counts[state];
-    EXPECT_NE(state, 4) << "trial " << trial << ": a torn project";
+    EXPECT_NE(state, 5) << "trial " << trial << ": a torn project";
     std::filesystem::remove_all(dir);
   }
   std::printf(
-      "busy kill test: %d kills (seed %u, shard %d, run %.2f s): %d original, %d relocated, %d "
-      "scaled, "
-      "%d relocated then scaled, %d torn\n",
-      kTrials, seed, GetParam(), run_seconds, counts[0], counts[1], counts[2], counts[3],
-      counts[4]);
-  RecordProperty("torn", counts[4]);
+      "busy kill test: %d kills (seed %u, shard %d, run %.2f s): %d original, %d relocated, "
+      "%d scaled, %d relocated then scaled, %d scaled then relocated, %d torn\n",
+      kTrials, seed, GetParam(), run_seconds, counts[0], counts[1], counts[2], counts[3], counts[4],
+      counts[5]);
+  RecordProperty("torn", counts[5]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, BusyProjectKillTest, ::testing::Range(0, 4));
