@@ -10,9 +10,12 @@
 // from which the next command finishes the swap (TidyProjectDir). Either way a
 // reader never sees the new "STD" with the old "INDEXING.DAT".
 //
-// Every command that opens a project takes the directory lock for the moment
-// of tidying and opening its files (not for its whole run), so that it never
-// opens the two files halfway through a swap.
+// Every command that opens a project takes the directory lock only to tidy
+// (never for a run, never while it waits for a store). A run or an export
+// then opens both files and checks that no marker is there (PendingImport)
+// and that both files are still those at their paths, opening them again if
+// an import swapped them meanwhile: it never works on the two files halfway
+// through a swap.
 #pragma once
 
 #include <string>
