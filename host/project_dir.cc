@@ -183,6 +183,9 @@ int ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
   // renamed, so that a marker that exists is always complete.
   const std::string marker = std_stage + kMarkerSuffix;
   const std::string marker_temporary = marker + ".new";
+  // One left by a killed process of the same number, or planted, is removed,
+  // never written through.
+  unlink(marker_temporary.c_str());
   fault::NoteSwapStep();
   const int fd =
       open(marker_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

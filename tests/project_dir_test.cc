@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/interchange.h"
+#include "host/store_file.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -126,6 +128,28 @@ TEST_F(ImportKillTest, AKillAtAnyStepLeavesTheOldProjectOrTheNewOne) {
   std::printf("import kill test: %d swap points, %d kills in all: %d old, %d new, %d torn\n",
               swap_points, old_ + new_ + torn_, old_, new_, torn_);
   EXPECT_EQ(torn_, 0);
+}
+
+TEST_F(ImportKillTest, StagingFilesAndTheMarkerNeverFollowALink) {
+  // Links planted at the names an import of this process writes (its staging
+  // files, their journals and the swap's marker) point at a file that must
+  // stay as it is; the import goes on and puts the new project in place.
+  const std::string dir = tmp_ / "planted";
+  FreshCopy(dir);
+  const std::string victim = tmp_ / "victim";
+  zel_test::WriteFile(victim, "keep me\n");
+  const std::string pid = std::to_string(getpid());
+  for (const std::string name :
+       {"STD.import-" + pid, "INDEXING.DAT.import-" + pid, "STD.import-" + pid + "-journal",
+        "STD.import-" + pid + ".ready", "STD.import-" + pid + ".ready.new"})
+    std::filesystem::create_symlink(victim, dir + "/" + name);
+  const zu::InterchangeResult imported =
+      zu::ImportProject(dir, zel_test::ReadFile(ReplacementFile()), "japan.json");
+  zu::StoreFile::CloseAll();
+  EXPECT_TRUE(imported.ok) << imported.error;
+  EXPECT_EQ(zel_test::ReadFile(victim), "keep me\n");
+  EXPECT_TRUE(ExportOf(dir) == *replacement_);
+  EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"STD", "INDEXING.DAT"}));
 }
 
 }  // namespace
