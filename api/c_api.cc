@@ -21,6 +21,7 @@
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/services.h"
+#include "host/store_file.h"
 #include "host/text_buffer.h"
 #include "relocdb/relocdb.h"
 #include "scaling/multipliers.h"
@@ -141,8 +142,11 @@ std::string Number(double value) {
 
 std::string SourceName(const char* source) { return source && *source ? source : "<input>"; }
 
+// A bad file or a missing store (2) is the caller's input; anything else (1:
+// in use, damaged, after the commit point) is said by the message.
 zel_status InterchangeAnswer(const zu::InterchangeResult& result) {
-  return result.ok ? Done() : Answer(Outcome::Fail(ZEL_BAD_INPUT, result.error));
+  if (result.ok) return Done();
+  return Answer(Outcome::Fail(result.status == 1 ? ZEL_WRITE_ERROR : ZEL_BAD_INPUT, result.error));
 }
 
 // The review page's facts that every run knows.
@@ -167,6 +171,7 @@ const char* zel_last_error(void) { return LastError().c_str(); }
 void zel_free(void* text) { std::free(text); }
 
 void zel_set_host_checks(int enabled) { zel_api::SetHostChecks(enabled != 0); }
+void zel_set_wait_seconds(double seconds) { zu::SetRunWaitSeconds(seconds); }
 
 void zel_set_message_callback(zel_message_callback callback, void* context) {
   if (!callback) return zu::SetMessageSink(nullptr);

@@ -12,6 +12,7 @@
 #include "host/czu_odb.h"
 #include "host/czu_project.h"
 #include "host/services.h"
+#include "host/store_file.h"
 #include "relocdb/relocdb.h"
 
 namespace zel_api {
@@ -108,8 +109,20 @@ Outcome CheckRelocationDatabase() {
 Outcome CheckProject(const std::string& dir) {
   if (!HostChecksEnabled()) return Outcome::Ok();
   if (CzuProject::FromDirectory(dir).IsValid()) return Outcome::Ok();
-  return Outcome::Fail(ZEL_NO_PROJECT,
-                       dir + ": no project here (no standard-basis store STD that opens)");
+  // A project that is there but cannot be used now says why, never "no project".
+  const std::string why = zu::ProjectOpenProblem(dir) + "; nothing was changed";
+  switch (zu::ProjectOpenProblemKind(dir)) {
+    case zu::OpenProblem::kBusy:
+      return Outcome::Fail(ZEL_BUSY, why);
+    case zu::OpenProblem::kDamaged:
+    case zu::OpenProblem::kWrongType:
+      return Outcome::Fail(ZEL_DAMAGED, why);
+    case zu::OpenProblem::kFailed:
+      return Outcome::Fail(ZEL_WRITE_ERROR, why);
+    default:
+      return Outcome::Fail(ZEL_NO_PROJECT,
+                           dir + ": no project here (no standard-basis store STD that opens)");
+  }
 }
 
 Outcome ResolveLocation(const std::string& option, const std::string& text, Location& location,

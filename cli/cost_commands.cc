@@ -103,6 +103,7 @@ const CommandRegistration scale_command("71-scale", [](CLI::App& app, int* statu
                   "leaves engineering money unscaled")
       ->default_val(0);
   AddRunOptions(*cmd, args->run);
+  AddWaitOption(*cmd);
   cmd->callback([args, status] { *status = Scale(*args); });
 });
 

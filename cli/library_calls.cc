@@ -60,6 +60,14 @@ void AddRunOptions(CLI::App& command, RunOptions& options) {
   command.add_flag("--quiet", options.quiet, "print no summary on standard output");
 }
 
+void AddWaitOption(CLI::App& command) {
+  command
+      .add_option_function<double>(
+          "--wait", [](const double& seconds) { zel_set_wait_seconds(seconds); },
+          "seconds to wait for a project in use by another run before failing (default 10)")
+      ->check(CLI::NonNegativeNumber);
+}
+
 void PrintRunSummary(const RunOptions& options) {
   if (options.quiet) return;
   char* summary = nullptr;

@@ -34,6 +34,9 @@ struct RunOptions {
 };
 // Adds --report, --changes, --review, --dry-run, --strict and --quiet to command.
 void AddRunOptions(CLI::App& command, RunOptions& options);
+// Adds --wait SECONDS to a command that writes a project; the library's wait
+// is set when the option is given.
+void AddWaitOption(CLI::App& command);
 // Prints the summary of the run that just succeeded, unless quiet.
 void PrintRunSummary(const RunOptions& options);
 

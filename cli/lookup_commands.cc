@@ -108,7 +108,7 @@ void SetUpCurrency(CLI::App& app, int* status) {
       result = ZEL_GetCurrencyInfo_2(nullptr, name->c_str(), currencyName, currencySymbol);
     } else {
       if (!zu::SetCurrentProject(*project))
-        std::fprintf(stderr, "zel: %s holds no project\n", project->c_str());
+        std::fprintf(stderr, "zel: %s\n", zu::ProjectOpenProblem(*project).c_str());
       result = ZEL_GetCurrencyInfo(name->c_str(), currencyName, currencySymbol);
     }
     std::printf("%s\t%s\n", currencyName, currencySymbol);

@@ -51,6 +51,7 @@ const CommandRegistration project_commands("10-project", [](CLI::App& app, int* 
   import->add_option("DIR", import_dir, "project directory (made when missing)")->required();
   import->add_option("FILE", import_file, "project interchange file, - for standard input")
       ->required();
+  AddWaitOption(*import);
   import->callback([status] {
     std::string text;
   if (!ReadInput(import_file, text)) {

@@ -65,6 +65,7 @@ const CommandRegistration relocate_command("30-relocate", [](CLI::App& app, int*
   cmd->add_flag("--retain-engr-escalation", args->retain_engr_escalation,
                 "keep the engineering escalation indices");
   AddRunOptions(*cmd, args->run);
+  AddWaitOption(*cmd);
   cmd->callback([args, status] { *status = Relocate(*args); });
 });
 

@@ -1,8 +1,10 @@
 #include "host/czu_project.h"
 
 #include <map>
+#include <set>
 
 #include "host/czu_object.h"
+#include "host/project_dir.h"
 #include "host/store_file.h"
 #include "host/text_buffer.h"
 
@@ -19,6 +21,12 @@ struct ProjectRegistry {
   };
   std::map<std::string, Entry> by_dir;
   std::string current_dir;
+  std::map<std::string, std::string> problems;  // of the last failed open, by directory
+  std::map<std::string, zu::OpenProblem> problem_kinds;
+  std::set<std::string> opened;                 // directories whose store this process has open
+  // Directories found busy for a whole wait: a command gives up once, it
+  // does not wait again for each handle it makes.
+  std::set<std::string> busy;
 };
 
 ProjectRegistry& Registry() {
@@ -54,8 +62,28 @@ CzuProject::CzuProject(unsigned userInstance, const char* projectName, const cha
 CzuProject CzuProject::FromDirectory(const std::string& dir, unsigned userInstance) {
   CzuProject project;
   project.user_instance_ = userInstance;
-  auto store = zu::StoreFile::Open(dir + "/" + kStandardBasisStore, false);
-  if (!store) return project;
+  zu::OpenStatus status;
+  std::shared_ptr<zu::StoreFile> store;
+  if (Registry().busy.count(dir)) return project;
+  if (Registry().opened.count(dir)) {
+    store = zu::StoreFile::Open(dir + "/" + kStandardBasisStore, false, &status);
+  } else {
+    // First opened after what a killed import left is cleared.
+    {
+      zu::ProjectDirLock lock(dir);
+      if (lock.held()) zu::TidyProjectDir(dir);
+    }
+    store = zu::StoreFile::Open(dir + "/" + kStandardBasisStore, false, &status);
+    if (store) Registry().opened.insert(dir);
+  }
+  if (!store) {
+    if (status.problem == zu::OpenProblem::kBusy) Registry().busy.insert(dir);
+    Registry().problem_kinds[dir] = status.problem;
+    Registry().problems[dir] = status.problem == zu::OpenProblem::kMissing || status.message.empty()
+                                   ? dir + ": no project"
+                                   : status.message;
+    return project;
+  }
   project.valid_ = true;
   project.dir_ = dir;
   project.name_ = store->Meta("project");
@@ -101,6 +129,16 @@ bool SetCurrentProject(const std::string& dir) {
 }
 
 std::string CurrentProjectDir() { return Registry().current_dir; }
+
+OpenProblem ProjectOpenProblemKind(const std::string& dir) {
+  auto found = Registry().problem_kinds.find(dir);
+  return found != Registry().problem_kinds.end() ? found->second : OpenProblem::kMissing;
+}
+
+std::string ProjectOpenProblem(const std::string& dir) {
+  auto found = Registry().problems.find(dir);
+  return found != Registry().problems.end() ? found->second : dir + ": no project";
+}
 
 std::string ResolveStorePath(const char* storePath, const char* projectPath) {
   if (storePath == nullptr) return {};

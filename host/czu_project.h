@@ -63,8 +63,15 @@ class CzuUVELib {
 
 namespace zu {
 // Makes the project in dir the host's current project. Returns false when dir
-// holds no project.
+// holds no project that can be opened (ProjectOpenProblem says why).
 bool SetCurrentProject(const std::string& dir);
+// Why the last open of the project in dir failed, a sentence naming the file:
+// damaged, of the wrong type, or busy (another process kept it locked for the
+// whole wait); "DIR: no project" when there is none.
+std::string ProjectOpenProblem(const std::string& dir);
+// The kind of that problem (kMissing when there was none to record).
+enum class OpenProblem;
+OpenProblem ProjectOpenProblemKind(const std::string& dir);
 // The current project's directory, "" when none.
 std::string CurrentProjectDir();
 // Resolves a store path as the system passes it: "STD" alone is the current

@@ -42,6 +42,12 @@ void NoteWrite() {
   if (++s.done == s.abort_after) std::raise(SIGKILL);
 }
 
+void NoteSwapStep() {
+  static const long long kill_at = Count("ZEL_FAULT_KILL_AT_SWAP");
+  static long long steps = 0;
+  if (++steps == kill_at) std::raise(SIGKILL);
+}
+
 }  // namespace zu::fault
 
 // ---- ZEL_FAULT_KILL_AT_IO: a file-system layer in front of SQLite's own ----
@@ -54,6 +60,8 @@ namespace {
 sqlite3_vfs* g_base_vfs = nullptr;
 long long g_io_kill_at = 0;
 long long g_io_count = 0;
+long long g_dir_sync_eio_at = 0;
+long long g_dir_sync_count = 0;
 
 void CountFileChange() {
   if (++g_io_count == g_io_kill_at) std::raise(SIGKILL);
@@ -134,7 +142,10 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 }
 int Delete(sqlite3_vfs*, const char* name, int sync_dir) {
   CountFileChange();
-  return g_base_vfs->xDelete(g_base_vfs, name, sync_dir);
+  const int rc = g_base_vfs->xDelete(g_base_vfs, name, sync_dir);
+  if (rc == SQLITE_OK && (sync_dir & 1) && ++g_dir_sync_count == g_dir_sync_eio_at)
+    return SQLITE_IOERR_DIR_FSYNC;
+  return rc;
 }
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
   return g_base_vfs->xAccess(g_base_vfs, name, flags, out);
@@ -156,7 +167,8 @@ int GetLastError(sqlite3_vfs*, int size, char* out) {
 void InstallFileSwitch() {
   static const bool installed = [] {
     g_io_kill_at = Count("ZEL_FAULT_KILL_AT_IO");
-    if (g_io_kill_at == 0) return false;
+    g_dir_sync_eio_at = Count("ZEL_FAULT_DIR_SYNC_EIO");
+    if (g_io_kill_at == 0 && g_dir_sync_eio_at == 0) return false;
     g_base_vfs = sqlite3_vfs_find(nullptr);
     if (g_base_vfs == nullptr) return false;
     static sqlite3_vfs layer = {};

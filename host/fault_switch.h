@@ -10,6 +10,14 @@
 //                                    Nth change to a file of SQLite (a write,
 //                                    sync, truncation or deletion of a store or
 //                                    journal file): the commit's own steps
+//   ZEL_FAULT_KILL_AT_SWAP=N         the process kills itself right before its
+//                                    Nth step of swapping a project's files in
+//                                    (each rename, unlink and sync of an
+//                                    import, or of finishing a killed one)
+//   ZEL_FAULT_DIR_SYNC_EIO=N         SQLite's Nth deletion that syncs the
+//                                    directory (the commit point of a run over
+//                                    two files) deletes, then reports EIO from
+//                                    the directory's sync
 //
 // A store write is one completed write operation of a store file: an object
 // made, an object's values committed, objects deleted, a name set.
@@ -34,8 +42,11 @@ inline constexpr bool kBuiltIn = ZEL_FAULT_SWITCHES != 0;
 bool FailThisWrite();
 // Called after a store write that succeeded; may not return.
 void NoteWrite();
-// Called before the first store file is opened: with ZEL_FAULT_KILL_AT_IO set,
-// puts a counting layer in front of SQLite's file system calls.
+// Called before each step of a project file swap; may not return.
+void NoteSwapStep();
+// Called before the first store file is opened: with ZEL_FAULT_KILL_AT_IO or
+// ZEL_FAULT_DIR_SYNC_EIO set, puts a layer in front of SQLite's file system
+// calls.
 void InstallFileSwitch();
 #else
 inline bool FailThisWrite() { return false; }

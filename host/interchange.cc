@@ -2,13 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "host/czu_object.h"
+#include "host/project_dir.h"
 #include "host/project_run.h"
 #include "host/store_file.h"
 
@@ -76,23 +81,31 @@ void Write(StoreFile& store, ObjectClass cls, int type, const std::string& name,
   if (id == 0 || !store.SaveFields(id, fields)) throw BadInput{place, store.last_error()};
 }
 
+// Entries already stored while the file was read (see DocumentBuilder) are
+// left in the document as this marker: text JSON never holds a binary value.
+bool Stored(const json& node) { return node.is_binary(); }
+
+// One named entry, {"name": ..., "fields": {...}}, at here.
+void ReadEntry(const json& entry, const std::string& here, StoreFile& store, ObjectClass cls,
+               int type) {
+  if (!entry.is_object()) throw BadInput{here, "an entry must be an object"};
+  if (!entry.contains("name") || !entry["name"].is_string())
+    throw BadInput{here, "an entry without a name"};
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    if (it.key() != "name" && it.key() != "fields")
+      throw BadInput{here, "unknown key \"" + it.key() + "\""};
+  }
+  std::vector<Field> fields;
+  if (entry.contains("fields")) fields = ReadFields(entry["fields"], Place(here, "fields"));
+  Write(store, cls, type, entry["name"].get<std::string>(), fields, here);
+}
+
 // Named entries: [{"name": ..., "fields": {...}}, ...].
 void ReadEntries(const json& node, const std::string& place, StoreFile& store, ObjectClass cls,
                  int type) {
   if (!node.is_array()) throw BadInput{place, "expected a list of entries"};
   for (std::size_t i = 0; i < node.size(); ++i) {
-    const json& entry = node[i];
-    const std::string here = Place(place, std::to_string(i));
-    if (!entry.is_object()) throw BadInput{here, "an entry must be an object"};
-    if (!entry.contains("name") || !entry["name"].is_string())
-      throw BadInput{here, "an entry without a name"};
-    for (auto it = entry.begin(); it != entry.end(); ++it) {
-      if (it.key() != "name" && it.key() != "fields")
-        throw BadInput{here, "unknown key \"" + it.key() + "\""};
-    }
-    std::vector<Field> fields;
-    if (entry.contains("fields")) fields = ReadFields(entry["fields"], Place(here, "fields"));
-    Write(store, cls, type, entry["name"].get<std::string>(), fields, here);
+    if (!Stored(node[i])) ReadEntry(node[i], Place(place, std::to_string(i)), store, cls, type);
   }
 }
 
@@ -119,85 +132,281 @@ json WriteValue(const Value& value) {
   return nullptr;
 }
 
-json WriteFields(StoreFile& store, ObjectClass cls, int type, const std::string& name) {
-  json object = json::object();
+// What a store holds that its interchange file could not give back: the
+// store is damaged, and an export of it would not import again.
+struct Damaged {
+  std::string what;
+};
+
+// The position of the first name (in order) that an earlier one repeats, or
+// names.size() when every name is given once. O(n log n).
+std::size_t FirstRepeat(const std::vector<const std::string*>& names) {
+  std::vector<std::size_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int by_name = names[a]->compare(*names[b]);
+    return by_name != 0 ? by_name < 0 : a < b;
+  });
+  std::size_t repeat = names.size();
+  for (std::size_t i = 1; i < order.size(); ++i)
+    if (*names[order[i]] == *names[order[i - 1]]) repeat = std::min(repeat, order[i]);
+  return repeat;
+}
+
+json WriteFields(StoreFile& store, ObjectClass cls, int type, const std::string& name,
+                 const std::string& place) {
   std::vector<Field> fields;
-  store.LoadFields(store.FindObject(cls, type, name), fields);
-  for (const Field& field : fields) object[field.first] = WriteValue(field.second);
+  std::string damage;
+  if (!store.LoadFields(store.FindObject(cls, type, name), fields, &damage))
+    throw Damaged{place + ": " + store.last_error()};
+  if (!damage.empty()) throw Damaged{place + ": " + damage};
+  json object = json::object();
+  auto& items = object.get_ref<json::object_t&>();
+  items.reserve(fields.size());
+  std::vector<const std::string*> names;
+  names.reserve(fields.size());
+  for (const Field& field : fields) names.push_back(&field.first);
+  if (const std::size_t repeat = FirstRepeat(names); repeat < names.size())
+    throw Damaged{place + ": the field \"" + *names[repeat] + "\" is held twice"};
+  // Names are given once: added at the end without the ordered object's
+  // lookup, which would make a record of many fields quadratic.
+  for (Field& field : fields) items.emplace_back(std::move(field.first), WriteValue(field.second));
   return object;
 }
 
-json WriteEntries(StoreFile& store, ObjectClass cls, int type) {
-  json entries = json::array();
-  for (const std::string& name : store.ObjectNames(cls, type)) {
-    entries.push_back(json{{"name", name}, {"fields", WriteFields(store, cls, type, name)}});
-  }
-  return entries;
+// The type code of a record or item set as the file writes it; one the
+// import would refuse (negative) is damage.
+std::string TypeKey(int type, const std::string& place) {
+  if (type < 0) throw Damaged{place + ": the type code " + std::to_string(type) + " is negative"};
+  return std::to_string(type);
 }
 
-// The parser keeps one value per key, the last: a key given twice in one
-// object would drop the earlier value without a word, so such a file is
-// refused, naming the object and the key.
-class DuplicateKeyCheck {
+// Writes a document of nested objects into text as Dump would write it whole
+// (two-space indents), one member at a time: each member's value is dumped on
+// its own and indented to its depth.
+class DocumentWriter {
  public:
-  bool operator()(int /*depth*/, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        open_.push_back({event == json::parse_event_t::object_start, {}, {}, 0});
-        break;
-      case json::parse_event_t::key: {
-        Container& object = open_.back();
-        object.key = parsed.get<std::string>();
-        if (!object.keys.insert(object.key).second)
-          throw BadInput{PlaceOfInnermost(), "\"" + object.key + "\" is given twice"};
-        break;
-      }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        open_.pop_back();
-        CountElement();
-        break;
-      case json::parse_event_t::value:
-        CountElement();
-        break;
-    }
-    return true;
+  explicit DocumentWriter(std::string& text) : text_(text) {
+    text_ = "{";
+    open_.push_back({'}', true});
+  }
+  void Member(const std::string& key, const json& value) {
+    Slot(&key);
+    Value(value);
+  }
+  void Element(const json& value) {
+    Slot(nullptr);
+    Value(value);
+  }
+  void OpenObject(const std::string& key) { Open(key, '{', '}'); }
+  void OpenArray(const std::string& key) { Open(key, '[', ']'); }
+  void Close() {
+    const Level level = open_.back();
+    open_.pop_back();
+    if (!level.empty) text_ += "\n" + std::string(2 * open_.size(), ' ');
+    text_ += level.closer;
+  }
+  void Finish() {
+    Close();
+    text_ += "\n";
   }
 
  private:
-  // Only what identifies the element being read, so that a deeply nested
-  // file costs memory in proportion to its depth.
-  struct Container {
-    bool object;
-    std::set<std::string> keys;
-    std::string key;        // of the value being read, in an object
-    std::size_t index = 0;  // of the element being read, in an array
+  struct Level {
+    char closer;
+    bool empty;  // no member or element written yet
   };
+  void Open(const std::string& key, char opener, char closer) {
+    Slot(&key);
+    text_ += opener;
+    open_.push_back({closer, true});
+  }
+  // Starts a member (key given) or an element on its own line.
+  void Slot(const std::string* key) {
+    text_ += open_.back().empty ? "\n" : ",\n";
+    open_.back().empty = false;
+    text_ += std::string(2 * open_.size(), ' ');
+    if (key) {
+      text_ += json(*key).dump(-1, ' ', false, json::error_handler_t::replace);
+      text_ += ": ";
+    }
+  }
+  void Value(const json& value) {
+    const std::string dumped = value.dump(2, ' ', false, json::error_handler_t::replace);
+    const std::string indent(2 * open_.size(), ' ');
+    for (const char c : dumped) {
+      text_ += c;
+      if (c == '\n') text_ += indent;
+    }
+  }
 
+  std::string& text_;
+  std::vector<Level> open_;
+};
+
+// Writes the entries of (cls, type) as the array key, one entry at a time.
+void WriteEntries(DocumentWriter& out, const std::string& key, StoreFile& store, ObjectClass cls,
+                  int type, const std::string& place) {
+  const std::vector<std::string> names = store.ObjectNames(cls, type);
+  std::vector<const std::string*> refs;
+  for (const std::string& name : names) refs.push_back(&name);
+  if (const std::size_t repeat = FirstRepeat(refs); repeat < refs.size())
+    throw Damaged{place + ": the entry \"" + names[repeat] + "\" is held twice"};
+  out.OpenArray(key);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    json entry = json::object();
+    auto& items = entry.get_ref<json::object_t&>();
+    items.emplace_back("name", names[i]);
+    items.emplace_back("fields",
+                       WriteFields(store, cls, type, names[i], Place(place, std::to_string(i))));
+    out.Element(entry);
+  }
+  out.Close();
+}
+
+// Adds key: value to object, refusing a key held twice.
+void AddOnce(json& object, const std::string& key, json value, const std::string& place) {
+  if (object.contains(key)) throw Damaged{Place(place, key) + ": held twice"};
+  object.get_ref<json::object_t&>().emplace_back(key, std::move(value));
+}
+
+// Builds the document from the parser's events, as nlohmann's own builder
+// does, with what that one lacks: a limit on nesting (kMaxInterchangeDepth;
+// deeper input is refused before it costs stack or memory), keys added at the
+// end of their object without a lookup (the ordered object's own insert
+// searches every key before it, which made an object of many keys quadratic),
+// and a key given twice in one object refused, naming the object and the key
+// (the parser would keep only the last value, dropping the earlier one
+// without a word).
+class DocumentBuilder {
+ public:
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  // Called when an object closes, with the builder (for its place) and the
+  // object; true when it stored the object, which is then dropped from the
+  // document and left as the Stored() marker. So a file's records and
+  // entries go to the store as they are read, and the document in memory is
+  // only their outline.
+  using ObjectTaker = std::function<bool(const DocumentBuilder&, const json&)>;
+  explicit DocumentBuilder(ObjectTaker take = {}) : take_(std::move(take)) {}
+
+  json Take() { return std::move(root_); }
+  // The open containers, the closing one included; the key or index of the
+  // element being read in container i (not the innermost); whether container
+  // i is an object.
+  std::size_t Depth() const { return open_.size(); }
+  std::string Step(std::size_t i) const {
+    const json& container = *open_[i];
+    return container.is_object() ? container.get_ref<const json::object_t&>().back().first
+                                 : std::to_string(container.size() - 1);
+  }
+  bool ObjectAt(std::size_t i) const { return open_[i]->is_object(); }
+
+  bool null() { return Add(json(nullptr)); }
+  bool boolean(bool value) { return Add(json(value)); }
+  bool number_integer(number_integer_t value) { return Add(json(value)); }
+  bool number_unsigned(number_unsigned_t value) { return Add(json(value)); }
+  bool number_float(number_float_t value, const string_t&) { return Add(json(value)); }
+  bool string(string_t& value) { return Add(json(std::move(value))); }
+  bool binary(binary_t& value) { return Add(json::binary(std::move(value))); }
+  bool start_object(std::size_t) { return Open(json::object()); }
+  bool start_array(std::size_t) { return Open(json::array()); }
+  bool key(string_t& key) {
+    open_.back()->get_ref<json::object_t&>().emplace_back(std::move(key), nullptr);
+    return true;
+  }
+  bool end_object() {
+    CheckKeysOnce(open_.back()->get_ref<json::object_t&>());
+    if (take_ && take_(*this, *open_.back())) *open_.back() = json::binary({});
+    open_.pop_back();
+    return true;
+  }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const json::exception& error) {
+    // Not only syntax: a number too large for a double (1e999) is refused too.
+    throw BadInput{"", std::string("not JSON: ") + error.what()};
+  }
+
+ private:
+  // Puts value where the parser is: the document, the end of the innermost
+  // array, or the value of the innermost object's last key. The pointer to
+  // it stays valid while it is open: only the innermost container grows.
+  json* Put(json&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    json& container = *open_.back();
+    if (container.is_array()) {
+      auto& array = container.get_ref<json::array_t&>();
+      array.push_back(std::move(value));
+      return &array.back();
+    }
+    auto& object = container.get_ref<json::object_t&>();
+    object.back().second = std::move(value);
+    return &object.back().second;
+  }
+  bool Add(json&& value) {
+    Put(std::move(value));
+    return true;
+  }
+  bool Open(json&& container) {
+    if (static_cast<int>(open_.size()) >= kMaxInterchangeDepth)
+      throw BadInput{PlaceOfInnermost(),
+                     "nested deeper than " + std::to_string(kMaxInterchangeDepth) + " levels"};
+    open_.push_back(Put(std::move(container)));
+    return true;
+  }
   // The place of the innermost open container: the path of keys and indices
   // that leads to it from the document.
   std::string PlaceOfInnermost() const {
     std::string place;
-    for (std::size_t i = 0; i + 1 < open_.size(); ++i)
-      place = Place(place, open_[i].object ? open_[i].key : std::to_string(open_[i].index));
+    for (std::size_t i = 0; i + 1 < open_.size(); ++i) {
+      const json& container = *open_[i];
+      place = Place(place, container.is_object()
+                               ? container.get_ref<const json::object_t&>().back().first
+                               : std::to_string(container.size() - 1));
+    }
     return place;
   }
-  void CountElement() {
-    if (!open_.empty() && !open_.back().object) ++open_.back().index;
+  // The first key (in file order) given a second time in object, refused.
+  void CheckKeysOnce(const json::object_t& keyed) {
+    const auto& object = static_cast<const json::object_t::Container&>(keyed);
+    if (object.size() < 2) return;
+    std::vector<std::size_t> order(object.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return object[a].first != object[b].first ? object[a].first < object[b].first : a < b;
+    });
+    std::size_t repeat = object.size();
+    for (std::size_t i = 1; i < order.size(); ++i)
+      if (object[order[i]].first == object[order[i - 1]].first) repeat = std::min(repeat, order[i]);
+    if (repeat < object.size())
+      throw BadInput{PlaceOfInnermost(), "\"" + object[repeat].first + "\" is given twice"};
   }
 
-  std::vector<Container> open_;
+  ObjectTaker take_;
+  json root_;
+  std::vector<json*> open_;
 };
 
-json Parse(const std::string& text, const std::string& source) {
+json Parse(const std::string& text, const std::string& source,
+           DocumentBuilder::ObjectTaker take = {}) {
+  DocumentBuilder builder(std::move(take));
   try {
-    return json::parse(text, DuplicateKeyCheck());
+    json::sax_parse(text, &builder);
   } catch (const json::exception& error) {
-    // Not only syntax: a number too large for a double (1e999) is refused too.
     throw BadInput{"", std::string("not JSON: ") + error.what()};
   }
   (void)source;
+  return builder.Take();
 }
 
 std::string Dump(const json& document) {
@@ -244,7 +453,45 @@ InterchangeResult Failure(const std::string& source, const BadInput& bad) {
   InterchangeResult result;
   result.ok = false;
   result.error = source + ": " + (bad.place.empty() ? std::string() : bad.place + ": ") + bad.what;
+  result.status = 2;
   return result;
+}
+
+// Stores a record, named object or entry of a project file as soon as the
+// parser has read it, exactly as ReadProject would (same checks, same
+// messages); false for anything else, which ReadProject reads.
+bool StoreProjectPart(const DocumentBuilder& at, const json& object, StoreFile& std_store,
+                      StoreFile& flat_file) {
+  const std::size_t depth = at.Depth();
+  if (depth < 3 || !at.ObjectAt(0)) return false;
+  const std::string section = at.Step(0);
+  if ((section == "records" || section == "objects") && depth == 3 && at.ObjectAt(1)) {
+    const std::string name = at.Step(1);
+    const std::string place = Place(section, name);
+    const bool record = section == "records";
+    const ObjectClass cls = record ? ObjectClass::kRecord : ObjectClass::kObject;
+    const int type = record ? ReadTypeCode(name, place) : 0;
+    // A key given twice, said as the parser's check says it.
+    if (std_store.FindObject(cls, type, record ? "" : name))
+      throw BadInput{section, "\"" + name + "\" is given twice"};
+    Write(std_store, cls, type, record ? "" : name, ReadFields(object, place), place);
+    return true;
+  }
+  if ((section == "areas" || section == "indexing") && depth == 3 && !at.ObjectAt(1)) {
+    const std::string here = Place(section, at.Step(1));
+    if (section == "areas")
+      ReadEntry(object, here, std_store, ObjectClass::kArea, kAreaType);
+    else
+      ReadEntry(object, here, flat_file, ObjectClass::kEntry, kLocationIndexSet);
+    return true;
+  }
+  if (section == "itemsets" && depth == 4 && at.ObjectAt(1) && !at.ObjectAt(2)) {
+    const std::string place = Place(section, at.Step(1));
+    ReadEntry(object, Place(place, at.Step(2)), std_store, ObjectClass::kEntry,
+              ReadTypeCode(at.Step(1), place));
+    return true;
+  }
+  return false;
 }
 
 void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_file) {
@@ -258,6 +505,7 @@ void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_fil
     } else if (key == "records") {
       if (!node.is_object()) throw BadInput{key, "expected an object by type code"};
       for (auto record = node.begin(); record != node.end(); ++record) {
+        if (Stored(record.value())) continue;
         const std::string place = Place(key, record.key());
         Write(std_store, ObjectClass::kRecord, ReadTypeCode(record.key(), place), "",
               ReadFields(record.value(), place), place);
@@ -275,6 +523,7 @@ void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_fil
     } else if (key == "objects") {
       if (!node.is_object()) throw BadInput{key, "expected an object by object name"};
       for (auto object = node.begin(); object != node.end(); ++object) {
+        if (Stored(object.value())) continue;
         const std::string place = Place(key, object.key());
         Write(std_store, ObjectClass::kObject, 0, object.key(), ReadFields(object.value(), place),
               place);
@@ -294,16 +543,31 @@ void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_fil
 }  // namespace
 
 InterchangeResult ImportProject(const std::string& dir, const std::string& json_text,
-                                const std::string& source) {
+                                const std::string& source, double wait_seconds) {
   std::error_code error;
   std::vector<fs::path> made;
   const fs::path std_path = fs::path(dir) / kStandardBasisStore;
   const fs::path flat_path = fs::path(dir) / kFlatFileName;
-  const std::string std_stage = StagingPath(std_path);
-  const std::string flat_stage = StagingPath(flat_path);
+  const std::string std_stage = ImportStagingPath(std_path.string());
+  const std::string flat_stage = ImportStagingPath(flat_path.string());
+  const double wait = wait_seconds < 0 ? RunWaitSeconds() : wait_seconds;
+  const long whole = std::lround(wait);
+  const std::string in_use = dir + ": the project is in use by another process; waited " +
+                             std::to_string(whole) + (whole == 1 ? " second" : " seconds") +
+                             " for it, nothing was changed";
+  InterchangeResult busy;
+  busy.ok = false;
+  busy.status = 1;
+  busy.error = source + ": " + in_use;
   try {
-    // A bad file makes nothing, not even the directory.
-    const json document = Parse(json_text, source);
+    // Files that no import can replace are found before anything is made.
+    for (const fs::path& target : {std_path, flat_path}) {
+      const std::string problem = ReplaceableFileProblem(target.string());
+      if (!problem.empty())
+        throw BadInput{"", target.string() + " is " + problem + " and cannot be replaced"};
+    }
+    // A bad file leaves nothing, not even the directory: what was made is
+    // removed again.
     made = MakeDirectories(dir);
     // The form that reports through error: a name too long for the system
     // would otherwise throw past every caller.
@@ -315,20 +579,60 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
       if (!std_store || !flat_file) throw BadInput{"", "cannot create the store in " + dir};
       if (!std_store->BeginBatch() || !flat_file->BeginBatch())
         throw BadInput{"", "cannot write the store in " + dir};
+      // Records and entries are stored as they are read; what is left of the
+      // document is its outline.
+      const json document =
+          Parse(json_text, source, [&](const DocumentBuilder& at, const json& object) {
+            return StoreProjectPart(at, object, *std_store, *flat_file);
+          });
       ReadProject(document, *std_store, *flat_file);
       if (!std_store->CommitBatch() || !flat_file->CommitBatch())
         throw BadInput{"", "cannot write the store: " + std_store->last_error()};
     }
     // The old files are swapped out under a run's lock: a relocation of the
-    // project ends before, and one that waits opens the new files after.
-    // A project whose store cannot be opened is replaced all the same.
-    ProjectRun hold(dir);
-    if (!hold.Started() && hold.Busy()) throw BadInput{"", hold.error()};
+    // project ends before, and one that waits opens the new files after. An
+    // old "STD" that is no store cannot be run on: nothing to wait for.
+    {
+      ProjectDirLock lock(dir);
+      if (!lock.held()) {
+        RemoveQuietly(std_stage);
+        RemoveQuietly(flat_stage);
+        return busy;
+      }
+      TidyProjectDir(dir);
+    }
+    OpenStatus status;
+    std::shared_ptr<StoreFile> old_store;
+    {
+      ScopedRunWait scoped(wait);
+      old_store = StoreFile::Open(std_path.string(), false, &status);
+    }
+    if (status.problem == OpenProblem::kBusy ||
+        (old_store &&
+         !old_store->BeginBatch(wait, [&dir](long pid) { SayWaitingForRun(dir, pid); }))) {
+      RemoveQuietly(std_stage);
+      RemoveQuietly(flat_stage);
+      return busy;
+    }
+    ProjectDirLock lock(dir);
+    if (!lock.held()) {
+      RemoveQuietly(std_stage);
+      RemoveQuietly(flat_stage);
+      return busy;
+    }
     StoreFile::Forget(std_path.string());
     StoreFile::Forget(flat_path.string());
-    fs::rename(std_stage, std_path, error);
-    if (!error) fs::rename(flat_stage, flat_path, error);
-    if (error) throw BadInput{"", "cannot replace the store in " + dir + ": " + error.message()};
+    std::string why;
+    const int swapped = ReplaceProjectFiles(dir, std_stage, flat_stage, why);
+    if (old_store) old_store->RollbackBatch();
+    if (swapped == 1) throw BadInput{"", why};
+    if (swapped == 2) {
+      InterchangeResult late;
+      late.ok = false;
+      late.status = 1;
+      late.error = source + ": " + why;
+      return late;
+    }
   } catch (const BadInput& bad) {
     RemoveQuietly(std_stage);
     RemoveQuietly(flat_stage);
@@ -338,29 +642,114 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
   return {};
 }
 
+namespace {
+
+// An open problem of a project file as the result of an export.
+InterchangeResult OpenFailure(const std::string& dir, const OpenStatus& status) {
+  InterchangeResult result;
+  result.ok = false;
+  result.status = status.problem == OpenProblem::kMissing ? 2 : 1;
+  result.error =
+      status.problem == OpenProblem::kMissing ? dir + ": no project store here" : status.message;
+  return result;
+}
+
+}  // namespace
+
 InterchangeResult ExportProject(const std::string& dir, std::string& json_text) {
-  auto std_store = StoreFile::Open((fs::path(dir) / kStandardBasisStore).string(), false);
-  if (!std_store) return Failure(dir, {"", "no project store here"});
-  json document = json::object();
-  document["project"] = std_store->Meta("project");
-  document["scenario"] = std_store->Meta("scenario");
-  json records = json::object();
-  for (const auto& [type, name] : std_store->Objects(ObjectClass::kRecord))
-    records[std::to_string(type)] = WriteFields(*std_store, ObjectClass::kRecord, type, name);
-  document["records"] = records;
-  json itemsets = json::object();
-  for (const auto& [type, name] : std_store->Objects(ObjectClass::kItemSet))
-    itemsets[std::to_string(type)] = WriteEntries(*std_store, ObjectClass::kEntry, type);
-  document["itemsets"] = itemsets;
-  document["areas"] = WriteEntries(*std_store, ObjectClass::kArea, kAreaType);
-  json objects = json::object();
-  for (const auto& [type, name] : std_store->Objects(ObjectClass::kObject))
-    objects[name] = WriteFields(*std_store, ObjectClass::kObject, type, name);
-  document["objects"] = objects;
-  auto flat_file = StoreFile::Open((fs::path(dir) / kFlatFileName).string(), false);
-  if (flat_file && flat_file->FindObject(ObjectClass::kItemSet, kLocationIndexSet, ""))
-    document["indexing"] = WriteEntries(*flat_file, ObjectClass::kEntry, kLocationIndexSet);
-  json_text = Dump(document);
+  const std::string std_path = (fs::path(dir) / kStandardBasisStore).string();
+  const std::string flat_path = (fs::path(dir) / kFlatFileName).string();
+  std::shared_ptr<StoreFile> std_store, flat_file;
+  // Both files of one import, never halfway through a swap: opened, then
+  // taken again should an import have swapped them in meanwhile (a swap
+  // takes a few milliseconds).
+  constexpr int kOpenAttempts = 200;
+  for (int attempt = 0;; ++attempt) {
+    {
+      ProjectDirLock lock(dir);
+      if (lock.held()) TidyProjectDir(dir);
+    }
+    OpenStatus status;
+    std_store = StoreFile::Open(std_path, false, &status);
+    if (!std_store) return OpenFailure(dir, status);
+    flat_file = StoreFile::Open(flat_path, false, &status);
+    if (!flat_file && status.problem != OpenProblem::kMissing) return OpenFailure(dir, status);
+    // One committed state of both: a run commits both files or neither, and
+    // cannot commit while this export reads.
+    for (StoreFile* store : {std_store.get(), flat_file.get()}) {
+      if (store && !store->InBatch() && !store->BeginRead())
+        return OpenFailure(
+            dir, {store->LastFailureWasBusy() ? OpenProblem::kBusy : OpenProblem::kDamaged,
+                  store->LastFailureWasBusy()
+                      ? dir + ": the project is busy: another process kept it locked (" +
+                            store->last_error() + ")"
+                      : store->path() + " is damaged: " + store->last_error()});
+    }
+    // The marker first: while it is there a swap may be between its renames;
+    // once it is gone, a file replaced since the open is no longer at its path.
+    const bool swapped = PendingImport(dir) || !std_store->IsStillAtPath() ||
+                         (flat_file ? !flat_file->IsStillAtPath() : fs::exists(flat_path));
+    if (!swapped) break;
+    for (StoreFile* store : {std_store.get(), flat_file.get()})
+      if (store) store->EndRead();
+    StoreFile::Forget(std_path);
+    StoreFile::Forget(flat_path);
+    if (attempt + 1 == kOpenAttempts)
+      return OpenFailure(
+          dir, {OpenProblem::kBusy, dir + ": the project is busy: an import kept replacing it"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  struct EndReads {
+    std::shared_ptr<StoreFile> a, b;
+    ~EndReads() {
+      if (a) a->EndRead();
+      if (b) b->EndRead();
+    }
+  } end_reads{std_store, flat_file};
+  StoreFile* current = std_store.get();
+  try {
+    // Written a section, a record or an entry at a time, never as one
+    // document: the export's memory is the text and the largest object.
+    DocumentWriter out(json_text);
+    out.Member("project", json(std_store->Meta("project")));
+    out.Member("scenario", json(std_store->Meta("scenario")));
+    out.OpenObject("records");
+    std::set<std::string> keys;
+    for (const auto& [type, name] : std_store->Objects(ObjectClass::kRecord)) {
+      const std::string key = TypeKey(type, "records");
+      if (!keys.insert(key).second) throw Damaged{Place("records", key) + ": held twice"};
+      out.Member(key,
+                 WriteFields(*std_store, ObjectClass::kRecord, type, name, Place("records", key)));
+    }
+    out.Close();
+    out.OpenObject("itemsets");
+    keys.clear();
+    for (const auto& [type, name] : std_store->Objects(ObjectClass::kItemSet)) {
+      const std::string key = TypeKey(type, "itemsets");
+      if (!keys.insert(key).second) throw Damaged{Place("itemsets", key) + ": held twice"};
+      WriteEntries(out, key, *std_store, ObjectClass::kEntry, type, Place("itemsets", key));
+    }
+    out.Close();
+    WriteEntries(out, "areas", *std_store, ObjectClass::kArea, kAreaType, "areas");
+    out.OpenObject("objects");
+    keys.clear();
+    for (const auto& [type, name] : std_store->Objects(ObjectClass::kObject)) {
+      if (!keys.insert(name).second) throw Damaged{Place("objects", name) + ": held twice"};
+      out.Member(name,
+                 WriteFields(*std_store, ObjectClass::kObject, type, name, Place("objects", name)));
+    }
+    out.Close();
+    current = flat_file.get();
+    if (flat_file && flat_file->FindObject(ObjectClass::kItemSet, kLocationIndexSet, ""))
+      WriteEntries(out, "indexing", *flat_file, ObjectClass::kEntry, kLocationIndexSet, "indexing");
+    out.Finish();
+  } catch (const Damaged& damage) {
+    InterchangeResult result;
+    result.ok = false;
+    result.status = 1;
+    result.error = current->path() + " is damaged: " + damage.what + "; it is not exported";
+    return result;
+  }
   return {};
 }
 
@@ -370,18 +759,30 @@ InterchangeResult ImportObjectDatabase(const std::string& store_path, const std:
   std::error_code error;
   std::vector<fs::path> made;
   try {
-    const json document = Parse(json_text, source);
-    if (!document.is_object()) throw BadInput{"", "a relocation database file is a JSON object"};
     if (fs::path(store_path).has_parent_path())
       made = MakeDirectories(fs::path(store_path).parent_path());
     {
       auto store = StoreFile::CreateFresh(stage);
       if (!store || !store->BeginBatch())
         throw BadInput{"", "cannot create the store " + store_path};
+      // Objects are stored as they are read, as the loop below would.
+      const json document =
+          Parse(json_text, source, [&](const DocumentBuilder& at, const json& object) {
+            if (at.Depth() != 3 || !at.ObjectAt(0) || at.Step(0) != "objects" || !at.ObjectAt(1))
+              return false;
+            const std::string name = at.Step(1);
+            const std::string place = Place("objects", name);
+            if (store->FindObject(ObjectClass::kObject, 0, name))
+              throw BadInput{"objects", "\"" + name + "\" is given twice"};
+            Write(*store, ObjectClass::kObject, 0, name, ReadFields(object, place), place);
+            return true;
+          });
+      if (!document.is_object()) throw BadInput{"", "a relocation database file is a JSON object"};
       for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "objects") throw BadInput{it.key(), "unknown section"};
         if (!it.value().is_object()) throw BadInput{"objects", "expected an object by object name"};
         for (auto object = it.value().begin(); object != it.value().end(); ++object) {
+          if (Stored(object.value())) continue;
           const std::string place = Place("objects", object.key());
           Write(*store, ObjectClass::kObject, 0, object.key(), ReadFields(object.value(), place),
                 place);
@@ -403,12 +804,27 @@ InterchangeResult ImportObjectDatabase(const std::string& store_path, const std:
 }
 
 InterchangeResult ExportObjectDatabase(const std::string& store_path, std::string& json_text) {
-  auto store = StoreFile::Open(store_path, false);
-  if (!store) return Failure(store_path, {"", "no relocation database here"});
-  json objects = json::object();
-  for (const auto& [type, name] : store->Objects(ObjectClass::kObject))
-    objects[name] = WriteFields(*store, ObjectClass::kObject, type, name);
-  json_text = Dump(json{{"objects", objects}});
+  OpenStatus status;
+  auto store = StoreFile::Open(store_path, false, &status);
+  if (!store) {
+    if (status.problem == OpenProblem::kMissing)
+      return Failure(store_path, {"", "no relocation database here"});
+    return OpenFailure(store_path, status);
+  }
+  try {
+    json objects = json::object();
+    for (const auto& [type, name] : store->Objects(ObjectClass::kObject))
+      AddOnce(objects, name,
+              WriteFields(*store, ObjectClass::kObject, type, name, Place("objects", name)),
+              "objects");
+    json_text = Dump(json{{"objects", std::move(objects)}});
+  } catch (const Damaged& damage) {
+    InterchangeResult result;
+    result.ok = false;
+    result.status = 1;
+    result.error = store_path + " is damaged: " + damage.what + "; it is not exported";
+    return result;
+  }
   return {};
 }
 

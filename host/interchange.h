@@ -13,13 +13,27 @@ namespace zu {
 struct InterchangeResult {
   bool ok = true;
   std::string error;  // "<source>: <place>: <what is wrong>" when !ok
+  // The exit status that the failure calls for: 2 for a bad file or a missing
+  // store; 1 for a project in use or busy, a damaged store, or a failure
+  // after an import's commit point (the new project is in place).
+  int status = 0;
 };
 
+// The deepest nesting of arrays and objects that an interchange file may
+// have; the formats themselves need six levels.
+inline constexpr int kMaxInterchangeDepth = 128;
+
 // Creates (replacing) the project stores in dir (made when missing) from the
-// project interchange text; source names the file in messages.
+// project interchange text; source names the file in messages. Both files
+// are replaced together or not at all, even when the process is killed (see
+// host/project_dir.h); a run on the project is waited for up to wait_seconds
+// (below 0: RunWaitSeconds()), and then the import fails "in use".
 InterchangeResult ImportProject(const std::string& dir, const std::string& json_text,
-                                const std::string& source);
-// Writes the project stores of dir as a project interchange text.
+                                const std::string& source, double wait_seconds = -1);
+// Writes the project stores of dir as a project interchange text: both files
+// as one committed state. A store that is damaged, or holds what the
+// interchange file cannot give back (a value that is not a number, a name
+// given twice), is refused: an export always imports again.
 InterchangeResult ExportProject(const std::string& dir, std::string& json_text);
 
 // Creates (replacing) the object database file store_path from a relocation

@@ -1,7 +1,10 @@
 #include "host/project_run.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
+#include "host/project_dir.h"
 #include "host/store_file.h"
 
 namespace zu {
@@ -9,21 +12,38 @@ namespace {
 
 constexpr const char* kStandardBasisStore = "STD";
 constexpr const char* kFlatFileName = "INDEXING.DAT";
-// How long the store waits for another writer (its busy timeout), for messages.
-constexpr const char* kBusyWait = "10 seconds";
 // How often a run opens the project again when an import replaced its files
-// while the run waited for them.
-constexpr int kOpenAttempts = 3;
+// while the run opened them or waited for them.
+constexpr int kOpenAttempts = 5;
+
+std::string Seconds(double seconds) {
+  const long whole = std::lround(seconds);
+  return std::to_string(whole) + (whole == 1 ? " second" : " seconds");
+}
 
 }  // namespace
 
-ProjectRun::ProjectRun(const std::string& dir) : dir_(dir) {
+void SayWaitingForRun(const std::string& dir, long pid) {
+  if (pid > 0)
+    std::fprintf(stderr, "zel: %s is in use by another run (pid %ld); waiting...\n", dir.c_str(),
+                 pid);
+  else
+    std::fprintf(stderr, "zel: %s is in use by another run; waiting...\n", dir.c_str());
+  std::fflush(stderr);
+}
+
+ProjectRun::ProjectRun(const std::string& dir, double wait_seconds)
+    : dir_(dir), wait_seconds_(wait_seconds < 0 ? RunWaitSeconds() : wait_seconds) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     Open();
     if (!started_ || !std_store_) return;
     // The run holds the files that are the project only if no import renamed
-    // new ones into place while it waited for the lock.
-    if (std_store_->IsStillAtPath() && (!flat_file_ || flat_file_->IsStillAtPath())) return;
+    // new ones into place (or is about to) while it waited for the lock.
+    // The marker first: while it is there a swap may be between its renames;
+    // once it is gone, a file replaced since the open no longer is at its path.
+    if (!PendingImport(dir_) && std_store_->IsStillAtPath() &&
+        (!flat_file_ || flat_file_->IsStillAtPath()))
+      return;
     if (owns_batch_) std_store_->RollbackBatch();
     started_ = false;
     StoreFile::Forget(std_store_->path());
@@ -40,40 +60,64 @@ void ProjectRun::Open() {
   std::error_code error;
   const fs::path std_path = fs::path(dir) / kStandardBasisStore;
   const fs::path flat_path = fs::path(dir) / kFlatFileName;
-  if (!fs::is_regular_file(std_path, error)) {
-    started_ = true;
-    return;
-  }
-  // A file that is not a store is no project: nothing to guard, and the
-  // library answers for it with its own message.
-  std_store_ = StoreFile::Open(std_path.string(), false);
-  if (!std_store_) {
-    started_ = true;
-    return;
-  }
-  // A flat file made here holds only the store's tables: the project reads
-  // the same with it as without it.
-  if (!fs::exists(flat_path, error) && !StoreFile::Open(flat_path.string(), true)) {
-    error_ = dir + ": cannot create " + kFlatFileName;
-    return;
-  }
-  flat_file_ = StoreFile::AttachTo(std_store_, flat_path.string());
-  // A flat file that is not a store cannot be written by anyone: the run
-  // guards "STD" alone, and the location-index card reports the file.
-  const bool flat_file_unusable = !flat_file_ && !StoreFile::Open(flat_path.string(), false);
-  if (!flat_file_ && !flat_file_unusable) {
-    error_ = dir + ": " + kFlatFileName + " cannot be opened with the project (" +
-             std_store_->last_error() + ")";
-    return;
+  const std::string in_use = dir + ": the project is in use by another process; waited " +
+                             Seconds(wait_seconds_) + " for it, nothing was changed";
+  {
+    // What a killed import left is cleared first. The files are opened after
+    // the lock is let go (their checks may wait for another process); the
+    // constructor opens them again should an import have swapped them in
+    // meanwhile.
+    {
+      ProjectDirLock lock(dir);
+      if (!lock.held() && fs::is_directory(dir, error)) {
+        busy_ = true;
+        error_ = in_use;
+        return;
+      }
+      if (lock.held()) TidyProjectDir(dir);
+    }
+    // The files' checks wait for another process as long as the run would.
+    ScopedRunWait wait(wait_seconds_);
+    OpenStatus status;
+    std_store_ = StoreFile::Open(std_path.string(), false, &status);
+    if (!std_store_) {
+      if (status.problem == OpenProblem::kMissing) {
+        started_ = true;  // no project: the library answers for it
+        return;
+      }
+      busy_ = status.problem == OpenProblem::kBusy;
+      damaged_ = !busy_;
+      error_ = busy_ ? in_use : status.message + "; nothing was changed";
+      return;
+    }
+    // A flat file made here holds only the store's tables: the project reads
+    // the same with it as without it.
+    if (!fs::exists(flat_path, error) && !fs::is_symlink(flat_path, error) &&
+        !StoreFile::Open(flat_path.string(), true, &status)) {
+      error_ = status.message + "; nothing was changed";
+      return;
+    }
+    flat_file_ = StoreFile::AttachTo(std_store_, flat_path.string());
+    if (!flat_file_) {
+      const std::string& why = std_store_->last_error();
+      busy_ = std_store_->LastFailureWasBusy();
+      // A flat file that is damaged or of the wrong type is named first.
+      damaged_ =
+          !busy_ && why.rfind(fs::absolute(flat_path, error).lexically_normal().string(), 0) == 0;
+      error_ = busy_      ? in_use
+               : damaged_ ? why + "; nothing was changed"
+                          : dir + ": " + kFlatFileName + " cannot be opened with the project (" +
+                                why + ")";
+      return;
+    }
   }
   // A run opened inside another run of this process (same connection) leaves
   // the batch to the outer one.
   owns_batch_ = !std_store_->InBatch();
-  if (!std_store_->BeginBatch()) {
+  if (!std_store_->BeginBatch(wait_seconds_, [&dir](long pid) { SayWaitingForRun(dir, pid); })) {
     busy_ = std_store_->LastFailureWasBusy();
-    error_ = busy_ ? dir + ": the project is in use by another process; waited " + kBusyWait +
-                         " for it, nothing was changed"
-                   : dir + ": the project cannot be written (" + std_store_->last_error() + ")";
+    error_ =
+        busy_ ? in_use : dir + ": the project cannot be written (" + std_store_->last_error() + ")";
     return;
   }
   started_ = true;
@@ -84,8 +128,26 @@ ProjectRun::~ProjectRun() { Rollback(); }
 bool ProjectRun::Commit() {
   if (!started_) return false;
   started_ = false;
+  changed_ = true;
   if (!std_store_ || !owns_batch_ || std_store_->CommitBatch()) return true;
   busy_ = std_store_->LastFailureWasBusy();
+  switch (std_store_->CommitOutcome()) {
+    case StoreFile::Outcome::kCommitted:
+      error_ = dir_ +
+               ": the project was changed: the run is complete in both files, but the "
+               "system reported a failure after the commit (" +
+               std_store_->last_error() +
+               "); the change may not survive a system crash or power cut until the disk has "
+               "written the directory";
+      return false;
+    case StoreFile::Outcome::kUnknown:
+      error_ = dir_ + ": the commit failed (" + std_store_->last_error() +
+               ") and whether the project was changed cannot be told; export it to see";
+      return false;
+    case StoreFile::Outcome::kNotChanged:
+      break;
+  }
+  changed_ = false;
   error_ = dir_ + ": the project could not be written; nothing was changed (" +
            std_store_->last_error() + ")";
   return false;

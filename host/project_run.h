@@ -9,9 +9,15 @@
 // exactly as they were; so does a run in which any write failed.
 //
 // A second process that opens a run on the same project while one is open
-// waits the store's busy timeout and then fails (Busy()). An import takes the
-// same lock to replace the project's files, so a run never writes into files
-// that an import has replaced: it opens the new ones.
+// says so on standard error ("zel: DIR is in use by another run (pid N);
+// waiting..."), waits up to its wait and then does not start (Busy()): a run
+// never writes outside its transaction. An import takes the same lock to
+// replace the project's files, so a run never writes into files that an
+// import has replaced: it opens the new ones.
+//
+// A project file that is damaged (not a store, fails SQLite's checks, another
+// schema) or of the wrong type (a directory, FIFO, device, a journal that is
+// not a regular file) is refused before anything is read (Damaged()).
 #pragma once
 
 #include <memory>
@@ -21,13 +27,18 @@ namespace zu {
 
 class StoreFile;
 
+// Says on standard error that dir is in use by the run of process pid (0:
+// unknown) and that this process waits for it.
+void SayWaitingForRun(const std::string& dir, long pid);
+
 class ProjectRun {
  public:
-  // Opens the run on the project in dir. A directory that holds no project
+  // Opens the run on the project in dir, waiting up to wait_seconds (below 0:
+  // RunWaitSeconds()) for another run. A directory that holds no project
   // gives a started run with nothing to guard (the library answers for a
   // missing project itself). A project without a flat file gets an empty one
   // first, so that a write open during the run finds it in the run.
-  explicit ProjectRun(const std::string& dir);
+  explicit ProjectRun(const std::string& dir, double wait_seconds = -1);
   ~ProjectRun();  // rolls back a run that was not committed
   ProjectRun(const ProjectRun&) = delete;
   ProjectRun& operator=(const ProjectRun&) = delete;
@@ -36,9 +47,13 @@ class ProjectRun {
   // opened or another process kept the project busy.
   bool Started() const { return started_; }
   bool Busy() const { return busy_; }
-  // Makes every write of the run durable. false (error(), project as before
-  // the run) when a write of the run failed or the commit failed.
+  bool Damaged() const { return damaged_; }
+  // Makes every write of the run durable. false (error()) when a write of the
+  // run failed or the commit failed; Changed() then tells whether the project
+  // was changed all the same (the failure came after the commit point, and
+  // error() says what may not be durable).
   bool Commit();
+  bool Changed() const { return changed_; }
   void Rollback();
   // What went wrong, a sentence naming the project directory.
   const std::string& error() const { return error_; }
@@ -49,8 +64,11 @@ class ProjectRun {
   std::string dir_;
   std::shared_ptr<StoreFile> std_store_;
   std::shared_ptr<StoreFile> flat_file_;
+  double wait_seconds_;
   bool started_ = false;
   bool busy_ = false;
+  bool damaged_ = false;
+  bool changed_ = false;
   bool owns_batch_ = false;
   std::string error_;
 };

@@ -2,14 +2,21 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string_view>
+#include <tuple>
 
 #include "host/fault_switch.h"
 
@@ -23,6 +30,7 @@ struct StoreFile::Connection {
   // A write of the open batch failed: the batch can only be rolled back.
   bool broken = false;
   std::string broken_reason;
+  bool broken_by_damage = false;  // a read found the store damaged, not a write that failed
   std::string attached_path;  // the file attached to this connection, if any
 
   explicit Connection(sqlite3* handle) : db(handle) {}
@@ -40,6 +48,7 @@ constexpr const char* kAttachedSchema = "attached";
 // The layout of every store file. Class codes and value kinds are written to
 // the files (ObjectClass, ValueKind) and must not change.
 constexpr const char* kSchema = R"sql(
+BEGIN;
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS objects(
   id INTEGER PRIMARY KEY,
@@ -58,10 +67,17 @@ CREATE TABLE IF NOT EXISTS fields(
   number REAL,
   units TEXT,
   PRIMARY KEY(object, seq)) WITHOUT ROWID;
+COMMIT;
 )sql";
 
-// How long a second process waits for a store that another one is writing.
-constexpr int kBusyTimeoutMs = 10000;
+// How long a second process waits for a store that another one holds
+// (SetRunWaitSeconds), in milliseconds.
+std::atomic<int> g_wait_ms{10000};
+// A commit waits for the readers that still read the old state; they end on
+// their own, so it waits longer than a run waits for a run.
+constexpr int kCommitWaitMs = 120000;
+// The meta key under which a batch leaves its token (see CommitBatch).
+constexpr const char* kRunTokenKey = "run";
 
 enum StatementSlot {
   kFindObject,
@@ -113,8 +129,12 @@ sqlite3* OpenDatabase(const std::string& path, int flags) {
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, g_wait_ms.load());
   sqlite3_extended_result_codes(db, 1);
+  // A batch keeps its changed pages in memory until the commit, however many:
+  // a page spilled to the file before would take the file's exclusive lock and
+  // lock every reader out for the rest of a long run.
+  sqlite3_exec(db, "PRAGMA cache_spill = OFF", nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -138,18 +158,138 @@ std::pair<unsigned long long, unsigned long long> IdentityOf(const std::string& 
   return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
 }
 
-// True when the schema of db holds the store tables.
-bool IsStore(sqlite3* db, const std::string& schema = "main") {
+using SchemaRows = std::vector<std::tuple<std::string, std::string, std::string, std::string>>;
+
+// The catalogue of schema in db, in name order; false (code in *rc) when it
+// cannot be read.
+bool ReadCatalogue(sqlite3* db, const std::string& schema, SchemaRows& rows, int* rc) {
+  rows.clear();
   sqlite3_stmt* statement = nullptr;
-  const std::string sql = Qualified(
-      "SELECT count(*) FROM {db}.sqlite_master WHERE name IN ('objects','fields')", schema);
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(statement);
-    return false;
+  const std::string sql =
+      Qualified("SELECT type, name, tbl_name, sql FROM {db}.sqlite_master ORDER BY name", schema);
+  *rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  if (*rc == SQLITE_OK) {
+    while ((*rc = sqlite3_step(statement)) == SQLITE_ROW)
+      rows.emplace_back(ColumnText(statement, 0), ColumnText(statement, 1),
+                        ColumnText(statement, 2), ColumnText(statement, 3));
+    if (*rc == SQLITE_DONE) *rc = SQLITE_OK;
   }
-  bool ok = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 2;
   sqlite3_finalize(statement);
-  return ok;
+  return *rc == SQLITE_OK;
+}
+
+// The catalogue that kSchema makes: a store's file holds exactly this.
+const SchemaRows& StoreCatalogue() {
+  static const SchemaRows rows = [] {
+    SchemaRows made;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open(":memory:", &db);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) ReadCatalogue(db, "main", made, &rc);
+    sqlite3_close(db);
+    return made;
+  }();
+  return rows;
+}
+
+bool IsBusyCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Checks that the file under schema in db is a sound store: SQLite reads it,
+// its tables are the store's, integrity_check finds nothing. kNone, or the problem
+// with a message naming path.
+OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string& path) {
+  OpenStatus status;
+  auto refuse = [&](OpenProblem problem, const std::string& what) {
+    status.problem = problem;
+    status.message = problem == OpenProblem::kBusy
+                         ? path + ": the project is busy: another process kept it locked for " +
+                               std::to_string(g_wait_ms.load() / 1000) + " seconds (" + what + ")"
+                         : path + " is damaged: " + what;
+    return status;
+  };
+  SchemaRows rows;
+  int rc = SQLITE_OK;
+  if (!ReadCatalogue(db, schema, rows, &rc))
+    return refuse(IsBusyCode(rc) ? OpenProblem::kBusy : OpenProblem::kDamaged, sqlite3_errstr(rc));
+  if (rows != StoreCatalogue())
+    return refuse(OpenProblem::kDamaged, "its tables are not those of a store");
+  sqlite3_stmt* statement = nullptr;
+  const std::string sql = Qualified("PRAGMA {db}.integrity_check(1)", schema);
+  rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  std::string verdict;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+      verdict = ColumnText(statement, 0);
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_OK)
+    return refuse(IsBusyCode(rc) ? OpenProblem::kBusy : OpenProblem::kDamaged, sqlite3_errstr(rc));
+  if (verdict != "ok") return refuse(OpenProblem::kDamaged, "SQLite's check found: " + verdict);
+  // Values of a kind no write of this store makes: a run would drop such a
+  // field without a word, and an export could not write it. (A number that
+  // is none is refused where it is read: in a run, or by an export; a
+  // database made elsewhere may hold one, and the run then says which value
+  // it could not store.)
+  const std::string values = Qualified(
+      "SELECT o.class, o.type, o.name, f.name FROM {db}.fields f LEFT JOIN {db}.objects o ON "
+      "o.id = f.object WHERE f.kind NOT IN (1, 2, 3) LIMIT 1",
+      schema);
+  rc = sqlite3_prepare_v2(db, values.c_str(), -1, &statement, nullptr);
+  std::string bad;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+      bad = "the field \"" + ColumnText(statement, 3) + "\" of object \"" +
+            ColumnText(statement, 2) + "\" (class " + ColumnText(statement, 0) + ", type " +
+            ColumnText(statement, 1) + ") holds a value of a kind this store does not write";
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_OK)
+    return refuse(IsBusyCode(rc) ? OpenProblem::kBusy : OpenProblem::kDamaged, sqlite3_errstr(rc));
+  if (!bad.empty()) return refuse(OpenProblem::kDamaged, bad);
+  return status;
+}
+
+// What is wrong with the kind of file at path, or "" for a regular file. A
+// FIFO would block the open for ever; a directory or device is no store.
+std::string WrongFileType(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return "";
+  if (S_ISDIR(info.st_mode)) return "a directory";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Checks the kinds of path and of the journal SQLite would open beside it.
+OpenStatus CheckFileTypes(const std::string& path) {
+  OpenStatus status;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    status.problem = OpenProblem::kMissing;
+    status.message = path + ": no such store";
+    return status;
+  }
+  std::string wrong = WrongFileType(info);
+  if (!wrong.empty()) {
+    status.problem = OpenProblem::kWrongType;
+    status.message = path + " is " + wrong + ", not a store file";
+    return status;
+  }
+  const std::string journal = path + "-journal";
+  if (lstat(journal.c_str(), &info) == 0 &&
+      !(wrong = S_ISLNK(info.st_mode) ? "a symbolic link" : WrongFileType(info)).empty()) {
+    status.problem = OpenProblem::kWrongType;
+    status.message = journal + " is " + wrong + ", not a journal: " + path + " is not opened";
+  }
+  return status;
 }
 
 // True when the file of schema keeps a rollback journal: only then does SQLite
@@ -182,25 +322,68 @@ StoreFile::~StoreFile() {
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
 }
 
-std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create) {
+void SetRunWaitSeconds(double seconds) {
+  const double ms = std::clamp(seconds, 0.0, 24.0 * 3600.0) * 1000.0;
+  g_wait_ms.store(static_cast<int>(ms));
+}
+
+double RunWaitSeconds() { return g_wait_ms.load() / 1000.0; }
+
+long StoreLockHolder(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return 0;
+  // SQLite's lock bytes: pending, reserved, then the shared range.
+  constexpr unsigned long long kPendingByte = 0x40000000ULL;
+  constexpr unsigned long long kLastSharedByte = kPendingByte + 2 + 510 - 1;
+  char device[64];
+  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const long self = static_cast<long>(getpid());
+  while (std::getline(locks, line)) {
+    if (line.find("->") != std::string::npos) continue;  // a waiter, not a holder
+    std::istringstream fields(line);
+    std::string id, kind, advisory, mode, file, start, end;
+    long pid = 0;
+    if (!(fields >> id >> kind >> advisory >> mode >> pid >> file >> start >> end)) continue;
+    if (mode != "WRITE" || file != device || pid == self) continue;
+    const unsigned long long first = std::strtoull(start.c_str(), nullptr, 10);
+    if (first >= kPendingByte && first <= kLastSharedByte) return pid;
+  }
+  return 0;
+}
+
+std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create,
+                                           OpenStatus* status) {
+  OpenStatus local;
+  OpenStatus& result = status ? *status : local;
+  result = {};
   const std::string key = CanonicalPath(path);
   std::lock_guard<std::mutex> lock(RegistryMutex());
   auto found = Registry().find(key);
   if (found != Registry().end()) return found->second;
 
-  std::error_code error;
-  const bool exists = std::filesystem::is_regular_file(key, error);
+  result = CheckFileTypes(key);
+  const bool exists = result.problem != OpenProblem::kMissing;
+  if (result.problem == OpenProblem::kWrongType) return nullptr;
   if (!exists && !create) return nullptr;
+  result = {};
   const auto identity = IdentityOf(key);
   sqlite3* db = OpenDatabase(key, SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE));
-  if (db == nullptr) return nullptr;
+  if (db == nullptr) {
+    result = {OpenProblem::kFailed, key + ": cannot be opened for writing"};
+    return nullptr;
+  }
   if (!exists) {
     if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      result = {OpenProblem::kFailed, key + ": cannot be created (" + sqlite3_errmsg(db) + ")"};
       sqlite3_close(db);
+      std::error_code error;
       std::filesystem::remove(key, error);
       return nullptr;
     }
-  } else if (!IsStore(db)) {
+  } else if ((result = CheckStore(db, "main", key)).problem != OpenProblem::kNone) {
     sqlite3_close(db);
     return nullptr;
   }
@@ -238,9 +421,8 @@ std::shared_ptr<StoreFile> StoreFile::AttachTo(const std::shared_ptr<StoreFile>&
     host->last_error_ = "attach: " + key + " is in a batch";
     return nullptr;
   }
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(key, error)) {
-    host->last_error_ = "attach: no store " + key;
+  if (const OpenStatus kinds = CheckFileTypes(key); kinds.problem != OpenProblem::kNone) {
+    host->last_error_ = kinds.message;
     return nullptr;
   }
   const auto identity = IdentityOf(key);
@@ -254,9 +436,17 @@ std::shared_ptr<StoreFile> StoreFile::AttachTo(const std::shared_ptr<StoreFile>&
   sqlite3_finalize(attach);
   if (!ok) {
     host->Fail("attach");
+    if (!host->last_busy_) host->last_error_ = key + " is damaged: " + sqlite3_errmsg(host->db_);
     return nullptr;
   }
-  if (!IsStore(host->db_, kAttachedSchema) || !KeepsRollbackJournal(host->db_, "main") ||
+  if (const OpenStatus check = CheckStore(host->db_, kAttachedSchema, key);
+      check.problem != OpenProblem::kNone) {
+    host->last_error_ = check.message;
+    host->last_busy_ = check.problem == OpenProblem::kBusy;
+    host->Exec((std::string("DETACH DATABASE ") + kAttachedSchema).c_str());
+    return nullptr;
+  }
+  if (!KeepsRollbackJournal(host->db_, "main") ||
       !KeepsRollbackJournal(host->db_, kAttachedSchema)) {
     host->last_error_ = "attach: " + key + " is not a store that can be committed with " + host->path_;
     host->Exec((std::string("DETACH DATABASE ") + kAttachedSchema).c_str());
@@ -278,12 +468,17 @@ std::shared_ptr<StoreFile> StoreFile::CreateFresh(const std::string& path) {
   std::error_code error;
   std::filesystem::remove(path, error);
   std::filesystem::remove(path + "-journal", error);
-  sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // A link planted at the staging name between the removal and the open is
+  // refused, never written through.
+  sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
   if (db == nullptr) return nullptr;
   if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;
   }
+  // No one reads a file that is being built: its pages may go to the file
+  // before the commit, and its memory stays small however large the import.
+  sqlite3_exec(db, "PRAGMA cache_spill = ON", nullptr, nullptr, nullptr);
   std::shared_ptr<StoreFile> store(new StoreFile(path, std::make_shared<Connection>(db), "main"));
   store->identity_ = IdentityOf(path);
   return store;
@@ -439,12 +634,16 @@ std::vector<std::pair<int, std::string>> StoreFile::Objects(ObjectClass cls) {
   return objects;
 }
 
-bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields) {
+bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::string* damage) {
   fields.clear();
   sqlite3_stmt* s = Prepare(
       kLoadFields, "SELECT name, kind, text, number, units FROM {db}.fields WHERE object = ?1 ORDER BY seq");
   if (s == nullptr) return false;
   sqlite3_bind_int64(s, 1, id);
+  std::string found;
+  auto note = [&](const std::string& name, const char* what) {
+    if (found.empty()) found = "the field \"" + name + "\" " + what;
+  };
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     Value value;
@@ -454,21 +653,37 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields) {
         break;
       case ValueKind::kNumber: {
         // SQLite keeps no NaN: a stored NaN reads back as NULL.
-        const double number = sqlite3_column_type(s, 3) == SQLITE_NULL
-                                  ? std::numeric_limits<double>::quiet_NaN()
-                                  : sqlite3_column_double(s, 3);
+        const bool missing = sqlite3_column_type(s, 3) == SQLITE_NULL;
+        const double number =
+            missing ? std::numeric_limits<double>::quiet_NaN() : sqlite3_column_double(s, 3);
+        if (!std::isfinite(number)) note(ColumnText(s, 0), "holds no finite number");
         value = Value::Number(number, ColumnText(s, 4));
         break;
       }
-      case ValueKind::kList:
-        value = Value::List(ListFromText(ColumnText(s, 2)).value_or(std::vector<std::string>{}));
+      case ValueKind::kList: {
+        auto list = ListFromText(ColumnText(s, 2));
+        if (!list) note(ColumnText(s, 0), "holds a list that does not read back");
+        value = Value::List(std::move(list).value_or(std::vector<std::string>{}));
         break;
+      }
       default:
+        note(ColumnText(s, 0), "is of a kind this store does not write");
         continue;  // a kind this store does not know is not a value
     }
     fields.emplace_back(ColumnText(s, 0), std::move(value));
   }
   sqlite3_reset(s);
+  if (!found.empty()) {
+    if (damage && damage->empty()) *damage = found;
+    // A run must not write back what it could not read whole: the field
+    // would be lost without a word. The run fails and changes nothing.
+    Connection& connection = *connection_;
+    if (connection.batch && !connection.broken) {
+      connection.broken = true;
+      connection.broken_by_damage = true;
+      connection.broken_reason = path_ + " is damaged: " + found;
+    }
+  }
   return rc == SQLITE_DONE || Fail("read");
 }
 
@@ -578,35 +793,129 @@ bool StoreFile::SetMeta(const std::string& key, const std::string& value) {
 
 bool StoreFile::InBatch() const { return connection_->batch; }
 
-bool StoreFile::BeginBatch() {
+bool StoreFile::BeginRead() {
+  if (connection_->batch || !sqlite3_get_autocommit(db_)) return true;
+  if (!Exec("BEGIN")) return false;
+  // A deferred transaction takes its lock at its first read.
+  const std::string sql = Qualified("SELECT count(*) FROM {db}.meta", schema_);
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (rc == SQLITE_ROW) return true;
+  Fail("read");
+  const std::string error = last_error_;
+  const bool busy = last_busy_;
+  Exec("ROLLBACK");
+  last_error_ = error;
+  last_busy_ = busy;
+  return false;
+}
+
+void StoreFile::EndRead() {
+  if (!connection_->batch && !sqlite3_get_autocommit(db_)) Exec("COMMIT");
+}
+
+bool StoreFile::BeginBatch(double wait_seconds, const std::function<void(long pid)>& on_wait) {
   Connection& connection = *connection_;
   if (connection.batch) return true;
+  const int wait_ms = wait_seconds < 0 ? g_wait_ms.load()
+                                       : static_cast<int>(std::min(wait_seconds, 86400.0) * 1000);
   // IMMEDIATE takes the write lock of every attached file now, so that a
   // second writer waits here, before it has read anything it would change.
-  if (!Exec("BEGIN IMMEDIATE")) return false;
+  // The first try does not wait, so that a waiting run can say so.
+  sqlite3_busy_timeout(db_, 0);
+  bool ok = Exec("BEGIN IMMEDIATE");
+  if (!ok && last_busy_ && wait_ms > 0) {
+    if (on_wait) on_wait(StoreLockHolder(path_));
+    sqlite3_busy_timeout(db_, wait_ms);
+    ok = Exec("BEGIN IMMEDIATE");
+  }
+  sqlite3_busy_timeout(db_, g_wait_ms.load());
+  if (!ok) return false;
   connection.batch = true;
   connection.broken = false;
+  connection.broken_by_damage = false;
   connection.broken_reason.clear();
+  // Unique to this batch: read back after a failed commit, it tells whether
+  // the commit happened all the same.
+  batch_token_ = std::to_string(getpid()) + "-" +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                 std::to_string(reinterpret_cast<std::uintptr_t>(this));
   return true;
 }
 
 bool StoreFile::CommitBatch() {
   Connection& connection = *connection_;
+  commit_outcome_ = Outcome::kCommitted;
   if (!connection.batch) return true;
   if (connection.broken) {
     const std::string reason = connection.broken_reason;
+    const bool damage = connection.broken_by_damage;
     RollbackBatch();
-    last_error_ = "a write of the run failed: " + reason;
+    last_error_ =
+        (damage ? "the run read a damaged store: " : "a write of the run failed: ") + reason;
+    commit_outcome_ = Outcome::kNotChanged;
     return false;
   }
-  if (!Exec("COMMIT")) {
-    const std::string reason = last_error_;
-    RollbackBatch();
-    last_error_ = reason;
-    return false;
+  // The token goes into the batch at its end; it is not a write of the run
+  // (the fault switches do not count it).
+  sqlite3_stmt* token = nullptr;
+  const std::string sql =
+      Qualified("INSERT OR REPLACE INTO {db}.meta(key, value) VALUES(?1, ?2)", schema_);
+  bool ok = sqlite3_prepare_v2(db_, sql.c_str(), -1, &token, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_bind_text(token, 1, kRunTokenKey, -1, SQLITE_STATIC);
+    BindText(token, 2, batch_token_);
+    ok = sqlite3_step(token) == SQLITE_DONE;
   }
-  connection.batch = false;
-  return true;
+  if (!ok) Fail("write");
+  sqlite3_finalize(token);
+  sqlite3_busy_timeout(db_, std::max(g_wait_ms.load(), kCommitWaitMs));
+  if (ok) ok = Exec("COMMIT");
+  sqlite3_busy_timeout(db_, g_wait_ms.load());
+  if (ok) {
+    connection.batch = false;
+    return true;
+  }
+  const std::string reason = last_error_;
+  RollbackBatch();
+  last_error_ = reason;
+  // What the file holds now, as the next process will read it (a fresh
+  // connection rolls back what a failed commit left in its journal): the
+  // token of this batch only if the commit passed its commit point.
+  commit_outcome_ = Outcome::kUnknown;
+  sqlite3* fresh = OpenDatabase(path_, SQLITE_OPEN_READWRITE);
+  sqlite3_stmt* read = nullptr;
+  if (fresh && sqlite3_prepare_v2(fresh, "SELECT value FROM meta WHERE key = ?1", -1, &read,
+                                  nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(read, 1, kRunTokenKey, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(read);
+    if (rc == SQLITE_ROW)
+      commit_outcome_ =
+          ColumnText(read, 0) == batch_token_ ? Outcome::kCommitted : Outcome::kNotChanged;
+    else if (rc == SQLITE_DONE)
+      commit_outcome_ = Outcome::kNotChanged;
+  }
+  sqlite3_finalize(read);
+  sqlite3_close(fresh);
+  // The file could not be read back because its journal could not be played
+  // back here (the same fault as the commit's, say a full disk). A journal
+  // that is still hot is played back by the next process that opens the file:
+  // for a file alone while it exists; for files committed together while the
+  // super-journal ("-mj" beside the main file) does too.
+  if (commit_outcome_ == Outcome::kUnknown) {
+    std::error_code error;
+    const std::filesystem::path main_path = path_;  // a batch is committed on its main file
+    const std::string super_prefix = main_path.filename().string() + "-mj";
+    bool super_journal = false;
+    for (const auto& entry : std::filesystem::directory_iterator(main_path.parent_path(), error))
+      if (entry.path().filename().string().rfind(super_prefix, 0) == 0) super_journal = true;
+    const bool hot = std::filesystem::file_size(path_ + "-journal", error) > 0 && !error;
+    if (hot && (connection_->attached_path.empty() || super_journal))
+      commit_outcome_ = Outcome::kNotChanged;
+  }
+  return false;
 }
 
 void StoreFile::RollbackBatch() {
@@ -615,6 +924,7 @@ void StoreFile::RollbackBatch() {
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   connection.batch = false;
   connection.broken = false;
+  connection.broken_by_damage = false;
   connection.broken_reason.clear();
 }
 

@@ -11,9 +11,18 @@
 // Files are opened once per process and shared by every handle on them. A file
 // attached to another (AttachTo) shares its connection and its batch, so that
 // one transaction covers both files and commits them together.
+//
+// Opening an existing file checks it before anything reads it: a regular file
+// (never a directory, FIFO or device, which would hang or fail later), with no
+// journal beside it that is not a regular file, that SQLite opens, whose
+// tables are exactly those this store writes, and that passes SQLite's
+// integrity_check (quick_check would miss a row that disagrees with its index,
+// which made runs lose writes). A file that fails is refused as damaged, never
+// read as empty.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,11 +38,53 @@ namespace zu {
 
 using Field = std::pair<std::string, Value>;
 
+// How long a process waits for a store that another process holds (a run's
+// lock, a commit in progress), in seconds. Default 10; read by every open and
+// by BeginBatch. Values below 0 count as 0.
+void SetRunWaitSeconds(double seconds);
+double RunWaitSeconds();
+
+// Sets the wait for its scope (a command's own --wait), then puts back the
+// one before.
+class ScopedRunWait {
+ public:
+  explicit ScopedRunWait(double seconds) : previous_(RunWaitSeconds()) {
+    SetRunWaitSeconds(seconds);
+  }
+  ~ScopedRunWait() { SetRunWaitSeconds(previous_); }
+  ScopedRunWait(const ScopedRunWait&) = delete;
+  ScopedRunWait& operator=(const ScopedRunWait&) = delete;
+
+ private:
+  double previous_;
+};
+
+// Why StoreFile::Open gave no store.
+enum class OpenProblem {
+  kNone,
+  kMissing,    // no file at the path (and not asked to create one)
+  kWrongType,  // the path, or its journal, is not a regular file
+  kDamaged,    // not a store: SQLite refuses it, its tables are not the store's,
+               // or it fails integrity_check
+  kBusy,       // another process kept it locked for the whole wait
+  kFailed,     // the system refused to open or create it (permissions, ...)
+};
+struct OpenStatus {
+  OpenProblem problem = OpenProblem::kNone;
+  std::string message;  // a sentence naming the file, empty when kNone
+};
+
+// The process id of another process that holds a write lock on the store at
+// path (a run, or a commit), 0 when none is found. Linux only (/proc/locks).
+long StoreLockHolder(const std::string& path);
+
 class StoreFile {
  public:
   // The shared store at path. create: make the file (and its tables) when it is
-  // missing. nullptr when the file is missing (and !create) or is not a store.
-  static std::shared_ptr<StoreFile> Open(const std::string& path, bool create);
+  // missing. nullptr when the file is missing (and !create), fails the checks
+  // above, or stayed locked for the whole wait; *status (when given) says which.
+  static std::shared_ptr<StoreFile> Open(const std::string& path, bool create,
+                                         OpenStatus* status = nullptr);
   // Creates a new, empty store at path, replacing any file there (not shared:
   // used to build a store before it is swapped in).
   static std::shared_ptr<StoreFile> CreateFresh(const std::string& path);
@@ -75,7 +126,12 @@ class StoreFile {
   // (type, name) of every object of a class, in the order they were made.
   std::vector<std::pair<int, std::string>> Objects(ObjectClass cls);
 
-  bool LoadFields(std::int64_t id, std::vector<Field>& fields);
+  // The object's fields, in order. A field that the store cannot have written
+  // (a kind it does not know, a number that is not one, a list text that does
+  // not parse) is left out, and named in damage (the first one) when given;
+  // inside a batch it also breaks the batch, which can then only be rolled
+  // back.
+  bool LoadFields(std::int64_t id, std::vector<Field>& fields, std::string* damage = nullptr);
   // Replaces the object's fields.
   bool SaveFields(std::int64_t id, const std::vector<Field>& fields);
   bool DeleteObject(std::int64_t id);
@@ -86,15 +142,24 @@ class StoreFile {
   bool SetMeta(const std::string& key, const std::string& value);
 
   // One transaction on the file's connection (and the file attached to it).
-  // Waits the busy timeout for another process that is writing; false (with
-  // last_error) when it still writes then.
-  bool BeginBatch();
-  // Makes every write of the batch durable. false, with the file as it was
-  // before BeginBatch and the reason in last_error, when a write of the batch
-  // failed or the commit itself failed.
+  // When another process holds the lock, calls on_wait (with its process id,
+  // 0 when unknown) once and waits up to wait_seconds (default RunWaitSeconds);
+  // false (with last_error, LastFailureWasBusy) when it still holds it then.
+  bool BeginBatch(double wait_seconds = -1, const std::function<void(long pid)>& on_wait = {});
+  // Makes every write of the batch durable. false, with the reason in
+  // last_error, when a write of the batch failed or the commit itself failed;
+  // CommitOutcome() then tells whether the file was changed all the same (a
+  // failure after the commit point, such as a failed sync of the directory).
   bool CommitBatch();
+  enum class Outcome { kCommitted, kNotChanged, kUnknown };
+  Outcome CommitOutcome() const { return commit_outcome_; }
   void RollbackBatch();
   bool InBatch() const;
+  // A read transaction on the file's connection: every read until EndRead
+  // sees one committed state, and no commit of another process can pass it.
+  // false (last_error, LastFailureWasBusy) when the file stayed locked.
+  bool BeginRead();
+  void EndRead();
   // True when the other process's lock was the reason of the last failure.
   bool LastFailureWasBusy() const { return last_busy_; }
 
@@ -120,6 +185,8 @@ class StoreFile {
   std::vector<sqlite3_stmt*> statements_;
   std::string last_error_;
   bool last_busy_ = false;
+  Outcome commit_outcome_ = Outcome::kCommitted;
+  std::string batch_token_;  // written into the batch: found after a failed commit = committed
 };
 
 }  // namespace zu

@@ -8,7 +8,7 @@ _zel_global_options="--help --version --cache-dir --host-log --no-checks"
 
 # The options of each command (for `project` and `relocdb`: their subcommands).
 _zel_command_options() {
-  local run="--report --changes --review --dry-run --strict --quiet"
+  local run="--report --changes --review --dry-run --strict --quiet --wait"
   case "$1" in
     relocate) echo "--plant --engr --retain-schedule --retain-constr-escalation --retain-engr-escalation $run" ;;
     scale) echo "--money --manhours --capacity --civil-option --engineering-option $run" ;;
@@ -18,6 +18,7 @@ _zel_command_options() {
     currency) echo "--project" ;;
     std-voltage) echo "--from --to --units --user" ;;
     "relocdb check") echo "--format" ;;
+    "project import") echo "--wait" ;;
   esac
 }
 
@@ -38,7 +39,7 @@ _zel() {
     case "${words[i]}" in
       --cache-dir) cache_dir="${words[i + 1]}"; ((i++)) ;;
       --cache-dir=*) cache_dir="${words[i]#--cache-dir=}" ;;
-      --host-log | --report | --changes | --review | --html | --output | -o | --plant | --engr | \
+      --host-log | --report | --changes | --review | --html | --output | -o | --wait | --plant | --engr | \
         --money | --manhours | --capacity | --civil-option | --engineering-option | --sort | \
         --format | --chart | --project | \
         --from | --to | --units | --user) ((i++)) ;;

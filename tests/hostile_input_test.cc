@@ -10,6 +10,7 @@
 // undefined arithmetic ends the zel process and so fails the status checks.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -441,26 +442,108 @@ TEST_F(HostileInputTest, ProjectAndScenarioNamesLongerThanTheirBuffers) {
   ExpectSoundStores();
 }
 
-TEST_F(HostileInputTest, ProjectFilesThatAreNotStores) {
+// Truncates the file at path to its first bytes.
+void Truncate(const std::string& path, std::size_t bytes) {
+  WriteFile(path, ReadFile(path).substr(0, bytes));
+}
+
+// Runs one SQL statement on the store file at path, outside the store's code.
+void Sql(const std::string& path, const char* statement) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST_F(HostileInputTest, ProjectFilesThatAreNotStoresAreRefusedAsDamaged) {
+  // Each case spoils one file of the project; every command that opens it
+  // refuses it with exit 1, naming the file and what is wrong, without hanging
+  // on a FIFO and without changing anything.
+  static const struct {
+    const char* name;
+    const char* file;  // the spoiled file, named in the message
+    std::function<void(const std::string& path)> spoil;
+    const char* says;  // the message after the file's path
+  } kCases[] = {
+      {"flat file of text", "INDEXING.DAT",
+       [](const std::string& p) { WriteFile(p, "not a store"); },
+       " is damaged: file is not a database"},
+      {"empty flat file", "INDEXING.DAT", [](const std::string& p) { WriteFile(p, ""); },
+       " is damaged: its tables are not those of a store"},
+      {"flat file a directory", "INDEXING.DAT",
+       [](const std::string& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+       },
+       " is a directory, not a store file"},
+      {"store of text", "STD", [](const std::string& p) { WriteFile(p, "not a store either"); },
+       " is damaged: file is not a database"},
+      {"store cut short", "STD",
+       [](const std::string& p) { Truncate(p, std::filesystem::file_size(p) / 2); },
+       " is damaged: "},
+      {"store with a column renamed", "STD",
+       [](const std::string& p) { Sql(p, "ALTER TABLE fields RENAME COLUMN units TO unit"); },
+       " is damaged: its tables are not those of a store"},
+      {"store with a table more", "STD",
+       [](const std::string& p) { Sql(p, "CREATE TABLE extra(x)"); },
+       " is damaged: its tables are not those of a store"},
+      {"store a FIFO", "STD",
+       [](const std::string& p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+       },
+       " is a FIFO, not a store file"},
+      {"journal a FIFO", "STD-journal",
+       [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       " is a FIFO, not a journal: "},
+      {"flat file's journal a directory", "INDEXING.DAT-journal",
+       [](const std::string& p) { std::filesystem::create_directory(p); },
+       " is a directory, not a journal: "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Project());
+    ASSERT_NO_FATAL_FAILURE(Import(*database_, *project_));
+    const std::string path = Project() + "/" + c.file;
+    ASSERT_NO_FATAL_FAILURE(c.spoil(path));
+    const bool regular = std::filesystem::is_regular_file(path);
+    const std::string before = regular ? ReadFile(path) : "";
+    const std::string expected = "zel: " + path + c.says;
+    for (const RunResult& run : {Relocate(), Scale()}) {
+      EXPECT_EQ(run.status, 1) << run.err;
+      const std::string line = LastLine(run.err);
+      EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
+      EXPECT_NE(line.find("; nothing was changed"), std::string::npos) << line;
+    }
+    const RunResult exported = RunZel({"project", "export", Project()});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.out, "");
+    EXPECT_EQ(exported.err.rfind(expected, 0), 0u) << exported.err;
+    // The readers of "STD" alone.
+    if (std::string(c.file).rfind("STD", 0) == 0) {
+      const RunResult multipliers = Multipliers();
+      EXPECT_EQ(multipliers.status, 1);
+      EXPECT_EQ(multipliers.err.rfind(expected, 0), 0u) << multipliers.err;
+    }
+    if (regular) EXPECT_EQ(ReadFile(path), before);
+  }
+  // An import replaces a damaged project; it refuses, before it replaces
+  // anything, a file in the way that no rename can replace.
+  std::filesystem::remove_all(Project());
   ASSERT_NO_FATAL_FAILURE(Import(*database_, *project_));
-  // A flat file that is no store: the relocation of "STD" goes on, the file
-  // is left as it was.
-  WriteFile(Project() + "/INDEXING.DAT", "not a store");
-  RunResult run = Relocates();
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(Project() + "/INDEXING.DAT"), "not a store");
-  EXPECT_NE(ExportOf(Project()), original_);
-  // A standard-basis store that is no store: no project.
-  WriteFile(Project() + "/STD", "not a store either");
-  const std::string no_project =
-      "zel: " + Project() + ": no project here (no standard-basis store STD that opens)\n";
-  run = Run({"relocate", Project(), "--plant", "GERMANY", "--engr", "UNITED KINGDOM"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, no_project);
-  EXPECT_EQ(ReadFile(Project() + "/STD"), "not a store either");
-  run = Scale();
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, no_project);
+  WriteFile(Project() + "/STD", "not a store");
+  const RunResult fresh = RunZel({"project", "import", Project(), zel_test::kSampleProject});
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  const std::string store_before = ReadFile(Project() + "/STD");
+  std::filesystem::remove(Project() + "/INDEXING.DAT");
+  std::filesystem::create_directory(Project() + "/INDEXING.DAT");
+  const RunResult refused = RunZel({"project", "import", Project(), "-"}, project_->dump());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "zel: <stdin>: " + Project() + "/INDEXING.DAT is a directory and cannot be replaced\n");
+  EXPECT_TRUE(ReadFile(Project() + "/STD") == store_before)
+      << "the import replaced STD before it refused";
 }
 
 // ---- location names ----
@@ -521,6 +604,19 @@ TEST_F(HostileInputTest, LocationNamesWithQuotesSqlAnd8BitBytes) {
 
 // ---- interchange files ----
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+// The place of the innermost of n nested containers under one key each.
+std::string Path(const std::string& step, int n) {
+  std::string place = step;
+  for (int i = 1; i < n; ++i) place += "/" + step;
+  return place;
+}
+std::string Zeros(int n) { return Path("0", n); }
+
 TEST_F(HostileInputTest, InterchangeFilesThatAreNotWellFormed) {
   static const struct {
     std::string text;
@@ -533,7 +629,11 @@ TEST_F(HostileInputTest, InterchangeFilesThatAreNotWellFormed) {
        "syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: "
        "'\"\xff'"},
       {std::string(100000, '[') + std::string(100000, ']'),
-       "<stdin>: a project file is a JSON object"},
+       "<stdin>: " + Zeros(127) + ": nested deeper than 128 levels"},
+      {std::string(110000, '[') + std::string(110000, ']'),
+       "<stdin>: " + Zeros(127) + ": nested deeper than 128 levels"},
+      {Repeat("{\"a\":", 30000) + "1" + std::string(30000, '}'),
+       "<stdin>: " + Path("a", 127) + ": nested deeper than 128 levels"},
       {R"({"records": {"99999999999": {}}})",
        "<stdin>: records/99999999999: the type code \"99999999999\" is not a number"},
       {R"({"records": {"-1": {}}})", "<stdin>: records/-1: the type code \"-1\" is not a number"},

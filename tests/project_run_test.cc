@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -291,30 +292,98 @@ TEST_F(ProjectCommandRunTest, AFullDiskLeavesTheProjectAsItWasAndFails) {
   }
 }
 
+TEST_F(ProjectCommandRunTest, AFailureAfterTheCommitPointSaysTheProjectWasChanged) {
+  // The directory's sync after the super-journal is deleted (the commit point
+  // of a run over both files) reports EIO: the run is committed, and the
+  // command says so instead of "nothing was changed".
+  for (const char* command : {"relocate", "scale"}) {
+    SCOPED_TRACE(command);
+    const std::string completed_dir = FreshProject(std::string(command) + "-completed");
+    ASSERT_EQ(Command(command, completed_dir).status, 0);
+    const std::string dir = FreshProject(command);
+    RunResult run;
+    {
+      ScopedEnv fault("ZEL_FAULT_DIR_SYNC_EIO", "1");
+      run = Command(command, dir);
+    }
+    EXPECT_EQ(run.status, 1);
+    const std::string line = LastLine(run.err);
+    EXPECT_EQ(line.rfind("zel: " + dir +
+                             ": the project was changed: the run is complete in both files, but "
+                             "the system reported a failure after the commit (COMMIT: disk I/O "
+                             "error); the change may not survive",
+                         0),
+              0u)
+        << line;
+    EXPECT_EQ(run.err.find("nothing was changed"), std::string::npos) << run.err;
+    EXPECT_EQ(ExportOf(dir), ExportOf(completed_dir));
+  }
+}
+
 TEST_F(ProjectCommandRunTest, ASecondProcessWaitsABoundedTimeAndFails) {
   const std::string dir = FreshProject();
   {
     zu::ProjectRun holder(dir);
     ASSERT_TRUE(holder.Started()) << holder.error();
-    for (const char* command : {"relocate", "scale"}) {
-      const RunResult run = Command(command, dir);
-      EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, "zel: " + dir +
-                             ": the project is in use by another process; waited 10 seconds for "
-                             "it, nothing was changed\n");
-    }
+    const std::string waiting = "zel: " + dir + " is in use by another run (pid " +
+                                std::to_string(getpid()) + "); waiting...\n";
+    auto in_use = [&](const char* seconds) {
+      return "zel: " + dir + ": the project is in use by another process; waited " + seconds +
+             " for it, nothing was changed\n";
+    };
+    // The default wait, and a wait given on the command line.
+    RunResult run = Relocate(dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, waiting + in_use("10 seconds"));
+    run = RunZel({"--cache-dir", Cache(), "scale", dir, "--money", "1.25", "--manhours", "0.8",
+                  "--capacity", "2", "--wait", "1"},
+                 "", tmp_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, waiting + in_use("1 second"));
     // An import does not swap the files out from under a run either.
-    const RunResult import = RunZel({"project", "import", dir, zel_test::kSampleProject});
-    EXPECT_EQ(import.status, 2);
-    EXPECT_EQ(import.err, "zel: " + zel_test::kSampleProject + ": " + dir +
-                              ": the project is in use by another process; waited 10 seconds for "
-                              "it, nothing was changed\n");
+    const RunResult import =
+        RunZel({"project", "import", dir, zel_test::kSampleProject, "--wait", "1"});
+    EXPECT_EQ(import.status, 1);
+    EXPECT_EQ(import.err,
+              waiting + "zel: " + zel_test::kSampleProject + ": " + in_use("1 second").substr(5));
     EXPECT_EQ(ExportOf(dir), *original_);
   }
   // Free again, the project relocates.
   const RunResult run = Relocate(dir);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(ExportOf(dir), *original_);
+}
+
+TEST_F(ProjectCommandRunTest, ReadersOfAProjectLockedForTheirWholeWaitSayItIsBusy) {
+  // A process holds the exclusive lock of "STD" (as a commit does, or a
+  // writer of another make that spills its pages) for longer than a reader
+  // waits: every reader says the project is busy, never that there is none.
+  const std::string dir = FreshProject();
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/STD").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::vector<std::vector<std::string>> readers = {
+      {"project", "export", dir},
+      {"--cache-dir", Cache(), "multipliers", dir, "--plant", "36", "--engr", "41"},
+      {"--cache-dir", Cache(), "compare", dir},
+      {"--cache-dir", Cache(), "currency", "GERMANY", "--project", dir}};
+  std::vector<std::future<RunResult>> runs;
+  for (const auto& args : readers)
+    runs.push_back(std::async(std::launch::async, [args] { return RunZel(args); }));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(readers[i][readers[i][0] == "project" ? 1 : 2]);
+    const RunResult run = runs[i].get();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("zel: " + dir +
+                           "/STD: the project is busy: another process kept it locked for 10 "
+                           "seconds (database is locked)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("no project"), std::string::npos) << run.err;
+  }
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(ExportOf(dir), *original_);
 }
 
 TEST_F(ProjectCommandRunTest, TwoRelocationsAtOnceRunOneAfterTheOther) {

@@ -56,8 +56,9 @@ typedef enum zel_status {
   ZEL_WRITE_ERROR = 9,      /* the project could not be written; nothing changed */
   ZEL_BAD_INPUT = 10,       /* an interchange file that cannot be imported; nothing changed */
   ZEL_NOT_FOUND = 11,       /* a lookup found nothing */
-  ZEL_AFTER_COMMIT =
-      12 /* the project WAS changed, but a later step failed (the message says which) */
+  /* the project WAS changed, but a later step failed (the message says which) */
+  ZEL_AFTER_COMMIT = 12,
+  ZEL_DAMAGED = 13 /* a store is damaged or of the wrong type; nothing changed */
 } zel_status;
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
@@ -75,6 +76,10 @@ ZEL_API void zel_free(void* text);
  * system as given, so that its own handling shows (for integrators comparing
  * behaviour); runs stay all-or-nothing. */
 ZEL_API void zel_set_host_checks(int enabled);
+
+/* How long a run, an import or a reader waits for a project that another
+ * run holds before it fails with ZEL_BUSY, in seconds (default 10). */
+ZEL_API void zel_set_wait_seconds(double seconds);
 
 /* ---- Messages and status lines ---------------------------------------- */
 
@@ -232,11 +237,16 @@ ZEL_API zel_status zel_std_voltage(const char* from, const char* to, const char*
 /* ---- Interchange files ------------------------------------------------- */
 
 /* Creates the project's stores in dir (made when missing) from a project
- * interchange text; source names it in messages. ZEL_OK, ZEL_BAD_INPUT (the
- * message names what is wrong; nothing changed), ZEL_BUSY. */
+ * interchange text; source names it in messages. Both files are replaced
+ * together or not at all. ZEL_OK; ZEL_BAD_INPUT (the message names what is
+ * wrong; nothing changed); ZEL_WRITE_ERROR for a project in use, a damaged
+ * store in the way, or a failure after the import's commit point (the
+ * message says which). */
 ZEL_API zel_status zel_project_import(const char* dir, const char* json, size_t length,
                                       const char* source);
-/* The project in dir as an interchange text into *json (zel_free). */
+/* The project in dir as an interchange text into *json (zel_free).
+ * ZEL_NO_PROJECT, ZEL_BUSY, ZEL_DAMAGED; a store that could not be written
+ * back faithfully is refused (an export always imports again). */
 ZEL_API zel_status zel_project_export(const char* dir, char** json);
 /* Creates the relocation database in cache_dir from an interchange text. */
 ZEL_API zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
