@@ -12,10 +12,10 @@
 inline constexpr const char* kRetainSentinel = "_Original_  Retain Unrelocated";
 
 struct QUANDEX {
-  char reserved0[12];            // host's
-  char szPlantLocation[512];     // new plant location, or the retain sentinel
-  char szEngrLocation[512];      // new engineering location, or the retain sentinel
-  char reserved1[284];           // host's
+  char reserved0[12];         // host's
+  char szPlantLocation[512];  // new plant location, or the retain sentinel
+  char szEngrLocation[512];   // new engineering location, or the retain sentinel
+  char reserved1[284];        // host's
   std::int32_t bRetainSchedule;
   std::int32_t bRetainConstrEscalation;
   std::int32_t bRetainEngrEscalation;

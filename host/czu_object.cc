@@ -169,7 +169,8 @@ int CzuGenericObject::LoadAllSlots(CStrList& names, CStrList& values, int /*flag
 int CzuGenericObject::Commit() {
   if (!valid_ || !store_) return 0;
   // An entry belongs to the item set of its type code: committing it makes the set exist.
-  if (class_ == zu::ObjectClass::kEntry && !store_->EnsureObject(zu::ObjectClass::kItemSet, type_, ""))
+  if (class_ == zu::ObjectClass::kEntry &&
+      !store_->EnsureObject(zu::ObjectClass::kItemSet, type_, ""))
     return 0;
   const std::int64_t id = store_->EnsureObject(class_, type_, name_);
   if (id == 0) return 0;

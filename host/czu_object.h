@@ -101,7 +101,8 @@ class CzuGenericObject {
   // exists. valid_ = exists || create.
   void Bind(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls, int type, std::string name,
             bool create);
-  void BindNew(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls, int type, std::string name);
+  void BindNew(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls, int type,
+               std::string name);
 
   std::shared_ptr<zu::StoreFile> store_;
   zu::ObjectClass class_ = zu::ObjectClass::kObject;

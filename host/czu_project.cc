@@ -23,7 +23,7 @@ struct ProjectRegistry {
   std::string current_dir;
   std::map<std::string, std::string> problems;  // of the last failed open, by directory
   std::map<std::string, zu::OpenProblem> problem_kinds;
-  std::set<std::string> opened;                 // directories whose store this process has open
+  std::set<std::string> opened;  // directories whose store this process has open
   // Directories found busy for a whole wait: a command gives up once, it
   // does not wait again for each handle it makes.
   std::set<std::string> busy;
@@ -39,7 +39,8 @@ std::string DirectoryOfProject(const char* name, const char* scenario) {
   const ProjectRegistry& registry = Registry();
   // The current project wins over others of the same name.
   auto matches = [&](const ProjectRegistry::Entry& entry) {
-    return entry.name == name && (scenario == nullptr || *scenario == '\0' || entry.scenario == scenario);
+    return entry.name == name &&
+           (scenario == nullptr || *scenario == '\0' || entry.scenario == scenario);
   };
   auto current = registry.by_dir.find(registry.current_dir);
   if (current != registry.by_dir.end() && matches(current->second)) return current->first;

@@ -34,10 +34,14 @@ CzuString CzuString::Mid(std::size_t first, long count) const {
   return CzuString(text_.substr(first, static_cast<std::size_t>(count)));
 }
 
-int CzuString::Compare(const char* other) const { return std::strcmp(text_.c_str(), other ? other : ""); }
+int CzuString::Compare(const char* other) const {
+  return std::strcmp(text_.c_str(), other ? other : "");
+}
 
 int CzuString::CompareNoCase(const char* other) const {
-  return EqualsNoCase(text_.c_str(), other) ? 0 : (std::strcmp(text_.c_str(), other ? other : "") < 0 ? -1 : 1);
+  return EqualsNoCase(text_.c_str(), other)
+             ? 0
+             : (std::strcmp(text_.c_str(), other ? other : "") < 0 ? -1 : 1);
 }
 
 const char* CStrList::GetTextAt(std::size_t index) const {

@@ -35,8 +35,8 @@ int _zu_ld_9(const char* dbPath, const char* object, const char* slot, double& n
   return target.GetValue(slot, number);
 }
 
-int _zu_ld_11(const char* dbPath, const char* object, const char* slot, char* text,
-              double& number, const char* /*units*/, std::size_t textSize) {
+int _zu_ld_11(const char* dbPath, const char* object, const char* slot, char* text, double& number,
+              const char* /*units*/, std::size_t textSize) {
   CzuGenericObject target(0, dbPath, object);
   if (!target.GetValue(slot, text, textSize)) return 0;
   target.GetValue(slot, number);

@@ -25,5 +25,5 @@ int _zu_ld_9(const char* dbPath, const char* object, const char* slot, double& n
 // The text form of slot of object in dbPath into text[textSize] (512 by the
 // system's buffers), and its number into number when numeric. 1 when found; 0 and
 // outputs unchanged otherwise.
-int _zu_ld_11(const char* dbPath, const char* object, const char* slot, char* text,
-              double& number, const char* units, std::size_t textSize = 512);
+int _zu_ld_11(const char* dbPath, const char* object, const char* slot, char* text, double& number,
+              const char* units, std::size_t textSize = 512);

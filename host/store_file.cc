@@ -31,11 +31,12 @@ struct StoreFile::Connection {
   bool broken = false;
   std::string broken_reason;
   bool broken_by_damage = false;  // a read found the store damaged, not a write that failed
-  std::string attached_path;  // the file attached to this connection, if any
+  std::string attached_path;      // the file attached to this connection, if any
 
   explicit Connection(sqlite3* handle) : db(handle) {}
   ~Connection() {
-    if (batch && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (batch && !sqlite3_get_autocommit(db))
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
 };
@@ -155,7 +156,8 @@ std::string Qualified(const char* sql, const std::string& schema) {
 std::pair<unsigned long long, unsigned long long> IdentityOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return {0, 0};
-  return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+  return {static_cast<unsigned long long>(info.st_dev),
+          static_cast<unsigned long long>(info.st_ino)};
 }
 
 using SchemaRows = std::vector<std::tuple<std::string, std::string, std::string, std::string>>;
@@ -448,7 +450,8 @@ std::shared_ptr<StoreFile> StoreFile::AttachTo(const std::shared_ptr<StoreFile>&
   }
   if (!KeepsRollbackJournal(host->db_, "main") ||
       !KeepsRollbackJournal(host->db_, kAttachedSchema)) {
-    host->last_error_ = "attach: " + key + " is not a store that can be committed with " + host->path_;
+    host->last_error_ =
+        "attach: " + key + " is not a store that can be committed with " + host->path_;
     host->Exec((std::string("DETACH DATABASE ") + kAttachedSchema).c_str());
     return nullptr;
   }
@@ -470,7 +473,8 @@ std::shared_ptr<StoreFile> StoreFile::CreateFresh(const std::string& path) {
   std::filesystem::remove(path + "-journal", error);
   // A link planted at the staging name between the removal and the open is
   // refused, never written through.
-  sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
+  sqlite3* db =
+      OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
   if (db == nullptr) return nullptr;
   if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
@@ -505,8 +509,8 @@ sqlite3_stmt* StoreFile::Prepare(int slot, const char* sql) {
   sqlite3_stmt*& statement = statements_[slot];
   if (statement == nullptr) {
     const std::string text = Qualified(sql, schema_);
-    if (sqlite3_prepare_v3(db_, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK) {
       Fail("prepare");
       statement = nullptr;
       return nullptr;
@@ -535,8 +539,8 @@ bool StoreFile::BeginWrite() {
       connection.broken_reason = "the batch's transaction was lost";
     }
     if (connection.broken) {
-      last_error_ = "write refused: an earlier write of this run failed (" +
-                    connection.broken_reason + ")";
+      last_error_ =
+          "write refused: an earlier write of this run failed (" + connection.broken_reason + ")";
       return false;
     }
   }
@@ -574,8 +578,8 @@ bool StoreFile::Step(sqlite3_stmt* statement) {
 }
 
 std::int64_t StoreFile::FindObject(ObjectClass cls, int type, const std::string& name) {
-  sqlite3_stmt* s =
-      Prepare(kFindObject, "SELECT id FROM {db}.objects WHERE class = ?1 AND type = ?2 AND name = ?3");
+  sqlite3_stmt* s = Prepare(
+      kFindObject, "SELECT id FROM {db}.objects WHERE class = ?1 AND type = ?2 AND name = ?3");
   if (s == nullptr) return 0;
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   sqlite3_bind_int(s, 2, type);
@@ -589,16 +593,17 @@ std::int64_t StoreFile::FindObject(ObjectClass cls, int type, const std::string&
 std::int64_t StoreFile::EnsureObject(ObjectClass cls, int type, const std::string& name) {
   if (std::int64_t id = FindObject(cls, type, name)) return id;
   if (!BeginWrite()) return 0;
-  sqlite3_stmt* next = Prepare(
-      kNextSeq, "SELECT coalesce(max(seq), 0) + 1 FROM {db}.objects WHERE class = ?1 AND type = ?2");
+  sqlite3_stmt* next =
+      Prepare(kNextSeq,
+              "SELECT coalesce(max(seq), 0) + 1 FROM {db}.objects WHERE class = ?1 AND type = ?2");
   if (next == nullptr) return EndWrite(false), 0;
   sqlite3_bind_int(next, 1, static_cast<int>(cls));
   sqlite3_bind_int(next, 2, type);
   std::int64_t seq = 1;
   if (sqlite3_step(next) == SQLITE_ROW) seq = sqlite3_column_int64(next, 0);
   sqlite3_reset(next);
-  sqlite3_stmt* s =
-      Prepare(kInsertObject, "INSERT INTO {db}.objects(class, type, name, seq) VALUES(?1, ?2, ?3, ?4)");
+  sqlite3_stmt* s = Prepare(
+      kInsertObject, "INSERT INTO {db}.objects(class, type, name, seq) VALUES(?1, ?2, ?3, ?4)");
   if (s == nullptr) return EndWrite(false), 0;
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   sqlite3_bind_int(s, 2, type);
@@ -624,8 +629,8 @@ std::vector<std::string> StoreFile::ObjectNames(ObjectClass cls, int type) {
 
 std::vector<std::pair<int, std::string>> StoreFile::Objects(ObjectClass cls) {
   std::vector<std::pair<int, std::string>> objects;
-  sqlite3_stmt* s = Prepare(
-      kObjectsOfClass, "SELECT type, name FROM {db}.objects WHERE class = ?1 ORDER BY id");
+  sqlite3_stmt* s =
+      Prepare(kObjectsOfClass, "SELECT type, name FROM {db}.objects WHERE class = ?1 ORDER BY id");
   if (s == nullptr) return objects;
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   while (sqlite3_step(s) == SQLITE_ROW)
@@ -637,7 +642,8 @@ std::vector<std::pair<int, std::string>> StoreFile::Objects(ObjectClass cls) {
 bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::string* damage) {
   fields.clear();
   sqlite3_stmt* s = Prepare(
-      kLoadFields, "SELECT name, kind, text, number, units FROM {db}.fields WHERE object = ?1 ORDER BY seq");
+      kLoadFields,
+      "SELECT name, kind, text, number, units FROM {db}.fields WHERE object = ?1 ORDER BY seq");
   if (s == nullptr) return false;
   sqlite3_bind_int64(s, 1, id);
   std::string found;
@@ -712,9 +718,9 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
     if (!ok) break;
     const Value& value = field.second;
     if (value.kind == ValueKind::kNone) continue;
-    sqlite3_stmt* s = Prepare(
-        kInsertField,
-        "INSERT INTO {db}.fields(object, seq, name, kind, text, number, units) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+    sqlite3_stmt* s = Prepare(kInsertField,
+                              "INSERT INTO {db}.fields(object, seq, name, kind, text, number, "
+                              "units) VALUES(?1,?2,?3,?4,?5,?6,?7)");
     if (s == nullptr) {
       ok = false;
       break;

@@ -1,9 +1,9 @@
 #include "host/value.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cctype>
 #include <cstdlib>
 
 namespace zu {

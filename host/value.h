@@ -18,10 +18,10 @@ enum class ValueKind { kNone = 0, kText = 1, kNumber = 2, kList = 3 };
 
 struct Value {
   ValueKind kind = ValueKind::kNone;
-  std::string text;                // kText
-  double number = 0;               // kNumber
-  std::string units;               // kNumber; empty: no units
-  std::vector<std::string> list;   // kList
+  std::string text;               // kText
+  double number = 0;              // kNumber
+  std::string units;              // kNumber; empty: no units
+  std::vector<std::string> list;  // kList
 
   static Value Text(std::string text);
   static Value Number(double number, std::string units = {});

@@ -64,9 +64,7 @@ void ScaleEntries(CzuProjectConfigItemSet& set, const ItemSetCard& card, const S
 
 ReportAppender::ReportAppender() : pFile_(OpenReport("a")) {}
 
-ReportAppender::~ReportAppender() {
-  CloseReport(pFile_);
-}
+ReportAppender::~ReportAppender() { CloseReport(pFile_); }
 
 double ScaledFieldValue(double dOld, const FieldRule& rule, const ScaleInputs& in) {
   double dNew = dOld * FactorValue(rule.factor, in);

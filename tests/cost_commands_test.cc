@@ -85,8 +85,8 @@ TEST_F(CostCommandsTest, ScaleChangesTheProjectAndAppendsTheReport) {
 // Past the tool's checks the library fails for a missing project after its
 // driver rows; the failed run leaves no report.
 TEST_F(CostCommandsTest, ScaleWithoutProjectFailsAndLeavesNoReport) {
-  const auto run = Zel({"--no-checks", "scale", tmp_ / "nowhere", "--money", "2", "--manhours",
-                        "1", "--capacity", "1"});
+  const auto run = Zel({"--no-checks", "scale", tmp_ / "nowhere", "--money", "2", "--manhours", "1",
+                        "--capacity", "1"});
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(std::filesystem::exists(tmp_ / "ZelReport.txt"));
 }

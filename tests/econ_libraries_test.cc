@@ -126,7 +126,8 @@ TEST_F(EconLibrariesTest, LineFeedsInDescriptions) {
     {"name": "Utility 2", "fields": {"Description": "\nCooling water", "Unit Cost": 1.0}}])");
   Build(project, BaseRelocDB());
   EXPECT_EQ(AdjustUtilitySpecs(project_.get(), 2.0), 1);
-  EXPECT_EQ(Report(), kUtilityHeading + ValueRow("Steam, low pressure", 8, 16) + ValueRow("", 1, 2));
+  EXPECT_EQ(Report(),
+            kUtilityHeading + ValueRow("Steam, low pressure", 8, 16) + ValueRow("", 1, 2));
 }
 
 TEST_F(EconLibrariesTest, MultiplierNotPositiveTouchesNothing) {

@@ -61,9 +61,10 @@ TEST_F(LookupCommandsTest, CodeOfKnownAndUnknownLocations) {
   const auto unknown = Zel({"code", "Mars"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_EQ(unknown.out, "");
-  EXPECT_EQ(unknown.err, "zel: 'Mars': no location of that name or ZEL code in the relocation "
-                         "database " +
-                             (cache_ / "ZEL") + "; `zel locations` lists them all\n");
+  EXPECT_EQ(unknown.err,
+            "zel: 'Mars': no location of that name or ZEL code in the relocation "
+            "database " +
+                (cache_ / "ZEL") + "; `zel locations` lists them all\n");
   const auto unchecked = Zel({"--no-checks", "code", "Mars"});
   EXPECT_EQ(unchecked.status, 0);
   EXPECT_EQ(unchecked.out, "\n");

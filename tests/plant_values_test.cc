@@ -289,8 +289,8 @@ TEST_F(PlantValuesTest, MissingCountryBaseLeavesDefaults) {
   Build(project, BaseRelocDB());
   QUANDEX request = Request("GERMANY", "GERMANY");
   TestZelObject zel(*project_, &request);
-  EXPECT_EQ(host_.Messages(), std::vector<std::string>{
-                                  "CODE ERROR -  ERROR in ZEL_DetermineZelValues_RelocDB\n"});
+  EXPECT_EQ(host_.Messages(),
+            std::vector<std::string>{"CODE ERROR -  ERROR in ZEL_DetermineZelValues_RelocDB\n"});
   EXPECT_EQ(zel.pPLCountryData, nullptr);
   EXPECT_EQ(zel.pELCountryData, nullptr);
   EXPECT_EQ(zel.lstPLSlotNames.GetLength(), 0);
@@ -323,9 +323,9 @@ TEST(WireSizeUnitsTest, Decisions) {
     const char* units;
     int convert;
   } cases[] = {
-      {" ", "US", "66", "A", 0}, {"", "US", "36", "M", 1},  {" ", "EU", "24", "A", 1},
-      {" ", "eu", "36", "M", 0}, {"A", "EU", "44", "A", 0}, {"a", "US", "36", "M", 1},
-      {"M", "US", "66", "A", 1}, {"m", "EU", "36", "M", 0}, {"MM2", "US", "66", "MM2", 0},
+      {" ", "US", "66", "A", 0}, {"", "US", "36", "M", 1},    {" ", "EU", "24", "A", 1},
+      {" ", "eu", "36", "M", 0}, {"A", "EU", "44", "A", 0},   {"a", "US", "36", "M", 1},
+      {"M", "US", "66", "A", 1}, {"m", "EU", "36", "M", 0},   {"MM2", "US", "66", "MM2", 0},
       {"X", "EU", "36", "X", 0}, {"\nA", "US", "36", "M", 1}, {"\nM", "EU", "24", "A", 1},
   };
   for (const Case& c : cases) {

@@ -254,8 +254,7 @@ TEST_F(ProjectCommandRunTest, AFailedWriteLeavesTheProjectAsItWasAndFails) {
             "zel: " + dir +
                 ": the project could not be written; nothing was changed (a write of "
                 "the run failed: " +
-                dir +
-                "/STD: write: database or disk is full (fault switch)); the report " +
+                dir + "/STD: write: database or disk is full (fault switch)); the report " +
                 (tmp_ / "ZelReport.txt") + " was left as it was");
 }
 

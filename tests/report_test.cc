@@ -2,7 +2,6 @@
 #include "report/report.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

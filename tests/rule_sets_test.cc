@@ -34,7 +34,8 @@ TEST_F(RuleSetTest, AppliesEverySlotInStoreOrderAsTextAndReportsIt) {
 
 TEST_F(RuleSetTest, OldValueBeginningWithALineFeedIsMissing) {
   project_["records"]["2216"]["GpControlVoltage"] = "\n120";
-  relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({"GpControlVoltage": "0.23"})");
+  relocdb_["objects"]["###___RelocSet_TEST_ToRules"] =
+      json::parse(R"({"GpControlVoltage": "0.23"})");
   TestZelObject& zel = Relocate("GERMANY");
   CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
   EXPECT_EQ(zel.Process_RelocSetToRules("TEST_", &card), 1);

@@ -84,7 +84,8 @@ using BaseAndLocation = std::tuple<CountryBase, std::string>;
 
 std::string TestName(const testing::TestParamInfo<BaseAndLocation>& info) {
   std::string name = std::string(std::get<0>(info.param).base) + "_";
-  for (char c : std::get<1>(info.param)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  for (char c : std::get<1>(info.param))
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 }
 
@@ -106,7 +107,8 @@ class ShippedDatabase : public testing::Test {
 };
 TempDir* ShippedDatabase::dir_ = nullptr;
 
-class SampleDataTest : public ShippedDatabase, public testing::WithParamInterface<BaseAndLocation> {};
+class SampleDataTest : public ShippedDatabase,
+                       public testing::WithParamInterface<BaseAndLocation> {};
 class SampleDataRetainTest : public ShippedDatabase {};
 
 // Imports the project (the sample project unless given) into work/project and
@@ -115,12 +117,12 @@ class SampleDataRetainTest : public ShippedDatabase {};
 void ImportAndRelocate(const TempDir& work, const std::string& cache,
                        const std::vector<std::string>& locationArgs,
                        const std::string& projectText = "") {
-  const auto imported =
-      projectText.empty() ? RunZel({"project", "import", work / "project", kProjectFile})
-                          : RunZel({"project", "import", work / "project", "-"}, projectText);
+  const auto imported = projectText.empty()
+                            ? RunZel({"project", "import", work / "project", kProjectFile})
+                            : RunZel({"project", "import", work / "project", "-"}, projectText);
   ASSERT_EQ(imported.status, 0) << imported.err;
-  std::vector<std::string> args = {"--cache-dir", cache, "--host-log", work / "host-log.jsonl",
-                                   "relocate", work / "project"};
+  std::vector<std::string> args = {"--cache-dir",           cache,      "--host-log",
+                                   work / "host-log.jsonl", "relocate", work / "project"};
   args.insert(args.end(), locationArgs.begin(), locationArgs.end());
   const auto relocated = RunZel(args, "", work.path());
   ASSERT_EQ(relocated.status, 0) << relocated.err;
@@ -149,10 +151,16 @@ std::string Trimmed(const std::string& text) {
 // field is cleared, or its value comes from a table rather than the data (and
 // the location-index column heading, whose last column is blank).
 bool BlankOnPurpose(const std::string& name) {
-  static const char* const kNames[] = {
-      "Contingencies - %",      "GpJapanLocationIndex",     "CwIndirects",
-      "GpPileType",             "ArPileType",               "PsConstructionStartDay",
-      "PsConstructionStartMonth", "PsConstructionStartYear", "PsTotalConstructionWeeks", "From COA"};
+  static const char* const kNames[] = {"Contingencies - %",
+                                       "GpJapanLocationIndex",
+                                       "CwIndirects",
+                                       "GpPileType",
+                                       "ArPileType",
+                                       "PsConstructionStartDay",
+                                       "PsConstructionStartMonth",
+                                       "PsConstructionStartYear",
+                                       "PsTotalConstructionWeeks",
+                                       "From COA"};
   for (const char* blank : kNames) {
     if (name == blank) return true;
   }
@@ -183,21 +191,21 @@ constexpr const char* kRebuiltItemSets[] = {"2307", "2309", "2311", "2312", "231
 
 // Card sections of the relocation sequence, in report order.
 constexpr const char* kSectionHeadings[] = {
-    "----------T Card information----------",   "--------M1 Card information--------",
-    "--------GCIVIL Card information--------",    "--------GSTEEL Card information--------",
-    "--------GELEC Card information--------",     "--------ESCN Card information--------",
-    "--------ER Card information--------",        "--------CD Card information--------",
-    "--------ENP Card information--------",       "--------END Card information--------",
+    "----------T Card information----------",      "--------M1 Card information--------",
+    "--------GCIVIL Card information--------",     "--------GSTEEL Card information--------",
+    "--------GELEC Card information--------",      "--------ESCN Card information--------",
+    "--------ER Card information--------",         "--------CD Card information--------",
+    "--------ENP Card information--------",        "--------END Card information--------",
     "--------DRWG COUNT Card information--------", "--------W1 Card information--------",
-    "--------W2 Card information--------",        "--------X4LOC Card information--------",
-    "--------Area Card information--------",      "--------PD Card information--------",
+    "--------W2 Card information--------",         "--------X4LOC Card information--------",
+    "--------Area Card information--------",       "--------PD Card information--------",
     "--------PS Card information--------"};
 
 TEST_P(SampleDataTest, RelocatesWithoutMessagesAndFillsEveryCard) {
   const auto& [base, location] = GetParam();
   TempDir work;
-  ASSERT_NO_FATAL_FAILURE(ImportAndRelocate(work, CacheDir(), {"--plant", location, "--engr", location},
-                                            SampleProjectOfBase(base)));
+  ASSERT_NO_FATAL_FAILURE(ImportAndRelocate(
+      work, CacheDir(), {"--plant", location, "--engr", location}, SampleProjectOfBase(base)));
   ExpectNoMessages(work);
 
   const std::string report = ReadFile(work / "ZelReport.txt");

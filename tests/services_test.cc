@@ -101,7 +101,8 @@ TEST(ServicesTest, MessagesGoToStandardErrorUnlessQuiet) {
   m_printf("hidden\n");
   zu::SetQuietHost(false);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Relocation not executed.\nInvalid GELEC\nwarning: Currency: Rates missing\nRelocation: All done\n");
+            "Relocation not executed.\nInvalid GELEC\nwarning: Currency: Rates "
+            "missing\nRelocation: All done\n");
 }
 
 TEST(ServicesTest, ReplaceNewlineWithBlank) {

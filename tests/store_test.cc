@@ -30,14 +30,16 @@ class StoreTest : public ::testing::Test {
                               { "name": "Item 2", "fields": { "CwWorkforceNumber": "2" } } ] },
       "areas": [ { "name": "Area 1", "fields": { "ArSoilType": "SOFT CLAY" } } ],
       "objects": { "Standard Basis Input File": { "Z": "1", "A": "2", "M": "3" } }
-    })", "fixture.json");
+    })",
+                                    "fixture.json");
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_TRUE(zu::SetCurrentProject(dir_.path()));
     std_path_ = dir_ / "STD";
   }
 
   CzuProjectConfig Record(int type, int flag = 0) {
-    return CzuProjectConfig(1, type, std_path_.c_str(), nullptr, "Demo Plant", nullptr, flag, nullptr);
+    return CzuProjectConfig(1, type, std_path_.c_str(), nullptr, "Demo Plant", nullptr, flag,
+                            nullptr);
   }
   std::unique_ptr<CzuProjectConfigItemSet> Set(int type, int flag) {
     return std::make_unique<CzuProjectConfigItemSet>(1, type, std_path_.c_str(), nullptr, nullptr,
@@ -146,7 +148,8 @@ TEST_F(StoreTest, LoadAllSlotsKeepsStoreOrderAndObjectDatabaseSeesStdObjects) {
   ASSERT_TRUE(std_db.LoadAllSlots("Standard Basis Input File", names, values));
   EXPECT_EQ(names.items(), (std::vector<std::string>{"Z", "A", "M"}));
   EXPECT_EQ(values.items(), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(std_db.SetValue("Standard Basis Input File", "Pressure Vessel Design Code", "BS 5500"), 1);
+  EXPECT_EQ(std_db.SetValue("Standard Basis Input File", "Pressure Vessel Design Code", "BS 5500"),
+            1);
   CzuGenericObject object(0, "STD", "Standard Basis Input File");
   char text[512] = "";
   EXPECT_TRUE(object.GetValue("Pressure Vessel Design Code", text));
@@ -168,7 +171,7 @@ TEST_F(StoreTest, UnitsConversionOnStoreKeepsTheFieldsUnits) {
   {
     auto card = Record(2230);
     card.SetValueWithConversion("Depth", 1000, "MM");  // converted into the field's M
-    card.SetValueWithConversion("New", 3, "FT");        // no present units: stored as given
+    card.SetValueWithConversion("New", 3, "FT");       // no present units: stored as given
     card.Commit();
   }
   auto card = Record(2230);

@@ -1,9 +1,9 @@
 // General project data (T card): the report's opening block, the card's rows
 // and stored values, the option defaults, the job-number rule and the
 // currency list.
-#include <cstdio>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "relocation_fixture.h"

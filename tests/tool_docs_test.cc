@@ -175,8 +175,8 @@ TEST(ToolDocsTest, TheCompletionOffersTheDatabasesLocations) {
                     std::string(ZEL_TEST_DATA_DIR) + "/relocdb.json"})
                 .status,
             0);
-  const std::string tool_dir = std::string(ZEL_TOOL_PATH).substr(
-      0, std::string(ZEL_TOOL_PATH).rfind('/'));
+  const std::string tool_dir =
+      std::string(ZEL_TOOL_PATH).substr(0, std::string(ZEL_TOOL_PATH).rfind('/'));
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (tool_dir + ":" + path).c_str(), 1);
   const std::set<std::string> offered =

@@ -23,9 +23,9 @@ extern char** environ;
 // First statement of a test that sets a ZEL_FAULT_* variable: in a build
 // without the fault switches they would not fire and the test would prove
 // nothing, so it is skipped, saying why (scripts/test.sh builds them in).
-#define ZEL_SKIP_WITHOUT_FAULT_SWITCHES()                                    \
-  do {                                                                       \
-    if (!zu::fault::kBuiltIn)                                                \
+#define ZEL_SKIP_WITHOUT_FAULT_SWITCHES()                                           \
+  do {                                                                              \
+    if (!zu::fault::kBuiltIn)                                                       \
       GTEST_SKIP() << "built without the fault switches (-DZEL_FAULT_SWITCHES=ON)"; \
   } while (0)
 
