@@ -51,6 +51,7 @@ void InstallFileSwitch();
 #else
 inline bool FailThisWrite() { return false; }
 inline void NoteWrite() {}
+inline void NoteSwapStep() {}
 inline void InstallFileSwitch() {}
 #endif
 
