@@ -25,6 +25,7 @@
 #include "bench/project_generator.h"
 #include "bench/relocdb_generator.h"
 #include "bench/store_floor.h"
+#include "host/czu_object.h"
 
 namespace fs = std::filesystem;
 
@@ -125,6 +126,89 @@ std::string LastAreaHeading(const std::string& sample_text, long n) {
          "------";
 }
 
+// What a relocation of a generated project of size n must have reported: each
+// power-distribution set (lines, main and unit substations) with n entries,
+// the schedule card with its rows, and each of the three streams with n rows.
+// Read a line at a time, as FileHasLine. Returns "" or what is missing.
+std::string CheckReportComplete(const std::string& path, long n) {
+  struct Section {
+    const char* heading;
+    const char* row;  // the start of a counted line
+    long expected;    // -1: at least one
+    long found = 0;
+    bool seen = false;
+  };
+  Section sections[] = {
+      {"----------PD LINE information----------", " ******* For PD ", n},
+      {"----------PD MAIN information----------", " ******* For PD ", n},
+      {"----------PD UNIT information----------", " ******* For PD ", n},
+      {"--------PS Card information--------", " xx |", -1},
+      // Each stream section has a column heading and one row per stream.
+      {"--------Raw Material Specification--------", "     |", n + 1},
+      {"--------Product Specification--------", "     |", n + 1},
+      {"--------Utilities Specification--------", "     |", n + 1},
+  };
+  std::ifstream in(path, std::ios::binary);
+  Section* current = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("-----", 0) == 0) {
+      current = nullptr;
+      for (Section& section : sections) {
+        if (line == section.heading) {
+          current = &section;
+          section.seen = true;
+        }
+      }
+      continue;
+    }
+    if (current && line.rfind(current->row, 0) == 0) ++current->found;
+  }
+  for (const Section& section : sections) {
+    if (!section.seen) return "no section \"" + std::string(section.heading) + "\"";
+    const bool complete =
+        section.expected < 0 ? section.found > 0 : section.found == section.expected;
+    if (!complete)
+      return "section \"" + std::string(section.heading) + "\" has " +
+             std::to_string(section.found) + " rows, not " +
+             (section.expected < 0 ? std::string("at least 1") : std::to_string(section.expected));
+  }
+  return "";
+}
+
+// The relocated project's store still holds n entries in every grown set and n
+// areas. Run in a child process, as the floor, to keep the store's memory out
+// of this process's peak.
+bool CheckStoreCounts(const fs::path& project, long n) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid < 0) return Fail("cannot start the store check's process");
+  if (pid == 0) {
+    const auto store = zu::StoreFile::Open((project / "STD").string(), false);
+    if (!store) {
+      std::fprintf(stderr, "zel-bench: cannot open %s\n", (project / "STD").c_str());
+      _exit(1);
+    }
+    std::vector<std::pair<std::string, std::size_t>> counts;
+    for (int type : zel_bench::kGrownItemSets)
+      counts.emplace_back("set " + std::to_string(type),
+                          store->ObjectNames(zu::ObjectClass::kEntry, type).size());
+    counts.emplace_back("areas", store->ObjectNames(zu::ObjectClass::kArea, 155).size());
+    for (const auto& [what, count] : counts) {
+      if (count != static_cast<std::size_t>(n)) {
+        std::fprintf(stderr, "zel-bench: %s of the relocated project holds %zu entries, not %ld\n",
+                     what.c_str(), count, n);
+        _exit(1);
+      }
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+         Fail("the relocated store of N = " + std::to_string(n) + " is not as expected");
+}
+
 // The floor's runs, each on a fresh copy of master, of writing what the
 // relocation left in copy. They run in a child process: the project they hold
 // in memory would otherwise raise this process's peak memory, and a process
@@ -206,6 +290,11 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
   const std::string last_area = LastAreaHeading(sample_text, figures.n);
   if (!last_area.empty() && !FileHasLine((dir / "ZelReport.txt").string(), last_area))
     return Fail((dir / "ZelReport.txt").string() + " does not reach \"" + last_area + "\"");
+  // Nor may it skip the cards after the areas, or lose entries.
+  if (const std::string missing = CheckReportComplete((dir / "ZelReport.txt").string(), figures.n);
+      !missing.empty())
+    return Fail((dir / "ZelReport.txt").string() + ": " + missing);
+  if (!CheckStoreCounts(copy, figures.n)) return false;
 
   // The floor writes what the relocation left in the stores.
   if (!MeasureFloor(master, copy, options.repeat, floor)) return false;
