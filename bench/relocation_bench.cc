@@ -1,7 +1,8 @@
 // zel-bench: relocates generated projects of each size with the zel tool and
 // runs zel scale on them, each as a whole process, and measures in the same run
 // the floor (store_floor.h) and the lookups zel locations and zel code on the
-// sample database. Prints medians and each goal with its verdict.
+// sample database, and the siting study (zel compare) over generated
+// relocation databases. Prints medians and each goal with its verdict.
 //
 // Each size N gets a folder in the work directory: the generated project.json,
 // the imported project (master) and a fresh copy of it for every measured run.
@@ -22,7 +23,9 @@
 
 #include "bench/measured_run.h"
 #include "bench/project_generator.h"
+#include "bench/relocdb_generator.h"
 #include "bench/store_floor.h"
+#include "host/czu_object.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +41,14 @@ struct Options {
   bool keep = false;
   std::string plant = "GERMANY";
   std::string engr = "UNITED KINGDOM";
+  std::vector<long> study_sizes{100, 1000};
+  int study_repeat = 5;
+  std::string relocdb = ZEL_SOURCE_DATA_DIR "/relocdb.json";
+};
+
+struct StudyFigures {
+  long locations = 0;
+  double seconds = 0;
 };
 
 struct SizeFigures {
@@ -113,6 +124,89 @@ std::string LastAreaHeading(const std::string& sample_text, long n) {
   if (!area.contains("name") || !area["name"].is_string()) return "";
   return "------Area = " + zel_bench::GeneratedEntryName(area["name"].get<std::string>(), n) +
          "------";
+}
+
+// What a relocation of a generated project of size n must have reported: each
+// power-distribution set (lines, main and unit substations) with n entries,
+// the schedule card with its rows, and each of the three streams with n rows.
+// Read a line at a time, as FileHasLine. Returns "" or what is missing.
+std::string CheckReportComplete(const std::string& path, long n) {
+  struct Section {
+    const char* heading;
+    const char* row;  // the start of a counted line
+    long expected;    // -1: at least one
+    long found = 0;
+    bool seen = false;
+  };
+  Section sections[] = {
+      {"----------PD LINE information----------", " ******* For PD ", n},
+      {"----------PD MAIN information----------", " ******* For PD ", n},
+      {"----------PD UNIT information----------", " ******* For PD ", n},
+      {"--------PS Card information--------", " xx |", -1},
+      // Each stream section has a column heading and one row per stream.
+      {"--------Raw Material Specification--------", "     |", n + 1},
+      {"--------Product Specification--------", "     |", n + 1},
+      {"--------Utilities Specification--------", "     |", n + 1},
+  };
+  std::ifstream in(path, std::ios::binary);
+  Section* current = nullptr;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("-----", 0) == 0) {
+      current = nullptr;
+      for (Section& section : sections) {
+        if (line == section.heading) {
+          current = &section;
+          section.seen = true;
+        }
+      }
+      continue;
+    }
+    if (current && line.rfind(current->row, 0) == 0) ++current->found;
+  }
+  for (const Section& section : sections) {
+    if (!section.seen) return "no section \"" + std::string(section.heading) + "\"";
+    const bool complete =
+        section.expected < 0 ? section.found > 0 : section.found == section.expected;
+    if (!complete)
+      return "section \"" + std::string(section.heading) + "\" has " +
+             std::to_string(section.found) + " rows, not " +
+             (section.expected < 0 ? std::string("at least 1") : std::to_string(section.expected));
+  }
+  return "";
+}
+
+// The relocated project's store still holds n entries in every grown set and n
+// areas. Run in a child process, as the floor, to keep the store's memory out
+// of this process's peak.
+bool CheckStoreCounts(const fs::path& project, long n) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid < 0) return Fail("cannot start the store check's process");
+  if (pid == 0) {
+    const auto store = zu::StoreFile::Open((project / "STD").string(), false);
+    if (!store) {
+      std::fprintf(stderr, "zel-bench: cannot open %s\n", (project / "STD").c_str());
+      _exit(1);
+    }
+    std::vector<std::pair<std::string, std::size_t>> counts;
+    for (int type : zel_bench::kGrownItemSets)
+      counts.emplace_back("set " + std::to_string(type),
+                          store->ObjectNames(zu::ObjectClass::kEntry, type).size());
+    counts.emplace_back("areas", store->ObjectNames(zu::ObjectClass::kArea, 155).size());
+    for (const auto& [what, count] : counts) {
+      if (count != static_cast<std::size_t>(n)) {
+        std::fprintf(stderr, "zel-bench: %s of the relocated project holds %zu entries, not %ld\n",
+                     what.c_str(), count, n);
+        _exit(1);
+      }
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+         Fail("the relocated store of N = " + std::to_string(n) + " is not as expected");
 }
 
 // The floor's runs, each on a fresh copy of master, of writing what the
@@ -196,6 +290,11 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
   const std::string last_area = LastAreaHeading(sample_text, figures.n);
   if (!last_area.empty() && !FileHasLine((dir / "ZelReport.txt").string(), last_area))
     return Fail((dir / "ZelReport.txt").string() + " does not reach \"" + last_area + "\"");
+  // Nor may it skip the cards after the areas, or lose entries.
+  if (const std::string missing = CheckReportComplete((dir / "ZelReport.txt").string(), figures.n);
+      !missing.empty())
+    return Fail((dir / "ZelReport.txt").string() + ": " + missing);
+  if (!CheckStoreCounts(copy, figures.n)) return false;
 
   // The floor writes what the relocation left in the stores.
   if (!MeasureFloor(master, copy, options.repeat, floor)) return false;
@@ -231,6 +330,67 @@ bool MeasureLookup(const Options& options, const std::vector<std::string>& args,
   return true;
 }
 
+// The siting study (zel compare) of the sample project over a generated
+// relocation database of each size, whole processes. The study of the last run
+// must list every location, each with its multipliers and indices and no
+// warning (the generated locations copy the shipped ones, which have all the
+// data the study reads).
+bool MeasureStudies(const Options& options, const fs::path& dir,
+                    std::vector<StudyFigures>& studies) {
+  fs::create_directories(dir);
+  const std::string relocdb_text = ReadText(options.relocdb);
+  const fs::path project = dir / "project";
+  zel_bench::MeasuredRun run;
+  if (!RunTool(options, {"project", "import", project.string(), options.sample}, dir, run))
+    return false;
+  for (long count : options.study_sizes) {
+    const fs::path cache = dir / ("cache" + std::to_string(count));
+    const fs::path file = dir / ("relocdb" + std::to_string(count) + ".json");
+    {
+      std::ofstream out(file, std::ios::binary);
+      std::string error;
+      if (!zel_bench::WriteGeneratedRelocDB(relocdb_text, count, out, error))
+        return Fail(options.relocdb + ": " + error);
+    }
+    fs::create_directories(cache);
+    if (!RunTool(options, {"--cache-dir", cache.string(), "relocdb", "import", file.string()}, dir,
+                 run))
+      return false;
+    std::vector<double> seconds;
+    const fs::path output = dir / ("study" + std::to_string(count) + ".json");
+    for (int i = 0; i < options.study_repeat; ++i) {
+      fs::remove(output);
+      run = zel_bench::RunMeasured(
+          options.zel,
+          {"--cache-dir", cache.string(), "compare", project.string(), "--format", "json"},
+          dir.string(), output.string());
+      if (run.exit_status != 0)
+        return Fail("zel compare over " + std::to_string(count) + " locations exited with " +
+                    std::to_string(run.exit_status) + " (see " + output.string() + ")");
+      seconds.push_back(run.seconds);
+    }
+    const auto study = nlohmann::json::parse(ReadText(output.string()), nullptr, false);
+    if (!study.is_object() || !study.contains("locations") || !study["locations"].is_array())
+      return Fail(output.string() + " is no study");
+    if (study["locations"].size() != static_cast<std::size_t>(count))
+      return Fail(output.string() + " lists " + std::to_string(study["locations"].size()) +
+                  " locations, not " + std::to_string(count));
+    for (const auto& row : study["locations"]) {
+      for (const char* key : {"money_multiplier", "manhour_multiplier", "productivity_multiplier",
+                              "engr_exchange_rate", "labour_index", "bulk_index"}) {
+        if (!row.contains(key) || !row[key].is_number())
+          return Fail(output.string() + ": " + row.value("name", std::string("a row")) +
+                      " has no " + key);
+      }
+      if (!row.contains("warnings") || !row["warnings"].empty())
+        return Fail(output.string() + ": " + row.value("name", std::string("a row")) +
+                    " has warnings");
+    }
+    studies.push_back({count, Median(seconds)});
+  }
+  return true;
+}
+
 void PrintMachine() {
   std::string cpu = "unknown processor";
   std::ifstream cpuinfo("/proc/cpuinfo");
@@ -253,7 +413,8 @@ void PrintMachine() {
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
-void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, double code_ms) {
+void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, double code_ms,
+                  const std::vector<StudyFigures>& studies) {
   std::printf("\n%8s %10s %11s %9s %7s %10s %9s %9s %12s\n", "N", "file MiB", "relocate s",
               "floor s", "x floor", "peak MiB", "x file", "scale s", "scale peak");
   for (const SizeFigures& s : sizes)
@@ -262,6 +423,9 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
                 s.relocate_peak_mib / s.file_mib, s.scale_s, s.scale_peak_mib);
   std::printf("\nzel locations: %.1f ms, zel code: %.1f ms (whole processes, medians)\n",
               locations_ms, code_ms);
+  for (const StudyFigures& s : studies)
+    std::printf("zel compare over %ld locations: %.3f s (whole process, median)\n", s.locations,
+                s.seconds);
   // A child's peak figure is never below this process's own peak.
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
@@ -291,6 +455,17 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
   std::printf("goal: zel locations under 20 ms: %.1f ms, %s\n", locations_ms,
               Verdict(locations_ms < 20));
   std::printf("goal: zel code under 20 ms: %.1f ms, %s\n", code_ms, Verdict(code_ms < 20));
+  const StudyFigures* study100 = nullptr;
+  const StudyFigures* study1000 = nullptr;
+  for (const StudyFigures& s : studies) {
+    if (s.locations == 100) study100 = &s;
+    if (s.locations == 1000) study1000 = &s;
+  }
+  if (study100 && study1000) {
+    const double ratio = study1000->seconds / study100->seconds;
+    std::printf("goal: zel compare over 1000 locations at most 11x the time of 100: %.2fx, %s\n",
+                ratio, Verdict(ratio <= 11));
+  }
 }
 
 }  // namespace
@@ -320,6 +495,17 @@ int main(int argc, char** argv) {
   app.add_flag("--keep", options.keep, "keep the work folder");
   app.add_option("--plant", options.plant, "new plant location")->capture_default_str();
   app.add_option("--engr", options.engr, "new engineering location")->capture_default_str();
+  app.add_option("--study-sizes", options.study_sizes,
+                 "location counts of the generated relocation databases for zel compare")
+      ->delimiter(',')
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--study-repeat", options.study_repeat, "runs of zel compare per count (median)")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--relocdb", options.relocdb, "the sample relocation database")
+      ->check(CLI::ExistingFile)
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
   const bool own_work_dir = options.work_dir.empty();
@@ -352,7 +538,9 @@ int main(int argc, char** argv) {
   double locations_ms = 0, code_ms = 0;
   ok = ok && MeasureLookup(options, {"locations"}, work, locations_ms) &&
        MeasureLookup(options, {"code", options.plant}, work, code_ms);
-  if (ok) PrintFigures(sizes, locations_ms, code_ms);
+  std::vector<StudyFigures> studies;
+  ok = ok && MeasureStudies(options, work / "study", studies);
+  if (ok) PrintFigures(sizes, locations_ms, code_ms, studies);
 
   zu::StoreFile::CloseAll();
   if (own_work_dir && !options.keep) fs::remove_all(work);

@@ -11,6 +11,7 @@
 #include "host/text_buffer.h"
 #include "relocation/wire_size_units.h"
 #include "relocation/zel_object.h"
+#include "relocdb/country_data_cache.h"
 #include "relocdb/currency_rates.h"
 #include "relocdb/relocdb.h"
 
@@ -85,18 +86,11 @@ int CZelObject::LoadRelocDB_PLValues() {
   CzuString engrObject;
   ZEL_RelocDB_GetCountryDataName(szPlantLocSymbol, plantObject);
   ZEL_RelocDB_GetCountryDataName(szEngrLocSymbol, engrObject);
-  if (pZELDB_Obj) {
-    pZELDB_Obj->Open(0);
-    pZELDB_Obj->LoadAllSlots(plantObject.Text(), lstPLSlotNames, lstPLSlotValues, 0, 0);
-    pZELDB_Obj->Close(0);
-  }
-
   // A location the database does not list has no country data object: the
   // object is then not valid and every lookup in it counts as not found.
-  delete pELCountryData;
-  pELCountryData = new CzuGenericObject(0, szRelocDBPath, engrObject.Text(), 0, nullptr, 0);
-  delete pPLCountryData;
-  pPLCountryData = new CzuGenericObject(0, szRelocDBPath, plantObject.Text(), 0, nullptr, 0);
+  pELCountryData = &pCountryData->ForObject(engrObject.str());
+  pPLCountryData = &pCountryData->ForObject(plantObject.str());
+  if (pZELDB_Obj) pPLCountryData->LoadAllSlots(lstPLSlotNames, lstPLSlotValues, 0, 0);
 
   const std::string footingSlot = std::string("GCIVILCard_GpFootingDepth_") + szUnitsOfMeasure;
   pPLCountryData->GetValue(footingSlot.c_str(), slotPLFootingDepth);
@@ -121,9 +115,11 @@ int CZelObject::Init_OtherGlobals() {
     CopyText(szNewCurrencySymbol, szCurrencySymbol);
   }
 
-  ZEL_RelocDB_GetCurrencyConversionRate(szPlantLocSymbol, szNewCountryBase, PLCEX_wrtoCB);
-  ZEL_RelocDB_GetCurrencyConversionRate(szEngrLocSymbol, szNewCountryBase, ELCEX_wrtoCB);
-  const int result = ZEL_GetCurrencyExchangeRate(szEngrLocSymbol, szPlantLocSymbol,
+  ZEL_RelocDB_GetCurrencyConversionRate(*pCountryData, szPlantLocSymbol, szNewCountryBase,
+                                        PLCEX_wrtoCB);
+  ZEL_RelocDB_GetCurrencyConversionRate(*pCountryData, szEngrLocSymbol, szNewCountryBase,
+                                        ELCEX_wrtoCB);
+  const int result = ZEL_GetCurrencyExchangeRate(*pCountryData, szEngrLocSymbol, szPlantLocSymbol,
                                                  szNewCountryBase, ConvRatePLCUperELCU);
   // IPCEX_wrtoCB is positive: the standard basis gives a positive rate or 1.
   ConvRatePLCUperILCU = bPlantLocRelocated ? PLCEX_wrtoCB / IPCEX_wrtoCB : 1;
@@ -153,9 +149,7 @@ int CZelObject::Init_ManhourMultiplier() {
   double plantProductivity = kDefaultProductivityPercent;
   double found = 0;
   const std::string productivitySlot = "WCard(Productivity)_" + Upper(szNewCountryBase);
-  if (pPLCountryData &&
-      _zu_ld_9(szRelocDBPath, pPLCountryData->ObjectName(), productivitySlot.c_str(), found, "") &&
-      found > 0) {
+  if (pPLCountryData && pPLCountryData->GetValue(productivitySlot.c_str(), found) && found > 0) {
     plantProductivity = found;
   } else {
     MessageBoxA(nullptr, "Unable to determine Plant Location Productivity.  Value set to 100.0%.",

@@ -8,6 +8,7 @@
 
 #include "host/services.h"
 #include "host/text_buffer.h"
+#include "relocdb/country_data_cache.h"
 #include "relocdb/relocdb.h"
 #include "report/report.h"
 
@@ -113,6 +114,8 @@ CZelObject::CZelObject(CzuProject& project, QUANDEX* request) {
 
   ZEL_RelocDB_GetPath(szRelocDBPath);
   pZELDB_Obj = new CzuODB(project.UserInstance(), szRelocDBPath, 0);
+  pRuleSets = new RuleSetCache(szRelocDBPath);
+  pCountryData = new CountryDataCache(szRelocDBPath);
   if (pZELDB_Obj->IsValid()) {
     Init();
   } else {
@@ -128,10 +131,12 @@ CZelObject::~CZelObject() {
   }
   delete pZELDB_Obj;
   pZELDB_Obj = nullptr;
-  delete pELCountryData;
   pELCountryData = nullptr;
-  delete pPLCountryData;
   pPLCountryData = nullptr;
+  delete pCountryData;
+  pCountryData = nullptr;
+  delete pRuleSets;
+  pRuleSets = nullptr;
   // The slot and the two lists are released after this body, as members.
 }
 

@@ -20,6 +20,9 @@
 #include "host/czu_slot.h"
 #include "host/czu_string.h"
 
+class CountryDataCache;
+class RuleSetCache;
+
 class ZEL_EXPORT CZelObject {
  public:
   CZelObject(CzuProject& project, QUANDEX* request);
@@ -87,9 +90,13 @@ class ZEL_EXPORT CZelObject {
   char szEngrLocSymbol[512] = {};
   CStrList lstPLSlotNames;
   CStrList lstPLSlotValues;
-  CzuODB* pZELDB_Obj = nullptr;                // owned
-  CzuGenericObject* pPLCountryData = nullptr;  // owned, may be absent
-  CzuGenericObject* pELCountryData = nullptr;  // owned, may be absent
+  CzuODB* pZELDB_Obj = nullptr;  // owned
+  // The rule sets and country data of the relocation database, each read once
+  // for the relocation's life; owned.
+  RuleSetCache* pRuleSets = nullptr;
+  CountryDataCache* pCountryData = nullptr;
+  const CzuGenericObject* pPLCountryData = nullptr;  // in pCountryData, may be absent
+  const CzuGenericObject* pELCountryData = nullptr;  // in pCountryData, may be absent
   int bEngrLocRelocated = 0;
   int bPlantLocRelocated = 0;
   int bRetainEngrEscalation = 0;

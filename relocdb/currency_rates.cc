@@ -5,15 +5,28 @@
 #include "host/czu_object.h"
 #include "host/czu_string.h"
 #include "host/services.h"
+#include "relocdb/country_data_cache.h"
 #include "relocdb/relocdb.h"
+
+namespace {
+
+CountryDataCache DatabaseCache() {
+  char dbPath[512] = {};
+  ZEL_RelocDB_GetPath(dbPath);
+  return CountryDataCache(dbPath);
+}
+
+}  // namespace
 
 int ZEL_RelocDB_GetCurrencyConversionRate(const char* zelCode, const char* countryBase,
                                           double& rate) {
-  char dbPath[512] = {};
-  ZEL_RelocDB_GetPath(dbPath);
-  CzuString objectName;
-  ZEL_RelocDB_GetCountryDataName(zelCode ? zelCode : "", objectName);
-  CzuGenericObject countryData(0, dbPath, objectName.Text(), 0, nullptr, 0);
+  CountryDataCache cache = DatabaseCache();
+  return ZEL_RelocDB_GetCurrencyConversionRate(cache, zelCode, countryBase, rate);
+}
+
+int ZEL_RelocDB_GetCurrencyConversionRate(CountryDataCache& cache, const char* zelCode,
+                                          const char* countryBase, double& rate) {
+  const CzuGenericObject& countryData = cache.ForCode(zelCode);
 
   CzuString base(countryBase ? countryBase : "");
   base.MakeUpper();
@@ -26,10 +39,16 @@ int ZEL_RelocDB_GetCurrencyConversionRate(const char* zelCode, const char* count
 
 int ZEL_GetCurrencyExchangeRate(const char* fromZelCode, const char* toZelCode,
                                 const char* countryBase, double& rate) {
+  CountryDataCache cache = DatabaseCache();
+  return ZEL_GetCurrencyExchangeRate(cache, fromZelCode, toZelCode, countryBase, rate);
+}
+
+int ZEL_GetCurrencyExchangeRate(CountryDataCache& cache, const char* fromZelCode,
+                                const char* toZelCode, const char* countryBase, double& rate) {
   double fromRate = 1;
   double toRate = 1;
-  ZEL_RelocDB_GetCurrencyConversionRate(fromZelCode, countryBase, fromRate);
-  ZEL_RelocDB_GetCurrencyConversionRate(toZelCode, countryBase, toRate);
+  ZEL_RelocDB_GetCurrencyConversionRate(cache, fromZelCode, countryBase, fromRate);
+  ZEL_RelocDB_GetCurrencyConversionRate(cache, toZelCode, countryBase, toRate);
   if (fromRate > 0) {
     rate = toRate / fromRate;
   } else {

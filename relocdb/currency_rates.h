@@ -1,6 +1,7 @@
 // Currency conversion rates and levelers of the relocation database.
 #pragma once
 
+class CountryDataCache;
 class CzuGenericObject;
 
 // Reads "TCard_GpCurrencyConversionRate_" + country base (upper case) of the
@@ -12,6 +13,11 @@ int ZEL_RelocDB_GetCurrencyConversionRate(const char* zelCode, const char* count
 // from-rate is not positive. Returns 1.
 int ZEL_GetCurrencyExchangeRate(const char* fromZelCode, const char* toZelCode,
                                 const char* countryBase, double& rate);
+// The same two, reading the country data through cache.
+int ZEL_RelocDB_GetCurrencyConversionRate(CountryDataCache& cache, const char* zelCode,
+                                          const char* countryBase, double& rate);
+int ZEL_GetCurrencyExchangeRate(CountryDataCache& cache, const char* fromZelCode,
+                                const char* toZelCode, const char* countryBase, double& rate);
 // Reads "CurrencyLeveler_" + country base (as given) of countryData into
 // leveler. Returns 1 when a nonzero leveler was read. A missing slot (or no
 // object) leaves leveler as it was and returns 0; a leveler of 0 sets leveler to

@@ -5,9 +5,15 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "host/czu_config.h"
+#include "host/czu_object.h"
 #include "host/czu_odb.h"
+#include "host/czu_slot.h"
 #include "host/lookups.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
@@ -106,6 +112,38 @@ int ZEL_Get_DisplayListPlantLocation(CStrList& locations) {
   CStrList codes;  // the ZEL codes are not shown
   database.LoadAllSlots(kLocationSymbolsObject, locations, codes);
   database.Close(0);
+  return 1;
+}
+
+int ZEL_RelocDB_GetLocationCodes(std::vector<std::pair<std::string, std::string>>& locations) {
+  char path[kTextSize];
+  ZEL_RelocDB_GetPath(path);
+  CzuODB database(0, path, 0);
+  if (!database.IsValid()) return 0;
+  std::vector<std::pair<std::string, std::string>> listed;
+  CzuGenericObject symbols(0, path, kLocationSymbolsObject);
+  if (symbols.IsValid()) {
+    // A name is looked up in upper case, and the first slot of a name counts.
+    std::unordered_map<std::string, const zu::Value*> byName;
+    for (const auto& field : symbols.fields()) byName.emplace(field.first, &field.second);
+    for (const auto& field : symbols.fields()) {
+      CzuString slot(field.first.c_str());
+      slot.MakeUpper();
+      std::string code;
+      const auto found = byName.find(slot.str());
+      if (found != byName.end()) {
+        CzuSlot value;
+        value.set_value(*found->second);
+        double number = 0;
+        int codeNumber = 0;
+        if (value.GetValue(number) && ZelCodeFromNumber(number, codeNumber)) {
+          code = std::to_string(codeNumber);
+        }
+      }
+      listed.emplace_back(field.first, std::move(code));
+    }
+  }
+  locations = std::move(listed);
   return 1;
 }
 

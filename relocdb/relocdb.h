@@ -6,6 +6,10 @@
 // regard to letter case. Output texts are buffers of at least 512 bytes.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "exports/zel_export.h"
 #include "host/czu_project.h"
 #include "host/czu_string.h"
@@ -17,6 +21,12 @@ inline constexpr const char* kCountryDataPrefix = "$$$___Country Data - ";
 int ZEL_RelocDB_GetPath(char* path);
 // name = "$$$___Country Data - " + the code in upper case; returns 1.
 int ZEL_RelocDB_GetCountryDataName(const char* zelCode, CzuString& name);
+
+// Every location name in store order with its ZEL code, as
+// ZEL_Get_DisplayListPlantLocation and ZEL_RelocDB_GetCountrySymbol give them
+// ("" for a name without a code), the location symbols read once. 1, or 0 when
+// the database cannot be opened (list unchanged).
+int ZEL_RelocDB_GetLocationCodes(std::vector<std::pair<std::string, std::string>>& locations);
 
 extern "C" {
 // The location's ZEL code as a new[] 512-byte text that the caller delete[]s

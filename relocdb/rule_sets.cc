@@ -11,6 +11,7 @@
 #include "host/services.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
+#include "relocdb/country_data_cache.h"
 #include "report/report.h"
 
 namespace {
@@ -26,12 +27,11 @@ int CZelObject::Process_RelocSetToRules(CzuString prefix, CzuGenericObject* targ
 
   const std::string objectName =
       std::string(kRuleSetNamePrefix) + prefix.str() + kRuleSetNameSuffix;
-  CzuGenericObject ruleSet(nUserInstance, pZELDB_Obj->DB(), objectName.c_str(), 0, nullptr, 0);
-  if (!ruleSet.IsValid()) return 0;
-
-  CStrList names;
-  CStrList values;
-  ruleSet.LoadAllSlots(names, values, 0, 0);
+  // Read from the database once per relocation, however many records it is applied to.
+  const RuleSetCache::Rules& rules = pRuleSets->ForObject(objectName);
+  if (!rules.found) return 0;
+  const CStrList& names = rules.names;
+  const CStrList& values = rules.values;
 
   for (int i = 0; i < names.GetLength(); ++i) {
     char slotName[512];

@@ -7,6 +7,7 @@
 #include "host/lookups.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
+#include "relocdb/country_data_cache.h"
 #include "relocdb/currency_rates.h"
 #include "relocdb/relocdb.h"
 
@@ -36,9 +37,10 @@ bool IsBlankText(const char* text) {
 
 // Reads a number slot of the country data object; it counts as read only when
 // present and greater than 0.
-bool ReadPositive(const char* szDbPath, const char* szObject, const char* szSlot, double& dValue) {
+bool ReadPositive(CountryDataCache& cache, const char* szObject, const char* szSlot,
+                  double& dValue) {
   dValue = 0;
-  return _zu_ld_9(szDbPath, szObject, szSlot, dValue, "") && dValue > 0;
+  return cache.ForObject(szObject).GetValue(szSlot, dValue) && dValue > 0;
 }
 
 // The two ways a database value that cannot be used is announced: the
@@ -48,10 +50,10 @@ void WarningMessage(const char* text) { m_printf("%s", text); }
 
 // The number slot of the country data object when present and greater than 0;
 // otherwise fallback, after warn(text).
-double PositiveOr(const char* szDbPath, const char* szObject, const char* szSlot, double fallback,
-                  void (*warn)(const char*), const char* text) {
+double PositiveOr(CountryDataCache& cache, const char* szObject, const char* szSlot,
+                  double fallback, void (*warn)(const char*), const char* text) {
   double dValue = 0;
-  if (ReadPositive(szDbPath, szObject, szSlot, dValue)) return dValue;
+  if (ReadPositive(cache, szObject, szSlot, dValue)) return dValue;
   warn(text);
   return fallback;
 }
@@ -72,6 +74,19 @@ extern "C" int ZEL_Evaluate_MoneyManhrsMultipliers(
     double* pdPLCEX_wrtoCB, double* pdMoneyMultiplier, double* pdConvRatePLCUperELCU,
     double* pdManhourMultiplier, double* pdProductivityMultiplier, CzuProject* pProject,
     const char* szPLSymbol, const char* szELSymbol) {
+  char szDbPath[kTextSize] = "";
+  ZEL_RelocDB_GetPath(szDbPath);
+  CountryDataCache cache(szDbPath);
+  return EvaluateMoneyManhrsMultipliers(cache, pdPLCEX_wrtoCB, pdMoneyMultiplier,
+                                        pdConvRatePLCUperELCU, pdManhourMultiplier,
+                                        pdProductivityMultiplier, pProject, szPLSymbol, szELSymbol);
+}
+
+int EvaluateMoneyManhrsMultipliers(CountryDataCache& cache, double* pdPLCEX_wrtoCB,
+                                   double* pdMoneyMultiplier, double* pdConvRatePLCUperELCU,
+                                   double* pdManhourMultiplier, double* pdProductivityMultiplier,
+                                   CzuProject* pProject, const char* szPLSymbol,
+                                   const char* szELSymbol) {
   if (!pProject || !pdPLCEX_wrtoCB || !pdMoneyMultiplier || !pdConvRatePLCUperELCU ||
       !pdManhourMultiplier || !pdProductivityMultiplier) {
     return 0;
@@ -117,28 +132,27 @@ extern "C" int ZEL_Evaluate_MoneyManhrsMultipliers(
   CzuString plant_object, present_object;
   ZEL_RelocDB_GetCountryDataName(plant_symbol.sz, plant_object);
   ZEL_RelocDB_GetCountryDataName(present_symbol.sz, present_object);
-  char szDbPath[kTextSize] = "";
-  ZEL_RelocDB_GetPath(szDbPath);
   CzuString base_upper(szPlantBase);
   base_upper.MakeUpper();
 
   char szSlot[kTextSize];
   FormatText(szSlot, sizeof szSlot, "%s_%s", kConversionRateSlot, base_upper.Text());
   const double dPlantRate =
-      PositiveOr(szDbPath, plant_object, szSlot, 1.0, WarningBox, kInvalidMoneyMultiplier);
+      PositiveOr(cache, plant_object, szSlot, 1.0, WarningBox, kInvalidMoneyMultiplier);
   *pdPLCEX_wrtoCB = dPlantRate;
   *pdMoneyMultiplier = dPlantRate / dPresentRate;
 
-  ZEL_GetCurrencyExchangeRate(engr_symbol.sz, plant_symbol.sz, szPlantBase, *pdConvRatePLCUperELCU);
+  ZEL_GetCurrencyExchangeRate(cache, engr_symbol.sz, plant_symbol.sz, szPlantBase,
+                              *pdConvRatePLCUperELCU);
 
   // A productivity of 100 percent of the base is a man-hour multiplier of 1.
   FormatText(szSlot, sizeof szSlot, "%s_%s", kProductivitySlot, base_upper.Text());
-  *pdManhourMultiplier = 100.0 / PositiveOr(szDbPath, plant_object, szSlot, 100.0, WarningBox,
-                                            kInvalidManhourMultiplier);
+  *pdManhourMultiplier =
+      100.0 / PositiveOr(cache, plant_object, szSlot, 100.0, WarningBox, kInvalidManhourMultiplier);
 
-  const double dPlantProductivity = PositiveOr(szDbPath, plant_object, kProductivitySlot, 1.0,
-                                               WarningMessage, kInvalidProductivity);
-  const double dPresentProductivity = PositiveOr(szDbPath, present_object, kProductivitySlot, 1.0,
+  const double dPlantProductivity =
+      PositiveOr(cache, plant_object, kProductivitySlot, 1.0, WarningMessage, kInvalidProductivity);
+  const double dPresentProductivity = PositiveOr(cache, present_object, kProductivitySlot, 1.0,
                                                  WarningMessage, kInvalidProductivity);
   *pdProductivityMultiplier = dPlantProductivity / dPresentProductivity;
 

@@ -26,3 +26,12 @@ ZEL_EXPORT int ZEL_Evaluate_MoneyManhrsMultipliers(
     double* pdManhourMultiplier, double* pdProductivityMultiplier, CzuProject* pProject,
     const char* szPLSymbol, const char* szELSymbol);
 }
+
+class CountryDataCache;
+// ZEL_Evaluate_MoneyManhrsMultipliers, reading the country data through cache:
+// a caller that evaluates many locations reads each country's data once.
+int EvaluateMoneyManhrsMultipliers(CountryDataCache& cache, double* pdPLCEX_wrtoCB,
+                                   double* pdMoneyMultiplier, double* pdConvRatePLCUperELCU,
+                                   double* pdManhourMultiplier, double* pdProductivityMultiplier,
+                                   CzuProject* pProject, const char* szPLSymbol,
+                                   const char* szELSymbol);

@@ -11,6 +11,7 @@
 #include "host/czu_object.h"
 #include "host/text_buffer.h"
 #include "relocation/wire_size_units.h"
+#include "relocdb/country_data_cache.h"
 #include "relocdb/relocdb.h"
 #include "scaling/host_message_capture.h"
 #include "scaling/multipliers.h"
@@ -106,12 +107,10 @@ std::optional<double> MeanWage(const CzuGenericObject& data) {
   return sum / count;
 }
 
-CountryFigures ReadCountryFigures(const char* dbPath, const std::string& code,
+CountryFigures ReadCountryFigures(CountryDataCache& cache, const std::string& code,
                                   const std::string& base, const std::string& units) {
   CountryFigures figures;
-  CzuString object_name;
-  ZEL_RelocDB_GetCountryDataName(code.c_str(), object_name);
-  CzuGenericObject data(0, dbPath, object_name, 0, nullptr, 0);
+  const CzuGenericObject& data = cache.ForCode(code.c_str());
   if (!data.IsValid()) return figures;
 
   char text[kTextSize] = "";
@@ -204,14 +203,14 @@ struct Evaluation {
   std::optional<double> money, manhours, productivity, engr_rate;
 };
 
-Evaluation Evaluate(CzuProject& project, const std::string& plant, const std::string& engr,
-                    bool present) {
+Evaluation Evaluate(CountryDataCache& cache, CzuProject& project, const std::string& plant,
+                    const std::string& engr, bool present) {
   // A NaN that no arithmetic of the evaluation produces marks what it left.
   const double unset = std::nan("0x5e7");
   double outputs[5] = {unset, unset, unset, unset, unset};
   const int result =
-      ZEL_Evaluate_MoneyManhrsMultipliers(&outputs[0], &outputs[1], &outputs[2], &outputs[3],
-                                          &outputs[4], &project, plant.c_str(), engr.c_str());
+      EvaluateMoneyManhrsMultipliers(cache, &outputs[0], &outputs[1], &outputs[2], &outputs[3],
+                                     &outputs[4], &project, plant.c_str(), engr.c_str());
   Evaluation evaluation;
   if (result != 1) return evaluation;
   const auto take = [](double value) -> std::optional<double> {
@@ -232,13 +231,12 @@ Evaluation Evaluate(CzuProject& project, const std::string& plant, const std::st
 int ListSitingLocations(std::vector<SitingLocation>& locations) {
   // A database that cannot be opened is answered by the result, not by boxes.
   HostMessageCapture quiet;
-  CStrList names;
-  if (!ZEL_Get_DisplayListPlantLocation(names)) return 0;
+  std::vector<std::pair<std::string, std::string>> codes;
+  if (!ZEL_RelocDB_GetLocationCodes(codes)) return 0;
   std::vector<SitingLocation> listed;
-  for (const std::string& name : names.items()) {
+  for (auto& [name, code] : codes) {
     if (EqualsNoCase(name.c_str(), kRetainSentinel)) continue;
-    std::unique_ptr<char[]> code{ZEL_RelocDB_GetCountrySymbol(name.c_str())};
-    listed.push_back({name, code ? code.get() : ""});
+    listed.push_back({std::move(name), std::move(code)});
   }
   locations = std::move(listed);
   return 1;
@@ -281,8 +279,10 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
 
   char szDbPath[kTextSize] = "";
   ZEL_RelocDB_GetPath(szDbPath);
+  // Each country's data is read once for the whole study.
+  CountryDataCache cache(szDbPath);
   const CountryFigures reference =
-      ReadCountryFigures(szDbPath, result.present_code, result.country_base, result.units);
+      ReadCountryFigures(cache, result.present_code, result.country_base, result.units);
   const std::optional<double> reference_labour = LabourCost(reference);
 
   HostMessageCapture capture;
@@ -293,8 +293,8 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
     row.present = EqualsNoCase(location.code.c_str(), result.present_code.c_str());
     row.wire_sizes = IsWireGaugeLocation(location.code.c_str()) ? "AWG" : "mm2";
 
-    const Evaluation evaluation =
-        Evaluate(project, location.code, engrCode.empty() ? location.code : engrCode, row.present);
+    const Evaluation evaluation = Evaluate(
+        cache, project, location.code, engrCode.empty() ? location.code : engrCode, row.present);
     row.money_multiplier = evaluation.money;
     row.manhour_multiplier = evaluation.manhours;
     row.productivity_multiplier = evaluation.productivity;
@@ -304,7 +304,7 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
     }
 
     const CountryFigures figures =
-        ReadCountryFigures(szDbPath, location.code, result.country_base, result.units);
+        ReadCountryFigures(cache, location.code, result.country_base, result.units);
     row.currency = figures.currency;
     row.frequency = figures.frequency;
     row.labour_index = Ratio100(LabourCost(figures), reference_labour);

@@ -112,6 +112,34 @@ TEST_F(RelocDbTest, LocationListInStoreOrder) {
   EXPECT_EQ(locations, CStrList({"UNITED STATES", "GERMANY", "JAPAN", "ATLANTIS", "FAR OUT"}));
 }
 
+// The list read at once gives each name the code the lookup by name gives,
+// including a name that is only found in upper case.
+TEST_F(RelocDbTest, LocationCodesAtOnceAgreeWithLookupsByName) {
+  TempDir other;
+  zu::SetCacheDirOverride(other.path().c_str());
+  const auto imported = zu::ImportObjectDatabase(other / "ZEL", R"({"objects": {
+    "###___Location Symbols": {"Brazil": 50, "BRAZIL": 51, "GERMANY": 36.9, "ATLANTIS": "x",
+                               "FAR OUT": 1e300, "chile": 52}}})",
+                                                 "fixture");
+  ASSERT_TRUE(imported.ok) << imported.error;
+  std::vector<std::pair<std::string, std::string>> codes;
+  ASSERT_EQ(ZEL_RelocDB_GetLocationCodes(codes), 1);
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"Brazil", "51"}, {"BRAZIL", "51"}, {"GERMANY", "36"},
+      {"ATLANTIS", ""}, {"FAR OUT", ""},  {"chile", ""}};
+  EXPECT_EQ(codes, expected);
+  for (const auto& [name, code] : codes) EXPECT_EQ(CodeOf(name.c_str()), code) << name;
+}
+
+TEST_F(RelocDbTest, LocationCodesOfAMissingDatabaseLeaveTheListAlone) {
+  TempDir empty;
+  zu::SetCacheDirOverride(empty.path().c_str());
+  std::vector<std::pair<std::string, std::string>> codes{{"kept", "1"}};
+  EXPECT_EQ(ZEL_RelocDB_GetLocationCodes(codes), 0);
+  EXPECT_EQ(codes, (std::vector<std::pair<std::string, std::string>>{{"kept", "1"}}));
+  EXPECT_FALSE(std::filesystem::exists(empty / "ZEL"));
+}
+
 TEST_F(RelocDbTest, CurrencyInfoFillsWhatWasFound) {
   char name[512] = "", symbol[512] = "";
   EXPECT_EQ(ZEL_GetCurrencyInfo_2(nullptr, "united states", name, symbol), 1);

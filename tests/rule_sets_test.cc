@@ -77,5 +77,25 @@ TEST_F(RuleSetTest, LongNamesAndValuesAreCutInTheRowButStoredWhole) {
   EXPECT_EQ(*card.Find(longName.c_str()), zu::Value::Text(longValue));
 }
 
+// A rule set is read once per relocation and applied alike to every record;
+// the next relocation reads the database anew.
+TEST_F(RuleSetTest, EveryRecordOfARunGetsTheRulesAndTheNextRunReadsThemAnew) {
+  relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({"GpHighVoltage": "11"})");
+  TestZelObject& zel = Relocate("GERMANY");
+  CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+  CzuProjectConfig other(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+  EXPECT_EQ(zel.Process_RelocSetToRules("TEST_", &card), 1);
+  EXPECT_EQ(zel.Process_RelocSetToRules("TEST_", &other), 1);
+  EXPECT_EQ(zel.Report(), Row(" ST ", "GpHighVoltage", "old value", "11") +
+                              Row(" ST ", "GpHighVoltage", "old value", "11"));
+  EXPECT_EQ(*other.Find("GpHighVoltage"), zu::Value::Text("11"));
+
+  relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({"GpHighVoltage": "22"})");
+  TestZelObject& next = Relocate("GERMANY");
+  CzuProjectConfig again(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+  EXPECT_EQ(next.Process_RelocSetToRules("TEST_", &again), 1);
+  EXPECT_EQ(*again.Find("GpHighVoltage"), zu::Value::Text("22"));
+}
+
 }  // namespace
 }  // namespace design_cards
