@@ -22,6 +22,7 @@
 #include "host/interchange.h"
 #include "host/services.h"
 #include "host/store_file.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/relocdb.h"
 #include "scaling/multipliers.h"
@@ -101,7 +102,6 @@ std::string Described(const Location& location) {
 
 // The project's present location, as its standard-basis record gives it.
 Location PresentLocation(const std::string& dir) {
-  constexpr int kStandardBasisRecord = 2326;
   CzuProject project = CzuProject::FromDirectory(dir);
   CzuProjectConfig record(project, kStandardBasisRecord);
   char symbol[512] = "";

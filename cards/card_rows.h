@@ -15,8 +15,9 @@
 #include "host/czu_object.h"
 #include "host/czu_slot.h"
 #include "host/czu_string.h"
+#include "host/system_constants.h"
 
-inline constexpr int kCardTextSize = 512;
+inline constexpr int kCardTextSize = static_cast<int>(kTextSize);
 
 // The text a missing value reads as; a row holding exactly this ends a list.
 inline constexpr const char* kBlankRow = " ";

@@ -12,13 +12,12 @@
 #include "host/czu_config.h"
 #include "host/lookups.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
 
 namespace {
-
-constexpr int kTCard = 2230;
 
 // Prefix of the T card's slots in a country data object.
 constexpr const char* kKeyPrefix = "TCard_";
@@ -104,7 +103,7 @@ int CZelObject::Process_TCardInfo() {
   ReportText(pReportFile, "\n\n----------T Card information----------");
   ReportColumnHeading(pReportFile);
 
-  CzuProjectConfig card(nUserInstance, kTCard, szSTDPath, nullptr, szProjectName, nullptr, 0,
+  CzuProjectConfig card(nUserInstance, kTCardRecord, szSTDPath, nullptr, szProjectName, nullptr, 0,
                         nullptr);
   if (card.IsValid()) {
     // Field names of the T card, in the order they are handled.

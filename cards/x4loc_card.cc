@@ -9,6 +9,7 @@
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kIndexRecordTypeCode = 24026;
 constexpr int kIndexSetTypeCode = 24033;
-constexpr const char* kIndexFileName = "INDEXING.DAT";
 constexpr int kMaxRanges = 40;
 
 constexpr const char* kWarningMessage =
@@ -73,7 +73,7 @@ int CZelObject::Process_X4LOCCardInfo() {
   const char* project_path = pProject ? pProject->Path() : "";
   // The old entries go before it is known whether the new location has ranges.
   {
-    CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kIndexFileName, nullptr,
+    CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kFlatFileName, nullptr,
                             szProjectName, szScenarioName, 0, project_path);
     if (CzuProjectConfigItemSetInMemory* index_set = IndexSetOf(record, 0)) {
       index_set->Delete();
@@ -92,7 +92,7 @@ int CZelObject::Process_X4LOCCardInfo() {
     return 1;
   }
 
-  CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kIndexFileName, nullptr,
+  CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kFlatFileName, nullptr,
                           szProjectName, szScenarioName, 1, project_path);
   if (!record.IsValid()) return 0;
   CzuProjectConfigItemSetInMemory* index_set = IndexSetOf(record, 1);

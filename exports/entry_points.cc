@@ -7,6 +7,7 @@
 #include "host/czu_odb.h"
 #include "host/services.h"
 #include "host/standard_basis.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "relocdb/relocdb.h"
@@ -15,7 +16,6 @@
 namespace {
 
 // The name of the project's standard-basis store, passed to the host as it is.
-constexpr const char* kStandardBasisStore = "STD";
 
 // A request location name, read no further than its field.
 bool IsRetainSentinel(const char (&field)[512]) {

@@ -17,10 +17,10 @@
 #include "host/czu_config.h"
 #include "host/czu_project.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 
 namespace {
 
-constexpr int kTCard = 2230;
 constexpr const char* kCurrencyListName = "CURRENCY.DAT";
 
 // Tabs and line ends would break the list's line format.
@@ -92,7 +92,7 @@ bool ListsSymbol(const std::string& contents, const std::string& symbol) {
 
 int CzuProject::AppendProjCurrencyToCurrencyDat() {
   if (!valid_) return 0;
-  CzuProjectConfig card(*this, kTCard);
+  CzuProjectConfig card(*this, kTCardRecord);
   if (!card.IsValid()) return 0;
   CzuString symbol;
   CzuString name;

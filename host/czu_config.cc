@@ -3,10 +3,9 @@
 #include <filesystem>
 
 #include "host/store_file.h"
+#include "host/system_constants.h"
 
 namespace {
-
-constexpr const char* kFlatFileName = "INDEXING.DAT";
 
 bool IsFlatFilePath(const std::string& path) {
   return std::filesystem::path(path).filename() == kFlatFileName;

@@ -6,12 +6,10 @@
 #include "host/czu_object.h"
 #include "host/project_dir.h"
 #include "host/store_file.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 
 namespace {
-
-constexpr const char* kStandardBasisStore = "STD";
-constexpr const char* kFlatFileName = "INDEXING.DAT";
 
 // The projects this host knows of in this process (by directory), and the
 // current one. Names resolve to the most recently opened project of that name.

@@ -16,6 +16,7 @@
 #include "host/project_dir.h"
 #include "host/project_run.h"
 #include "host/store_file.h"
+#include "host/system_constants.h"
 
 namespace zu {
 namespace {
@@ -23,8 +24,6 @@ namespace {
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-constexpr const char* kStandardBasisStore = "STD";
-constexpr const char* kFlatFileName = "INDEXING.DAT";
 constexpr int kLocationIndexRecord = 24026;
 constexpr int kLocationIndexSet = 24033;
 constexpr int kAreaType = 155;

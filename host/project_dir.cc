@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "host/fault_switch.h"
+#include "host/system_constants.h"
 
 namespace zu {
 namespace {
 
-constexpr const char* kStandardBasisStore = "STD";
-constexpr const char* kFlatFileName = "INDEXING.DAT";
 constexpr const char* kStagingInfix = ".import-";
 constexpr const char* kMarkerSuffix = ".ready";
 

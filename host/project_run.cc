@@ -6,12 +6,11 @@
 
 #include "host/project_dir.h"
 #include "host/store_file.h"
+#include "host/system_constants.h"
 
 namespace zu {
 namespace {
 
-constexpr const char* kStandardBasisStore = "STD";
-constexpr const char* kFlatFileName = "INDEXING.DAT";
 // How often a run opens the project again when an import replaced its files
 // while the run opened them or waited for them.
 constexpr int kOpenAttempts = 5;

@@ -1,18 +1,14 @@
 #include "host/standard_basis.h"
 
 #include "host/czu_config.h"
+#include "host/system_constants.h"
 
 namespace zu {
-namespace {
-
-constexpr int kTCard = 2230;
-constexpr int kStandardBasisRecord = 2326;
-
-}  // namespace
+namespace {}  // namespace
 
 int FollowTCardLocation(const CzuProject& project) {
   if (!project.IsValid()) return 0;
-  const CzuProjectConfig card(project, kTCard);
+  const CzuProjectConfig card(project, kTCardRecord);
   CzuProjectConfig standardBasis(project, kStandardBasisRecord);
   if (!card.IsValid() || !standardBasis.IsValid()) return 0;
 

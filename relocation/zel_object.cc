@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/country_data_cache.h"
 #include "relocdb/relocdb.h"
@@ -15,7 +16,6 @@
 namespace {
 
 // Type code of the project's standard-basis record.
-constexpr int kStandardBasisRecord = 2326;
 
 // A request text may lack its terminator: never read past its field.
 template <std::size_t N>

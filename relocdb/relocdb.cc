@@ -16,15 +16,13 @@
 #include "host/czu_slot.h"
 #include "host/lookups.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "host/units.h"
 
 namespace {
 
 // The system's working texts: 511 characters and the terminator.
-constexpr std::size_t kTextSize = 512;
-constexpr std::size_t kNameSize = 260;
-constexpr int kStandardBasisTypeCode = 2326;
 
 // Standard voltages in kV, by position: transmission, high, medium, primary
 // low, control, lighting (the order of the user's specified voltages).
@@ -187,7 +185,7 @@ int ZEL_DetCountryAndBaseCodes_fromSTD(const char* storeName, CzuProject* projec
     m_printf("FATAL ERROR: Tcards Validity failed in ZEL_DetCountryAndBaseCodes_fromSTD: SOTamo");
     return 0;
   }
-  CzuProjectConfig record(project->UserInstance(), kStandardBasisTypeCode, storeName, nullptr,
+  CzuProjectConfig record(project->UserInstance(), kStandardBasisRecord, storeName, nullptr,
                           project->ProjectName(), nullptr, 0, nullptr);
   if (!record.IsValid()) {
     m_printf("FATAL ERROR: Tcards Validity failed in ZEL_DetCountryAndBaseCodes_fromSTD: SOTamo");

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/system_constants.h"
+
 namespace {
 // Report lines are composed in the system's 512-byte text buffers.
-constexpr std::size_t kReportLineSize = 512;
+constexpr std::size_t kReportLineSize = kTextSize;
 
 bool& WriteFailed() {
   static bool failed = false;

@@ -5,13 +5,12 @@
 #include "host/czu_config.h"
 #include "host/czu_project.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "report/report.h"
 #include "scaling/power_law.h"
 
 namespace {
-
-constexpr std::size_t kTextSize = 512;
 
 constexpr const char* kColumnHeadingFormat = "\n%4.4s | %-40.40s | %21.21s | %21.21s";
 

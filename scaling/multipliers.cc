@@ -6,16 +6,13 @@
 #include "host/czu_odb.h"
 #include "host/lookups.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/country_data_cache.h"
 #include "relocdb/currency_rates.h"
 #include "relocdb/relocdb.h"
 
 namespace {
-
-constexpr std::size_t kTextSize = 512;
-constexpr int kStandardBasisRecord = 2326;
-constexpr const char* kStore = "STD";
 
 // Slot names of the relocation database's country data.
 constexpr const char* kConversionRateSlot = "TCard_GpCurrencyConversionRate";
@@ -91,11 +88,12 @@ int EvaluateMoneyManhrsMultipliers(CountryDataCache& cache, double* pdPLCEX_wrto
       !pdManhourMultiplier || !pdProductivityMultiplier) {
     return 0;
   }
-  CzuODB std_store(pProject->UserInstance(), kStore, 0);
+  CzuODB std_store(pProject->UserInstance(), kStandardBasisStore, 0);
   if (!std_store.IsValid()) return 0;
 
   Text present_symbol, present_base, plant_symbol, engr_symbol;
-  ZEL_DetCountryAndBaseCodes_fromSTD(kStore, pProject, present_symbol.sz, present_base.sz);
+  ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, pProject, present_symbol.sz,
+                                     present_base.sz);
   CopyText(plant_symbol.sz, szPLSymbol);
   CopyText(engr_symbol.sz, szELSymbol);
   // The new plant location lies in the project's own country base.
@@ -111,8 +109,9 @@ int EvaluateMoneyManhrsMultipliers(CountryDataCache& cache, double* pdPLCEX_wrto
     return 1;
   }
 
-  CzuProjectConfig standard_basis(pProject->UserInstance(), kStandardBasisRecord, kStore, nullptr,
-                                  pProject->ProjectName(), pProject->ScenarioName(), 0, nullptr);
+  CzuProjectConfig standard_basis(pProject->UserInstance(), kStandardBasisRecord,
+                                  kStandardBasisStore, nullptr, pProject->ProjectName(),
+                                  pProject->ScenarioName(), 0, nullptr);
   if (!standard_basis.IsValid()) {
     m_printf(
         "ERROR - MISSING TCARD: Case not considered while developing code.  Please Check - tamo.");

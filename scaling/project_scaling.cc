@@ -4,12 +4,12 @@
 
 #include "host/czu_odb.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 #include "scaling/card_scalers.h"
 
 namespace {
 
-constexpr const char* kStore = "STD";
 constexpr const char* kStatusTitle = "Relocation/Scaling: ";
 constexpr const char* kCompleted = "Relocation/Scaling: Completed";
 
@@ -93,7 +93,7 @@ extern "C" int RelocScaleCostsHrs_ProjCards(CzuProject* pProject, int nCivilOpti
     FinishStatus();
     return 0;
   }
-  CzuODB std_store(pProject->UserInstance(), kStore, 0);
+  CzuODB std_store(pProject->UserInstance(), kStandardBasisStore, 0);
   if (!std_store.IsValid()) {
     FinishStatus();
     return 0;
@@ -112,7 +112,7 @@ extern "C" int RelocScaleCostsHrs_ProjCards(CzuProject* pProject, int nCivilOpti
   status_write(10, 3, "Updating Project Level Info -");
   for (const ScalingStep& step : kSteps) {
     status_write(step.nPercent, 4, step.szStatus);
-    step.pfnScale(pProject, kStore, in);
+    step.pfnScale(pProject, kStandardBasisStore, in);
   }
 
   FinishStatus();

@@ -9,6 +9,7 @@
 #include "exports/quandex.h"
 #include "host/czu_config.h"
 #include "host/czu_object.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocation/wire_size_units.h"
 #include "relocdb/country_data_cache.h"
@@ -19,9 +20,6 @@
 namespace zel_study {
 namespace {
 
-constexpr std::size_t kTextSize = 512;
-constexpr int kStandardBasisRecord = 2326;
-constexpr const char* kStore = "STD";
 // Units of measure of the bulk-material prices when the project names none.
 constexpr const char* kDefaultUnits = "METRIC";
 
@@ -248,8 +246,9 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
     error = "no project";
     return 0;
   }
-  CzuProjectConfig standard_basis(project.UserInstance(), kStandardBasisRecord, kStore, nullptr,
-                                  project.ProjectName(), project.ScenarioName(), 0, nullptr);
+  CzuProjectConfig standard_basis(project.UserInstance(), kStandardBasisRecord, kStandardBasisStore,
+                                  nullptr, project.ProjectName(), project.ScenarioName(), 0,
+                                  nullptr);
   if (!standard_basis.IsValid()) {
     error = "the project has no standard-basis record";
     return 0;
@@ -260,7 +259,7 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
   char szBase[kTextSize] = "";
   {
     HostMessageCapture quiet;
-    ZEL_DetCountryAndBaseCodes_fromSTD(kStore, &project, szSymbol, szBase);
+    ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, &project, szSymbol, szBase);
   }
   SitingStudy result;
   result.project = project.ProjectName();
