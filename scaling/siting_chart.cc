@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/text_buffer.h"
+#include "host/utf8_text.h"
 
 namespace zel_study {
 namespace {
@@ -32,37 +33,12 @@ constexpr Series kSeries[] = {
     {"bulk", "Civil bulk-material index", "#d59a3c", "#8a5a10", &SitingRow::bulk_index},
 };
 
-// Keeps valid UTF-8 sequences and reads any other byte as Latin-1; control
-// characters that XML does not allow become '?'.
+// The text as UTF-8 (host/utf8_text.h); control characters that XML does
+// not allow become '?'.
 std::string ToUtf8(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    if (c >= 0xC2 && c <= 0xDF)
-      length = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
-      length = 3;
-    else if (c >= 0xF0 && c <= 0xF4)
-      length = 4;
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid) {
-      out.append(text, i, length);
-      i += length;
-      continue;
-    }
-    if (c >= 0x80) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      out += '?';
-    } else {
-      out += static_cast<char>(c);
-    }
-    ++i;
+  std::string out = Latin1FallbackUtf8(text);
+  for (char& c : out) {
+    if (c >= 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
   }
   return out;
 }
