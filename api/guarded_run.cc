@@ -6,10 +6,10 @@
 #include "api/changes.h"
 #include "api/report_summary.h"
 #include "api/staged_report.h"
+#include "host/host_message_capture.h"
 #include "host/interchange.h"
 #include "host/project_run.h"
 #include "report/report.h"
-#include "scaling/host_message_capture.h"
 
 namespace zel_api {
 namespace {

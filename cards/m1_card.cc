@@ -6,8 +6,8 @@
 #include "host/czu_config.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
-#include "relocation/wire_size_units.h"
 #include "relocation/zel_object.h"
+#include "relocdb/wire_size_units.h"
 #include "report/report.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
-#include "scaling/siting_study.h"
+#include "study/siting_study.h"
 
 namespace zel_cli {
 namespace {

@@ -7,9 +7,9 @@
 // and the request stay the host's.
 #pragma once
 
-#include "exports/quandex.h"
-#include "exports/zel_export.h"
 #include "host/czu_project.h"
+#include "host/quandex.h"
+#include "host/zel_export.h"
 
 extern "C" {
 

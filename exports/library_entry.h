@@ -1,7 +1,7 @@
 // The library's own entry points: a presence check and the load/unload hook.
 #pragma once
 
-#include "exports/zel_export.h"
+#include "host/zel_export.h"
 
 extern "C" {
 // Always 42: lets a host check that it loaded this library.

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "exports/entry_points.h"
-#include "exports/quandex.h"
 #include "host/czu_object.h"
 #include "host/czu_project.h"
 #include "host/host_log.h"
 #include "host/interchange.h"
 #include "host/project_run.h"
+#include "host/quandex.h"
 #include "host/services.h"
 #include "host/store_file.h"
 #include "host/text_buffer.h"

@@ -15,7 +15,7 @@ set(ZEL_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/zel)
 # The installed library finds the sample data from its own folder.
 file(RELATIVE_PATH ZEL_DATA_DIR_FROM_LIBRARY
      ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_DATADIR}/zel)
-target_compile_definitions(zel_objects PRIVATE
+target_compile_definitions(zel_host PRIVATE
   ZEL_DATA_DIR_FROM_LIBRARY="${ZEL_DATA_DIR_FROM_LIBRARY}")
 
 # ---- pkg-config: zel.pc ----

@@ -9,11 +9,11 @@
 #include "host/lookups.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
-#include "relocation/wire_size_units.h"
 #include "relocation/zel_object.h"
 #include "relocdb/country_data_cache.h"
 #include "relocdb/currency_rates.h"
 #include "relocdb/relocdb.h"
+#include "relocdb/wire_size_units.h"
 
 namespace {
 

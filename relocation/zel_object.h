@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "exports/quandex.h"
-#include "exports/zel_export.h"
 #include "host/czu_config.h"
 #include "host/czu_object.h"
 #include "host/czu_odb.h"
 #include "host/czu_project.h"
 #include "host/czu_slot.h"
 #include "host/czu_string.h"
+#include "host/quandex.h"
+#include "host/zel_export.h"
 
 class CountryDataCache;
 class RuleSetCache;

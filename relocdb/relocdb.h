@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "exports/zel_export.h"
 #include "host/czu_project.h"
 #include "host/czu_string.h"
+#include "host/zel_export.h"
 
 inline constexpr const char* kLocationSymbolsObject = "###___Location Symbols";
 inline constexpr const char* kCountryDataPrefix = "$$$___Country Data - ";

@@ -2,8 +2,8 @@
 // prospective new plant and engineering location.
 #pragma once
 
-#include "exports/zel_export.h"
 #include "host/czu_project.h"
+#include "host/zel_export.h"
 
 extern "C" {
 // Evaluates, from project's standard basis and the relocation database:

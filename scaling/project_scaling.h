@@ -3,8 +3,8 @@
 // capacity scale-up factor (scaling/card_scalers.h gives every card's fields).
 #pragma once
 
-#include "exports/zel_export.h"
 #include "host/czu_project.h"
+#include "host/zel_export.h"
 
 extern "C" {
 // Appends the inputs as passed to "ZelReport.txt" in the current directory,

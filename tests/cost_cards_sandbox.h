@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "exports/quandex.h"
 #include "host/czu_project.h"
 #include "host/interchange.h"
+#include "host/quandex.h"
 #include "host/services.h"
 #include "relocation/zel_object.h"
 #include "support/test_support.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "relocation/wire_size_units.h"
 #include "relocation_fixture.h"
 #include "relocdb/currency_rates.h"
+#include "relocdb/wire_size_units.h"
 
 namespace zel_test {
 namespace {

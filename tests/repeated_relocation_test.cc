@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "exports/quandex.h"
 #include "host/interchange.h"
+#include "host/quandex.h"
 #include "host/services.h"
 #include "host/store_file.h"
 #include "host/units.h"

@@ -1,7 +1,7 @@
 // The siting study against a real project store and a real relocation
 // database in a temporary folder: rows, indices, collected warnings, sorting,
 // the three formats and the chart document.
-#include "scaling/siting_study.h"
+#include "study/siting_study.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/services.h"
-#include "scaling/siting_chart.h"
-#include "scaling/siting_formats.h"
+#include "study/siting_chart.h"
+#include "study/siting_formats.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "exports/quandex.h"
 #include "host/interchange.h"
+#include "host/quandex.h"
 #include "host/services.h"
 #include "scaling/multipliers.h"
-#include "scaling/siting_study.h"
+#include "study/siting_study.h"
 #include "support/host_relocation.h"
 #include "support/test_support.h"
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "exports/quandex.h"
 #include "host/czu_config.h"
 #include "host/czu_object.h"
 #include "host/czu_project.h"
 #include "host/interchange.h"
+#include "host/quandex.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"

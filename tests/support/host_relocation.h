@@ -7,9 +7,9 @@
 #include <string>
 
 #include "exports/entry_points.h"
-#include "exports/quandex.h"
 #include "host/czu_project.h"
 #include "host/project_run.h"
+#include "host/quandex.h"
 #include "host/text_buffer.h"
 
 namespace zel_test {

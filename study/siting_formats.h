@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "scaling/siting_study.h"
+#include "study/siting_study.h"
 
 namespace zel_study {
 

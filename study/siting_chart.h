@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "scaling/siting_study.h"
+#include "study/siting_study.h"
 
 namespace zel_study {
 

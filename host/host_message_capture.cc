@@ -1,4 +1,4 @@
-#include "scaling/host_message_capture.h"
+#include "host/host_message_capture.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "scaling/siting_study.h"
+#include "study/siting_study.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "exports/quandex.h"
 #include "host/czu_config.h"
 #include "host/czu_object.h"
+#include "host/host_message_capture.h"
+#include "host/quandex.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
-#include "relocation/wire_size_units.h"
 #include "relocdb/country_data_cache.h"
 #include "relocdb/relocdb.h"
-#include "scaling/host_message_capture.h"
+#include "relocdb/wire_size_units.h"
 #include "scaling/multipliers.h"
 
 namespace zel_study {

@@ -1,4 +1,4 @@
-#include "scaling/siting_formats.h"
+#include "study/siting_formats.h"
 
 #include <algorithm>
 #include <cstdio>

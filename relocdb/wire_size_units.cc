@@ -1,4 +1,4 @@
-#include "relocation/wire_size_units.h"
+#include "relocdb/wire_size_units.h"
 
 #include <cctype>
 #include <cstddef>

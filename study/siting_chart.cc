@@ -1,4 +1,4 @@
-#include "scaling/siting_chart.h"
+#include "study/siting_chart.h"
 
 #include <algorithm>
 #include <cmath>
