@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "host/lookups.h"
+#include "host/missing_value.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
+#include "relocdb/country_data_values.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 bool IsBlankRow(const char* row) { return std::strcmp(row, kBlankRow) == 0; }
 
@@ -23,44 +26,7 @@ int SlotRows::Read(const CzuSlot& slot) {
   return read;
 }
 
-CzuSlot CountryDataSlot(const CStrList& names, const CStrList& values, const char* slot) {
-  int position = 0;
-  return CzuSlot::FromText(list2_get_slot_value(names, values, slot, position));
-}
-
 ItemName::ItemName(int number) { FormatText(text, sizeof text, "Item %d", number); }
-
-void ReportColumnHeading(FILE* report) {
-  ReportFormat(report, "\nZEQ#|%-40.40s | %21.21s | %21.21s", " ", "Before", "After Relocation");
-}
-
-void ReportTextRow(FILE* report, const char* tag, const char* field, const char* before,
-                   const char* after) {
-  ReportFormat(report, "\n%s|%-40.40s | %21.21s | %21.21s", tag, field, before, after);
-}
-
-bool HoldsMissingValue(const CzuGenericObject& record, const char* name) {
-  char first[2] = "";  // the first character is all that decides
-  return record.GetValue(name, first) && first[0] == '\n';
-}
-
-void ReadCardText(const CzuGenericObject& record, const char* name, char (&text)[kCardTextSize]) {
-  CopyText(text, " ");
-  if (!HoldsMissingValue(record, name)) record.GetValue(name, text);
-  replace_newline_withblank(text);
-}
-
-void ReadCountryDataText(const CStrList& names, const CStrList& values, const char* slot,
-                         char (&text)[kCardTextSize]) {
-  int position = 0;
-  const char* found = list2_get_slot_value(names, values, slot, position);
-  if (found == nullptr || CzuString(found).IsBlank()) {
-    CopyText(text, " ");
-    return;
-  }
-  CopyText(text, found);
-  replace_newline_withblank(text);
-}
 
 void ReadSlotText(const CzuSlot& slot, char (&text)[kCardTextSize]) {
   slot.GetValue(text);
@@ -71,7 +37,7 @@ void ReplaceCardText(CzuGenericObject& card, const char* field, const char* tag,
                      FILE* report) {
   char before[kCardTextSize];
   char after[kCardTextSize];
-  ReadCardText(card, field, before);
+  ReadFieldText(card, field, before);
   CopyText(after, text ? text : " ");
   replace_newline_withblank(after);
   ReportTextRow(report, tag, field, before, after);
@@ -82,7 +48,7 @@ void ReplaceCardValue(CzuGenericObject& card, const char* field, const char* tag
                       const CzuSlot& value, FILE* report) {
   char before[kCardTextSize];
   char after[kCardTextSize];
-  ReadCardText(card, field, before);
+  ReadFieldText(card, field, before);
   ReadSlotText(value, after);
   ReportTextRow(report, tag, field, before, after);
   card.SetValue(field, value, 0);
@@ -93,7 +59,7 @@ void TakeCountryDataText(CzuGenericObject& card, const char* field, const char* 
                          FILE* report, char (&value)[kCardTextSize]) {
   char before[kCardTextSize];
   ReadCountryDataText(names, values, slot, value);
-  ReadCardText(card, field, before);
+  ReadFieldText(card, field, before);
   ReportTextRow(report, tag, field, before, value);
   ZEL_SetValueFromText(&card, field, value, " ");
 }

@@ -42,39 +42,11 @@ class SlotRows {
   std::unique_ptr<char[][kSlotRowWidth]> rows_;
 };
 
-// The value of slot in the country data's parallel name/value lists, as a slot
-// built from its text form (a list text gives a list); an empty slot when the
-// name is not there.
-CzuSlot CountryDataSlot(const CStrList& names, const CStrList& values, const char* slot);
-
 // Entry name "Item <number>" of a rebuilt item set.
 struct ItemName {
   explicit ItemName(int number);
   char text[32];
 };
-
-// Writes the column heading row every card section starts with ("ZEQ#",
-// "Before", "After Relocation").
-void ReportColumnHeading(FILE* report);
-
-// Writes the row "<tag>|<field> | <before> | <after>" on a line of its own,
-// the columns padded or cut to 40, 21 and 21 characters. tag is the row's
-// item number, four characters wide.
-void ReportTextRow(FILE* report, const char* tag, const char* field, const char* before,
-                   const char* after);
-
-// True when the record's field holds a text that begins with a line feed: the
-// store's missing value, which counts as no value (not even a number).
-bool HoldsMissingValue(const CzuGenericObject& record, const char* name);
-
-// The field's text form into text; one blank when the record has no such field
-// or its value begins with a line feed (the store's missing value).
-void ReadCardText(const CzuGenericObject& record, const char* name, char (&text)[kCardTextSize]);
-
-// The country-data value of slot in the parallel name/value lists; one blank
-// when it is missing, empty or blank.
-void ReadCountryDataText(const CStrList& names, const CStrList& values, const char* slot,
-                         char (&text)[kCardTextSize]);
 
 // The slot's text form into text; the empty text when the slot holds nothing.
 void ReadSlotText(const CzuSlot& slot, char (&text)[kCardTextSize]);

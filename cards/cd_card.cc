@@ -8,8 +8,10 @@
 
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/missing_value.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

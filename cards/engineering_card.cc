@@ -4,6 +4,7 @@
 #include "host/text_buffer.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

@@ -9,9 +9,12 @@
 
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/missing_value.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
+#include "relocdb/country_data_values.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 
@@ -91,7 +94,7 @@ int CZelObject::Process_GCIVILCardInfo() {
     work.Clear();
     work.SetValue(amount / leveler, units.c_str());
 
-    ReadCardText(card, cost->field, before);
+    ReadFieldText(card, cost->field, before);
     ReadSlotText(work, after);
     ReportFormat(pReportFile, cost->rowFormat, cost->field, before, after);
     card.DeleteAttribute(cost->field);
@@ -105,7 +108,7 @@ int CZelObject::Process_GCIVILCardInfo() {
   char countryName[kCardTextSize];
   ReadCountryDataText(lstPLSlotNames, lstPLSlotValues, "CountryName", countryName);
   if (!EqualsNoCase(countryName, "Japan")) {
-    ReadCardText(card, kJapanIndexField, before);
+    ReadFieldText(card, kJapanIndexField, before);
     ReportFormat(pReportFile, kJapanRowFormat, kJapanIndexField, before);
     card.SetValue(kJapanIndexField, " ", 0);
   }
@@ -116,7 +119,7 @@ int CZelObject::Process_GCIVILCardInfo() {
     pPLCountryData->GetValue(
         (std::string("GCIVILCard_") + kWindVelocityField + "_" + szUnitsOfMeasure).c_str(), work);
   }
-  ReadCardText(card, kWindVelocityField, before);
+  ReadFieldText(card, kWindVelocityField, before);
   ReadSlotText(work, after);
   ReportTextRow(pReportFile, kWindRow, kWindVelocityField, before, after);
   card.SetValueWithConversion(kWindVelocityField, work);

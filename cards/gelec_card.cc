@@ -5,12 +5,14 @@
 
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/missing_value.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
 #include "host/units.h"
 #include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ int CZelObject::Process_GELECCardInfo() {
   }
 
   char before[kCardTextSize];
-  ReadCardText(card, kCopperCostField, before);
+  ReadFieldText(card, kCopperCostField, before);
   double cost = 0;
   if (std::strcmp(before, " ") != 0) {
     double present = 0;

@@ -9,6 +9,7 @@
 #include "host/czu_odb.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

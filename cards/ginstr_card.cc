@@ -5,6 +5,7 @@
 #include "host/czu_config.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

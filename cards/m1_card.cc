@@ -4,11 +4,13 @@
 // the electrical relocator converts the sizes exactly when this card changes.
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/missing_value.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "relocdb/wire_size_units.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

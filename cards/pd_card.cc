@@ -9,11 +9,13 @@
 
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/missing_value.h"
 #include "host/text_buffer.h"
 #include "host/units.h"
 #include "relocation/zel_object.h"
 #include "relocdb/relocdb.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

@@ -10,8 +10,10 @@
 #include "host/services.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
+#include "relocdb/country_data_values.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
+#include "relocdb/country_data_values.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/value.h"
+#include "relocdb/country_data_values.h"
 
 namespace {
 
