@@ -104,7 +104,7 @@ std::string Described(const Location& location) {
 Location PresentLocation(const std::string& dir) {
   CzuProject project = CzuProject::FromDirectory(dir);
   CzuProjectConfig record(project, kStandardBasisRecord);
-  char symbol[512] = "";
+  char symbol[kTextSize] = "";
   if (!record.IsValid() || !record.GetValue("Country Symbol", symbol)) return {};
   std::string code = symbol;
   while (!code.empty() && code.back() == ' ') code.pop_back();
@@ -346,7 +346,7 @@ zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_r
                                          zel_api::ReviewCardOrder(changes, run.report_text));
       });
   if (!outcome.ok()) return Answer(outcome);
-  char factors[512];
+  char factors[kTextSize];
   std::snprintf(factors, sizeof factors,
                 "  factors: money %g, man-hours %g, capacity %g, civil option %d, engineering "
                 "option %d\n",
@@ -533,9 +533,9 @@ zel_status zel_currency(const char* cache_dir, const char* location, char* name,
   if (Outcome outcome = zel_api::ResolveLocation("", location, found); !outcome.ok()) {
     return Answer(outcome);
   }
-  // The system's buffers are 512 bytes; the caller's may be smaller.
-  char currency_name[512] = "";
-  char currency_symbol[512] = "";
+  // The caller's buffers may be smaller than the system's.
+  char currency_name[kTextSize] = "";
+  char currency_symbol[kTextSize] = "";
   const int found_both =
       ZEL_GetCurrencyInfo_2(nullptr, found.name.c_str(), currency_name, currency_symbol);
   CopyText(name, size, currency_name);

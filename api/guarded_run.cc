@@ -9,13 +9,14 @@
 #include "host/host_message_capture.h"
 #include "host/interchange.h"
 #include "host/project_run.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 
 namespace zel_api {
 namespace {
 
 std::string Format(const char* format, auto... values) {
-  char line[512];
+  char line[kTextSize];
   std::snprintf(line, sizeof line, format, values...);
   return line;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "scaling/card_scalers.h"
 
@@ -23,7 +24,7 @@ constexpr std::size_t kFieldsPerDiscipline = std::size(kDisciplineFields);
 }  // namespace
 
 int ScaleENDCard(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
-  std::array<std::array<char, 512>, kDisciplines * kFieldsPerDiscipline> names{};
+  std::array<std::array<char, kTextSize>, kDisciplines * kFieldsPerDiscipline> names{};
   std::array<FieldRule, kDisciplines * kFieldsPerDiscipline> fields{};
   std::size_t n = 0;
   for (int k = 1; k <= kDisciplines; ++k) {

@@ -2,8 +2,7 @@
 #include <span>
 
 #include "host/czu_config.h"
-#include "host/services.h"
-#include "host/text_buffer.h"
+#include "host/missing_value.h"
 #include "report/report.h"
 #include "scaling/card_scalers.h"
 
@@ -27,9 +26,8 @@ constexpr const char* kPhaseField = "EnEngineeringPhase";  // text field of each
 
 // The item's phase, shown before its rows; a single blank when it has none.
 void WritePhaseLine(FILE* report, const CzuProjectConfigItem& item) {
-  char szPhase[512] = " ";
-  if (!item.GetValue(kPhaseField, szPhase) || szPhase[0] == '\n') CopyText(szPhase, " ");
-  replace_newline_withblank(szPhase);
+  char szPhase[kTextSize];
+  ReadFieldText(item, kPhaseField, szPhase);
   ReportFormat(report, "\n  .......... %s = %s .......... ", kPhaseField, szPhase);
 }
 

@@ -1,4 +1,5 @@
 // General project costs (T card), standard-basis record 2326.
+#include "host/system_constants.h"
 #include "scaling/card_scalers.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr FieldRule kTCardFields[] = {
 }  // namespace
 
 int ScaleTCardCosts(CzuProject* pProject, const char* szStore, const ScaleInputs& in) {
-  static constexpr RecordCard kCard{2326, "\n\n----------T Card information----------",
-                                    kTCardFields};
+  static constexpr RecordCard kCard{kStandardBasisRecord,
+                                    "\n\n----------T Card information----------", kTCardFields};
   return ScaleRecordCard(pProject, szStore, kCard, in);
 }
