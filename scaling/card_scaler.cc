@@ -8,15 +8,14 @@
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 #include "scaling/power_law.h"
 
 namespace {
 
-constexpr const char* kColumnHeadingFormat = "\n%4.4s | %-40.40s | %21.21s | %21.21s";
-
 void WriteHeadings(FILE* report, const char* szHeading) {
   ReportText(report, szHeading);
-  ReportFormat(report, kColumnHeadingFormat, " ", " ", "Before", "After Relocation");
+  ReportScalingColumnHeading(report, "Before", "After Relocation");
 }
 
 double FactorValue(ScaleFactor factor, const ScaleInputs& in) {

@@ -6,6 +6,7 @@
 #include "host/services.h"
 #include "host/system_constants.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 #include "scaling/card_scalers.h"
 
 namespace {
@@ -40,13 +41,12 @@ void ReportInputsAsPassed(double dMoney, double dManhours, double dCapacity) {
   ReportAppender report;
   FILE* out = report.stream();
   ReportText(out, "\n\n================================================================");
-  ReportText(out, "\n\n--------Updating Manhours and Costs(Project Level Info)--------");
+  ReportSectionHeading(out, "Updating Manhours and Costs(Project Level Info)");
   ReportText(out, "\nUsing Money & Manhour Multipliers, and Scaling Factor(if applicable)\n");
-  ReportFormat(out, "\n%4.4s | %-40.40s | %21.21s | %21.21s", " ", " ", "Before", "After");
-  constexpr const char* kInputRow = "\n%4.4s | %-40.40s | %21.21s | %21.3f";
-  ReportFormat(out, kInputRow, "6", "Money Multiplier", " ", dMoney);
-  ReportFormat(out, kInputRow, "7", "Manhour Multiplier", " ", dManhours);
-  ReportFormat(out, kInputRow, " ", "Capacity Scale Up, Percent", " ", dCapacity * 100);
+  ReportScalingColumnHeading(out, "Before", "After");
+  ReportInputRow(out, "6", "Money Multiplier", dMoney);
+  ReportInputRow(out, "7", "Manhour Multiplier", dManhours);
+  ReportInputRow(out, " ", "Capacity Scale Up, Percent", dCapacity * 100);
 }
 
 // True when value * 1000, cut toward zero, is 1000. Done in floating point so
