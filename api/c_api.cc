@@ -142,11 +142,12 @@ std::string Number(double value) {
 
 std::string SourceName(const char* source) { return source && *source ? source : "<input>"; }
 
-// A bad file or a missing store (2) is the caller's input; anything else (1:
-// in use, damaged, after the commit point) is said by the message.
-zel_status InterchangeAnswer(const zu::InterchangeResult& result) {
+// A bad file or a missing store is the caller's input; anything else (in use,
+// damaged, after the commit point) is said by the message.
+zel_status InterchangeAnswer(const zu::Status& result) {
   if (result.ok) return Done();
-  return Answer(Outcome::Fail(result.status == 1 ? ZEL_WRITE_ERROR : ZEL_BAD_INPUT, result.error));
+  return Answer(Outcome::Fail(
+      result.code == zu::StatusCode::kBadInput ? ZEL_BAD_INPUT : ZEL_WRITE_ERROR, result.error));
 }
 
 // The review page's facts that every run knows.
@@ -583,7 +584,7 @@ zel_status zel_project_export(const char* dir, char** json) {
   *json = nullptr;
   if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
   std::string text;
-  const zu::InterchangeResult exported = zu::ExportProject(dir, text);
+  const zu::Status exported = zu::ExportProject(dir, text);
   if (!exported.ok) return InterchangeAnswer(exported);
   *json = CopyOut(text);
   return Done();
@@ -603,8 +604,7 @@ zel_status zel_relocdb_export(const char* cache_dir, char** json) {
   zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
   if (Outcome outcome = zel_api::CheckRelocationDatabase(); !outcome.ok()) return Answer(outcome);
   std::string text;
-  const zu::InterchangeResult exported =
-      zu::ExportObjectDatabase(zel_api::RelocationDatabasePath(), text);
+  const zu::Status exported = zu::ExportObjectDatabase(zel_api::RelocationDatabasePath(), text);
   if (!exported.ok) return InterchangeAnswer(exported);
   *json = CopyOut(text);
   return Done();
