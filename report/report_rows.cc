@@ -36,3 +36,11 @@ void ReportNarrowColumnHeading(FILE* stream, const char* before) {
 void ReportInputRow(FILE* stream, const char* tag, const char* label, double value) {
   ReportFormat(stream, "\n%4.4s | %-40.40s | %21.21s | %21.3f", tag, label, " ", value);
 }
+
+void ReportEntryLine(FILE* stream, const char* label, const char* entry) {
+  ReportFormat(stream, "\n\n ******* For %s: %s *******", label, entry);
+}
+
+void ReportShownFieldLine(FILE* stream, const char* field, const char* text) {
+  ReportFormat(stream, "\n  .......... %s = %s .......... ", field, text);
+}

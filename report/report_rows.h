@@ -35,3 +35,11 @@ void ReportNarrowColumnHeading(FILE* stream, const char* before);
 // The row "<tag> | <label> | <blank> | <value>" of one input of a run, the value
 // with three decimals; tag is four characters wide.
 void ReportInputRow(FILE* stream, const char* tag, const char* label, double value);
+
+// "\n\n ******* For <label>: <entry> *******", the line before an item's rows in
+// the project-level scaling.
+void ReportEntryLine(FILE* stream, const char* label, const char* entry);
+
+// "\n  .......... <field> = <text> .......... ", a text field shown before an
+// item's rows.
+void ReportShownFieldLine(FILE* stream, const char* field, const char* text);
