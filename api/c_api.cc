@@ -104,7 +104,7 @@ std::string Described(const Location& location) {
 Location PresentLocation(const std::string& dir) {
   CzuProject project = CzuProject::FromDirectory(dir);
   CzuProjectConfig record(project, kStandardBasisRecord);
-  char symbol[512] = "";
+  char symbol[kTextSize] = "";
   if (!record.IsValid() || !record.GetValue("Country Symbol", symbol)) return {};
   std::string code = symbol;
   while (!code.empty() && code.back() == ' ') code.pop_back();
@@ -142,11 +142,12 @@ std::string Number(double value) {
 
 std::string SourceName(const char* source) { return source && *source ? source : "<input>"; }
 
-// A bad file or a missing store (2) is the caller's input; anything else (1:
-// in use, damaged, after the commit point) is said by the message.
-zel_status InterchangeAnswer(const zu::InterchangeResult& result) {
+// A bad file or a missing store is the caller's input; anything else (in use,
+// damaged, after the commit point) is said by the message.
+zel_status InterchangeAnswer(const zu::Status& result) {
   if (result.ok) return Done();
-  return Answer(Outcome::Fail(result.status == 1 ? ZEL_WRITE_ERROR : ZEL_BAD_INPUT, result.error));
+  return Answer(Outcome::Fail(
+      result.code == zu::StatusCode::kBadInput ? ZEL_BAD_INPUT : ZEL_WRITE_ERROR, result.error));
 }
 
 // The review page's facts that every run knows.
@@ -346,7 +347,7 @@ zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_r
                                          zel_api::ReviewCardOrder(changes, run.report_text));
       });
   if (!outcome.ok()) return Answer(outcome);
-  char factors[512];
+  char factors[kTextSize];
   std::snprintf(factors, sizeof factors,
                 "  factors: money %g, man-hours %g, capacity %g, civil option %d, engineering "
                 "option %d\n",
@@ -533,9 +534,9 @@ zel_status zel_currency(const char* cache_dir, const char* location, char* name,
   if (Outcome outcome = zel_api::ResolveLocation("", location, found); !outcome.ok()) {
     return Answer(outcome);
   }
-  // The system's buffers are 512 bytes; the caller's may be smaller.
-  char currency_name[512] = "";
-  char currency_symbol[512] = "";
+  // The caller's buffers may be smaller than the system's.
+  char currency_name[kTextSize] = "";
+  char currency_symbol[kTextSize] = "";
   const int found_both =
       ZEL_GetCurrencyInfo_2(nullptr, found.name.c_str(), currency_name, currency_symbol);
   CopyText(name, size, currency_name);
@@ -583,7 +584,7 @@ zel_status zel_project_export(const char* dir, char** json) {
   *json = nullptr;
   if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
   std::string text;
-  const zu::InterchangeResult exported = zu::ExportProject(dir, text);
+  const zu::Status exported = zu::ExportProject(dir, text);
   if (!exported.ok) return InterchangeAnswer(exported);
   *json = CopyOut(text);
   return Done();
@@ -603,8 +604,7 @@ zel_status zel_relocdb_export(const char* cache_dir, char** json) {
   zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
   if (Outcome outcome = zel_api::CheckRelocationDatabase(); !outcome.ok()) return Answer(outcome);
   std::string text;
-  const zu::InterchangeResult exported =
-      zu::ExportObjectDatabase(zel_api::RelocationDatabasePath(), text);
+  const zu::Status exported = zu::ExportObjectDatabase(zel_api::RelocationDatabasePath(), text);
   if (!exported.ok) return InterchangeAnswer(exported);
   *json = CopyOut(text);
   return Done();

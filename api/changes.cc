@@ -3,6 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "host/system_constants.h"
+
 namespace zel_api {
 namespace {
 
@@ -14,8 +16,8 @@ struct CardName {
   const char* card;
 };
 constexpr CardName kCards[] = {
-    {2326, "Standard basis"},
-    {2230, "T Card"},
+    {kStandardBasisRecord, "Standard basis"},
+    {kTCardRecord, "T Card"},
     {2210, "GEQUIP Card"},
     {2214, "GCIVIL Card"},
     {2254, "GSTEEL Card"},
@@ -226,7 +228,7 @@ std::vector<Change> DiffProjects(const ordered_json& before, const ordered_json&
                    new_object.is_object() ? new_object : Empty(), Change{"Object", name}, changes);
       });
   DiffEntries(Section(before, "indexing"), Section(after, "indexing"),
-              Change{"X4LOC Card", "INDEXING.DAT"}, changes);
+              Change{"X4LOC Card", kFlatFileName}, changes);
   return changes;
 }
 

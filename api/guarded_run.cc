@@ -9,15 +9,23 @@
 #include "host/host_message_capture.h"
 #include "host/interchange.h"
 #include "host/project_run.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 
 namespace zel_api {
 namespace {
 
 std::string Format(const char* format, auto... values) {
-  char line[512];
+  char line[kTextSize];
   std::snprintf(line, sizeof line, format, values...);
   return line;
+}
+
+// A run that could not start or commit: busy when another process's lock was
+// the reason, a write error otherwise.
+Outcome RunFailure(const zu::Status& status, const std::string& more) {
+  return Outcome::Fail(status.code == zu::StatusCode::kBusy ? ZEL_BUSY : ZEL_WRITE_ERROR,
+                       status.error + more);
 }
 
 }  // namespace
@@ -43,11 +51,11 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   const bool list_changes = !settings.changes.empty() || review;
 
   zu::ProjectRun run(dir);
-  if (!run.Started()) return Outcome::Fail(run.Busy() ? ZEL_BUSY : ZEL_WRITE_ERROR, run.error());
+  if (!run.Started()) return RunFailure(run.status(), "");
   // The project as the run finds it, for the changes file.
   std::string before;
   if (list_changes) {
-    const zu::InterchangeResult exported = zu::ExportProject(dir, before);
+    const zu::Status exported = zu::ExportProject(dir, before);
     if (!exported.ok) {
       return Outcome::Fail(ZEL_WRITE_ERROR, dir +
                                                 ": the project cannot be read to list its "
@@ -94,7 +102,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   }
   if (list_changes) {
     std::string after;
-    const zu::InterchangeResult exported = zu::ExportProject(dir, after);
+    const zu::Status exported = zu::ExportProject(dir, after);
     if (!exported.ok) {
       run.Rollback();
       return Outcome::Fail(ZEL_WRITE_ERROR, dir +
@@ -119,8 +127,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   }
   if (settings.dry_run) {
     run.Rollback();
-  } else if (!run.Commit()) {
-    return Outcome::Fail(run.Busy() ? ZEL_BUSY : ZEL_WRITE_ERROR, run.error() + "; " + left_alone);
+  } else if (const zu::Status committed = run.Commit(); !committed.ok) {
+    return RunFailure(committed, "; " + left_alone);
   } else {
     record.committed = true;
   }

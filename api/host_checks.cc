@@ -13,6 +13,7 @@
 #include "host/czu_project.h"
 #include "host/services.h"
 #include "host/store_file.h"
+#include "host/system_constants.h"
 #include "relocdb/relocdb.h"
 
 namespace zel_api {
@@ -72,7 +73,7 @@ void SetHostChecks(bool enabled) { ChecksFlag() = enabled; }
 bool HostChecksEnabled() { return ChecksFlag(); }
 
 std::string RelocationDatabasePath() {
-  char path[512] = {};
+  char path[kTextSize] = {};
   ZEL_RelocDB_GetPath(path);
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -81,7 +82,7 @@ std::string RelocationDatabasePath() {
 
 void UseCacheDirectory(const std::string& cache_dir) {
   zu::SetCacheDirOverride(cache_dir.c_str());
-  char dir[512] = {};
+  char dir[kTextSize] = {};
   UVERegGetInstallDir("SystemCacheDir", dir, sizeof dir);
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(dir, error);

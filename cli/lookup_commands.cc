@@ -12,12 +12,12 @@
 #include "cli/command.h"
 #include "cli/library_calls.h"
 #include "host/czu_project.h"
+#include "host/system_constants.h"
 #include "relocdb/relocdb.h"
 
 namespace zel_cli {
 namespace {
 
-constexpr std::size_t kTextSize = 512;
 constexpr int kUserVoltageCount = 6;
 
 bool Checked() { return !NoChecksOption(); }

@@ -60,9 +60,8 @@ void WriteJson(const std::string& path, const std::vector<Finding>& findings) {
 int RunCheck(const std::string& format) {
   const std::string path = zel_api::RelocationDatabasePath();
   std::vector<zu::NamedObject> database;
-  std::string error;
-  if (!zu::LoadObjectDatabase(path, database, error)) {
-    std::fprintf(stderr, "zel: relocation database %s %s\n", path.c_str(), error.c_str());
+  if (const zu::Status loaded = zu::LoadObjectDatabase(path, database); !loaded.ok) {
+    std::fprintf(stderr, "zel: relocation database %s %s\n", path.c_str(), loaded.error.c_str());
     return kUsageError;
   }
   const std::vector<Finding> findings = zel_relocdb::CheckDatabase(database);

@@ -32,20 +32,20 @@ bool ReadText(const std::string& file, std::string& text) {
 // exist yet reads as an empty one. False, with a message, otherwise.
 bool LoadDatabase(std::vector<zu::NamedObject>& database, bool missing_is_empty) {
   const std::string path = zel_api::RelocationDatabasePath();
-  std::string error;
-  if (zu::LoadObjectDatabase(path, database, error)) return true;
+  const zu::Status loaded = zu::LoadObjectDatabase(path, database);
+  if (loaded.ok) return true;
   std::error_code fs_error;
   if (missing_is_empty && !std::filesystem::exists(path, fs_error)) return true;
-  std::fprintf(stderr, "zel: relocation database %s %s\n", path.c_str(), error.c_str());
+  std::fprintf(stderr, "zel: relocation database %s %s\n", path.c_str(), loaded.error.c_str());
   return false;
 }
 
 bool SaveDatabase(const std::vector<zu::NamedObject>& database) {
   const std::string path = zel_api::RelocationDatabasePath();
-  std::string error;
-  if (zu::ReplaceObjectDatabase(path, database, error)) return true;
+  const zu::Status saved = zu::ReplaceObjectDatabase(path, database);
+  if (saved.ok) return true;
   std::fprintf(stderr, "zel: relocation database %s: %s; it is unchanged\n", path.c_str(),
-               error.c_str());
+               saved.error.c_str());
   return false;
 }
 

@@ -15,11 +15,9 @@
 
 namespace {
 
-// The name of the project's standard-basis store, passed to the host as it is.
-
 // A request location name, read no further than its field.
-bool IsRetainSentinel(const char (&field)[512]) {
-  char name[512] = {};
+bool IsRetainSentinel(const char (&field)[kTextSize]) {
+  char name[kTextSize] = {};
   CopyText(name, std::string_view(field, strnlen(field, sizeof field)));
   return EqualsNoCase(name, kRetainSentinel);
 }
@@ -31,8 +29,8 @@ extern "C" int ZEL_RelocateProject(CzuProject* project, QUANDEX* request) {
   CzuODB standardBasis(project->UserInstance(), kStandardBasisStore, 0);
   if (!standardBasis.IsValid()) return 0;
 
-  char countryBase[512] = " ";
-  char countrySymbol[512] = " ";
+  char countryBase[kTextSize] = " ";
+  char countrySymbol[kTextSize] = " ";
   // The relocation goes on whatever this answers.
   const int result =
       ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, project, countrySymbol, countryBase);

@@ -59,7 +59,7 @@ bool NoStagingFiles(const fs::path& dir) {
 
 void ProjectRoundTrip(const std::string& text) {
   const std::string first = (WorkDir() / "project").string();
-  const zu::InterchangeResult imported = zu::ImportProject(first, text, "fuzz.json");
+  const zu::Status imported = zu::ImportProject(first, text, "fuzz.json");
   Require(NoStagingFiles(first));
   if (!imported.ok) {
     Require(!imported.error.empty());
@@ -68,7 +68,7 @@ void ProjectRoundTrip(const std::string& text) {
   std::string exported;
   Require(zu::ExportProject(first, exported).ok);
   const std::string second = (WorkDir() / "again").string();
-  const zu::InterchangeResult again = zu::ImportProject(second, exported, "export.json");
+  const zu::Status again = zu::ImportProject(second, exported, "export.json");
   Require(again.ok);
   std::string exported_again;
   Require(zu::ExportProject(second, exported_again).ok);
@@ -77,7 +77,7 @@ void ProjectRoundTrip(const std::string& text) {
 
 void DatabaseRoundTrip(const std::string& text) {
   const std::string store = (WorkDir() / "ZEL").string();
-  const zu::InterchangeResult imported = zu::ImportObjectDatabase(store, text, "fuzz.json");
+  const zu::Status imported = zu::ImportObjectDatabase(store, text, "fuzz.json");
   Require(NoStagingFiles(WorkDir()));
   if (!imported.ok) return;
   std::string exported;

@@ -99,7 +99,7 @@ int CzuProject::AppendProjCurrencyToCurrencyDat() {
   if (!card.GetValue("Currency Symbol", symbol) || symbol.IsBlank()) return 0;
   card.GetValue("Currency Name", name);
 
-  char cacheDir[512] = {};
+  char cacheDir[kTextSize] = {};
   if (!UVERegGetInstallDir("SystemCacheDir", cacheDir, sizeof cacheDir) || !*cacheDir) return 0;
   const std::string path = std::string(cacheDir) + "/" + kCurrencyListName;
 

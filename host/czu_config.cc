@@ -22,14 +22,14 @@ std::shared_ptr<zu::StoreFile> OpenRecordStore(const char* storePath, const char
   if (flag == 1 && IsFlatFilePath(path)) {
     std::error_code error;
     const auto dir = std::filesystem::path(path).parent_path();
-    create = std::filesystem::is_regular_file(dir / "STD", error);
+    create = std::filesystem::is_regular_file(dir / kStandardBasisStore, error);
   }
   return zu::StoreFile::Open(path, create);
 }
 
 std::shared_ptr<zu::StoreFile> ProjectStore(const CzuProject& project) {
   if (!project.IsValid()) return nullptr;
-  return zu::StoreFile::Open(std::string(project.Path()) + "/STD", false);
+  return zu::StoreFile::Open(std::string(project.Path()) + "/" + kStandardBasisStore, false);
 }
 
 }  // namespace

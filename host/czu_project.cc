@@ -105,8 +105,8 @@ int CzuUVELib::GetCurrentProjectScenario(char* project, char* scenario) {
   const ProjectRegistry& registry = Registry();
   auto current = registry.by_dir.find(registry.current_dir);
   const bool found = current != registry.by_dir.end();
-  if (project) CopyText(project, 260, found ? current->second.name : std::string());
-  if (scenario) CopyText(scenario, 260, found ? current->second.scenario : std::string());
+  if (project) CopyText(project, kNameSize, found ? current->second.name : std::string());
+  if (scenario) CopyText(scenario, kNameSize, found ? current->second.scenario : std::string());
   return found ? 1 : 0;
 }
 
@@ -114,7 +114,7 @@ int CzuUVELib::GetProjectDir(const char* projectName, char* dir, int /*flag*/,
                              const char* scenarioName, int /*flag2*/) {
   const std::string found = DirectoryOfProject(projectName, scenarioName);
   if (found.empty()) return 0;
-  CopyText(dir, 512, found);
+  CopyText(dir, kTextSize, found);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/host_log.h"
+#include "host/services.h"
 
 namespace zel_study {
 namespace {
@@ -21,9 +22,7 @@ bool IsMessageCall(const std::string& call) {
 // One line of text: a message that ends its line or holds line feeds would
 // break a table row or a CSV record.
 std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
+  replace_newline_withblank(text.data());
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

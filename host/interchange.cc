@@ -448,12 +448,10 @@ void RemoveQuietly(const std::string& path) {
   fs::remove(path + "-journal", error);
 }
 
-InterchangeResult Failure(const std::string& source, const BadInput& bad) {
-  InterchangeResult result;
-  result.ok = false;
-  result.error = source + ": " + (bad.place.empty() ? std::string() : bad.place + ": ") + bad.what;
-  result.status = 2;
-  return result;
+Status Failure(const std::string& source, const BadInput& bad) {
+  return Status::Failure(
+      StatusCode::kBadInput,
+      source + ": " + (bad.place.empty() ? std::string() : bad.place + ": ") + bad.what);
 }
 
 // Stores a record, named object or entry of a project file as soon as the
@@ -541,8 +539,8 @@ void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_fil
 
 }  // namespace
 
-InterchangeResult ImportProject(const std::string& dir, const std::string& json_text,
-                                const std::string& source, double wait_seconds) {
+Status ImportProject(const std::string& dir, const std::string& json_text,
+                     const std::string& source, double wait_seconds) {
   std::error_code error;
   std::vector<fs::path> made;
   const fs::path std_path = fs::path(dir) / kStandardBasisStore;
@@ -554,10 +552,7 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
   const std::string in_use = dir + ": the project is in use by another process; waited " +
                              std::to_string(whole) + (whole == 1 ? " second" : " seconds") +
                              " for it, nothing was changed";
-  InterchangeResult busy;
-  busy.ok = false;
-  busy.status = 1;
-  busy.error = source + ": " + in_use;
+  const Status busy = Status::Failure(StatusCode::kBusy, source + ": " + in_use);
   try {
     // Files that no import can replace are found before anything is made.
     for (const fs::path& target : {std_path, flat_path}) {
@@ -621,17 +616,10 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
     }
     StoreFile::Forget(std_path.string());
     StoreFile::Forget(flat_path.string());
-    std::string why;
-    const int swapped = ReplaceProjectFiles(dir, std_stage, flat_stage, why);
+    const Status swapped = ReplaceProjectFiles(dir, std_stage, flat_stage);
     if (old_store) old_store->RollbackBatch();
-    if (swapped == 1) throw BadInput{"", why};
-    if (swapped == 2) {
-      InterchangeResult late;
-      late.ok = false;
-      late.status = 1;
-      late.error = source + ": " + why;
-      return late;
-    }
+    if (!swapped.ok && swapped.code != StatusCode::kAfterCommit) throw BadInput{"", swapped.error};
+    if (!swapped.ok) return Status::Failure(swapped.code, source + ": " + swapped.error);
   } catch (const BadInput& bad) {
     RemoveQuietly(std_stage);
     RemoveQuietly(flat_stage);
@@ -644,18 +632,25 @@ InterchangeResult ImportProject(const std::string& dir, const std::string& json_
 namespace {
 
 // An open problem of a project file as the result of an export.
-InterchangeResult OpenFailure(const std::string& dir, const OpenStatus& status) {
-  InterchangeResult result;
-  result.ok = false;
-  result.status = status.problem == OpenProblem::kMissing ? 2 : 1;
-  result.error =
-      status.problem == OpenProblem::kMissing ? dir + ": no project store here" : status.message;
-  return result;
+Status OpenFailure(const std::string& dir, const OpenStatus& status) {
+  switch (status.problem) {
+    case OpenProblem::kMissing:
+      return Status::Failure(StatusCode::kBadInput, dir + ": no project store here");
+    case OpenProblem::kBusy:
+      return Status::Failure(StatusCode::kBusy, status.message);
+    case OpenProblem::kWrongType:
+    case OpenProblem::kDamaged:
+      return Status::Failure(StatusCode::kDamaged, status.message);
+    case OpenProblem::kNone:
+    case OpenProblem::kFailed:
+      break;
+  }
+  return Status::Failure(StatusCode::kFailed, status.message);
 }
 
 }  // namespace
 
-InterchangeResult ExportProject(const std::string& dir, std::string& json_text) {
+Status ExportProject(const std::string& dir, std::string& json_text) {
   const std::string std_path = (fs::path(dir) / kStandardBasisStore).string();
   const std::string flat_path = (fs::path(dir) / kFlatFileName).string();
   std::shared_ptr<StoreFile> std_store, flat_file;
@@ -743,17 +738,14 @@ InterchangeResult ExportProject(const std::string& dir, std::string& json_text) 
       WriteEntries(out, "indexing", *flat_file, ObjectClass::kEntry, kLocationIndexSet, "indexing");
     out.Finish();
   } catch (const Damaged& damage) {
-    InterchangeResult result;
-    result.ok = false;
-    result.status = 1;
-    result.error = current->path() + " is damaged: " + damage.what + "; it is not exported";
-    return result;
+    return Status::Failure(StatusCode::kDamaged, current->path() + " is damaged: " + damage.what +
+                                                     "; it is not exported");
   }
   return {};
 }
 
-InterchangeResult ImportObjectDatabase(const std::string& store_path, const std::string& json_text,
-                                       const std::string& source) {
+Status ImportObjectDatabase(const std::string& store_path, const std::string& json_text,
+                            const std::string& source) {
   const std::string stage = StagingPath(store_path);
   std::error_code error;
   std::vector<fs::path> made;
@@ -802,7 +794,7 @@ InterchangeResult ImportObjectDatabase(const std::string& store_path, const std:
   return {};
 }
 
-InterchangeResult ExportObjectDatabase(const std::string& store_path, std::string& json_text) {
+Status ExportObjectDatabase(const std::string& store_path, std::string& json_text) {
   OpenStatus status;
   auto store = StoreFile::Open(store_path, false, &status);
   if (!store) {
@@ -818,11 +810,8 @@ InterchangeResult ExportObjectDatabase(const std::string& store_path, std::strin
               "objects");
     json_text = Dump(json{{"objects", std::move(objects)}});
   } catch (const Damaged& damage) {
-    InterchangeResult result;
-    result.ok = false;
-    result.status = 1;
-    result.error = store_path + " is damaged: " + damage.what + "; it is not exported";
-    return result;
+    return Status::Failure(StatusCode::kDamaged,
+                           store_path + " is damaged: " + damage.what + "; it is not exported");
   }
   return {};
 }

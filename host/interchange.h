@@ -3,21 +3,17 @@
 //
 // Imports build the new store beside the old one and swap it in only when the
 // whole file was read: a bad file leaves the existing store exactly as it was.
-// Errors name the source and the place in the file.
+// Errors name the source and the place in the file: "<source>: <place>: <what
+// is wrong>". A bad file or a missing store fails kBadInput; a project in use
+// kBusy; a damaged store kDamaged; a failure after an import's commit point
+// kAfterCommit (the new project is in place).
 #pragma once
 
 #include <string>
 
-namespace zu {
+#include "host/status.h"
 
-struct InterchangeResult {
-  bool ok = true;
-  std::string error;  // "<source>: <place>: <what is wrong>" when !ok
-  // The exit status that the failure calls for: 2 for a bad file or a missing
-  // store; 1 for a project in use or busy, a damaged store, or a failure
-  // after an import's commit point (the new project is in place).
-  int status = 0;
-};
+namespace zu {
 
 // The deepest nesting of arrays and objects that an interchange file may
 // have; the formats themselves need six levels.
@@ -28,18 +24,18 @@ inline constexpr int kMaxInterchangeDepth = 128;
 // are replaced together or not at all, even when the process is killed (see
 // host/project_dir.h); a run on the project is waited for up to wait_seconds
 // (below 0: RunWaitSeconds()), and then the import fails "in use".
-InterchangeResult ImportProject(const std::string& dir, const std::string& json_text,
-                                const std::string& source, double wait_seconds = -1);
+Status ImportProject(const std::string& dir, const std::string& json_text,
+                     const std::string& source, double wait_seconds = -1);
 // Writes the project stores of dir as a project interchange text: both files
 // as one committed state. A store that is damaged, or holds what the
 // interchange file cannot give back (a value that is not a number, a name
 // given twice), is refused: an export always imports again.
-InterchangeResult ExportProject(const std::string& dir, std::string& json_text);
+Status ExportProject(const std::string& dir, std::string& json_text);
 
 // Creates (replacing) the object database file store_path from a relocation
 // database interchange text.
-InterchangeResult ImportObjectDatabase(const std::string& store_path, const std::string& json_text,
-                                       const std::string& source);
-InterchangeResult ExportObjectDatabase(const std::string& store_path, std::string& json_text);
+Status ImportObjectDatabase(const std::string& store_path, const std::string& json_text,
+                            const std::string& source);
+Status ExportObjectDatabase(const std::string& store_path, std::string& json_text);
 
 }  // namespace zu

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "host/czu_string.h"
+#include "host/system_constants.h"
 
 // The value text of the first slot named slot at or after index position in the
 // parallel lists names/values; the empty text when there is none. The text is
@@ -22,8 +23,8 @@ int list2_get_slot_value_n(const CStrList& names, const CStrList& values, const 
 int _zu_ld_9(const char* dbPath, const char* object, const char* slot, double& number,
              const char* units);
 
-// The text form of slot of object in dbPath into text[textSize] (512 by the
+// The text form of slot of object in dbPath into text[textSize] (kTextSize by the
 // system's buffers), and its number into number when numeric. 1 when found; 0 and
 // outputs unchanged otherwise.
 int _zu_ld_11(const char* dbPath, const char* object, const char* slot, char* text, double& number,
-              const char* units, std::size_t textSize = 512);
+              const char* units, std::size_t textSize = kTextSize);

@@ -18,33 +18,30 @@ void RemoveQuietly(const std::string& path) {
 
 }  // namespace
 
-bool LoadObjectDatabase(const std::string& path, std::vector<NamedObject>& objects,
-                        std::string& error) {
+Status LoadObjectDatabase(const std::string& path, std::vector<NamedObject>& objects) {
   objects.clear();
   std::error_code fs_error;
   if (!std::filesystem::exists(path, fs_error)) {
-    error = "does not exist";
-    return false;
+    return Status::Failure(StatusCode::kBadInput, "does not exist");
   }
   auto store = StoreFile::Open(path, false);
   if (!store) {
-    error = "cannot be opened as a store";
-    return false;
+    return Status::Failure(StatusCode::kDamaged, "cannot be opened as a store");
   }
   for (const auto& [type, name] : store->Objects(ObjectClass::kObject)) {
     NamedObject object{name, {}};
     if (!store->LoadFields(store->FindObject(ObjectClass::kObject, type, name), object.slots)) {
-      error = "cannot be read: " + store->last_error();
+      Status failed =
+          Status::Failure(StatusCode::kFailed, "cannot be read: " + store->last_error());
       objects.clear();
-      return false;
+      return failed;
     }
     objects.push_back(std::move(object));
   }
-  return true;
+  return Status::Ok();
 }
 
-bool ReplaceObjectDatabase(const std::string& path, const std::vector<NamedObject>& objects,
-                           std::string& error) {
+Status ReplaceObjectDatabase(const std::string& path, const std::vector<NamedObject>& objects) {
   // Beside the old store, under a name of this process, as an import does.
   const std::string stage = path + ".edit-" + std::to_string(getpid());
   // A database built from nothing may be the first thing in its folder.
@@ -54,41 +51,41 @@ bool ReplaceObjectDatabase(const std::string& path, const std::vector<NamedObjec
   {
     auto store = StoreFile::CreateFresh(stage);
     if (!store || !store->BeginBatch()) {
-      error = "cannot create the new store " + stage;
       RemoveQuietly(stage);
-      return false;
+      return Status::Failure(StatusCode::kFailed, "cannot create the new store " + stage);
     }
     std::set<std::string> names;
     for (const NamedObject& object : objects) {
       if (!names.insert(object.name).second) {
-        error = "the object \"" + object.name + "\" is given twice";
         store->RollbackBatch();
         RemoveQuietly(stage);
-        return false;
+        return Status::Failure(StatusCode::kBadInput,
+                               "the object \"" + object.name + "\" is given twice");
       }
       const std::int64_t id = store->EnsureObject(ObjectClass::kObject, 0, object.name);
       if (id == 0 || !store->SaveFields(id, object.slots)) {
-        error = "cannot write the new store: " + store->last_error();
+        Status failed = Status::Failure(StatusCode::kFailed,
+                                        "cannot write the new store: " + store->last_error());
         store->RollbackBatch();
         RemoveQuietly(stage);
-        return false;
+        return failed;
       }
     }
     if (!store->CommitBatch()) {
-      error = "cannot write the new store: " + store->last_error();
+      Status failed = Status::Failure(StatusCode::kFailed,
+                                      "cannot write the new store: " + store->last_error());
       RemoveQuietly(stage);
-      return false;
+      return failed;
     }
   }
   StoreFile::Forget(path);
   std::error_code fs_error;
   std::filesystem::rename(stage, path, fs_error);
   if (fs_error) {
-    error = "cannot replace the store: " + fs_error.message();
     RemoveQuietly(stage);
-    return false;
+    return Status::Failure(StatusCode::kFailed, "cannot replace the store: " + fs_error.message());
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace zu

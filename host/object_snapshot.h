@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/status.h"
 #include "host/value.h"
 
 namespace zu {
@@ -22,15 +23,13 @@ struct NamedObject {
 };
 
 // Reads every named object of the store at path, in store order, into objects
-// (replaced). False, with the reason in error, when the store is missing or is
-// not a store; objects is then left empty.
-bool LoadObjectDatabase(const std::string& path, std::vector<NamedObject>& objects,
-                        std::string& error);
+// (replaced). A failure when the store is missing (kBadInput), is not a store
+// or cannot be read; objects is then left empty.
+Status LoadObjectDatabase(const std::string& path, std::vector<NamedObject>& objects);
 
 // Builds a new store holding exactly objects (names must be unique) and puts it
-// in place of the store at path. False, with the reason in error, when the new
-// store cannot be built or renamed: the store at path is then unchanged.
-bool ReplaceObjectDatabase(const std::string& path, const std::vector<NamedObject>& objects,
-                           std::string& error);
+// in place of the store at path. A failure when the new store cannot be built
+// or renamed: the store at path is then unchanged.
+Status ReplaceObjectDatabase(const std::string& path, const std::vector<NamedObject>& objects);
 
 }  // namespace zu

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/host_log.h"
+#include "host/services.h"
 
 namespace zu {
 namespace {
@@ -19,8 +20,7 @@ constexpr int kDefaultWidth = 80;
 
 std::string Displayable(const std::string& text, int width) {
   std::string line = text;
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::replace(line.begin(), line.end(), '\r', ' ');
+  replace_newline_withblank(line.data());
   if (static_cast<int>(line.size()) > width) line.resize(width);
   return line;
 }

@@ -166,16 +166,19 @@ std::string ReplaceableFileProblem(const std::string& path) {
   return "not a regular file";
 }
 
-int ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
-                        const std::string& flat_stage, std::string& error) {
-  for (const char* name : {"STD", "INDEXING.DAT", "STD-journal", "INDEXING.DAT-journal"}) {
+Status ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
+                           const std::string& flat_stage) {
+  const std::string names[] = {kStandardBasisStore, kFlatFileName,
+                               std::string(kStandardBasisStore) + "-journal",
+                               std::string(kFlatFileName) + "-journal"};
+  for (const std::string& name : names) {
     std::string problem = ReplaceableFileProblem(Join(dir, name));
     // A journal of another type is only removed; a directory cannot be.
-    if (std::string(name).find("-journal") != std::string::npos && problem != "a directory")
-      problem.clear();
+    if (name.find("-journal") != std::string::npos && problem != "a directory") problem.clear();
     if (!problem.empty()) {
-      error = Join(dir, name) + " is " + problem + " and cannot be replaced; nothing was changed";
-      return 1;
+      return Status::Failure(StatusCode::kFailed, Join(dir, name) + " is " + problem +
+                                                      " and cannot be replaced; nothing was "
+                                                      "changed");
     }
   }
   // The commit point: a durable marker. Made under a temporary name and
@@ -193,19 +196,21 @@ int ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
   made = made && RenameStep(marker_temporary, marker);
   fault::NoteSwapStep();
   if (!made || !SyncDirectory(dir)) {
-    error = "cannot replace the store in " + dir + ": " + std::strerror(errno) +
-            "; nothing was changed";
+    Status failed =
+        Status::Failure(StatusCode::kFailed, "cannot replace the store in " + dir + ": " +
+                                                 std::strerror(errno) + "; nothing was changed");
     unlink(marker_temporary.c_str());
     unlink(marker.c_str());
-    return 1;
+    return failed;
   }
   if (!FinishSwap(dir, std_stage, flat_stage, marker)) {
-    error = "the new project is in " + dir + ", but a step after the swap failed (" +
+    return Status::Failure(
+        StatusCode::kAfterCommit,
+        "the new project is in " + dir + ", but a step after the swap failed (" +
             std::strerror(errno) +
-            "): the replacement may not survive a system crash until the directory is synced";
-    return 2;
+            "): the replacement may not survive a system crash until the directory is synced");
   }
-  return 0;
+  return Status::Ok();
 }
 
 }  // namespace zu

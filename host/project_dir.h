@@ -20,6 +20,8 @@
 
 #include <string>
 
+#include "host/status.h"
+
 namespace zu {
 
 // How long a command waits for the directory lock. Its holders keep it only
@@ -60,12 +62,12 @@ std::string ReplaceableFileProblem(const std::string& path);
 // REQUIRES: the directory lock is held, and no run holds the old project
 // (the caller holds its run lock, or the old "STD" is no store).
 // Swaps the staging files std_stage and flat_stage (both complete and synced)
-// in as dir/STD and dir/INDEXING.DAT. Returns 0 when done and durable; 1 when
-// nothing was replaced (error says why); 2 when the swap passed its commit
-// point but a later step failed: the new files are in place, or will be put
-// in place by the next command, and error says what may not be durable.
-int ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
-                        const std::string& flat_stage, std::string& error);
+// in as dir/STD and dir/INDEXING.DAT. ok when done and durable; kFailed when
+// nothing was replaced; kAfterCommit when the swap passed its commit point but
+// a later step failed: the new files are in place, or will be put in place by
+// the next command, and the error says what may not be durable.
+Status ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
+                           const std::string& flat_stage);
 
 // The staging path of target for this process.
 std::string ImportStagingPath(const std::string& target);

@@ -124,7 +124,24 @@ void ProjectRun::Open() {
 
 ProjectRun::~ProjectRun() { Rollback(); }
 
-bool ProjectRun::Commit() {
+Status ProjectRun::status() const {
+  if (error_.empty()) return Status::Ok();
+  const StatusCode code = busy_      ? StatusCode::kBusy
+                          : damaged_ ? StatusCode::kDamaged
+                          : changed_ ? StatusCode::kAfterCommit
+                                     : StatusCode::kFailed;
+  return Status::Failure(code, error_);
+}
+
+Status ProjectRun::Commit() {
+  if (CommitBatch()) return Status::Ok();
+  Status failed = status();
+  failed.ok = false;
+  if (failed.code == StatusCode::kOk) failed.code = StatusCode::kFailed;
+  return failed;
+}
+
+bool ProjectRun::CommitBatch() {
   if (!started_) return false;
   started_ = false;
   changed_ = true;

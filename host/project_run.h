@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "host/status.h"
+
 namespace zu {
 
 class StoreFile;
@@ -43,23 +45,25 @@ class ProjectRun {
   ProjectRun(const ProjectRun&) = delete;
   ProjectRun& operator=(const ProjectRun&) = delete;
 
-  // True when the run began; false (error()) when the stores could not be
-  // opened or another process kept the project busy.
+  // True when the run began; false (status()) when the stores could not be
+  // opened (kDamaged, kFailed) or another process kept the project busy
+  // (kBusy).
   bool Started() const { return started_; }
-  bool Busy() const { return busy_; }
-  bool Damaged() const { return damaged_; }
-  // Makes every write of the run durable. false (error()) when a write of the
-  // run failed or the commit failed; Changed() then tells whether the project
-  // was changed all the same (the failure came after the commit point, and
-  // error() says what may not be durable).
-  bool Commit();
-  bool Changed() const { return changed_; }
+  // Makes every write of the run durable. A failure when a write of the run
+  // failed or the commit failed: kBusy when another process's lock was the
+  // reason, kAfterCommit when the project was changed all the same (the
+  // failure came after the commit point, or whether it did cannot be told;
+  // the error says what may not be durable), else kFailed. A run that is not
+  // started cannot be committed.
+  Status Commit();
   void Rollback();
-  // What went wrong, a sentence naming the project directory.
-  const std::string& error() const { return error_; }
+  // ok until something went wrong; then what, in a sentence naming the
+  // project directory.
+  Status status() const;
 
  private:
   void Open();
+  bool CommitBatch();
 
   std::string dir_;
   std::shared_ptr<StoreFile> std_store_;

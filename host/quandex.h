@@ -8,18 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/system_constants.h"
+
 // Location name that means "keep the present location" (two blanks).
 inline constexpr const char* kRetainSentinel = "_Original_  Retain Unrelocated";
 
 struct QUANDEX {
-  char reserved0[12];         // host's
-  char szPlantLocation[512];  // new plant location, or the retain sentinel
-  char szEngrLocation[512];   // new engineering location, or the retain sentinel
-  char reserved1[284];        // host's
+  char reserved0[12];               // host's
+  char szPlantLocation[kTextSize];  // new plant location, or the retain sentinel
+  char szEngrLocation[kTextSize];   // new engineering location, or the retain sentinel
+  char reserved1[284];              // host's
   std::int32_t bRetainSchedule;
   std::int32_t bRetainConstrEscalation;
   std::int32_t bRetainEngrEscalation;
-  char szProjCountrySymbol[512];  // written by ZEL_RelocateProject_TypeAll
+  char szProjCountrySymbol[kTextSize];  // written by ZEL_RelocateProject_TypeAll
 };
 
 static_assert(offsetof(QUANDEX, szPlantLocation) == 12);

@@ -5,13 +5,14 @@
 #include "host/czu_object.h"
 #include "host/czu_string.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "relocdb/country_data_cache.h"
 #include "relocdb/relocdb.h"
 
 namespace {
 
 CountryDataCache DatabaseCache() {
-  char dbPath[512] = {};
+  char dbPath[kTextSize] = {};
   ZEL_RelocDB_GetPath(dbPath);
   return CountryDataCache(dbPath);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "relocdb/relocdb.h"
 #include "relocdb/relocdb_check.h"
 
 namespace zel_relocdb {
@@ -18,8 +19,6 @@ using zu::ValueKind;
 using Slots = std::vector<std::pair<std::string, Value>>;
 
 // Object and slot names of the database.
-constexpr const char* kLocationSymbols = "###___Location Symbols";
-constexpr const char* kCountryDataPrefix = "$$$___Country Data - ";
 constexpr const char* kRateSlotPrefix = "TCard_GpCurrencyConversionRate_";
 constexpr const char* kSymbolSlot = "TCard_Currency Symbol";
 
@@ -125,7 +124,7 @@ std::size_t NewCountryDataPosition(const std::vector<NamedObject>& database) {
   if (position == database.size()) {
     // No country data yet: after the location list.
     for (std::size_t i = 0; i < database.size(); ++i) {
-      if (database[i].name == kLocationSymbols) return i + 1;
+      if (database[i].name == kLocationSymbolsObject) return i + 1;
     }
   }
   return position;
@@ -334,8 +333,8 @@ TableImport ImportLocationTable(const std::vector<NamedObject>& database,
   const std::size_t code_column = index.at(kCodeColumn);
 
   std::vector<NamedObject>& out = result.database;
-  if (!FindObject(out, kLocationSymbols))
-    out.insert(out.begin(), NamedObject{kLocationSymbols, {}});
+  if (!FindObject(out, kLocationSymbolsObject))
+    out.insert(out.begin(), NamedObject{kLocationSymbolsObject, {}});
 
   struct RowLocation {
     int row;
@@ -399,7 +398,7 @@ TableImport ImportLocationTable(const std::vector<NamedObject>& database,
     if (result.problems.size() != problems_before) continue;
 
     // The location's listing.
-    NamedObject& list = *FindObject(out, kLocationSymbols);
+    NamedObject& list = *FindObject(out, kLocationSymbolsObject);
     bool touched = false;
     Value* listed = FindSlot(list.slots, name);
     const bool added = listed == nullptr;
@@ -449,7 +448,7 @@ TableImport ImportLocationTable(const std::vector<NamedObject>& database,
   for (const RowLocation& row : row_locations) {
     for (const Finding& finding : CheckLocation(out, row.location)) {
       std::string column = finding.slot;
-      if (finding.object == kLocationSymbols) column = kCodeColumn;
+      if (finding.object == kLocationSymbolsObject) column = kCodeColumn;
       if (finding.kind == FindingKind::kNotFound) column = kNameColumn;
       if (finding.slot.empty()) column = "";
       result.problems.push_back({row.row, row.location.name, column,

@@ -15,14 +15,13 @@
 #include "host/czu_odb.h"
 #include "host/czu_slot.h"
 #include "host/lookups.h"
+#include "host/missing_value.h"
 #include "host/services.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "host/units.h"
 
 namespace {
-
-// The system's working texts: 511 characters and the terminator.
 
 // Standard voltages in kV, by position: transmission, high, medium, primary
 // low, control, lighting (the order of the user's specified voltages).
@@ -192,13 +191,13 @@ int ZEL_DetCountryAndBaseCodes_fromSTD(const char* storeName, CzuProject* projec
     return 0;
   }
   char base[kTextSize] = "";
-  if (!record.GetValue("Country Base", base) || base[0] == '\n') {
+  if (!record.GetValue("Country Base", base) || IsMissingValue(base)) {
     m_printf("ERROR in ZEL_DetCountryAndBaseCodes_fromSTD SOTamo -");
     return 0;
   }
   if (countryBase) CopyText(countryBase, kTextSize, base);
   char symbol[kTextSize] = "";
-  const bool haveSymbol = record.GetValue("Country Symbol", symbol) && symbol[0] != '\n';
+  const bool haveSymbol = record.GetValue("Country Symbol", symbol) && !IsMissingValue(symbol);
   if (countrySymbol) CopyText(countrySymbol, kTextSize, haveSymbol ? symbol : base);
   return 1;
 }

@@ -7,6 +7,9 @@
 #include <map>
 #include <optional>
 
+#include "host/quandex.h"
+#include "relocdb/relocdb.h"
+
 namespace zel_relocdb {
 namespace {
 
@@ -15,12 +18,9 @@ using zu::Value;
 using zu::ValueKind;
 
 // Object names of the database (written to the store by the installation).
-constexpr const char* kLocationSymbols = "###___Location Symbols";
-constexpr const char* kCountryDataPrefix = "$$$___Country Data - ";
 constexpr const char* kRuleSetPrefix = "###___RelocSet_";
 constexpr const char* kRuleSetSuffix = "ToRules";
 constexpr const char* kRentalLevelObject = "###___ERCard_ConstructionTechnologyLevel";
-constexpr const char* kRetainSentinel = "_Original_  Retain Unrelocated";
 
 constexpr const char* kCountryBaseList[] = {"US", "UK", "EU", "JP"};
 constexpr const char* kUnitsSystemList[] = {"METRIC", "IP"};
@@ -57,7 +57,7 @@ constexpr const char* kBlank = "the card gets \" \" (one blank) for it";
 // also the column order of the table view.
 constexpr SlotRule kRules[] = {
     // clang-format off
-    {O::kLocationList, "location list", kLocationSymbols, K::kNumber, R::kAny, nullptr, 0, false,
+    {O::kLocationList, "location list", kLocationSymbolsObject, K::kNumber, R::kAny, nullptr, 0, false,
      "the location has no ZEL code: \"Unable to determine the country code for <name> in "
      "relocation DB\", and a relocation to it uses no country data (the tool refuses it)"},
     {O::kCountryData, "GCIVIL", "CountryName", K::kText, R::kAny, nullptr, 0, false,
@@ -486,7 +486,7 @@ void CheckLocationInto(const std::vector<NamedObject>& database, const ListedLoc
                        const std::vector<std::string>* rental_levels, std::vector<Finding>& out) {
   const std::size_t from = out.size();
   const SlotRule& list_rule = LocationListRule();
-  Findings listing(out, location.name, location.code, kLocationSymbols);
+  Findings listing(out, location.name, location.code, kLocationSymbolsObject);
   if (location.name != Upper(location.name)) {
     listing.Add(list_rule, location.name, FindingKind::kNotFound,
                 "the name is not in upper case, and the lookups upper-case the name they look for",
@@ -627,7 +627,7 @@ bool IsRetainSentinel(const std::string& name) { return Upper(name) == Upper(kRe
 
 std::vector<ListedLocation> ListedLocations(const std::vector<NamedObject>& database) {
   std::vector<ListedLocation> locations;
-  if (const NamedObject* list = FindObject(database, kLocationSymbols)) {
+  if (const NamedObject* list = FindObject(database, kLocationSymbolsObject)) {
     for (const auto& [name, value] : list->slots)
       locations.push_back({name, ZelCodeText(value), zu::ValueToText(value)});
   }
@@ -646,8 +646,8 @@ std::vector<Finding> CheckLocation(const std::vector<NamedObject>& database,
 std::vector<Finding> CheckDatabase(const std::vector<NamedObject>& database) {
   std::vector<Finding> out;
   const std::vector<std::string> rental_levels = RentalLevels(database);
-  if (!FindObject(database, kLocationSymbols)) {
-    Findings findings(out, "", "", kLocationSymbols);
+  if (!FindObject(database, kLocationSymbolsObject)) {
+    Findings findings(out, "", "", kLocationSymbolsObject);
     findings.Add(LocationListRule(), "", FindingKind::kMissing, "the location list is not there",
                  "no location can be chosen: every code lookup fails");
   }

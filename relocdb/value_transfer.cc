@@ -6,6 +6,7 @@
 
 #include "host/czu_string.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // Scaled list entries are written with three decimals: the precision in which
 // the relocation report and the cards carry scaled values.
 std::string ScaledText(double value, double factor) {
-  char text[512];
+  char text[kTextSize];
   FormatText(text, sizeof text, "%.3f", value * factor);
   return text;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "host/czu_string.h"
+#include "host/missing_value.h"
 #include "host/text_buffer.h"
 
 namespace {
@@ -19,8 +20,7 @@ constexpr CodeRange kWireGaugeCodes[] = {{24, 29}, {44, 44}, {53, 89}};
 enum class PresentUnits { kBlank, kGauge, kMetric, kUnknown };
 
 PresentUnits ClassifyPresentUnits(const char* presentUnits) {
-  // A project value that begins with a line feed counts as missing.
-  if (presentUnits && presentUnits[0] == '\n') return PresentUnits::kBlank;
+  if (IsMissingValue(presentUnits)) return PresentUnits::kBlank;
   if (CzuString(presentUnits).IsBlank()) return PresentUnits::kBlank;
   if (EqualsNoCase(presentUnits, "A")) return PresentUnits::kGauge;
   if (EqualsNoCase(presentUnits, "M")) return PresentUnits::kMetric;

@@ -7,9 +7,6 @@
 #include "host/system_constants.h"
 
 namespace {
-// Report lines are composed in the system's 512-byte text buffers.
-constexpr std::size_t kReportLineSize = kTextSize;
-
 bool& WriteFailed() {
   static bool failed = false;
   return failed;
@@ -42,7 +39,7 @@ void ReportValueRow(FILE* stream, const char* name, double before, double after)
 
 void ReportFormat(FILE* stream, const char* format, ...) {
   if (!stream || !format) return;
-  char line[kReportLineSize];
+  char line[kTextSize];  // report lines are composed in the system's text buffers
   va_list args;
   va_start(args, format);
   // vsnprintf cuts a longer line to fit and always terminates it.

@@ -14,3 +14,33 @@ void ReportTextRow(FILE* stream, const char* tag, const char* field, const char*
                    const char* after) {
   ReportFormat(stream, "\n%s|%-40.40s | %21.21s | %21.21s", tag, field, before, after);
 }
+
+void ReportSectionHeading(FILE* stream, const char* title) {
+  ReportFormat(stream, "\n\n--------%s--------", title);
+}
+
+void ReportScalingColumnHeading(FILE* stream, const char* before, const char* after) {
+  ReportFormat(stream, "\n%4.4s | %-40.40s | %21.21s | %21.21s", " ", " ", before, after);
+}
+
+void ReportValueColumnHeading(FILE* stream, const char* before) {
+  ReportFormat(stream, "\n%4.4s |%-40.40s | %21.21s | %21.21s", " ", " ", before,
+               "After Relocation");
+}
+
+void ReportNarrowColumnHeading(FILE* stream, const char* before) {
+  ReportFormat(stream, "\n%-4.4s|%-40.40s | %21.21s | %21.21s", " ", " ", before,
+               "After Relocation");
+}
+
+void ReportInputRow(FILE* stream, const char* tag, const char* label, double value) {
+  ReportFormat(stream, "\n%4.4s | %-40.40s | %21.21s | %21.3f", tag, label, " ", value);
+}
+
+void ReportEntryLine(FILE* stream, const char* label, const char* entry) {
+  ReportFormat(stream, "\n\n ******* For %s: %s *******", label, entry);
+}
+
+void ReportShownFieldLine(FILE* stream, const char* field, const char* text) {
+  ReportFormat(stream, "\n  .......... %s = %s .......... ", field, text);
+}

@@ -17,3 +17,29 @@ void ReportColumnHeading(FILE* stream);
 // four characters wide.
 void ReportTextRow(FILE* stream, const char* tag, const char* field, const char* before,
                    const char* after);
+
+// "\n\n--------<title>--------", the line a section of the library adjustments or
+// of the project-level scaling starts with.
+void ReportSectionHeading(FILE* stream, const char* title);
+
+// The column headings above numeric rows: a blank tag column and a blank field
+// column, then the titles of the before and after columns. They differ in
+// where the bars stand, as the sections always had them:
+// "\n     | <blank> | <before> | <after>", the project-level scaling's;
+void ReportScalingColumnHeading(FILE* stream, const char* before, const char* after);
+// "\n     |<blank> | <before> | After Relocation", above ReportValueRow rows;
+void ReportValueColumnHeading(FILE* stream, const char* before);
+// "\n    |<blank> | <before> | After Relocation", its tag column one narrower.
+void ReportNarrowColumnHeading(FILE* stream, const char* before);
+
+// The row "<tag> | <label> | <blank> | <value>" of one input of a run, the value
+// with three decimals; tag is four characters wide.
+void ReportInputRow(FILE* stream, const char* tag, const char* label, double value);
+
+// "\n\n ******* For <label>: <entry> *******", the line before an item's rows in
+// the project-level scaling.
+void ReportEntryLine(FILE* stream, const char* label, const char* entry);
+
+// "\n  .......... <field> = <text> .......... ", a text field shown before an
+// item's rows.
+void ReportShownFieldLine(FILE* stream, const char* field, const char* text);

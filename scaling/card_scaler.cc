@@ -1,22 +1,24 @@
 #include "scaling/card_scaler.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/czu_config.h"
 #include "host/czu_project.h"
+#include "host/missing_value.h"
 #include "host/services.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 #include "scaling/power_law.h"
 
 namespace {
 
-constexpr const char* kColumnHeadingFormat = "\n%4.4s | %-40.40s | %21.21s | %21.21s";
-
 void WriteHeadings(FILE* report, const char* szHeading) {
   ReportText(report, szHeading);
-  ReportFormat(report, kColumnHeadingFormat, " ", " ", "Before", "After Relocation");
+  ReportScalingColumnHeading(report, "Before", "After Relocation");
 }
 
 double FactorValue(ScaleFactor factor, const ScaleInputs& in) {
@@ -33,30 +35,95 @@ double FactorValue(ScaleFactor factor, const ScaleInputs& in) {
   return 1.0;
 }
 
+bool OptionIsZero(ScaleOption option, const ScaleInputs& in) {
+  switch (option) {
+    case ScaleOption::kCivil:
+      return in.nCivilOption == 0;
+    case ScaleOption::kEngineering:
+      return in.nEngineeringOption == 0;
+    case ScaleOption::kNone:
+      break;
+  }
+  return true;
+}
+
+// The rules of set under this run's options, each repeat under its own name
+// (names holds the names the rules point into).
+std::vector<FieldRule> RulesOf(const ScaledSet& set, const ScaleInputs& in,
+                               std::vector<std::string>& names) {
+  const std::span<const FieldRule> fields =
+      OptionIsZero(set.option, in) ? set.fields : set.fields.subspan(set.optionalCount);
+  if (set.repeats == 1) return {fields.begin(), fields.end()};
+  names.clear();
+  for (int k = 1; k <= set.repeats; ++k) {
+    for (const FieldRule& rule : fields) names.push_back(RepeatedFieldName(rule.szField, k));
+  }
+  std::vector<FieldRule> rules;
+  std::size_t n = 0;
+  for (int k = 1; k <= set.repeats; ++k) {
+    for (const FieldRule& rule : fields)
+      rules.push_back({names[n++].c_str(), rule.factor, rule.exponent});
+  }
+  return rules;
+}
+
 // Every entry of one valid set, then the set's Commit.
-void ScaleEntries(CzuProjectConfigItemSet& set, const ItemSetCard& card, const ScaleInputs& in,
-                  FILE* report) {
+void ScaleEntries(CzuProjectConfigItemSet& items, const ScaledSet& set,
+                  std::span<const FieldRule> rules, const ScaleInputs& in, FILE* report) {
   CStrList entries;
-  if (!set.GetEntries(entries)) entries.RemoveAll();  // an unlistable set counts as empty
+  if (!items.GetEntries(entries)) entries.RemoveAll();  // an unlistable set counts as empty
   for (const std::string& entry : entries.items()) {
     char szItemName[kTextSize];
     CopyText(szItemName, entry);
-    if (card.entryLine == EntryLine::kFirstForEveryEntry) {
-      ReportFormat(report, card.szEntryLine, szItemName);
+    if (set.entryLine == EntryLine::kFirstForEveryEntry) {
+      ReportEntryLine(report, set.szEntryLabel, szItemName);
     }
-    std::unique_ptr<CzuProjectConfigItem> item(set.InstantiateEntry(szItemName));
+    std::unique_ptr<CzuProjectConfigItem> item(items.InstantiateEntry(szItemName));
     if (!item || !item->IsValid()) {
-      m_printf(card.szInvalidItemMessage, szItemName);
+      m_printf(set.szInvalidItemMessage, szItemName);
       continue;
     }
-    if (card.entryLine == EntryLine::kValidItemsOnly) {
-      ReportFormat(report, card.szEntryLine, szItemName);
+    if (set.entryLine == EntryLine::kValidItemsOnly) {
+      ReportEntryLine(report, set.szEntryLabel, szItemName);
     }
-    if (card.pfnItemPrelude) card.pfnItemPrelude(report, *item);
-    ScaleFields(*item, card.fields, in, report);
+    if (set.szShownField) {
+      char text[kTextSize];
+      ReadFieldText(*item, set.szShownField, text);
+      ReportShownFieldLine(report, set.szShownField, text);
+    }
+    ScaleFields(*item, rules, in, report);
     item->Commit();
   }
-  set.Commit();
+  items.Commit();
+}
+
+int ScaleRecord(CzuProject* pProject, const char* szStore, const ScaledSet& set,
+                const ScaleInputs& in) {
+  CzuProjectConfig record(pProject->UserInstance(), set.nTypeCode, szStore, nullptr,
+                          pProject->ProjectName(), nullptr, 0, nullptr);
+  ReportAppender report;
+  WriteHeadings(report.stream(), set.szHeading);
+  if (!record.IsValid()) return 0;
+  std::vector<std::string> names;
+  ScaleFields(record, RulesOf(set, in, names), in, report.stream());
+  record.Commit();
+  return 1;
+}
+
+int ScaleItemSets(CzuProject* pProject, const char* szStore, std::span<const ScaledSet> sets,
+                  const ScaleInputs& in) {
+  ReportAppender report;
+  bool anyValid = false;
+  for (const ScaledSet& set : sets) {
+    CzuProjectConfigItemSet items(pProject->UserInstance(), set.nTypeCode, szStore, nullptr,
+                                  nullptr, pProject->ProjectName(), nullptr, 0, nullptr);
+    WriteHeadings(report.stream(), set.szHeading);
+    if (!items.IsValid()) continue;
+    anyValid = true;
+    std::vector<std::string> names;
+    ScaleEntries(items, set, RulesOf(set, in, names), in, report.stream());
+  }
+  return anyValid ? 1 : 0;
 }
 
 }  // namespace
@@ -85,29 +152,11 @@ void ScaleFields(CzuGenericObject& object, std::span<const FieldRule> rules, con
   }
 }
 
-int ScaleRecordCard(CzuProject* pProject, const char* szStore, const RecordCard& card,
-                    const ScaleInputs& in) {
-  CzuProjectConfig record(pProject->UserInstance(), card.nTypeCode, szStore, nullptr,
-                          pProject->ProjectName(), nullptr, 0, nullptr);
-  ReportAppender report;
-  WriteHeadings(report.stream(), card.szHeading);
-  if (!record.IsValid()) return 0;
-  ScaleFields(record, card.fields, in, report.stream());
-  record.Commit();
-  return 1;
-}
-
-int ScaleItemSetCards(CzuProject* pProject, const char* szStore, std::span<const ItemSetCard> cards,
-                      const ScaleInputs& in) {
-  ReportAppender report;
-  bool anyValid = false;
-  for (const ItemSetCard& card : cards) {
-    CzuProjectConfigItemSet set(pProject->UserInstance(), card.nTypeCode, szStore, nullptr, nullptr,
-                                pProject->ProjectName(), nullptr, 0, nullptr);
-    WriteHeadings(report.stream(), card.szHeading);
-    if (!set.IsValid()) continue;
-    anyValid = true;
-    ScaleEntries(set, card, in, report.stream());
-  }
-  return anyValid ? 1 : 0;
+int ScaleCard(CzuProject* pProject, const char* szStore, const ScaledCard& card,
+              const ScaleInputs& in) {
+  if (card.sets.empty()) return 0;
+  if (card.sets.front().szEntryLabel) return ScaleItemSets(pProject, szStore, card.sets, in);
+  int result = 0;
+  for (const ScaledSet& set : card.sets) result |= ScaleRecord(pProject, szStore, set, in);
+  return result;
 }

@@ -4,32 +4,48 @@
 #include <string>
 
 #include "host/czu_config.h"
+#include "host/missing_value.h"
 #include "host/services.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
+
+// Where a section's column heading puts its first bars (report/report_rows.h).
+enum class ColumnHeading { kScaling, kValue, kNarrow };
+
+void WriteColumnHeading(FILE* report, ColumnHeading shape, const char* before) {
+  switch (shape) {
+    case ColumnHeading::kScaling:
+      ReportScalingColumnHeading(report, before, "After Relocation");
+      break;
+    case ColumnHeading::kValue:
+      ReportValueColumnHeading(report, before);
+      break;
+    case ColumnHeading::kNarrow:
+      ReportNarrowColumnHeading(report, before);
+      break;
+  }
+}
 
 // A streams configuration and how its section is headed in the report.
 struct StreamSection {
   int typeCode;
-  const char* heading;
-  const char* columnFormat;  // filled with " ", " ", "Unit Costs Before", "After Relocation"
+  const char* title;
+  ColumnHeading columns;  // before "Unit Costs Before"
 };
-constexpr StreamSection kRawMaterials = {1805, "\n\n--------Raw Material Specification--------",
-                                         "\n%4.4s | %-40.40s | %21.21s | %21.21s"};
-constexpr StreamSection kProducts = {1905, "\n\n--------Product Specification--------",
-                                     "\n%4.4s |%-40.40s | %21.21s | %21.21s"};
-constexpr StreamSection kUtilities = {2005, "\n\n--------Utilities Specification--------",
-                                      "\n%4.4s |%-40.40s | %21.21s | %21.21s"};
+constexpr StreamSection kRawMaterials = {1805, "Raw Material Specification",
+                                         ColumnHeading::kScaling};
+constexpr StreamSection kProducts = {1905, "Product Specification", ColumnHeading::kValue};
+constexpr StreamSection kUtilities = {2005, "Utilities Specification", ColumnHeading::kValue};
 
-// A configuration record, the fields multiplied (in this order) and its
-// report shapes.
+// A configuration record, the fields multiplied (in this order) and how its
+// section is headed; its rows are ReportValueRow rows.
 struct RecordSection {
   int typeCode;
-  const char* heading;
-  const char* columnFormat;
+  const char* title;
+  ColumnHeading columns;
   const char* columnBefore;
-  const char* rowFormat;
   const char* const* fields;
 };
 // Field names of the operating-cost record 2305.
@@ -38,22 +54,12 @@ constexpr const char* kOperatingCostFields[] = {
 // Field names of the investment-analysis record 2405.
 constexpr const char* kInvestmentFields[] = {"Laboratory Charges", "Operating Supplies", nullptr};
 
-constexpr RecordSection kOperatingCosts = {2305,
-                                           "\n\n--------Operating Cost Specification--------",
-                                           "\n%4.4s |%-40.40s | %21.21s | %21.21s",
-                                           "Before",
-                                           "\n%4.4s |%-40.40s | %21.3f | %21.3f",
-                                           kOperatingCostFields};
+constexpr RecordSection kOperatingCosts = {2305, "Operating Cost Specification",
+                                           ColumnHeading::kValue, "Before", kOperatingCostFields};
 // The column heading has no blank before its first bar, unlike the rows.
-constexpr RecordSection kInvestmentAnalysis = {
-    2405,
-    "\n\n--------Investment Analysis Specification--------",
-    "\n%-4.4s|%-40.40s | %21.21s | %21.21s",
-    "Unit Costs Before",
-    "\n%-4.4s |%-40.40s | %21.3f | %21.3f",
-    kInvestmentFields};
-
-constexpr const char* kStreamRowFormat = "\n%4.4s |%-40.40s | %21.3f | %21.3f";
+constexpr RecordSection kInvestmentAnalysis = {2405, "Investment Analysis Specification",
+                                               ColumnHeading::kNarrow, "Unit Costs Before",
+                                               kInvestmentFields};
 
 // Field names of a stream record.
 constexpr const char* kDescriptionField = "Description";
@@ -70,10 +76,6 @@ int MultiplyField(CzuGenericObject& object, const char* field, double multiplier
   return 1;
 }
 
-void WriteColumnHeading(FILE* report, const char* format, const char* before) {
-  ReportFormat(report, format, " ", " ", before, "After Relocation");
-}
-
 // Multiplies the unit cost of every stream of an opened configuration and
 // commits it.
 void AdjustStreams(CzuProjectStreamsConfig& streams, FILE* report, double multiplier) {
@@ -84,14 +86,14 @@ void AdjustStreams(CzuProjectStreamsConfig& streams, FILE* report, double multip
     if (!stream) continue;
     char description[200] = {};
     stream->GetValue(kDescriptionField, description);
-    // A description that begins with a line feed is missing; one inside would
-    // break the row.
-    if (description[0] == '\n') description[0] = '\0';
+    // A missing description shows as nothing; a line feed inside would break
+    // the row.
+    if (IsMissingValue(description)) description[0] = '\0';
     replace_newline_withblank(description);
     double before = 0;
     double after = 0;
     if (MultiplyField(*stream, kUnitCostField, multiplier, before, after)) {
-      ReportFormat(report, kStreamRowFormat, " ", description, before, after);
+      ReportValueRow(report, description, before, after);
     }
     delete stream;
   }
@@ -99,8 +101,8 @@ void AdjustStreams(CzuProjectStreamsConfig& streams, FILE* report, double multip
 }
 
 void WriteStreamHeadings(FILE* report, const StreamSection& section) {
-  ReportText(report, section.heading);
-  WriteColumnHeading(report, section.columnFormat, "Unit Costs Before");
+  ReportSectionHeading(report, section.title);
+  WriteColumnHeading(report, section.columns, "Unit Costs Before");
 }
 
 // Writes the section's heading and column heading, then adjusts its streams.
@@ -116,8 +118,8 @@ int AdjustStreamSection(CzuProject& project, const StreamSection& section, FILE*
 
 int AdjustRecordSection(CzuProject* project, const RecordSection& section, double multiplier) {
   FILE* report = OpenReport("a");
-  ReportText(report, section.heading);
-  WriteColumnHeading(report, section.columnFormat, section.columnBefore);
+  ReportSectionHeading(report, section.title);
+  WriteColumnHeading(report, section.columns, section.columnBefore);
   int result = 0;
   if (project) {
     CzuProjectConfig record(*project, section.typeCode, nullptr, 0);
@@ -126,7 +128,7 @@ int AdjustRecordSection(CzuProject* project, const RecordSection& section, doubl
         double before = 0;
         double after = 0;
         if (MultiplyField(record, *field, multiplier, before, after)) {
-          ReportFormat(report, section.rowFormat, " ", *field, before, after);
+          ReportValueRow(report, *field, before, after);
         }
       }
       record.Commit();

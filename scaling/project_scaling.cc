@@ -6,47 +6,25 @@
 #include "host/services.h"
 #include "host/system_constants.h"
 #include "report/report.h"
-#include "scaling/card_scalers.h"
+#include "report/report_rows.h"
+#include "scaling/card_scaler.h"
+#include "scaling/scaling_tables.h"
 
 namespace {
 
 constexpr const char* kStatusTitle = "Relocation/Scaling: ";
 constexpr const char* kCompleted = "Relocation/Scaling: Completed";
 
-using CardScaler = int (*)(CzuProject*, const char*, const ScaleInputs&);
-
-struct ScalingStep {
-  int nPercent;
-  const char* szStatus;  // status line 4 while the card runs
-  CardScaler pfnScale;
-};
-
-// The cards in the order they are scaled, with their progress.
-constexpr ScalingStep kSteps[] = {
-    {10, "General/T", ScaleTCardCosts},
-    {20, "Civil", ScaleCivilCard},
-    {30, "Steel", ScaleSteelCard},
-    {30, "Instrumentation", ScaleInstrCard},
-    {30, "Contractor", ScaleCDCard},
-    {60, "General Wage Rates (W1)", ScaleW1Card},
-    {65, "Engineering - Phase (EN P)", ScaleENPCard},
-    {70, "Engineering - Discipline (EN D)", ScaleENDCard},
-    {80, "Equipment Rental (ER)", ScaleERCard},
-    {90, "Process Control", ScalePCCards},
-    {95, "Power Distribution", ScalePDCards},
-};
-
 void ReportInputsAsPassed(double dMoney, double dManhours, double dCapacity) {
   ReportAppender report;
   FILE* out = report.stream();
   ReportText(out, "\n\n================================================================");
-  ReportText(out, "\n\n--------Updating Manhours and Costs(Project Level Info)--------");
+  ReportSectionHeading(out, "Updating Manhours and Costs(Project Level Info)");
   ReportText(out, "\nUsing Money & Manhour Multipliers, and Scaling Factor(if applicable)\n");
-  ReportFormat(out, "\n%4.4s | %-40.40s | %21.21s | %21.21s", " ", " ", "Before", "After");
-  constexpr const char* kInputRow = "\n%4.4s | %-40.40s | %21.21s | %21.3f";
-  ReportFormat(out, kInputRow, "6", "Money Multiplier", " ", dMoney);
-  ReportFormat(out, kInputRow, "7", "Manhour Multiplier", " ", dManhours);
-  ReportFormat(out, kInputRow, " ", "Capacity Scale Up, Percent", " ", dCapacity * 100);
+  ReportScalingColumnHeading(out, "Before", "After");
+  ReportInputRow(out, "6", "Money Multiplier", dMoney);
+  ReportInputRow(out, "7", "Manhour Multiplier", dManhours);
+  ReportInputRow(out, " ", "Capacity Scale Up, Percent", dCapacity * 100);
 }
 
 // True when value * 1000, cut toward zero, is 1000. Done in floating point so
@@ -110,9 +88,11 @@ extern "C" int RelocScaleCostsHrs_ProjCards(CzuProject* pProject, int nCivilOpti
   status_init(kStatusTitle, 0, 0);
   status_write(10, 2, nullptr);
   status_write(10, 3, "Updating Project Level Info -");
-  for (const ScalingStep& step : kSteps) {
-    status_write(step.nPercent, 4, step.szStatus);
-    step.pfnScale(pProject, kStandardBasisStore, in);
+  // The result of a card is not examined: a card that is not in the project
+  // leaves only its headings.
+  for (const ScaledCard& card : ScalingTables()) {
+    status_write(card.nPercent, 4, card.szStatus);
+    ScaleCard(pProject, kStandardBasisStore, card, in);
   }
 
   FinishStatus();

@@ -1,6 +1,6 @@
 // Project-level scaling of the cost, rate, hour, distance and capacity inputs
 // of a project's cards by a money multiplier, a man-hour multiplier and a
-// capacity scale-up factor (scaling/card_scalers.h gives every card's fields).
+// capacity scale-up factor (scaling/scaling_tables.h gives every card's fields).
 #pragma once
 
 #include "host/czu_project.h"

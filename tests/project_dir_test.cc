@@ -143,7 +143,7 @@ TEST_F(ImportKillTest, StagingFilesAndTheMarkerNeverFollowALink) {
        {"STD.import-" + pid, "INDEXING.DAT.import-" + pid, "STD.import-" + pid + "-journal",
         "STD.import-" + pid + ".ready", "STD.import-" + pid + ".ready.new"})
     std::filesystem::create_symlink(victim, dir + "/" + name);
-  const zu::InterchangeResult imported =
+  const zu::Status imported =
       zu::ImportProject(dir, zel_test::ReadFile(ReplacementFile()), "japan.json");
   zu::StoreFile::CloseAll();
   EXPECT_TRUE(imported.ok) << imported.error;

@@ -84,7 +84,7 @@ TEST(ProjectRunTest, BothStoresChangeTogetherOrNotAtAll) {
     const std::string original = ExportHere(dir);
     {
       zu::ProjectRun run(dir);
-      ASSERT_TRUE(run.Started()) << run.error();
+      ASSERT_TRUE(run.Started()) << run.status().error;
       ASSERT_NO_FATAL_FAILURE(WriteBothStores(dir));
       // The run reads its own writes; another process sees none of them yet.
       const std::string inside = ExportHere(dir);
@@ -92,7 +92,7 @@ TEST(ProjectRunTest, BothStoresChangeTogetherOrNotAtAll) {
       EXPECT_NE(inside.find("\"Steel\""), std::string::npos);
       EXPECT_EQ(ExportOf(dir), original);
       if (c.ending == Ending::kCommit) {
-        EXPECT_TRUE(run.Commit()) << run.error();
+        EXPECT_TRUE(run.Commit().ok) << run.status().error;
       } else if (c.ending == Ending::kRollback) {
         run.Rollback();
       }
@@ -126,14 +126,17 @@ TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
   }
   const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, 2230, "");
   EXPECT_FALSE(std_store->SaveFields(record, {{"Currency Symbol", zu::Value::Text("EUR")}}));
-  EXPECT_FALSE(run.Commit());
-  EXPECT_EQ(run.error().rfind(dir +
-                                  ": the project could not be written; nothing was changed (a "
-                                  "write of the run failed: " +
-                                  tmp.path() + "/project/INDEXING.DAT: ",
-                              0),
+  const zu::Status committed = run.Commit();
+  EXPECT_FALSE(committed.ok);
+  EXPECT_EQ(committed.code, zu::StatusCode::kFailed);
+  EXPECT_EQ(committed.error.rfind(dir +
+                                      ": the project could not be written; nothing was changed (a "
+                                      "write of the run failed: " +
+                                      tmp.path() + "/project/INDEXING.DAT: ",
+                                  0),
             0u)
-      << run.error();
+      << committed.error;
+  EXPECT_EQ(run.status().error, committed.error);
   EXPECT_EQ(ExportOf(dir), original);
 }
 
@@ -143,7 +146,7 @@ TEST(ProjectRunTest, AFlatFileReplacedBetweenRunsIsTheOneTheNextRunWrites) {
   ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
   {
     zu::ProjectRun run(dir);
-    ASSERT_TRUE(run.Started()) << run.error();
+    ASSERT_TRUE(run.Started()) << run.status().error;
     run.Rollback();
   }
   // The flat file alone is replaced; the standard-basis store stays open.
@@ -151,9 +154,9 @@ TEST(ProjectRunTest, AFlatFileReplacedBetweenRunsIsTheOneTheNextRunWrites) {
   zu::StoreFile::Forget(dir + "/INDEXING.DAT");
   std::filesystem::rename(tmp / "other/INDEXING.DAT", dir + "/INDEXING.DAT");
   zu::ProjectRun run(dir);
-  ASSERT_TRUE(run.Started()) << run.error();
+  ASSERT_TRUE(run.Started()) << run.status().error;
   ASSERT_NO_FATAL_FAILURE(WriteBothStores(dir));
-  ASSERT_TRUE(run.Commit()) << run.error();
+  ASSERT_TRUE(run.Commit().ok) << run.status().error;
   EXPECT_NE(ExportOf(dir).find("\"Steel\""), std::string::npos);
 }
 
@@ -169,17 +172,31 @@ TEST(ProjectRunTest, AStoreInWalModeIsRefused) {
   const std::string original = ExportOf(dir);
   zu::ProjectRun run(dir);
   EXPECT_FALSE(run.Started());
-  EXPECT_EQ(run.error(), dir + ": INDEXING.DAT cannot be opened with the project (attach: " + dir +
-                             "/INDEXING.DAT is not a store that can be committed with " + dir +
-                             "/STD)");
+  EXPECT_EQ(run.status().code, zu::StatusCode::kFailed);
+  EXPECT_EQ(run.status().error,
+            dir + ": INDEXING.DAT cannot be opened with the project (attach: " + dir +
+                "/INDEXING.DAT is not a store that can be committed with " + dir + "/STD)");
   EXPECT_EQ(ExportOf(dir), original);
+}
+
+TEST(ProjectRunTest, ARunRolledBackCannotBeCommitted) {
+  TempDir tmp;
+  const std::string dir = tmp / "project";
+  ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
+  zu::ProjectRun run(dir);
+  ASSERT_TRUE(run.Started()) << run.status().error;
+  EXPECT_TRUE(run.status().ok);
+  run.Rollback();
+  const zu::Status committed = run.Commit();
+  EXPECT_FALSE(committed.ok);
+  EXPECT_EQ(committed.code, zu::StatusCode::kFailed);
 }
 
 TEST(ProjectRunTest, ADirectoryWithoutAProjectHasNothingToGuard) {
   TempDir tmp;
   zu::ProjectRun run(tmp / "nowhere");
   EXPECT_TRUE(run.Started());
-  EXPECT_TRUE(run.Commit());
+  EXPECT_TRUE(run.Commit().ok);
   EXPECT_FALSE(std::filesystem::exists(tmp / "nowhere"));
 }
 
@@ -323,7 +340,7 @@ TEST_F(ProjectCommandRunTest, ASecondProcessWaitsABoundedTimeAndFails) {
   const std::string dir = FreshProject();
   {
     zu::ProjectRun holder(dir);
-    ASSERT_TRUE(holder.Started()) << holder.error();
+    ASSERT_TRUE(holder.Started()) << holder.status().error;
     const std::string waiting = "zel: " + dir + " is in use by another run (pid " +
                                 std::to_string(getpid()) + "); waiting...\n";
     auto in_use = [&](const char* seconds) {
@@ -428,7 +445,7 @@ TEST_F(ProjectCommandRunTest, ARunThatWaitedWritesTheFilesAnImportPutInPlace) {
   pid_t relocation = -1;
   {
     zu::ProjectRun holder(dir);
-    ASSERT_TRUE(holder.Started()) << holder.error();
+    ASSERT_TRUE(holder.Started()) << holder.status().error;
     relocation = zel_test::SpawnZel(
         {"--cache-dir", Cache(), "relocate", dir, "--plant", kPlant, "--engr", kEngr}, tmp_.path());
     ASSERT_GT(relocation, 0);

@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/czu_project.h"
 #include "host/interchange.h"
+#include "scaling/scaling_tables.h"
 #include "support/test_support.h"
+#include "tools/doc_section.h"
 
 namespace {
 
@@ -504,178 +507,53 @@ TEST_F(ProjectScalingTest, PowerDistributionCapacitiesDoubleWithoutMoney) {
   EXPECT_EQ(line["PdTransmissionDistanceSupply"]["units"], "KM");
 }
 
-// Every card's fields as the cost tables give them: name, factor and capacity
-// exponent, in report order. A field whose name is misspelt in a scaler is
-// never read, and so silently never scaled; this walks every one.
+// A field of a scaled set under the name it is held by, with its rule.
 struct TableField {
   std::string name;
-  char factor;      // 'M' money, 'H' man-hours, 'E' engineering money, '-' none
-  double exponent;  // NaN: no power law
+  ScaleFactor factor;
+  std::optional<double> exponent;
+  bool optional;  // scaled only under option 0
 };
 
-struct TableCard {
-  const char* code;
-  const char* heading;
-  const char* entry_line;  // nullptr: a single record
-  std::size_t optional;    // leading fields scaled only under option 0
-  char option;             // 'C' civil option, 'E' engineering option, '-' none
+// The fields of set as an item or record holds them: repeat k >= 2 under
+// "[k] " and the plain name.
+std::vector<TableField> HeldFields(const ScaledSet& set) {
   std::vector<TableField> fields;
-};
-
-std::vector<TableCard> CostTables() {
-  const double kNoLaw = std::nan("");
-  const std::vector<TableField> pc_item = {
-      {"PcAdvancedControlCostPerIOCount", 'M', 0},  {"PcDistanceOperatorCenter", '-', 0.3},
-      {"PcDistanceToMotorControlCenter", '-', 0.3}, {"PcHardwareCostPerIOCount", 'M', 0},
-      {"PcSoftwareCostPerIOCount", 'M', 0},         {"PcSupervisoryControlCostPerIOCount", 'M', 0},
-      {"PcTotalControlCenterCost", 'M', 0.088}};
-  std::vector<TableField> pc_plc = pc_item;
-  pc_plc.push_back({"PcDistanceIORack", '-', 0.3});
-  std::vector<TableField> discipline;
-  for (const char* prefix : {"", "[2] ", "[3] ", "[4] "}) {
-    discipline.push_back({prefix + std::string("EnEngineeringDisciplineTotalHours"), 'H', 0.1561});
-    discipline.push_back({prefix + std::string("EnEngineeringDisciplineWageRate"), 'E', 0});
+  for (int k = 1; k <= set.repeats; ++k) {
+    const std::string prefix = k == 1 ? "" : "[" + std::to_string(k) + "] ";
+    for (std::size_t i = 0; i < set.fields.size(); ++i) {
+      fields.push_back({prefix + set.fields[i].szField, set.fields[i].factor,
+                        set.fields[i].exponent, i < set.optionalCount});
+    }
   }
-  const std::string royalty = "Royalty, Licensing, and Misc. Special Charges - Item ";
-  return {
-      {"2326",
-       "\n\n----------T Card information----------",
-       nullptr,
-       0,
-       '-',
-       {{"Construction Overhead - Cost", 'M', 0.1561},
-        {"Contingencies - Cost", 'M', 0.4542},
-        {"Domestic - Cost", 'M', 0.5152},
-        {"Engineering Fee - Cost", 'M', kNoLaw},
-        {"Field Supervision - Cost", 'M', kNoLaw},
-        {royalty + "1 Cost", 'M', 0.3694},
-        {royalty + "2 Cost", 'M', 0.3694},
-        {royalty + "3 Cost", 'M', 0.3694},
-        {royalty + "4 Cost", 'M', 0.3694},
-        {"Taxes & Permits - Cost", 'M', 0.5152}}},
-      {"2214",
-       "\n\n----------CIVIL Card information----------",
-       nullptr,
-       2,
-       'C',
-       {{"GpTypeBConcreteCost", 'M', 0},
-        {"GpRebarCost", 'M', 0},
-        {"GpBackfillMaterialCost", 'M', 0},
-        {"GpTypeAConcreteCost", 'M', 0},
-        {"GpTypeCConcreteCost", 'M', 0},
-        {"GpTypeDConcreteCost", 'M', 0}}},
-      {"2215",
-       "\n\n----------INSTR Card information----------",
-       nullptr,
-       0,
-       '-',
-       {{"GpDistanceComponentJunctionBox", '-', 0.3},
-        {"GpDistanceJunctionBoxControlCenter", '-', 0.3},
-        {"GpDistanceThermocoupleTransmitter", '-', 0.3}}},
-      {"2302",
-       "\n\n----------CD Card information----------",
-       "\n\n ******* For Contractor: %s *******",
-       0,
-       '-',
-       {{"CsCateringAccommodationsCost", 'M', 0.3694},
-        {"CsDomesticFreightCostPerWeight", 'M', kNoLaw},
-        {"CsEngineeringLumpSumFee", 'M', 0.1561},
-        {"CsEquipmentRentalCost", 'M', 0.4177},
-        {"CsFreightCharges", 'M', kNoLaw},
-        {"CsIndirectsItemized", 'M', 0.4177},
-        {"CsIndirectsLumpSum", 'M', 0.4177},
-        {"CsIndirectsTotalCost", 'M', 0.4177},
-        {"CsFringeBenefitsCost", 'M', kNoLaw},
-        {"CsBurdensCost", 'M', kNoLaw},
-        {"CsTravelCost", 'M', kNoLaw},
-        {"CsConsumableSmallToolsCost", 'M', kNoLaw},
-        {"CsScaffoldingCost", 'M', kNoLaw},
-        {"CsFieldServicesCost", 'M', kNoLaw},
-        {"CsTempConstructionUtilitiesCost", 'M', kNoLaw},
-        {"CsMiscellaneousExpensesCost", 'M', kNoLaw},
-        {"CsMobilizationDemobilizationCost", 'M', 0.3694},
-        {"CsOceanFreightCostPerWeight", 'M', kNoLaw},
-        {"CsSpecialIndirectItem1Cost", 'M', 0.3694},
-        {"CsSpecialIndirectItem2Cost", 'M', 0.3694},
-        {"CsTaxes", 'M', kNoLaw},
-        {"CsVendorRepresentativesCost", 'M', 0}}},
-      {"2307",
-       "\n\n----------W1 Card information----------",
-       "\n\n ******* For Workforce: %s *******",
-       0,
-       '-',
-       {{"CwForemanWageRate", 'M', kNoLaw}, {"CwWageRateAllCrafts", 'M', kNoLaw}}},
-      {"2312",
-       "\n\n----------EN P Card information---------- ",
-       "\n\n ******* For Engineering Workforce: %s *******"
-       "\n  .......... EnEngineeringPhase = Detail .......... ",
-       2,
-       'E',
-       {{"EnEngineeringCost", 'E', 0.1561},
-        {"EnEngineeringHours", '-', 0.1561},
-        {"EnExpensesCost", 'E', 0.1561},
-        {"EnIndirectsCost", 'E', 0.1561},
-        {"EnPayrollBurdenCost", 'E', 0.1561}}},
-      {"2311", "\n\n----------EN D Card information---------- ",
-       "\n\n ******* For Engineering Workforce: %s *******", 0, '-', discipline},
-      {"2315",
-       "\n\n----------ER Card information----------",
-       "\n\n ******* For ER: %s *******",
-       0,
-       '-',
-       {{"ErMonthlyRentalRate", 'M', 0}}},
-      {"2321", "\n\n----------PC CTRL Card information----------",
-       "\n\n ******* For PC CTRL: %s *******", 0, '-', pc_item},
-      {"2322", "\n\n----------PC PLC Card information----------",
-       "\n\n ******* For PC PLC: %s *******", 0, '-', pc_plc},
-      {"2323", "\n\n----------PC SPECIAL Card information----------",
-       "\n\n ******* For PC SPECIAL: %s *******", 0, '-', pc_item},
-      {"2320",
-       "\n\n----------PC OPS Card information----------",
-       "\n\n ******* For PC OPS: %s *******",
-       0,
-       '-',
-       {{"PcDistanceToMotorControlCenter", '-', 0.3}}},
-      {"2317",
-       "\n\n----------PD LINE information----------",
-       "\n\n ******* For PD LINE: %s *******",
-       0,
-       '-',
-       {{"PdTransmissionDistanceSupply", '-', 0.3}, {"PdTransmissionRequiredCapacity", '-', 1}}},
-      {"2318",
-       "\n\n----------PD MAIN information----------",
-       "\n\n ******* For PD MAIN: %s *******",
-       0,
-       '-',
-       {{"PdMainSubstationDistanceTransSwitch", '-', 0.3},
-        {"PdMainSubstationRequiredCapacity", '-', 1}}},
-      {"2319",
-       "\n\n----------PD UNIT information----------",
-       "\n\n ******* For PD UNIT: %s *******",
-       0,
-       '-',
-       {{"PdUnitSubstationDistanceTransSwitch", '-', 0.3},
-        {"PdUnitSubstationSupplyDistance", '-', 0.3},
-        {"PdUnitSubstationRequiredCapacity", '-', 1}}},
-  };
+  return fields;
 }
 
-TEST_F(ProjectScalingTest, EveryFieldOfEveryCardTakesItsFactorAndExponent) {
-  const std::vector<TableCard> tables = CostTables();
+// A project that holds every field of every scaled set, each 100, in one
+// item "Item 1" or the record.
+ordered_json EveryTableField() {
   ordered_json project = {{"project", "Tables"}};
-  for (const TableCard& card : tables) {
-    ordered_json fields = ordered_json::object();
-    if (std::string(card.code) == "2312") fields["EnEngineeringPhase"] = "Detail";
-    for (const TableField& field : card.fields) fields[field.name] = 100;
-    if (card.entry_line) {
-      project["itemsets"][card.code] =
-          ordered_json::array({{{"name", "Item 1"}, {"fields", fields}}});
-    } else {
-      project["records"][card.code] = fields;
+  for (const ScaledCard& card : ScalingTables()) {
+    for (const ScaledSet& set : card.sets) {
+      ordered_json fields = ordered_json::object();
+      if (set.szShownField) fields[set.szShownField] = "Detail";
+      for (const TableField& field : HeldFields(set)) fields[field.name] = 100;
+      const std::string code = std::to_string(set.nTypeCode);
+      if (set.szEntryLabel) {
+        project["itemsets"][code] = ordered_json::array({{{"name", "Item 1"}, {"fields", fields}}});
+      } else {
+        project["records"][code] = fields;
+      }
     }
   }
   project["records"]["2254"] = {{"GpSteelCode", "AISC"}};
+  return project;
+}
 
+// Every field of every card takes its factor and exponent, in table order,
+// each with its row; the sections come in the order of the tables.
+TEST_F(ProjectScalingTest, EveryFieldOfEveryCardTakesItsFactorAndExponent) {
+  const ordered_json project = EveryTableField();
   // Money 2, man-hours 3, capacity 2: with option 0 the engineering money
   // factor is the money multiplier; with option 1 it is 1 and the optional
   // fields stay as they are.
@@ -685,36 +563,114 @@ TEST_F(ProjectScalingTest, EveryFieldOfEveryCardTakesItsFactorAndExponent) {
     ASSERT_EQ(Scale(2.0, 3.0, 2.0, option, option), 1);
     const std::string report = Report();
     const ordered_json exported = Exported();
-    for (const TableCard& card : tables) {
-      SCOPED_TRACE(card.code);
-      std::string expected = Columns();
-      if (card.entry_line) expected += Entry(card.entry_line, "Item 1");
-      const ordered_json stored =
-          card.entry_line ? Item(exported, card.code, "Item 1") : exported["records"][card.code];
-      for (std::size_t i = 0; i < card.fields.size(); ++i) {
-        const TableField& field = card.fields[i];
-        SCOPED_TRACE(field.name);
-        if (i < card.optional && option != 0) {
-          EXPECT_EQ(stored[field.name], 100);
-          continue;
+    std::size_t previous_section = 0;
+    for (const ScaledCard& card : ScalingTables()) {
+      for (const ScaledSet& set : card.sets) {
+        const std::string code = std::to_string(set.nTypeCode);
+        SCOPED_TRACE(code);
+        std::string expected = Columns();
+        if (set.szEntryLabel) {
+          expected += "\n\n ******* For " + std::string(set.szEntryLabel) + ": Item 1 *******";
         }
-        double factor = 1.0;
-        if (field.factor == 'M') factor = 2.0;
-        if (field.factor == 'H') factor = 3.0;
-        if (field.factor == 'E') factor = option == 1 ? 1.0 : 2.0;
-        // The power law as fitted, with its own approximation of ln 10.
-        const double capacity = std::isnan(field.exponent)
-                                    ? 1.0
-                                    : std::exp(std::log10(2.0) * (field.exponent * 2.302585093));
-        const double after = 100 * factor * capacity;
-        expected += Row(field.name, 100, after);
-        EXPECT_DOUBLE_EQ(stored[field.name].get<double>(), after);
+        if (set.szShownField) {
+          expected += "\n  .......... " + std::string(set.szShownField) + " = Detail .......... ";
+        }
+        const ordered_json stored =
+            set.szEntryLabel ? Item(exported, code.c_str(), "Item 1") : exported["records"][code];
+        for (const TableField& field : HeldFields(set)) {
+          SCOPED_TRACE(field.name);
+          if (field.optional && option != 0) {
+            EXPECT_EQ(stored[field.name], 100);
+            continue;
+          }
+          double factor = 1.0;
+          if (field.factor == ScaleFactor::kMoney) factor = 2.0;
+          if (field.factor == ScaleFactor::kManhours) factor = 3.0;
+          if (field.factor == ScaleFactor::kEngineeringMoney) factor = option == 1 ? 1.0 : 2.0;
+          // The power law as fitted, with its own approximation of ln 10.
+          const double capacity =
+              field.exponent ? std::exp(std::log10(2.0) * (*field.exponent * 2.302585093)) : 1.0;
+          const double after = 100 * factor * capacity;
+          expected += Row(field.name, 100, after);
+          EXPECT_DOUBLE_EQ(stored[field.name].get<double>(), after);
+        }
+        EXPECT_EQ(Section(report, set.szHeading), expected);
+        const std::size_t section = report.find(set.szHeading);
+        EXPECT_GT(section, previous_section);
+        previous_section = section;
       }
-      EXPECT_EQ(Section(report, card.heading), expected);
     }
     EXPECT_EQ(Section(report, "\n\n----------STEEL Card information----------"), Columns());
     EXPECT_EQ(exported["records"]["2254"]["GpSteelCode"], "AISC");
   }
+}
+
+// Fields named here as the cost tables give them, one or more of every set:
+// a field whose name is misspelt in the tables is never read, and so silently
+// never scaled. Money 2, man-hours 3, capacity 2, both options 0.
+TEST_F(ProjectScalingTest, NamedFieldsAreScaledAsTheCostTablesSay) {
+  struct Case {
+    const char* code;
+    bool item_set;
+    const char* field;
+    double after;  // from 100
+  } cases[] = {
+      {"2326", false, "Contingencies - Cost", 274.0045784605124},
+      {"2326", false, "Royalty, Licensing, and Misc. Special Charges - Item 4 Cost", 200 * k2p3694},
+      {"2326", false, "Field Supervision - Cost", 200},
+      {"2214", false, "GpRebarCost", 200},
+      {"2214", false, "GpTypeDConcreteCost", 200},
+      {"2215", false, "GpDistanceJunctionBoxControlCenter", 123.11444133449163},
+      {"2302", true, "CsEquipmentRentalCost", 267.15925569607947},
+      {"2302", true, "CsTempConstructionUtilitiesCost", 200},
+      {"2302", true, "CsVendorRepresentativesCost", 200},
+      {"2307", true, "CwForemanWageRate", 200},
+      {"2312", true, "EnPayrollBurdenCost", 222.85417670294981},
+      {"2312", true, "EnEngineeringHours", 100 * k2p1561},
+      {"2311", true, "[3] EnEngineeringDisciplineTotalHours", 334.2812650544247},
+      {"2311", true, "[4] EnEngineeringDisciplineWageRate", 200},
+      {"2315", true, "ErMonthlyRentalRate", 200},
+      {"2321", true, "PcSupervisoryControlCostPerIOCount", 200},
+      {"2322", true, "PcDistanceIORack", 100 * k2p03},
+      {"2323", true, "PcTotalControlCenterCost", 212.57913487171064},
+      {"2320", true, "PcDistanceToMotorControlCenter", 100 * k2p03},
+      {"2317", true, "PdTransmissionRequiredCapacity", 200},
+      {"2318", true, "PdMainSubstationDistanceTransSwitch", 100 * k2p03},
+      {"2319", true, "PdUnitSubstationSupplyDistance", 100 * k2p03},
+  };
+  ordered_json project = {{"project", "Named"}};
+  for (const Case& c : cases) {
+    if (c.item_set) {
+      auto& items = project["itemsets"][c.code];
+      if (items.is_null()) items = ordered_json::array({{{"name", "Item 1"}, {"fields", {}}}});
+      items[0]["fields"][c.field] = 100;
+    } else {
+      project["records"][c.code][c.field] = 100;
+    }
+  }
+  Install(project);
+  ASSERT_EQ(Scale(2.0, 3.0, 2.0), 1);
+  const ordered_json exported = Exported();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const ordered_json stored =
+        c.item_set ? Item(exported, c.code, "Item 1") : exported["records"][c.code];
+    ASSERT_TRUE(stored[c.field].is_number());
+    EXPECT_NEAR(stored[c.field].get<double>(), c.after, 1e-6);
+  }
+}
+
+// The field list that users read is written from the tables; a change of the
+// tables without `ninja scaling-fields-doc` leaves it behind.
+TEST(ScalingFieldsPageTest, HoldsTheTablesAsTheScalersWalkThem) {
+  const std::string page =
+      zel_test::ReadFile(std::string(ZEL_TEST_DATA_DIR) + "/../docs/scaling-fields.md");
+  const std::optional<std::string> written =
+      zel_tools::WithGeneratedSection(page, ScalingFieldTables());
+  ASSERT_TRUE(written.has_value()) << "docs/scaling-fields.md lost its generated section's markers";
+  EXPECT_EQ(page, *written) << "run `ninja scaling-fields-doc`";
+  // The section is the tables themselves, not left empty.
+  EXPECT_NE(page.find("| CD | 2302 | \"CsEquipmentRentalCost\" | M | 0.4177 |"), std::string::npos);
 }
 
 TEST_F(ProjectScalingTest, PhaseTextIsShownWithItsLineFeedsAsBlanks) {

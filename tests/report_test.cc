@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
+#include "report/report_rows.h"
 #include "support/test_support.h"
 
 namespace {
@@ -79,6 +81,37 @@ TEST(ReportTest, TextIsWrittenExactlyAndLongLinesAreCutToTheBuffer) {
     ReportFormat(f, "%s", longText.c_str());
   });
   EXPECT_EQ(text, exact + std::string(511, 'L'));
+}
+
+// The named shapes of the scaling and library sections, byte for byte: where
+// each puts its bars is what lines the columns up under their headings.
+TEST(ReportTest, ScalingAndLibraryShapes) {
+  const std::string blank40(40, ' ');
+  struct Case {
+    const char* shape;
+    std::function<void(FILE*)> write;
+    std::string text;
+  } cases[] = {
+      {"section heading", [](FILE* f) { ReportSectionHeading(f, "Product Specification"); },
+       "\n\n--------Product Specification--------"},
+      {"scaling column heading", [](FILE* f) { ReportScalingColumnHeading(f, "Before", "After"); },
+       "\n     | " + blank40 + " |                " + "Before |                 After"},
+      {"value column heading", [](FILE* f) { ReportValueColumnHeading(f, "Unit Costs Before"); },
+       "\n     |" + blank40 + " |     Unit Costs Before |      After Relocation"},
+      {"narrow column heading", [](FILE* f) { ReportNarrowColumnHeading(f, "Before"); },
+       "\n    |" + blank40 + " |                Before |      After Relocation"},
+      {"input row", [](FILE* f) { ReportInputRow(f, "6", "Money Multiplier", 1.25); },
+       "\n   6 | Money Multiplier                         |                       |"
+       "                 1.250"},
+      {"entry line", [](FILE* f) { ReportEntryLine(f, "PC PLC", "Item 1"); },
+       "\n\n ******* For PC PLC: Item 1 *******"},
+      {"shown field line", [](FILE* f) { ReportShownFieldLine(f, "EnEngineeringPhase", " "); },
+       "\n  .......... EnEngineeringPhase =   .......... "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Written(c.write), c.text) << c.shape;
+    EXPECT_EQ(Written([&](FILE*) { c.write(nullptr); }), "") << c.shape;
+  }
 }
 
 TEST(ReportTest, AbsentStreamWritesNothing) {

@@ -20,7 +20,7 @@ namespace zel_test {
 inline int RelocateInRun(const std::string& dir, const std::string& plant, const std::string& engr,
                          bool commit = true) {
   zu::ProjectRun run(dir);
-  EXPECT_TRUE(run.Started()) << run.error();
+  EXPECT_TRUE(run.Started()) << run.status().error;
   EXPECT_TRUE(zu::SetCurrentProject(dir));
   CzuProject project = CzuProject::FromDirectory(dir);
   QUANDEX request{};
@@ -28,7 +28,7 @@ inline int RelocateInRun(const std::string& dir, const std::string& plant, const
   CopyText(request.szEngrLocation, engr);
   const int result = ZEL_RelocateProject(&project, &request);
   if (commit) {
-    EXPECT_TRUE(run.Commit()) << run.error();
+    EXPECT_TRUE(run.Commit().ok) << run.status().error;
   } else {
     run.Rollback();
   }
