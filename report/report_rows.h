@@ -17,3 +17,16 @@ void ReportColumnHeading(FILE* stream);
 // four characters wide.
 void ReportTextRow(FILE* stream, const char* tag, const char* field, const char* before,
                    const char* after);
+
+// The entries' column heading "    |<blank> | Before | After Relocation", for a
+// section whose rows follow entry by entry.
+void ReportEntryColumnHeading(FILE* stream);
+
+// The row "<item>|<field> | <before> | <after>" of a list entry; the item (its
+// number or code) is cut to four characters.
+void ReportItemRow(FILE* stream, const char* item, const char* field, const char* before,
+                   const char* after);
+
+// The numeric row "<tag>|<field> | <before> | <after>", numbers with three
+// decimals in the 21-character columns.
+void ReportNumberRow(FILE* stream, const char* tag, const char* field, double before, double after);
