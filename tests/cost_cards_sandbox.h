@@ -16,38 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_relocators.h"
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/quandex.h"
 #include "host/services.h"
 #include "relocation/zel_object.h"
+#include "support/relocation_fixture.h"
 #include "support/test_support.h"
 
 namespace cost_cards {
 
 using json = nlohmann::ordered_json;
-
-struct TestZelObject : CZelObject {
-  using CZelObject::ConvRatePLCUperELCU;
-  using CZelObject::CZelObject;
-  using CZelObject::dELCurrencyLeveler;
-  using CZelObject::dPLCurrencyLeveler;
-  using CZelObject::dW1productivity_PL_wrtoCB;
-  using CZelObject::Process_CDCardInfo;
-  using CZelObject::Process_DRWGCOUNTCardInfo;
-  using CZelObject::Process_ENDCardInfo;
-  using CZelObject::Process_ENPCardInfo;
-  using CZelObject::Process_ERCardInfo;
-  using CZelObject::Process_W1CardInfo;
-  using CZelObject::Process_W2CardInfo;
-  using CZelObject::Process_W3CardInfo;
-  using CZelObject::Process_X4LOCCardInfo;
-  using CZelObject::szNewCurrencySymbol;
-
-  void FlushReport() {
-    if (pReportFile) std::fflush(pReportFile);
-  }
-};
+using zel_test::Relocation;
 
 inline constexpr const char* kPlantCode = "36";  // GERMANY
 inline constexpr const char* kEngrCode = "41";   // UNITED KINGDOM
@@ -70,8 +51,9 @@ class Sandbox {
   // Imports both stores and constructs the relocation object; the host calls
   // made by its initialisation are dropped. A name of nullptr is the retain
   // sentinel.
-  TestZelObject& Relocate(const char* plant = "GERMANY", const char* engr = "UNITED KINGDOM");
-  TestZelObject& zel() { return *zel_; }
+  zel_test::Relocation& Relocate(const char* plant = "GERMANY",
+                                 const char* engr = "UNITED KINGDOM");
+  zel_test::Relocation& zel() { return *zel_; }
 
   // The project's stores as an interchange document.
   json Exported() const;
@@ -89,7 +71,7 @@ class Sandbox {
   zel_test::RecordingHost host_;
   std::unique_ptr<zel_test::ScopedCurrentDir> cwd_;
   std::unique_ptr<CzuProject> project_;
-  std::unique_ptr<TestZelObject> zel_;
+  std::unique_ptr<zel_test::Relocation> zel_;
 };
 
 // The fields of entry `name` of an exported item set; null when absent.
@@ -157,7 +139,7 @@ inline void Sandbox::SetCountryBase(const std::string& base) {
   }
 }
 
-inline TestZelObject& Sandbox::Relocate(const char* plant, const char* engr) {
+inline zel_test::Relocation& Sandbox::Relocate(const char* plant, const char* engr) {
   const std::string project_dir = tmp_ / "project";
   auto imported = zu::ImportProject(project_dir, project.dump(), "project.json");
   if (!imported.ok) throw std::runtime_error(imported.error);
@@ -176,7 +158,7 @@ inline TestZelObject& Sandbox::Relocate(const char* plant, const char* engr) {
                 engr ? engr : kRetainSentinel);
   std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "%s",
                 project["records"]["2326"]["Country Base"].get<std::string>().c_str());
-  zel_ = std::make_unique<TestZelObject>(*project_, &request);
+  zel_ = std::make_unique<zel_test::Relocation>(*project_, &request);
   host_.Clear();
   return *zel_;
 }

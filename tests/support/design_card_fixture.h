@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_relocators.h"
 #include "host/czu_config.h"
 #include "host/czu_object.h"
 #include "host/czu_project.h"
@@ -23,8 +24,10 @@
 #include "host/quandex.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
+#include "relocation/relocation_context.h"
 #include "relocation/zel_object.h"
 #include "report/report.h"
+#include "support/relocation_fixture.h"
 #include "support/test_support.h"
 
 namespace zu {
@@ -37,43 +40,7 @@ inline void PrintTo(const Value& value, std::ostream* os) {
 namespace design_cards {
 
 using json = nlohmann::ordered_json;
-
-// Opens the relocators and the members they read to the tests.
-struct TestZelObject : CZelObject {
-  using CZelObject::CZelObject;
-  using CZelObject::Process_AREACardInfo;
-  using CZelObject::Process_GCIVILCardInfo;
-  using CZelObject::Process_GELECCardInfo;
-  using CZelObject::Process_GEQUIPCardInfo;
-  using CZelObject::Process_GSTEELCardInfo;
-  using CZelObject::Process_M1CardInfo;
-  using CZelObject::Process_PDCardInfo;
-  using CZelObject::Process_PSCardInfo;
-  using CZelObject::Process_RelocSetToRules;
-  using CZelObject::Process_X1ESCNCardInfo;
-
-  using CZelObject::bPlantLocRelocated;
-  using CZelObject::bRetainConstrEscalation;
-  using CZelObject::bRetainEngrEscalation;
-  using CZelObject::bRetainSchedule;
-  using CZelObject::ConvRatePLCUperILCU;
-  using CZelObject::dPLCurrencyLeveler;
-  using CZelObject::nUnitWireSize;
-  using CZelObject::szCountryBase;
-  using CZelObject::szFreqIL;
-  using CZelObject::szFreqPL;
-  using CZelObject::szNewCurrencySymbol;
-  using CZelObject::szPlantLocSymbol;
-  using CZelObject::szSTDPath;
-  using CZelObject::szUnitsOfMeasure;
-  using CZelObject::szWireSizeUnitsInput;
-
-  // Everything written to the report so far.
-  std::string Report() {
-    if (pReportFile) std::fflush(pReportFile);
-    return zel_test::ReadFile(kReportFileName);
-  }
-};
+using zel_test::Relocation;
 
 inline json BaseProject() {
   return json::parse(R"({
@@ -191,7 +158,7 @@ class DesignCardTest : public ::testing::Test {
 
   // Imports project_ and relocdb_ and builds the relocation object; sentinel
   // names keep a location.
-  TestZelObject& Relocate(const char* plant, const char* engr = kRetainSentinel) {
+  zel_test::Relocation& Relocate(const char* plant, const char* engr = kRetainSentinel) {
     object_.reset();
     const std::string dir = tmp_ / "project";
     auto imported = zu::ImportProject(dir, project_.dump(), "project.json");
@@ -208,12 +175,18 @@ class DesignCardTest : public ::testing::Test {
     request.bRetainSchedule = retain_schedule_;
     request.bRetainConstrEscalation = retain_constr_;
     request.bRetainEngrEscalation = retain_engr_;
-    object_ = std::make_unique<TestZelObject>(*project_handle_, &request);
+    object_ = std::make_unique<zel_test::Relocation>(*project_handle_, &request);
     host_.Clear();
     return *object_;
   }
 
   std::string StdPath() const { return tmp_ / "project/STD"; }
+
+  // Everything written to the report so far.
+  std::string Report() const {
+    if (object_) object_->FlushReport();
+    return zel_test::ReadFile(tmp_ / kReportFileName);
+  }
 
   // A committed value of a record, an item-set entry or an area (kNone when absent).
   zu::Value RecordField(int typeCode, const char* name) {
@@ -252,7 +225,7 @@ class DesignCardTest : public ::testing::Test {
   int retain_constr_ = 0;
   int retain_engr_ = 0;
   std::optional<CzuProject> project_handle_;
-  std::unique_ptr<TestZelObject> object_;
+  std::unique_ptr<zel_test::Relocation> object_;
 };
 
 }  // namespace design_cards

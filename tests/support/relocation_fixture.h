@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -15,13 +16,36 @@
 
 #include "host/czu_project.h"
 #include "host/interchange.h"
+#include "host/quandex.h"
 #include "host/services.h"
+#include "relocation/relocation_context.h"
 #include "relocation/zel_object.h"
 #include "support/test_support.h"
 
 namespace zel_test {
 
 using ordered_json = nlohmann::ordered_json;
+
+// A relocation object built through its public constructor, the context its
+// card relocators read and the wire-size decision the units card passes on to
+// the electrical card. Tests call the card relocators on context, changing
+// single fields of it first where a case needs a value the database rarely
+// gives.
+struct Relocation {
+  Relocation(CzuProject& project, QUANDEX* request)
+      : object(std::make_unique<CZelObject>(project, request)),
+        context(MakeRelocationContext(*object)),
+        wireSize(CurrentWireSizeUnits(*object)) {}
+
+  // Everything written to the report so far reaches the file.
+  void FlushReport() const {
+    if (context.report) std::fflush(context.report);
+  }
+
+  std::unique_ptr<CZelObject> object;
+  RelocationContext context;
+  WireSizeUnits wireSize;
+};
 
 // A US project (country base US, symbol US) with every card that the
 // relocation object itself reads.
