@@ -2,9 +2,9 @@
 // database built from editable JSON in a temporary folder, the relocation object
 // over them, the recorded host calls and the report.
 //
-// The defaults: a US project ("Demo Plant", country base US, USD) and a
-// relocation database listing UNITED STATES (66), GERMANY (36, EUR, rate 2),
-// UNITED KINGDOM (41, GBP, rate 0.5) and FRANCE (40, listed without country
+// The defaults: a US project ("Demo Plant", country base US, USD) and the
+// relocation tests' database (UNITED STATES 66, GERMANY 36 with EUR at rate 2,
+// UNITED KINGDOM 41 with GBP at rate 0.5, PORTUGAL 40 listed without country
 // data). Tests change `project` and `relocdb` before Relocate.
 #pragma once
 
@@ -84,32 +84,13 @@ json NumberedList(int n, const std::string& prefix = "");
 // ---- implementation ----
 
 inline Sandbox::Sandbox() {
-  project = json::parse(R"({
-    "project": "Demo Plant", "scenario": "Base",
-    "records": {
-      "2326": { "Country Base": "US", "Units of Measure": "IP", "Currency Symbol": "USD",
-                "Currency Description": "US Dollar", "Currency Conversion Rate": 1.0 },
-      "2216": { "GpPowerSupplyFrequency": "60" }
-    },
-    "itemsets": {
-      "2233": [ { "name": "Special Units", "fields": { "UmWireSizeInputUnits": "A" } } ]
-    }
-  })");
-  relocdb = json::parse(R"({ "objects": {
-    "###___Location Symbols": { "UNITED STATES": 66, "GERMANY": 36, "UNITED KINGDOM": 41,
-                                "FRANCE": 40 },
-    "$$$___Country Data - 66": { "TCard_Currency Symbol_US": "USD",
-                                 "TCard_GpCurrencyConversionRate_US": 1.0,
-                                 "WCard(Productivity)_US": 100 },
-    "$$$___Country Data - 36": { "TCard_Currency Symbol_US": "EUR",
-                                 "TCard_GpCurrencyConversionRate_US": 2.0,
-                                 "CurrencyLeveler_US": 1.0,
-                                 "WCard(Productivity)_US": 95 },
-    "$$$___Country Data - 41": { "TCard_Currency Symbol_US": "GBP",
-                                 "TCard_GpCurrencyConversionRate_US": 0.5,
-                                 "CurrencyLeveler_US": 1.0,
-                                 "WCard(Productivity)_US": 90 }
-  } })");
+  project = zel_test::RelocationTestData("cost-cards-project.json");
+  relocdb = zel_test::BaseRelocDB();
+  // The cost cards' expectations are worked out for a GERMANY whose currency
+  // levels nothing and whose productivity is 95.
+  json& germany = CountryData(kPlantCode);
+  germany["CurrencyLeveler_US"] = 1.0;
+  germany["WCard(Productivity)_US"] = 95;
 }
 
 inline Sandbox::~Sandbox() {

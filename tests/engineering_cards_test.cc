@@ -159,13 +159,13 @@ TEST(ENPAndENDCards, EngineeringLocationWithoutCountryDataKeepsTheCards) {
   Sandbox box;
   box.ItemSet(kENP) = kOldCard;
   box.ItemSet(kEND) = kOldCard;
-  Relocation& zel = box.Relocate("GERMANY", "FRANCE");
+  Relocation& zel = box.Relocate("GERMANY", "PORTUGAL");
   EXPECT_EQ(RelocateEnpCard(zel.context), 0);
   EXPECT_EQ(RelocateEndCard(zel.context), 0);
   EXPECT_EQ(box.Messages(),
             (std::vector<std::string>{
-                "FATAL Error: Unable to find EN P values from reloc DB for FRANCE",
-                "FATAL Error: Unable to find EN D values from reloc DB for FRANCE"}));
+                "FATAL Error: Unable to find EN P values from reloc DB for PORTUGAL",
+                "FATAL Error: Unable to find EN D values from reloc DB for PORTUGAL"}));
   EXPECT_EQ(box.ExportedItemSet(kENP), kOldCard);
   EXPECT_EQ(box.ExportedItemSet(kEND), kOldCard);
   EXPECT_EQ(box.Report(), "\n\n--------ENP Card information--------" + kColumnHeading +
