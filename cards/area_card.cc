@@ -3,9 +3,9 @@
 // set, whatever its own values were.
 #include <memory>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -26,31 +26,35 @@ constexpr const char* kRow46 = " 46 ";
 
 }  // namespace
 
-int CZelObject::Process_AREACardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateAreaCard(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
+  FILE* report = context.report;
+  const PlantValues& plant = context.plantValues;
 
-  ReportText(pReportFile, "\n\n--------Area Card information--------");
-  ReportColumnHeading(pReportFile);
+  StartCardSection(report, "Area");
 
   CzuSlot handExcavation;
-  if (pPLCountryData) pPLCountryData->GetValue(kHandExcavationSlot, handExcavation);
+  if (context.plant.countryData) {
+    context.plant.countryData->GetValue(kHandExcavationSlot, handExcavation);
+  }
 
   CStrList areaNames;
-  if (pProject) pProject->GetAreas(areaNames, 1);
+  context.project->GetAreas(areaNames, 1);
   for (const std::string& name : areaNames.items()) {
     if (name.empty()) continue;
-    auto area = std::make_unique<CzuProjectObject>(name.c_str(), kAreaTypeCode, *pProject, 0);
+    auto area =
+        std::make_unique<CzuProjectObject>(name.c_str(), kAreaTypeCode, *context.project, 0);
     if (!area->IsValid()) continue;
 
-    ReportFormat(pReportFile, "\n\t------Area = %s------", name.c_str());
+    ReportFormat(report, "\n\t------Area = %s------", name.c_str());
 
-    ReplaceCardValue(*area, kFootingDepthField, kRow42, slotPLFootingDepth, pReportFile);
-    ReportText(pReportFile, "\n Check Units - esp in Metric case");
-    ReplaceCardText(*area, kSoilTypeField, kRow46, szPLSoilType, pReportFile);
-    ReplaceCardText(*area, kPileTypeField, kRow46, szPLPileType, pReportFile);
-    ReplaceCardValue(*area, kHandExcavationField, kRow46, handExcavation, pReportFile);
+    ReplaceCardValue(*area, kFootingDepthField, kRow42, *plant.footingDepth, report);
+    ReportText(report, "\n Check Units - esp in Metric case");
+    ReplaceCardText(*area, kSoilTypeField, kRow46, plant.soilType, report);
+    ReplaceCardText(*area, kPileTypeField, kRow46, plant.pileType, report);
+    ReplaceCardValue(*area, kHandExcavationField, kRow46, handExcavation, report);
 
-    Process_RelocSetToRules(kRuleSetPrefix, area.get());
+    ApplyRuleSet(context, kRuleSetPrefix, area.get());
     area->Commit();
   }
   return 1;

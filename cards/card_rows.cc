@@ -28,15 +28,15 @@ int SlotRows::Read(const CzuSlot& slot) {
 
 ItemName::ItemName(int number) { FormatText(text, sizeof text, "Item %d", number); }
 
-void ReadSlotText(const CzuSlot& slot, char (&text)[kCardTextSize]) {
+void ReadSlotText(const CzuSlot& slot, char (&text)[kTextSize]) {
   slot.GetValue(text);
   replace_newline_withblank(text);
 }
 
 void ReplaceCardText(CzuGenericObject& card, const char* field, const char* tag, const char* text,
                      FILE* report) {
-  char before[kCardTextSize];
-  char after[kCardTextSize];
+  char before[kTextSize];
+  char after[kTextSize];
   ReadFieldText(card, field, before);
   CopyText(after, text ? text : " ");
   replace_newline_withblank(after);
@@ -46,41 +46,67 @@ void ReplaceCardText(CzuGenericObject& card, const char* field, const char* tag,
 
 void ReplaceCardValue(CzuGenericObject& card, const char* field, const char* tag,
                       const CzuSlot& value, FILE* report) {
-  char before[kCardTextSize];
-  char after[kCardTextSize];
+  char before[kTextSize];
+  char after[kTextSize];
   ReadFieldText(card, field, before);
   ReadSlotText(value, after);
   ReportTextRow(report, tag, field, before, after);
   card.SetValue(field, value, 0);
 }
 
-void TakeCountryDataText(CzuGenericObject& card, const char* field, const char* tag,
-                         const CStrList& names, const CStrList& values, const char* slot,
-                         FILE* report, char (&value)[kCardTextSize]) {
-  char before[kCardTextSize];
-  ReadCountryDataText(names, values, slot, value);
+void TakePlantDataText(const RelocationContext& context, CzuGenericObject& card, const char* field,
+                       const char* tag, const char* slot, char (&value)[kTextSize]) {
+  char before[kTextSize];
+  ReadCountryDataText(*context.plantSlotNames, *context.plantSlotValues, slot, value);
   ReadFieldText(card, field, before);
-  ReportTextRow(report, tag, field, before, value);
+  ReportTextRow(context.report, tag, field, before, value);
   ZEL_SetValueFromText(&card, field, value, " ");
 }
 
-void DeleteExistingItemSet(unsigned userInstance, int typeCode, const char* stdPath,
-                           const char* projectName, const char* scenarioName, FILE* report,
+void StartCardSection(FILE* report, const char* card) {
+  if (card) ReportCardHeading(report, card);
+  ReportColumnHeading(report);
+}
+
+std::unique_ptr<CzuProjectConfig> OpenCardRecord(const RelocationContext& context, const char* card,
+                                                 int typeCode) {
+  StartCardSection(context.report, card);
+  return OpenProjectRecord(context, typeCode);
+}
+
+std::unique_ptr<CzuProjectConfig> OpenProjectRecord(const RelocationContext& context,
+                                                    int typeCode) {
+  auto record =
+      std::make_unique<CzuProjectConfig>(context.userInstance, typeCode, context.stdPath, nullptr,
+                                         context.projectName, nullptr, 0, nullptr);
+  if (!record->IsValid()) return nullptr;
+  return record;
+}
+
+std::unique_ptr<CzuProjectConfigItemSet> OpenItemSet(const RelocationContext& context, int typeCode,
+                                                     const char* scenarioName, void* hostArgument) {
+  auto set = std::make_unique<CzuProjectConfigItemSet>(
+      context.userInstance, typeCode, context.stdPath, nullptr, nullptr, context.projectName,
+      scenarioName, 0, hostArgument);
+  if (!set->IsValid()) return nullptr;
+  return set;
+}
+
+void DeleteExistingItemSet(const RelocationContext& context, int typeCode, const char* scenarioName,
                            const char* deletedLine) {
-  CzuProjectConfigItemSet old_set(userInstance, typeCode, stdPath, nullptr, nullptr, projectName,
-                                  scenarioName, 0, nullptr);
+  CzuProjectConfigItemSet old_set(context.userInstance, typeCode, context.stdPath, nullptr, nullptr,
+                                  context.projectName, scenarioName, 0, nullptr);
   if (!old_set.Exists()) return;
   old_set.Delete();
   old_set.Commit();
-  ReportText(report, deletedLine);
+  ReportText(context.report, deletedLine);
 }
 
-std::unique_ptr<CzuProjectConfigItemSet> OpenEmptiedItemSet(unsigned userInstance, int typeCode,
-                                                            const char* stdPath,
-                                                            const char* projectName,
-                                                            const char* scenarioName) {
+std::unique_ptr<CzuProjectConfigItemSet> OpenEmptiedItemSet(const RelocationContext& context,
+                                                            int typeCode) {
   auto set = std::make_unique<CzuProjectConfigItemSet>(
-      userInstance, typeCode, stdPath, nullptr, nullptr, projectName, scenarioName, 1, nullptr);
+      context.userInstance, typeCode, context.stdPath, nullptr, nullptr, context.projectName,
+      context.scenarioName, 1, nullptr);
   if (!set->IsValid()) return nullptr;
   set->DeleteAllEntries();
   return set;

@@ -1,23 +1,23 @@
-// Pieces shared by the card relocators: the report's column heading and row
-// shape, reading record fields, slots and country data into the fixed text
-// buffers that the report and the store take, the fixed row arrays that
+// Pieces shared by the card relocators: opening a card's section and record,
+// reading record fields, slots and country data into the fixed text buffers
+// that the report and the store take, the fixed row arrays that
 // relocation-database lists are read into, and rebuilding an item set.
 //
-// Texts land in kCardTextSize-byte buffers, cut to fit, with their line feeds
+// Texts land in kTextSize-byte buffers, cut to fit, with their line feeds
 // replaced by blanks, so they can be shown in the report and stored as they
 // are. A report stream of nullptr makes the report helpers write nothing.
 #pragma once
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "host/czu_config.h"
 #include "host/czu_object.h"
 #include "host/czu_slot.h"
 #include "host/czu_string.h"
 #include "host/system_constants.h"
-
-inline constexpr int kCardTextSize = static_cast<int>(kTextSize);
+#include "relocation/relocation_context.h"
 
 // The text a missing value reads as; a row holding exactly this ends a list.
 inline constexpr const char* kBlankRow = " ";
@@ -49,7 +49,7 @@ struct ItemName {
 };
 
 // The slot's text form into text; the empty text when the slot holds nothing.
-void ReadSlotText(const CzuSlot& slot, char (&text)[kCardTextSize]);
+void ReadSlotText(const CzuSlot& slot, char (&text)[kTextSize]);
 
 // Stores text, its line feeds made blanks, in the card's field and reports the
 // field's text before and that text.
@@ -61,12 +61,43 @@ void ReplaceCardText(CzuGenericObject& card, const char* field, const char* tag,
 void ReplaceCardValue(CzuGenericObject& card, const char* field, const char* tag,
                       const CzuSlot& value, FILE* report);
 
-// Stores the country data's value of slot (ReadCountryDataText) in the card's
-// field as text (ZEL_SetValueFromText without units), and reports the field's
-// text before and that value. The value is left in value.
-void TakeCountryDataText(CzuGenericObject& card, const char* field, const char* tag,
-                         const CStrList& names, const CStrList& values, const char* slot,
-                         FILE* report, char (&value)[kCardTextSize]);
+// Stores the plant location's country data value of slot (ReadCountryDataText)
+// in the card's field as text (ZEL_SetValueFromText without units), and reports
+// the field's text before and that value. The value is left in value.
+void TakePlantDataText(const RelocationContext& context, CzuGenericObject& card, const char* field,
+                       const char* tag, const char* slot, char (&value)[kTextSize]);
+
+// Starts a card's report section: the card heading (ReportCardHeading; none
+// when card is nullptr) and the column heading.
+void StartCardSection(FILE* report, const char* card);
+
+// The project's record typeCode; nullptr when it is not valid.
+std::unique_ptr<CzuProjectConfig> OpenProjectRecord(const RelocationContext& context, int typeCode);
+
+// Starts the card's report section (StartCardSection) and opens its record
+// (OpenProjectRecord).
+std::unique_ptr<CzuProjectConfig> OpenCardRecord(const RelocationContext& context, const char* card,
+                                                 int typeCode);
+
+// The project's item set typeCode as it is (not created); nullptr when it is
+// not valid. hostArgument goes in the host's last argument.
+std::unique_ptr<CzuProjectConfigItemSet> OpenItemSet(const RelocationContext& context, int typeCode,
+                                                     const char* scenarioName,
+                                                     void* hostArgument = nullptr);
+
+// Lets visit change every entry of set that the host gives as valid, and
+// commits it; entries it does not give, or gives as not valid, are skipped.
+template <typename Visit>
+void ForEachValidEntry(CzuProjectConfigItemSet& set, Visit&& visit) {
+  CStrList names;
+  set.GetEntries(names);
+  for (const std::string& name : names.items()) {
+    std::unique_ptr<CzuProjectConfigItem> entry(set.InstantiateEntry(name.c_str()));
+    if (!entry || !entry->IsValid()) continue;
+    visit(name, *entry);
+    entry->Commit();
+  }
+}
 
 // Currency levelers divide wage rates. A leveler of 0 (missing data written as
 // 0, or a relocation object whose initialisation stopped early) would turn
@@ -75,16 +106,13 @@ inline double LevelerDivisor(double leveler) { return leveler != 0 ? leveler : 1
 
 // Removes the project's item set typeCode, when it exists, and writes
 // deletedLine to the report. scenarioName may be nullptr (none).
-void DeleteExistingItemSet(unsigned userInstance, int typeCode, const char* stdPath,
-                           const char* projectName, const char* scenarioName, FILE* report,
+void DeleteExistingItemSet(const RelocationContext& context, int typeCode, const char* scenarioName,
                            const char* deletedLine);
 
 // The project's item set typeCode, opened for writing (created on Commit) and
 // emptied of its entries; nullptr when the store cannot give it.
-std::unique_ptr<CzuProjectConfigItemSet> OpenEmptiedItemSet(unsigned userInstance, int typeCode,
-                                                            const char* stdPath,
-                                                            const char* projectName,
-                                                            const char* scenarioName);
+std::unique_ptr<CzuProjectConfigItemSet> OpenEmptiedItemSet(const RelocationContext& context,
+                                                            int typeCode);
 
 // Adds the entry "Item <number>" to set and, when the host gives a valid item
 // for it, lets fill write the item's fields. Any item the host gives is

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <memory>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/missing_value.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -50,63 +50,55 @@ ContingencyOutcome CombineContingency(CzuProjectConfigItem& entry, const char* f
   const double level = ConfidenceLevelContingency(country_data, slot);
   const double combined = CombinedContingency(present, level);
   entry.SetValue(field, combined, "", 0);
-  ReportFormat(report, "\n 51 |%-40.40s | %21.3f | %21.3f", field, present, combined);
+  ReportNumberRow(report, " 51 ", field, present, combined);
   return {found, true, level};
 }
 
 }  // namespace
 
-int CZelObject::Process_CDCardInfo() {
-  if (!bEngrLocRelocated && !bPlantLocRelocated) return 1;
+int RelocateCdCard(const RelocationContext& context) {
+  const RelocationLocation& engr = context.engr;
+  const RelocationLocation& plant = context.plant;
+  if (!engr.relocated && !plant.relocated) return 1;
+  FILE* report = context.report;
 
-  ReportText(pReportFile, "\n\n--------CD Card information--------");
-  ReportColumnHeading(pReportFile);
+  StartCardSection(report, "CD");
 
-  CzuProjectConfigItemSet contractors(nUserInstance, kCDTypeCode, szSTDPath, nullptr, nullptr,
-                                      szProjectName, nullptr, 0, nullptr);
-  if (!contractors.IsValid()) return 0;
+  std::unique_ptr<CzuProjectConfigItemSet> contractors = OpenItemSet(context, kCDTypeCode, nullptr);
+  if (!contractors) return 0;
 
   // The outcome of the last engineering or construction contingency read.
   int result = 1;
-  CStrList names;
-  contractors.GetEntries(names);
-  for (const std::string& name : names.items()) {
-    std::unique_ptr<CzuProjectConfigItem> entry(contractors.InstantiateEntry(name.c_str()));
-    if (!entry || !entry->IsValid()) continue;
+  ForEachValidEntry(*contractors, [&](const std::string& name, CzuProjectConfigItem& entry) {
+    ReportFormat(report, "\n\n ******* For Contractor: %s *******", name.c_str());
 
-    ReportFormat(pReportFile, "\n\n ******* For Contractor: %s *******", name.c_str());
-
-    if (bEngrLocRelocated) {
-      entry->SetValue("CsEngineeringWorkforceNumber", "1", 0);
-      ReportText(pReportFile, "\nEWF set to 1, because Engineering location is relocated");
-      const ContingencyOutcome engineering =
-          CombineContingency(*entry, "CsEngineeringContingencyPercent", pELCountryData,
-                             kEngrConfLevelSlot, pReportFile);
+    if (engr.relocated) {
+      entry.SetValue("CsEngineeringWorkforceNumber", "1", 0);
+      ReportText(report, "\nEWF set to 1, because Engineering location is relocated");
+      const ContingencyOutcome engineering = CombineContingency(
+          entry, "CsEngineeringContingencyPercent", engr.countryData, kEngrConfLevelSlot, report);
       result = engineering.found;
       if (engineering.combined) {
-        ReportFormat(pReportFile, "\n(Engr Location%s = %4.2f)", kEngrConfLevelSlot,
-                     engineering.level);
+        ReportFormat(report, "\n(Engr Location%s = %4.2f)", kEngrConfLevelSlot, engineering.level);
       }
     }
 
-    if (bPlantLocRelocated) {
-      entry->SetValue("CsConstructionWorkforceNumber", "1", 0);
-      ReportText(pReportFile, "\n\nCWF set to 1, because Plant location is relocated");
+    if (plant.relocated) {
+      entry.SetValue("CsConstructionWorkforceNumber", "1", 0);
+      ReportText(report, "\n\nCWF set to 1, because Plant location is relocated");
 
       const ContingencyOutcome material =
-          CombineContingency(*entry, "CsMaterialContingencyPercent", pPLCountryData,
-                             kMtrlConstrConfLevelSlot, pReportFile);
-      result = CombineContingency(*entry, "CsConstructionContingencyPercent", pPLCountryData,
-                                  kMtrlConstrConfLevelSlot, pReportFile)
+          CombineContingency(entry, "CsMaterialContingencyPercent", plant.countryData,
+                             kMtrlConstrConfLevelSlot, report);
+      result = CombineContingency(entry, "CsConstructionContingencyPercent", plant.countryData,
+                                  kMtrlConstrConfLevelSlot, report)
                    .found;
       // The line shows the level the material contingency was combined with.
-      ReportFormat(pReportFile, "\n(Plant Location %s = %4.2f)", kMtrlConstrConfLevelSlot,
+      ReportFormat(report, "\n(Plant Location %s = %4.2f)", kMtrlConstrConfLevelSlot,
                    material.level);
-      Process_RelocSetToRules("CDCard_PL_", entry.get());
+      ApplyRuleSet(context, "CDCard_PL_", &entry);
     }
-
-    entry->Commit();
-  }
-  contractors.Commit();
+  });
+  contractors->Commit();
   return result;
 }

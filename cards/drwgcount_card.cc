@@ -3,9 +3,9 @@
 // when the engineering location moves.
 #include <memory>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -13,29 +13,24 @@ namespace {
 constexpr int kDrwgCountTypeCode = 2324;
 }  // namespace
 
-int CZelObject::Process_DRWGCOUNTCardInfo() {
-  if (!bEngrLocRelocated) return 1;
+int RelocateDrwgCountCard(const RelocationContext& context) {
+  if (!context.engr.relocated) return 1;
+  FILE* report = context.report;
 
-  ReportText(pReportFile, "\n\n--------DRWG COUNT Card information--------");
-  ReportColumnHeading(pReportFile);
+  StartCardSection(report, "DRWG COUNT");
 
   // The project path goes in the host's last argument, which the item set
   // accepts for this card and does not use.
-  void* project_path = pProject ? const_cast<char*>(pProject->Path()) : nullptr;
-  CzuProjectConfigItemSet drawings(nUserInstance, kDrwgCountTypeCode, szSTDPath, nullptr, nullptr,
-                                   szProjectName, szScenarioName, 0, project_path);
-  if (!drawings.IsValid()) return 0;
+  void* project_path = const_cast<char*>(context.project->Path());
+  std::unique_ptr<CzuProjectConfigItemSet> drawings =
+      OpenItemSet(context, kDrwgCountTypeCode, context.scenarioName, project_path);
+  if (!drawings) return 0;
 
-  CStrList names;
-  drawings.GetEntries(names);
-  for (const std::string& name : names.items()) {
-    std::unique_ptr<CzuProjectConfigItem> entry(drawings.InstantiateEntry(name.c_str()));
-    if (!entry || !entry->IsValid()) continue;
-    ReportFormat(pReportFile, "\n\n ******* For DRWG COUNT: %s *******", name.c_str());
+  ForEachValidEntry(*drawings, [&](const std::string& name, CzuProjectConfigItem& entry) {
+    ReportFormat(report, "\n\n ******* For DRWG COUNT: %s *******", name.c_str());
     // An entry without hours per drawing is committed all the same.
-    entry->DeleteAttribute("EnHoursPerDrawing");
-    entry->Commit();
-  }
-  drawings.Commit();
+    entry.DeleteAttribute("EnHoursPerDrawing");
+  });
+  drawings->Commit();
   return 1;
 }

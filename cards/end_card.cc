@@ -5,8 +5,8 @@
 // currency; they are stored in the plant location's currency.
 #include <iterator>
 
+#include "cards/card_relocators.h"
 #include "cards/engineering_card.h"
-#include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
 
 namespace {
@@ -21,31 +21,31 @@ enum DisciplineListIndex { kPhase, kDiscipline, kWageRate, kDisciplineListCount 
 static_assert(std::size(kDisciplineLists) == kDisciplineListCount);
 
 constexpr EngineeringCard kENDCard = {
-    2311, "EN D", "\n\n--------END Card information--------", 77, kDisciplineLists, kWageRate,
+    2311, "EN D", "END", 77, kDisciplineLists, kWageRate,
 };
 
 }  // namespace
 
-int CZelObject::Process_ENDCardInfo() {
-  if (!bEngrLocRelocated) return 1;
+int RelocateEndCard(const RelocationContext& context) {
+  if (!context.engr.relocated) return 1;
 
   // Engineering-currency rates become plant-currency rates, levelled by the
   // engineering location's leveler.
-  const double rate_factor = ConvRatePLCUperELCU / LevelerDivisor(dELCurrencyLeveler);
-  const EngineeringTarget target = {nUserInstance,  szSTDPath,      szProjectName, szScenarioName,
-                                    szEngrLocation, pELCountryData, pReportFile,   rate_factor};
+  const RelocationFactors& factors = context.factors;
+  const double rate_factor =
+      factors.ConvRatePLCUperELCU / LevelerDivisor(factors.engrCurrencyLeveler);
 
   return RebuildEngineeringCard(
-      kENDCard, target,
-      [this](CzuProjectConfigItem& entry, const std::vector<SlotRows>& rows, int i) {
+      kENDCard, context, rate_factor,
+      [&context](CzuProjectConfigItem& entry, const std::vector<SlotRows>& rows, int i) {
         // Every discipline row carries the fixed numbers 71 and 67, whatever the phase.
         const char* discipline = rows[kDiscipline][i];
-        ReportEngineeringRow(pReportFile, 71, kDisciplineLists[kDiscipline].field, discipline);
+        ReportEngineeringRow(context.report, 71, kDisciplineLists[kDiscipline].field, discipline);
         ZEL_SetValueFromText(&entry, kDisciplineLists[kDiscipline].field, discipline, " ");
 
         const char* wage_rate = rows[kWageRate][i];
-        ReportEngineeringRow(pReportFile, 67, kDisciplineLists[kWageRate].field, wage_rate);
+        ReportEngineeringRow(context.report, 67, kDisciplineLists[kWageRate].field, wage_rate);
         ZEL_SetValueFromText(&entry, kDisciplineLists[kWageRate].field, wage_rate,
-                             szNewCurrencySymbol);
+                             context.basis.newCurrencySymbol);
       });
 }

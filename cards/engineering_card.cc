@@ -9,6 +9,9 @@
 namespace {
 
 constexpr const char* kWorkforceField = "CsEngineeringWorkforceNumber";
+// Rebuilt rows end in a blank; the workforce row has no item number.
+constexpr const char* kEngineeringRowFormat = "\n %2d |%-40.40s | %21.21s | %21.21s ";
+constexpr const char* kWorkforceRowFormat = "\n    |%-40.40s | %21.21s | %21.21s ";
 
 // Reads every list of the card from the country data into its rows, with a
 // message for each slot that holds no list; result is the last list's reading.
@@ -31,31 +34,29 @@ std::vector<SlotRows> ReadLists(const EngineeringCard& card, const CzuGenericObj
 }  // namespace
 
 void ReportEngineeringRow(FILE* report, int number, const char* field, const char* value) {
-  ReportFormat(report, "\n %2d |%-40.40s | %21.21s | %21.21s ", number, field, "Deleted", value);
+  ReportFormat(report, kEngineeringRowFormat, number, field, "Deleted", value);
 }
 
-int RebuildEngineeringCard(const EngineeringCard& card, const EngineeringTarget& target,
-                           const EngineeringRowsFill& fill) {
-  FILE* report = target.report;
-  ReportText(report, card.heading);
-  ReportColumnHeading(report);
+int RebuildEngineeringCard(const EngineeringCard& card, const RelocationContext& context,
+                           double rateFactor, const EngineeringRowsFill& fill) {
+  FILE* report = context.report;
+  const CzuGenericObject* countryData = context.engr.countryData;
+  StartCardSection(report, card.section);
 
-  if (!target.countryData || !target.countryData->IsValid()) {
+  if (!countryData || !countryData->IsValid()) {
     m_printf("FATAL Error: Unable to find %s values from reloc DB for %s", card.name,
-             target.engrLocation);
+             context.engr.name);
     return 0;
   }
 
   int result = 0;
-  const std::vector<SlotRows> rows =
-      ReadLists(card, *target.countryData, target.rateFactor, result);
+  const std::vector<SlotRows> rows = ReadLists(card, *countryData, rateFactor, result);
 
   // The old card goes before it is known whether the new location has rows.
-  char line[kCardTextSize];
+  char line[kTextSize];
   FormatText(line, sizeof line, "\nDeleted any previously existing %s card information.\n",
              card.name);
-  DeleteExistingItemSet(target.userInstance, card.typeCode, target.stdPath, target.projectName,
-                        nullptr, report, line);
+  DeleteExistingItemSet(context, card.typeCode, nullptr, line);
   ReportText(report,
              "\nThe below values are obtained based on the Engr Loc.\n"
              "Currency values are converted from EL to PL currency\n");
@@ -70,8 +71,7 @@ int RebuildEngineeringCard(const EngineeringCard& card, const EngineeringTarget&
   }
 
   ReportColumnHeading(report);
-  std::unique_ptr<CzuProjectConfigItemSet> new_set = OpenEmptiedItemSet(
-      target.userInstance, card.typeCode, target.stdPath, target.projectName, target.scenarioName);
+  std::unique_ptr<CzuProjectConfigItemSet> new_set = OpenEmptiedItemSet(context, card.typeCode);
   if (!new_set) return 0;
   ReportFormat(report, "\n\n ******* For Engineering Workforce # %s *******", "1");
 
@@ -81,7 +81,7 @@ int RebuildEngineeringCard(const EngineeringCard& card, const EngineeringTarget&
       ReportFormat(report, "\n  ..........%s= %s .......... ", phase_field, phases[i]);
       ZEL_SetValueFromText(&entry, phase_field, phases[i], " ");
       fill(entry, rows, i);
-      ReportFormat(report, "\n    |%-40.40s | %21.21s | %21.21s ", kWorkforceField, "Deleted", "1");
+      ReportFormat(report, kWorkforceRowFormat, kWorkforceField, "Deleted", "1");
       entry.SetValue(kWorkforceField, "1", 0);
     });
   }

@@ -13,6 +13,7 @@
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/czu_object.h"
+#include "relocation/relocation_context.h"
 
 // A list slot of the engineering location's country data and the field it fills.
 struct CardList {
@@ -23,22 +24,10 @@ struct CardList {
 struct EngineeringCard {
   int typeCode;
   const char* name;     // as messages and report lines name the card: "EN D", "EN P"
-  const char* heading;  // the report section's heading
+  const char* section;  // as the report section's heading names it: "END", "ENP"
   int maxRows;
   std::span<const CardList> lists;  // read in this order; the phases first
   int scaledList;                   // index of the list multiplied by the rate factor; -1 for none
-};
-
-// The relocation's values that the rebuild reads, and its report.
-struct EngineeringTarget {
-  unsigned userInstance;
-  const char* stdPath;
-  const char* projectName;
-  const char* scenarioName;
-  const char* engrLocation;
-  const CzuGenericObject* countryData;  // the engineering location's; may be nullptr
-  FILE* report;
-  double rateFactor;
 };
 
 // Writes the rows of one valid entry after its phase; rows holds every list of
@@ -46,13 +35,14 @@ struct EngineeringTarget {
 using EngineeringRowsFill =
     std::function<void(CzuProjectConfigItem& entry, const std::vector<SlotRows>& rows, int row)>;
 
-// Writes the heading, reads the lists (a message for each that is no list),
-// deletes the existing card and, when the location has phases, writes one
-// entry a phase until the first blank phase. Returns 0 when the country data is
-// missing or the new set cannot be opened, 1 when the location has no phases,
-// else the result of reading the last list.
-int RebuildEngineeringCard(const EngineeringCard& card, const EngineeringTarget& target,
-                           const EngineeringRowsFill& fill);
+// Writes the heading, reads the lists from the engineering location's country
+// data (a message for each that is no list; the scaled list multiplied by
+// rateFactor), deletes the existing card and, when the location has phases,
+// writes one entry a phase until the first blank phase. Returns 0 when the
+// country data is missing or the new set cannot be opened, 1 when the location
+// has no phases, else the result of reading the last list.
+int RebuildEngineeringCard(const EngineeringCard& card, const RelocationContext& context,
+                           double rateFactor, const EngineeringRowsFill& fill);
 
 // Writes the row "<number>|<field> | Deleted | <value> " of a rebuilt entry: the
 // old value is gone with the old card.

@@ -4,9 +4,9 @@
 // all for engineering workforce 1. Percents need no currency conversion.
 #include <iterator>
 
+#include "cards/card_relocators.h"
 #include "cards/engineering_card.h"
 #include "host/text_buffer.h"
-#include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
 
 namespace {
@@ -22,7 +22,7 @@ enum PhaseListIndex { kPhase, kExpenses, kPayrollBurden, kIndirects, kPhaseListC
 static_assert(std::size(kPhaseLists) == kPhaseListCount);
 
 constexpr EngineeringCard kENPCard = {
-    2312, "EN P", "\n\n--------ENP Card information--------", 10, kPhaseLists, -1,
+    2312, "EN P", "ENP", 10, kPhaseLists, -1,
 };
 
 // Report number of the phase in row: "*" 0, "B" 1, "D" 2, "F" 3; any other
@@ -58,14 +58,12 @@ void WritePercentRows(CzuProjectConfigItem& entry, const std::vector<SlotRows>& 
 
 }  // namespace
 
-int CZelObject::Process_ENPCardInfo() {
-  if (!bEngrLocRelocated) return 1;
+int RelocateEnpCard(const RelocationContext& context) {
+  if (!context.engr.relocated) return 1;
 
-  const EngineeringTarget target = {nUserInstance,  szSTDPath,      szProjectName, szScenarioName,
-                                    szEngrLocation, pELCountryData, pReportFile,   1.0};
   return RebuildEngineeringCard(
-      kENPCard, target,
-      [this](CzuProjectConfigItem& entry, const std::vector<SlotRows>& rows, int i) {
-        WritePercentRows(entry, rows, i, pReportFile);
+      kENPCard, context, 1.0,
+      [&context](CzuProjectConfigItem& entry, const std::vector<SlotRows>& rows, int i) {
+        WritePercentRows(entry, rows, i, context.report);
       });
 }

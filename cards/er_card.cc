@@ -4,13 +4,14 @@
 // marked for deletion.
 #include <memory>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/lookups.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
+#include "report/report_rows.h"
 
 namespace {
 
@@ -21,27 +22,28 @@ constexpr const char* kLevelObjectName = "###___ERCard_ConstructionTechnologyLev
 
 }  // namespace
 
-int CZelObject::Process_ERCardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateErCard(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
+  FILE* report = context.report;
 
-  ReportText(pReportFile, "\n\n--------ER Card information--------");
-  ReportFormat(pReportFile, "\nRE#|%-40.40s | %21.21s | %21.21s", " ", "ACTION CODE",
+  ReportCardHeading(report, "ER");
+  ReportFormat(report, "\nRE#|%-40.40s | %21.21s | %21.21s", " ", "ACTION CODE",
                "RENTAL EQUIP DESC");
 
   // The old card goes first, before the new location's items are known: a
   // level without items leaves the project without an ER card.
-  DeleteExistingItemSet(nUserInstance, kERTypeCode, szSTDPath, szProjectName, nullptr, pReportFile,
+  DeleteExistingItemSet(context, kERTypeCode, nullptr,
                         "\nDeleted any previously existing ER card information.\n");
 
   int position = 0;
-  CzuString level = list2_get_slot_value(lstPLSlotNames, lstPLSlotValues,
+  CzuString level = list2_get_slot_value(*context.plantSlotNames, *context.plantSlotValues,
                                          "ERCard_ConstructionTechnologyLevel", position);
   if (level.IsBlank()) level = kBlankRow;
 
-  CzuGenericObject level_object(nUserInstance, pZELDB_Obj ? pZELDB_Obj->DB() : "", kLevelObjectName,
-                                0, nullptr, 0);
+  CzuGenericObject level_object(context.userInstance, context.relocDb ? context.relocDb->DB() : "",
+                                kLevelObjectName, 0, nullptr, 0);
   if (!level_object.IsValid()) {
-    char text[kCardTextSize];
+    char text[kTextSize];
     FormatText(text, sizeof text, "Invalid Object: %s", kLevelObjectName);
     MessageBoxA(nullptr, text, "ZEL: RELOCATION", MB_OK);
     return 0;
@@ -56,12 +58,10 @@ int CZelObject::Process_ERCardInfo() {
   level_object.GetValue((CzuString("ERCard_ErRentalItemDescription_") + level).Text(), slot);
   const int result = descriptions.Read(slot);
 
-  std::unique_ptr<CzuProjectConfigItemSet> new_set =
-      OpenEmptiedItemSet(nUserInstance, kERTypeCode, szSTDPath, szProjectName, szScenarioName);
+  std::unique_ptr<CzuProjectConfigItemSet> new_set = OpenEmptiedItemSet(context, kERTypeCode);
   if (!new_set) return 0;
-  ReportFormat(pReportFile, "\n    |%-40.40s | %21.21s | %21.21s", " ", "Before",
-               "After Relocation");
-  ReportText(pReportFile,
+  ReportEntryColumnHeading(report);
+  ReportText(report,
              "\nCheck with Pem; Use ** instead of 1 for Contractor number  after it is fixed. \n");
 
   for (int i = 0; i < kMaxRentalItems && !IsBlankRow(numbers[i]); ++i) {
@@ -70,8 +70,7 @@ int CZelObject::Process_ERCardInfo() {
       entry.SetValue("ErRentalItemDescription", descriptions[i], 0);
       entry.SetValue("ErRentalActionCode", "DELETE", 0);
       entry.SetValue("CsContractorNumber", "**", 0);
-      ReportFormat(pReportFile, "\n%4.4s|%-40.40s | %21.21s | %21.21s", numbers[i], " ", "deleted",
-                   descriptions[i]);
+      ReportItemRow(report, numbers[i], " ", "deleted", descriptions[i]);
     });
   }
   new_set->Commit();

@@ -7,11 +7,11 @@
 // were priced for the old location and are removed.
 #include <string>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/missing_value.h"
 #include "host/text_buffer.h"
-#include "relocation/zel_object.h"
 #include "relocdb/country_data_values.h"
 #include "report/report.h"
 #include "report/report_rows.h"
@@ -63,40 +63,40 @@ constexpr const char* kJapanRowFormat = "\n    |%-40.40s | %21.21s |   ";
 
 }  // namespace
 
-int CZelObject::Process_GCIVILCardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateGcivilCard(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
+  FILE* report = context.report;
+  const CzuGenericObject* plantData = context.plant.countryData;
+  const char* unitsOfMeasure = context.basis.unitsOfMeasure;
 
-  ReportText(pReportFile, "\n\n--------GCIVIL Card information--------");
-  ReportColumnHeading(pReportFile);
+  std::unique_ptr<CzuProjectConfig> record = OpenCardRecord(context, "GCIVIL", kGcivilTypeCode);
+  if (!record) return 0;
+  CzuProjectConfig& card = *record;
 
-  CzuProjectConfig card(nUserInstance, kGcivilTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
-                        0, nullptr);
-  if (!card.IsValid()) return 0;
-
-  char before[kCardTextSize];
-  char after[kCardTextSize];
+  char before[kTextSize];
+  char after[kTextSize];
 
   // Footing depth: stored in the units of the relocation data, as it is.
-  ReplaceCardValue(card, kFootingDepthField, kRow42, slotPLFootingDepth, pReportFile);
-  ReportText(pReportFile, "\n Check Units - esp in Metric case");
+  ReplaceCardValue(card, kFootingDepthField, kRow42, *context.plantValues.footingDepth, report);
+  ReportText(report, "\n Check Units - esp in Metric case");
 
   // Costs are levelled and priced in the new currency.
-  const double leveler = LevelerDivisor(dPLCurrencyLeveler);
-  const bool metric = EqualsNoCase(szUnitsOfMeasure, "METRIC");
+  const double leveler = LevelerDivisor(context.factors.plantCurrencyLeveler);
+  const bool metric = EqualsNoCase(unitsOfMeasure, "METRIC");
   CzuSlot work;
   for (const LocationCost* cost : {&kConcreteCost, &kRebarCost}) {
     const std::string slotName =
-        std::string(cost->slotCard) + cost->field + "_" + szUnitsOfMeasure + "val";
+        std::string(cost->slotCard) + cost->field + "_" + unitsOfMeasure + "val";
     double amount = 0;
-    if (pPLCountryData) pPLCountryData->GetValue(slotName.c_str(), amount);
-    const std::string units =
-        std::string(szNewCurrencySymbol) + (metric ? cost->metricUnits : cost->otherUnits);
+    if (plantData) plantData->GetValue(slotName.c_str(), amount);
+    const std::string units = std::string(context.basis.newCurrencySymbol) +
+                              (metric ? cost->metricUnits : cost->otherUnits);
     work.Clear();
     work.SetValue(amount / leveler, units.c_str());
 
     ReadFieldText(card, cost->field, before);
     ReadSlotText(work, after);
-    ReportFormat(pReportFile, cost->rowFormat, cost->field, before, after);
+    ReportFormat(report, cost->rowFormat, cost->field, before, after);
     card.DeleteAttribute(cost->field);
     card.SetValueWithConversion(cost->field, work);
     if (cost == &kConcreteCost) {
@@ -105,33 +105,34 @@ int CZelObject::Process_GCIVILCardInfo() {
   }
 
   // The Japan location index only means something for a plant in Japan.
-  char countryName[kCardTextSize];
-  ReadCountryDataText(lstPLSlotNames, lstPLSlotValues, "CountryName", countryName);
+  char countryName[kTextSize];
+  ReadCountryDataText(*context.plantSlotNames, *context.plantSlotValues, "CountryName",
+                      countryName);
   if (!EqualsNoCase(countryName, "Japan")) {
     ReadFieldText(card, kJapanIndexField, before);
-    ReportFormat(pReportFile, kJapanRowFormat, kJapanIndexField, before);
+    ReportFormat(report, kJapanRowFormat, kJapanIndexField, before);
     card.SetValue(kJapanIndexField, " ", 0);
   }
 
   // Wind velocity, converted into the card's units.
   work.Clear();
-  if (pPLCountryData) {
-    pPLCountryData->GetValue(
-        (std::string("GCIVILCard_") + kWindVelocityField + "_" + szUnitsOfMeasure).c_str(), work);
+  if (plantData) {
+    plantData->GetValue(
+        (std::string("GCIVILCard_") + kWindVelocityField + "_" + unitsOfMeasure).c_str(), work);
   }
   ReadFieldText(card, kWindVelocityField, before);
   ReadSlotText(work, after);
-  ReportTextRow(pReportFile, kWindRow, kWindVelocityField, before, after);
+  ReportTextRow(report, kWindRow, kWindVelocityField, before, after);
   card.SetValueWithConversion(kWindVelocityField, work);
 
-  ReplaceCardText(card, kSoilTypeField, kSoilRow, szPLSoilType, pReportFile);
-  ReplaceCardText(card, kPileTypeField, kPileRow, szPLPileType, pReportFile);
+  ReplaceCardText(card, kSoilTypeField, kSoilRow, context.plantValues.soilType, report);
+  ReplaceCardText(card, kPileTypeField, kPileRow, context.plantValues.pileType, report);
 
   CzuSlot handExcavation;
-  if (pPLCountryData) pPLCountryData->GetValue(kHandExcavationSlot, handExcavation);
-  ReplaceCardValue(card, kHandExcavationField, kRow42, handExcavation, pReportFile);
+  if (plantData) plantData->GetValue(kHandExcavationSlot, handExcavation);
+  ReplaceCardValue(card, kHandExcavationField, kRow42, handExcavation, report);
 
-  Process_RelocSetToRules(kCivilRuleSetPrefix, &card);
+  ApplyRuleSet(context, kCivilRuleSetPrefix, &card);
 
   card.Commit();
   return 1;

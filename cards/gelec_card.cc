@@ -3,13 +3,13 @@
 // wire-size units, and the copper cost in the new currency.
 #include <cstring>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/missing_value.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
 #include "host/units.h"
-#include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
 #include "report/report_rows.h"
@@ -69,21 +69,23 @@ const FrequencyVoltages* VoltagesFor(const char* frequency) {
 
 }  // namespace
 
-int CZelObject::Process_GELECCardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateGelecCard(const RelocationContext& context, const WireSizeUnits& wireSize) {
+  if (!context.plant.relocated) return 1;
+  FILE* report = context.report;
+  const char* plantFrequency = context.plantValues.plantFrequency;
+  const char* unitsOfMeasure = context.basis.unitsOfMeasure;
+  const double convRatePLCUperILCU = context.factors.ConvRatePLCUperILCU;
 
-  ReportText(pReportFile, "\n\n--------GELEC Card information--------");
-  ReportColumnHeading(pReportFile);
+  std::unique_ptr<CzuProjectConfig> record = OpenCardRecord(context, "GELEC", kGelecTypeCode);
+  if (!record) return 0;
+  CzuProjectConfig& card = *record;
 
-  CzuProjectConfig card(nUserInstance, kGelecTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
-                        0, nullptr);
-  if (!card.IsValid()) return 0;
+  ReportTextRow(report, kRowTag, kFrequencyField, context.plantValues.projectFrequency,
+                plantFrequency);
+  ZEL_SetValueFromText(&card, kFrequencyField, plantFrequency, " ");
 
-  ReportTextRow(pReportFile, kRowTag, kFrequencyField, szFreqIL, szFreqPL);
-  ZEL_SetValueFromText(&card, kFrequencyField, szFreqPL, " ");
-
-  if (const FrequencyVoltages* voltages = VoltagesFor(szFreqPL)) {
-    Process_RelocSetToRules(voltages->ruleSetPrefix, &card);
+  if (const FrequencyVoltages* voltages = VoltagesFor(plantFrequency)) {
+    ApplyRuleSet(context, voltages->ruleSetPrefix, &card);
     if (voltages->primaryLowVoltage) {
       card.SetValue(kPrimaryLowVoltageField, voltages->primaryLowVoltage, 0);
     }
@@ -91,38 +93,38 @@ int CZelObject::Process_GELECCardInfo() {
     m_printf("Unable to identify voltages for the relocated power supply frequency");
   }
 
-  // Sizes change system exactly when the units card changed units. A value
-  // that begins with a line feed is the store's missing value: no size.
+  // Sizes change system exactly when the units card changed units. A missing
+  // value is no size.
   for (const char* field : kWireSizeFields) {
-    char size[kCardTextSize];
-    if (!card.GetValue(field, size) || size[0] == '\n' || !nUnitWireSize) continue;
-    const bool toMetric = std::strcmp(szWireSizeUnitsInput, "M") == 0;
-    char converted[kCardTextSize] = "";
+    char size[kTextSize];
+    if (!card.GetValue(field, size) || IsMissingValue(size) || !wireSize.convert) continue;
+    const bool toMetric = std::strcmp(wireSize.units, "M") == 0;
+    char converted[kTextSize] = "";
     units_factor_ver2_lookup_WireSizes(toMetric ? "AWG" : "MM2WG", toMetric ? "MM2WG" : "AWG", size,
                                        converted, sizeof converted);
     card.SetValue(field, converted, 0);
   }
 
-  char before[kCardTextSize];
+  char before[kTextSize];
   ReadFieldText(card, kCopperCostField, before);
   double cost = 0;
   if (std::strcmp(before, " ") != 0) {
     double present = 0;
     card.GetValue(kCopperCostField, present);
-    cost = present != 0 ? present * ConvRatePLCUperILCU : 0;
+    cost = present != 0 ? present * convRatePLCUperILCU : 0;
   } else {
-    const double perUnit = EqualsNoCase(szUnitsOfMeasure, "METRIC") ? kPoundsPerKilogram : 1;
-    cost =
-        perUnit / CopperCostDivisorFor(szCountryBase) * kCopperCostPerPound * ConvRatePLCUperILCU;
+    const double perUnit = EqualsNoCase(unitsOfMeasure, "METRIC") ? kPoundsPerKilogram : 1;
+    cost = perUnit / CopperCostDivisorFor(context.basis.countryBase) * kCopperCostPerPound *
+           convRatePLCUperILCU;
   }
   card.SetValue(kCopperCostField, cost, "", 0);
 
-  char units[kCardTextSize];
-  FormatText(units, sizeof units, "%s%s", szNewCurrencySymbol,
-             EqualsNoCase(szUnitsOfMeasure, "METRIC") ? "/KG" : "/LB");
-  char after[kCardTextSize];
+  char units[kTextSize];
+  FormatText(units, sizeof units, "%s%s", context.basis.newCurrencySymbol,
+             EqualsNoCase(unitsOfMeasure, "METRIC") ? "/KG" : "/LB");
+  char after[kTextSize];
   FormatText(after, sizeof after, "%f %s", cost, units);
-  ReportTextRow(pReportFile, kRowTag, kCopperCostField, before, after);
+  ReportTextRow(report, kRowTag, kCopperCostField, before, after);
 
   card.Commit();
   return 1;

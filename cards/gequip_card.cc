@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/czu_odb.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -39,28 +39,26 @@ void StoreStandardBasisDesignCode(unsigned userInstance, const char* stdPath,
 
 }  // namespace
 
-int CZelObject::Process_GEQUIPCardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateGequipCard(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
 
-  ReportColumnHeading(pReportFile);
-
-  CzuProjectConfig card(nUserInstance, kGequipTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
-                        0, nullptr);
-  if (!card.IsValid()) return 0;
+  // The section has no card heading of its own, only the column heading.
+  std::unique_ptr<CzuProjectConfig> card = OpenCardRecord(context, nullptr, kGequipTypeCode);
+  if (!card) return 0;
 
   for (const char* field : kFields) {
-    char newValue[kCardTextSize];
-    TakeCountryDataText(card, field, kRowTag, lstPLSlotNames, lstPLSlotValues,
-                        (std::string(kCountryDataPrefix) + field).c_str(), pReportFile, newValue);
+    char newValue[kTextSize];
+    TakePlantDataText(context, *card, field, kRowTag,
+                      (std::string(kCountryDataPrefix) + field).c_str(), newValue);
 
-    // The project's own standard-basis store (szSTDPath), not the host's
+    // The project's own standard-basis store (stdPath), not the host's
     // current project: the two differ when the host relocates a project it
     // has not made current.
     if (std::strcmp(field, kVesselDesignCodeField) == 0) {
-      StoreStandardBasisDesignCode(nUserInstance, szSTDPath, newValue);
+      StoreStandardBasisDesignCode(context.userInstance, context.stdPath, newValue);
     }
   }
 
-  card.Commit();
+  card->Commit();
   return 1;
 }

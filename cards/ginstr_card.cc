@@ -1,9 +1,9 @@
 // Instrumentation card (GINSTR): the piping and instrument design level of the
 // plant location. Not run by Process: the host calls it on a relocation object
 // it has set up, whether or not the plant location moved.
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -15,18 +15,13 @@ constexpr const char* kDesignLevelSlot = "GINSTRCard_GpPipingInstrumentDesignLev
 
 }  // namespace
 
-int CZelObject::Process_GINSTRCardInfo() {
-  ReportText(pReportFile, "\n\n--------GINSTR Card information--------");
-  ReportColumnHeading(pReportFile);
+int RelocateGinstrCard(const RelocationContext& context) {
+  std::unique_ptr<CzuProjectConfig> card = OpenCardRecord(context, "GINSTR", kGinstrTypeCode);
+  if (!card) return 0;
 
-  CzuProjectConfig card(nUserInstance, kGinstrTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
-                        0, nullptr);
-  if (!card.IsValid()) return 0;
+  char newValue[kTextSize];
+  TakePlantDataText(context, *card, kDesignLevelField, " 47 ", kDesignLevelSlot, newValue);
 
-  char newValue[kCardTextSize];
-  TakeCountryDataText(card, kDesignLevelField, " 47 ", lstPLSlotNames, lstPLSlotValues,
-                      kDesignLevelSlot, pReportFile, newValue);
-
-  card.Commit();
+  card->Commit();
   return 1;
 }

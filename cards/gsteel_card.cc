@@ -2,9 +2,9 @@
 // the new plant location, then the steel rule set.
 #include <string>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -26,25 +26,20 @@ constexpr SteelField kFields[] = {
 
 }  // namespace
 
-int CZelObject::Process_GSTEELCardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateGsteelCard(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
 
-  ReportText(pReportFile, "\n\n--------GSTEEL Card information--------");
-  ReportColumnHeading(pReportFile);
-
-  CzuProjectConfig card(nUserInstance, kGsteelTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
-                        0, nullptr);
-  if (!card.IsValid()) return 0;
+  std::unique_ptr<CzuProjectConfig> card = OpenCardRecord(context, "GSTEEL", kGsteelTypeCode);
+  if (!card) return 0;
 
   for (const SteelField& field : kFields) {
-    char newValue[kCardTextSize];
-    TakeCountryDataText(card, field.name, field.rowTag, lstPLSlotNames, lstPLSlotValues,
-                        (std::string(kCountryDataPrefix) + field.name).c_str(), pReportFile,
-                        newValue);
+    char newValue[kTextSize];
+    TakePlantDataText(context, *card, field.name, field.rowTag,
+                      (std::string(kCountryDataPrefix) + field.name).c_str(), newValue);
   }
 
-  Process_RelocSetToRules(kRuleSetPrefix, &card);
+  ApplyRuleSet(context, kRuleSetPrefix, card.get());
 
-  card.Commit();
+  card->Commit();
   return 1;
 }

@@ -2,12 +2,12 @@
 // location. The wire-size decision is the one the relocation object made at
 // initialisation (DecideWireSizeUnits), taken again on the card's own units so
 // the electrical relocator converts the sizes exactly when this card changes.
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/missing_value.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
-#include "relocation/zel_object.h"
 #include "relocdb/wire_size_units.h"
 #include "report/report.h"
 #include "report/report_rows.h"
@@ -36,37 +36,38 @@ const char* DriverPowerUnitsFor(const char* frequency) {
 
 }  // namespace
 
-int CZelObject::Process_M1CardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateM1Card(const RelocationContext& context, WireSizeUnits& decided) {
+  if (!context.plant.relocated) return 1;
+  FILE* report = context.report;
 
-  ReportText(pReportFile, "\n\n--------M1 Card information--------");
-  ReportColumnHeading(pReportFile);
+  StartCardSection(report, "M1");
 
-  CzuProjectConfigItem item(nUserInstance, kSpecialUnitsTypeCode, szSTDPath, nullptr,
-                            kSpecialUnitsItem, szProjectName, szScenarioName, 1, nullptr);
+  CzuProjectConfigItem item(context.userInstance, kSpecialUnitsTypeCode, context.stdPath, nullptr,
+                            kSpecialUnitsItem, context.projectName, context.scenarioName, 1,
+                            nullptr);
   if (!item.IsValid()) return 0;
 
-  char presentUnits[kCardTextSize] = "";
+  char presentUnits[kTextSize] = "";
   CzuSlot slot;
   item.GetValue(kWireSizeUnitsField, slot);
   ReadSlotText(slot, presentUnits);
 
   const WireSizeUnitsDecision decision =
-      DecideWireSizeUnits(presentUnits, szCountryBase, szPlantLocSymbol);
-  nUnitWireSize = decision.convert;
-  CopyText(szWireSizeUnitsInput, decision.units);
+      DecideWireSizeUnits(presentUnits, context.basis.countryBase, context.plant.symbol);
+  decided.convert = decision.convert;
+  CopyText(decided.units, decision.units);
 
-  ReportTextRow(pReportFile, kRowTag, kWireSizeUnitsField, presentUnits, szWireSizeUnitsInput);
-  item.SetValue(kWireSizeUnitsField, szWireSizeUnitsInput, 0);
+  ReportTextRow(report, kRowTag, kWireSizeUnitsField, presentUnits, decided.units);
+  item.SetValue(kWireSizeUnitsField, decided.units, 0);
 
   // Empty when the item has none, or holds the store's missing value.
-  char presentPower[kCardTextSize] = "";
+  char presentPower[kTextSize] = "";
   if (!HoldsMissingValue(item, kDriverPowerUnitsField)) {
     item.GetValue(kDriverPowerUnitsField, presentPower);
   }
   replace_newline_withblank(presentPower);
-  const char* newPower = DriverPowerUnitsFor(szFreqPL);
-  ReportTextRow(pReportFile, kRowTag, kDriverPowerUnitsField, presentPower, newPower);
+  const char* newPower = DriverPowerUnitsFor(context.plantValues.plantFrequency);
+  ReportTextRow(report, kRowTag, kDriverPowerUnitsField, presentPower, newPower);
   item.SetValue(kDriverPowerUnitsField, newPower, 0);
 
   item.Commit();

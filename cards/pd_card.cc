@@ -7,12 +7,12 @@
 // whatever units a field holds. A voltage without units is taken as kilovolts.
 #include <memory>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/missing_value.h"
 #include "host/text_buffer.h"
 #include "host/units.h"
-#include "relocation/zel_object.h"
 #include "relocdb/relocdb.h"
 #include "report/report.h"
 #include "report/report_rows.h"
@@ -20,6 +20,11 @@
 namespace {
 
 constexpr const char* kKilovolts = "KV";
+
+// A section's column heading, and the row of a voltage as the project holds it
+// (its after column left blank).
+constexpr const char* kSectionColumnHeadingFormat = "\n%4.4s | %-40.40s | %21.21s | %21.21s";
+constexpr const char* kPresentVoltageRowFormat = "\n%4.4s |%-40.40s | %21.3f | %21.3s";
 
 struct PdSection {
   int typeCode;
@@ -55,56 +60,56 @@ const char* TranslatedFrom(const char* projectFrequency, const char* plantFreque
 
 }  // namespace
 
-int CZelObject::Process_PDCardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocatePdCard(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
+  FILE* report = context.report;
+  const char* plantFrequency = context.plantValues.plantFrequency;
+  const char* projectFrequency = context.plantValues.projectFrequency;
 
-  ReportText(pReportFile, "\n\n--------PD Card information--------");
-  ReportColumnHeading(pReportFile);
+  StartCardSection(report, "PD");
 
-  if (EqualsNoCase(szFreqPL, szFreqIL)) {
-    ReportText(pReportFile,
+  if (EqualsNoCase(plantFrequency, projectFrequency)) {
+    ReportText(report,
                "Elec Freq before and after relocation are the same.\n Voltages not changed");
     return 1;
   }
   // Translating towards a supply system without standard voltages would be a
   // guess: the voltages are left as they are.
-  if (!IsKnownFrequency(szFreqPL)) {
-    ReportText(pReportFile,
-               "\nUnable to identify voltages for the relocated power supply frequency");
+  if (!IsKnownFrequency(plantFrequency)) {
+    ReportText(report, "\nUnable to identify voltages for the relocated power supply frequency");
     return 1;
   }
-  const char* fromFrequency = TranslatedFrom(szFreqIL, szFreqPL);
+  const char* fromFrequency = TranslatedFrom(projectFrequency, plantFrequency);
 
   CStrList userVoltages;
-  for (const char* voltage : szUserSpecVoltages) userVoltages.Append(voltage);
+  for (const char* voltage : context.plantValues.userVoltages) userVoltages.Append(voltage);
 
   for (const PdSection& section : kSections) {
-    CzuProjectConfigItemSet set(nUserInstance, section.typeCode, szSTDPath, nullptr, nullptr,
-                                szProjectName, nullptr, 0, nullptr);
-    ReportText(pReportFile, section.heading);
-    ReportFormat(pReportFile, "\n%4.4s | %-40.40s | %21.21s | %21.21s", " ", " ", "Before",
-                 "After Relocation");
+    CzuProjectConfigItemSet set(context.userInstance, section.typeCode, context.stdPath, nullptr,
+                                nullptr, context.projectName, nullptr, 0, nullptr);
+    ReportText(report, section.heading);
+    ReportFormat(report, kSectionColumnHeadingFormat, " ", " ", "Before", "After Relocation");
     if (!set.IsValid()) continue;
 
     CStrList entries;
     set.GetEntries(entries);
     for (const std::string& name : entries.items()) {
-      ReportFormat(pReportFile, section.entryLineFormat, name.c_str());
+      ReportFormat(report, section.entryLineFormat, name.c_str());
       std::unique_ptr<CzuProjectConfigItem> entry(set.InstantiateEntry(name.c_str()));
       if (!entry) continue;
 
       double voltage = 0;
-      char units[kCardTextSize] = "";
+      char units[kTextSize] = "";
       if (entry->IsValid() && !HoldsMissingValue(*entry, section.voltageField) &&
           entry->GetValue(section.voltageField, voltage, units)) {
-        ReportFormat(pReportFile, "\n%4.4s |%-40.40s | %21.3f | %21.3s", "", section.voltageField,
-                     voltage, "");
-        char convertedUnits[kCardTextSize] = "";
+        ReportFormat(report, kPresentVoltageRowFormat, "", section.voltageField, voltage, "");
+        char convertedUnits[kTextSize] = "";
         units_adjust(units, kKilovolts, voltage, voltage, convertedUnits, "", "b",
                      sizeof convertedUnits);
         double standard = 0;
-        ZEL_GetStdVoltage(fromFrequency, voltage, szFreqPL, standard, kKilovolts, userVoltages);
-        ReportValueRow(pReportFile, section.voltageField, voltage, standard);
+        ZEL_GetStdVoltage(fromFrequency, voltage, plantFrequency, standard, kKilovolts,
+                          userVoltages);
+        ReportValueRow(report, section.voltageField, voltage, standard);
         if (standard == 0 && section.deleteZeroVoltage) {
           entry->DeleteAttribute(section.voltageField);
         } else {

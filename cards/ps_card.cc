@@ -1,8 +1,8 @@
 // Schedule card (PS): the construction start date and duration belong to the
 // old location's plan and are cleared, unless the user keeps the schedule.
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -15,24 +15,23 @@ constexpr const char* kScheduleFields[] = {"PsConstructionStartDay", "PsConstruc
 
 }  // namespace
 
-int CZelObject::Process_PSCardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocatePsCard(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
 
-  ReportText(pReportFile, "\n\n--------PS Card information--------");
-  ReportColumnHeading(pReportFile);
-
-  if (bRetainSchedule) {
-    ReportText(pReportFile,
+  StartCardSection(context.report, "PS");
+  if (context.retainSchedule) {
+    ReportText(context.report,
                "User Selection: Retain Project SChedule Construction Start Date and duration.");
     return 1;
   }
 
-  CzuProjectConfig card(nUserInstance, kPsTypeCode, szSTDPath, nullptr, szProjectName, nullptr, 0,
-                        nullptr);
-  if (!card.IsValid()) return 0;
+  std::unique_ptr<CzuProjectConfig> card = OpenProjectRecord(context, kPsTypeCode);
+  if (!card) return 0;
 
-  for (const char* field : kScheduleFields) ReplaceCardText(card, field, " xx ", " ", pReportFile);
+  for (const char* field : kScheduleFields) {
+    ReplaceCardText(*card, field, " xx ", " ", context.report);
+  }
 
-  card.Commit();
+  card->Commit();
   return 1;
 }

@@ -8,13 +8,14 @@
 #include <ctime>
 #include <string>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/lookups.h"
+#include "host/missing_value.h"
 #include "host/services.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -27,7 +28,7 @@ constexpr const char* kKeyPrefix = "TCard_";
 enum class After {
   kLookUpWithBase,  // country data under "TCard_" field "_" new country base
   kLookUp,          // country data under "TCard_" field
-  kGiven,           // a value of the relocation object
+  kGiven,           // a value of the relocation
   kRate,            // PLCEX_wrtoCB, stored as a number
 };
 
@@ -40,7 +41,7 @@ struct FieldRow {
 
 // Text that is neither empty nor blank, else a single blank (the system's
 // missing value).
-void CopyOrBlank(char (&buffer)[512], const char* text) {
+void CopyOrBlank(char (&buffer)[kTextSize], const char* text) {
   CopyText(buffer, CzuString(text).IsBlank() ? " " : text);
 }
 
@@ -60,7 +61,7 @@ void FormatUtcNow(char (&text)[64]) {
 
 // The job number taken from the country data: the number truncated toward
 // zero, or "0101" when it is missing or not a usable number.
-void NewJobNumber(const CStrList& names, const CStrList& values, char (&text)[512]) {
+void NewJobNumber(const CStrList& names, const CStrList& values, char (&text)[kTextSize]) {
   double number = 0;
   char units[256] = {};
   const std::string key = std::string(kKeyPrefix) + "Job Number-Version";
@@ -81,84 +82,92 @@ struct NumericDefault {
 constexpr NumericDefault kNumericDefaults[] = {
     {"Contract Option", 1}, {"Spec Format", 2}, {"Version Number", 6}};
 
+// The T card's own heading, wider than the other cards'.
+constexpr const char* kTCardHeading = "\n\n----------T Card information----------";
+// The rate row: its after column is the number itself.
+constexpr const char* kRateRowFormat = "\n%s|%-40.40s | %21.21s | %21.3f";
+
 }  // namespace
 
-int CZelObject::Process_TCardInfo() {
-  char projectName[260] = {};
-  char scenarioName[260] = {};
+int RelocateTCard(const RelocationContext& context) {
+  FILE* report = context.report;
+  const RelocationFactors& factors = context.factors;
+  const CStrList& plantNames = *context.plantSlotNames;
+  const CStrList& plantValues = *context.plantSlotValues;
+
+  char projectName[kNameSize] = {};
+  char scenarioName[kNameSize] = {};
   CzuUVELib::GetCurrentProjectScenario(projectName, scenarioName);
-  ReportFormat(pReportFile, "\n Project Name  | %s ", projectName);
-  ReportFormat(pReportFile, "\n Scenario Name | %s ", scenarioName);
+  ReportFormat(report, "\n Project Name  | %s ", projectName);
+  ReportFormat(report, "\n Scenario Name | %s ", scenarioName);
   char date[64] = {};
   FormatUtcNow(date);
-  ReportFormat(pReportFile, "\n Date          | %s ", date);
-  ReportFormat(pReportFile,
-               "\n\n Base Project Being Relocated to: \n Plant Location %s - ZEL Code | %s",
-               szPlantLocation, szPlantLocSymbol);
-  ReportFormat(pReportFile, "\n Engineering Location %s - ZEL Code | %s", szEngrLocation,
-               szEngrLocSymbol);
-  ReportFormat(pReportFile,
+  ReportFormat(report, "\n Date          | %s ", date);
+  ReportFormat(report, "\n\n Base Project Being Relocated to: \n Plant Location %s - ZEL Code | %s",
+               context.plant.name, context.plant.symbol);
+  ReportFormat(report, "\n Engineering Location %s - ZEL Code | %s", context.engr.name,
+               context.engr.symbol);
+  ReportFormat(report,
                "\n IPCEX_wrtoCB = %6.2f \n\t ELCEX_wrtoCB = %6.2f\n\t PLCEX_wrtoCB = %6.2f\n\t "
                "ConvRatePLCUperELCU = %6.2f\n\t ConvRatePLCUperILCU = %6.2f\n",
-               IPCEX_wrtoCB, ELCEX_wrtoCB, PLCEX_wrtoCB, ConvRatePLCUperELCU, ConvRatePLCUperILCU);
-  ReportText(pReportFile, "\n\n----------T Card information----------");
-  ReportColumnHeading(pReportFile);
+               factors.IPCEX_wrtoCB, factors.ELCEX_wrtoCB, factors.PLCEX_wrtoCB,
+               factors.ConvRatePLCUperELCU, factors.ConvRatePLCUperILCU);
+  ReportText(report, kTCardHeading);
+  ReportColumnHeading(report);
 
-  CzuProjectConfig card(nUserInstance, kTCardRecord, szSTDPath, nullptr, szProjectName, nullptr, 0,
-                        nullptr);
+  CzuProjectConfig card(context.userInstance, kTCardRecord, context.stdPath, nullptr,
+                        context.projectName, nullptr, 0, nullptr);
   if (card.IsValid()) {
     // Field names of the T card, in the order they are handled.
     const FieldRow rows[] = {
         {"Currency Description", " 20 ", After::kLookUpWithBase, nullptr},
         {"Currency Conversion Rate", "  2 ", After::kRate, nullptr},
         {"Currency Name", " 19 ", After::kLookUpWithBase, nullptr},
-        {"Currency Symbol", " 18 ", After::kGiven, szNewCurrencySymbol},
-        {"Country Symbol", "  9 ", After::kGiven, szPlantLocSymbol},
-        {"Country Base", " 11 ", After::kGiven, szNewCountryBase},
+        {"Currency Symbol", " 18 ", After::kGiven, context.basis.newCurrencySymbol},
+        {"Country Symbol", "  9 ", After::kGiven, context.plant.symbol},
+        {"Country Base", " 11 ", After::kGiven, context.basis.newCountryBase},
         {"Project Location", " 17 ", After::kLookUp, nullptr},
         {"Prepared by", " 13 ", After::kLookUp, nullptr},
     };
     // One buffer for the value before and one for the value after; each holds
     // a single blank whenever it carries no value.
-    char before[512] = " ";
-    char after[512] = " ";
+    char before[kTextSize] = " ";
+    char after[kTextSize] = " ";
     for (const FieldRow& row : rows) {
-      card.GetValue(row.field, before);
-      // A card value that begins with a line feed counts as missing.
-      if (before[0] == '\n') CopyText(before, " ");
-      replace_newline_withblank(before);
+      // A card value that is missing shows as one blank.
+      ReadFieldText(card, row.field, before);
       if (row.after == After::kRate) {
-        ReportFormat(pReportFile, "\n%s|%-40.40s | %21.21s | %21.3f", row.tag, row.field, before,
-                     PLCEX_wrtoCB);
-        card.SetValue(row.field, PLCEX_wrtoCB, "", 0);
+        ReportFormat(report, kRateRowFormat, row.tag, row.field, before, factors.PLCEX_wrtoCB);
+        card.SetValue(row.field, factors.PLCEX_wrtoCB, "", 0);
       } else {
         if (row.after == After::kGiven) {
           CopyText(after, row.given);
         } else {
           std::string key = std::string(kKeyPrefix) + row.field;
-          if (row.after == After::kLookUpWithBase) key += std::string("_") + szNewCountryBase;
+          if (row.after == After::kLookUpWithBase) {
+            key += std::string("_") + context.basis.newCountryBase;
+          }
           int position = 0;
-          CopyOrBlank(after,
-                      list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, key.c_str(), position));
+          CopyOrBlank(after, list2_get_slot_value(plantNames, plantValues, key.c_str(), position));
         }
         // A line feed would break the report row and the stored value alike.
         replace_newline_withblank(after);
-        ReportTextRow(pReportFile, row.tag, row.field, before, after);
+        ReportTextRow(report, row.tag, row.field, before, after);
         card.SetValue(row.field, after, 0);
       }
       CopyText(before, " ");
       CopyText(after, " ");
     }
 
-    NewJobNumber(lstPLSlotNames, lstPLSlotValues, after);
-    ReportText(pReportFile, "\n NO RULE TO HANDLE JOB_NUM");
+    NewJobNumber(plantNames, plantValues, after);
+    ReportText(report, "\n NO RULE TO HANDLE JOB_NUM");
     card.SetValue("Job Number", after, 0);
     CopyText(after, " ");
 
     // Shown only: relocation keeps the project's units of measure.
-    CopyText(before, szUnitsOfMeasure);
+    CopyText(before, context.basis.unitsOfMeasure);
     replace_newline_withblank(before);
-    ReportTextRow(pReportFile, " 12 ", "Units of Measure", before, before);
+    ReportTextRow(report, " 12 ", "Units of Measure", before, before);
     CopyText(before, " ");
 
     for (const NumericDefault& option : kNumericDefaults) {
@@ -170,10 +179,10 @@ int CZelObject::Process_TCardInfo() {
     // field is emptied.
     card.GetValue("Contingencies - %", before);
     replace_newline_withblank(before);
-    ReportTextRow(pReportFile, "    ", "Contingencies - %", before, "");
+    ReportTextRow(report, "    ", "Contingencies - %", before, "");
     card.SetValue("Contingencies - %", "", 0);
     card.Commit();
   }
 
-  return pProject->AppendProjCurrencyToCurrencyDat();
+  return context.project->AppendProjCurrencyToCurrencyDat();
 }

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/lookups.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
-#include "relocation/zel_object.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
 #include "report/report_rows.h"
@@ -54,7 +54,7 @@ constexpr W1Field kW1Fields[] = {
 
 // The new value of field from the plant data's text.
 void NewW1Value(const W1Field& field, const CzuString& source, double leveler,
-                char (&value)[kCardTextSize]) {
+                char (&value)[kTextSize]) {
   if (field.kind == W1Value::kIndirects) {
     CopyText(value, source.Compare("est") == 0 ? " " : "-");
     return;
@@ -80,21 +80,19 @@ void NewW1Value(const W1Field& field, const CzuString& source, double leveler,
 
 }  // namespace
 
-int CZelObject::Process_W1CardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateW1Card(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
+  FILE* report = context.report;
 
-  ReportText(pReportFile, "\n\n--------W1 Card information--------");
-  ReportColumnHeading(pReportFile);
+  StartCardSection(report, "W1");
+  DeleteExistingItemSet(context, kW1TypeCode, context.scenarioName,
+                        "\nDeleted any previously existing W1 card information.\n");
 
-  DeleteExistingItemSet(nUserInstance, kW1TypeCode, szSTDPath, szProjectName, szScenarioName,
-                        pReportFile, "\nDeleted any previously existing W1 card information.\n");
-
-  std::unique_ptr<CzuProjectConfigItemSet> workforces =
-      OpenEmptiedItemSet(nUserInstance, kW1TypeCode, szSTDPath, szProjectName, szScenarioName);
+  std::unique_ptr<CzuProjectConfigItemSet> workforces = OpenEmptiedItemSet(context, kW1TypeCode);
   if (!workforces) return 0;
 
   const ItemName name(1);
-  ReportFormat(pReportFile, "\n\n ******* For Workforce: %s *******", name.text);
+  ReportFormat(report, "\n\n ******* For Workforce: %s *******", name.text);
   workforces->AddEntry(name.text);
   std::unique_ptr<CzuProjectConfigItem> entry(workforces->InstantiateEntry(name.text));
   if (!entry || !entry->IsValid()) {
@@ -104,27 +102,28 @@ int CZelObject::Process_W1CardInfo() {
   }
 
   entry->SetValue("CwWorkforceNumber", "1", 0);
-  const double leveler = LevelerDivisor(dPLCurrencyLeveler);
+  const double leveler = LevelerDivisor(context.factors.plantCurrencyLeveler);
   for (const W1Field& field : kW1Fields) {
     int position = 0;
-    const CzuString source =
-        list2_get_slot_value(lstPLSlotNames, lstPLSlotValues, field.source_slot, position);
-    char value[kCardTextSize];
+    const CzuString source = list2_get_slot_value(*context.plantSlotNames, *context.plantSlotValues,
+                                                  field.source_slot, position);
+    char value[kTextSize];
     NewW1Value(field, source, leveler, value);
     // The old card is gone, so every Before column is blank.
-    ReportTextRow(pReportFile, field.row_tag, field.field, " ", value);
+    ReportTextRow(report, field.row_tag, field.field, " ", value);
     ZEL_SetValueFromText(entry.get(), field.field, value, " ");
   }
 
-  if (dW1productivity_PL_wrtoCB > 0) {
-    char productivity[kCardTextSize];
-    FormatText(productivity, sizeof productivity, "%7.2f", dW1productivity_PL_wrtoCB);
-    ReportTextRow(pReportFile, kRow34, "CwProductivityPercentAllCrafts", " ", productivity);
-    ReportText(pReportFile, "\nCheck with Dr. Ulo: W1 productivity percent all crafts\n");
+  const double plantProductivity = context.factors.plantProductivity;
+  if (plantProductivity > 0) {
+    char productivity[kTextSize];
+    FormatText(productivity, sizeof productivity, "%7.2f", plantProductivity);
+    ReportTextRow(report, kRow34, "CwProductivityPercentAllCrafts", " ", productivity);
+    ReportText(report, "\nCheck with Dr. Ulo: W1 productivity percent all crafts\n");
     ZEL_SetValueFromText(entry.get(), "CwProductivityPercentAllCrafts", productivity, "PERCENT");
   }
 
-  Process_RelocSetToRules("W1Card_", entry.get());
+  ApplyRuleSet(context, "W1Card_", entry.get());
   entry->Commit();
   entry.reset();
   workforces->Commit();

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/services.h"
 #include "host/text_buffer.h"
-#include "relocation/zel_object.h"
 #include "relocdb/country_data_values.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
@@ -28,44 +28,43 @@ bool CraftDroppedForBase(const char* craft_code, const char* country_base) {
 
 }  // namespace
 
-int CZelObject::Process_W2CardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateW2Card(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
+  FILE* report = context.report;
+  const CStrList& plantNames = *context.plantSlotNames;
+  const CStrList& plantValues = *context.plantSlotValues;
 
-  ReportText(pReportFile, "\n\n--------W2 Card information--------");
-  ReportColumnHeading(pReportFile);
+  StartCardSection(report, "W2");
 
   SlotRows codes(kMaxCrafts);
-  CzuSlot slot = CountryDataSlot(lstPLSlotNames, lstPLSlotValues, "W2Card_CwCraftCode");
+  CzuSlot slot = CountryDataSlot(plantNames, plantValues, "W2Card_CwCraftCode");
   if (!codes.Read(slot)) m_printf("Unable to determine %s values from reloc DB", "CwCraftCode");
 
   SlotRows rates(kMaxCrafts);
-  slot = CountryDataSlot(lstPLSlotNames, lstPLSlotValues, "W2Card_CwCraftWageRate");
-  ZEL_ScaleSlotValues(slot, 1.0 / LevelerDivisor(dPLCurrencyLeveler));
+  slot = CountryDataSlot(plantNames, plantValues, "W2Card_CwCraftWageRate");
+  ZEL_ScaleSlotValues(slot, 1.0 / LevelerDivisor(context.factors.plantCurrencyLeveler));
   const int result = rates.Read(slot);
   if (!result) m_printf("Unable to determine %s values from reloc DB", "CwCraftWageRate");
 
-  DeleteExistingItemSet(nUserInstance, kW2TypeCode, szSTDPath, szProjectName, szScenarioName,
-                        pReportFile, "\nDeleted any previously existing W2 card information.\n");
+  DeleteExistingItemSet(context, kW2TypeCode, context.scenarioName,
+                        "\nDeleted any previously existing W2 card information.\n");
 
-  std::unique_ptr<CzuProjectConfigItemSet> crafts =
-      OpenEmptiedItemSet(nUserInstance, kW2TypeCode, szSTDPath, szProjectName, szScenarioName);
+  std::unique_ptr<CzuProjectConfigItemSet> crafts = OpenEmptiedItemSet(context, kW2TypeCode);
   if (!crafts) return 0;
-  ReportFormat(pReportFile, "\n    |%-40.40s | %21.21s | %21.21s", " ", "Before",
-               "After Relocation");
-  ReportFormat(pReportFile, "\n\n ******* For Workforce # %s *******", "1");
-  ReportText(pReportFile, "\n Craft Code |");
+  ReportEntryColumnHeading(report);
+  ReportFormat(report, "\n\n ******* For Workforce # %s *******", "1");
+  ReportText(report, "\n Craft Code |");
 
   // Entries are numbered over the crafts kept, so the names have no gaps.
   int item_count = 0;
   for (int i = 0; i < kMaxCrafts && !IsBlankRow(codes[i]); ++i) {
     if (IsBlankRow(rates[i])) continue;
-    if (CraftDroppedForBase(codes[i], szNewCountryBase)) continue;
+    if (CraftDroppedForBase(codes[i], context.basis.newCountryBase)) continue;
     AddNumberedItem(*crafts, ++item_count, [&](CzuProjectConfigItem& entry) {
       entry.SetValue("CwWorkforceNumber", "1", 0);
       entry.SetValue("CwCraftCode", codes[i], 0);
-      ZEL_SetValueFromText(&entry, "CwCraftWageRate", rates[i], szNewCurrencySymbol);
-      ReportFormat(pReportFile, "\n%4.4s|%-40.40s | %21.21s | %21.21s", codes[i], " ", "deleted",
-                   rates[i]);
+      ZEL_SetValueFromText(&entry, "CwCraftWageRate", rates[i], context.basis.newCurrencySymbol);
+      ReportItemRow(report, codes[i], " ", "deleted", rates[i]);
     });
   }
   crafts->Commit();

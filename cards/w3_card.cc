@@ -3,24 +3,24 @@
 // card. Not part of the relocation sequence.
 #include <memory>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/services.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 
 namespace {
 constexpr int kW3TypeCode = 2309;
 }  // namespace
 
-int CZelObject::Process_W3CardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateW3Card(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
 
-  CzuProjectConfigItemSet crafts(nUserInstance, kW3TypeCode, szSTDPath, nullptr, nullptr,
-                                 szProjectName, nullptr, 0, nullptr);
+  CzuProjectConfigItemSet crafts(context.userInstance, kW3TypeCode, context.stdPath, nullptr,
+                                 nullptr, context.projectName, nullptr, 0, nullptr);
   if (!crafts.Exists() || !crafts.IsValid()) return 1;
 
-  ReportText(pReportFile, "\nSetting all W3 CWF reference to 1.\n");
+  ReportText(context.report, "\nSetting all W3 CWF reference to 1.\n");
   CStrList names;
   crafts.GetEntries(names);
   for (const std::string& name : names.items()) {

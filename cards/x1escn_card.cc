@@ -1,9 +1,9 @@
 // Escalation card (X1ESCN): construction and engineering escalation indices of
 // the new locations, each from its own rule set unless the user retains it.
 // Runs whichever location moved: escalation follows both.
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
-#include "relocation/zel_object.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -13,25 +13,22 @@ constexpr int kX1escnTypeCode = 2278;
 
 }  // namespace
 
-int CZelObject::Process_X1ESCNCardInfo() {
-  ReportText(pReportFile, "\n\n--------ESCN Card information--------");
-  ReportColumnHeading(pReportFile);
-
-  if (bRetainConstrEscalation && bRetainEngrEscalation) {
-    ReportText(pReportFile,
+int RelocateX1escnCard(const RelocationContext& context) {
+  StartCardSection(context.report, "ESCN");
+  if (context.retainConstrEscalation && context.retainEngrEscalation) {
+    ReportText(context.report,
                "\nRetaining Initial Project's Escalation Indices(both constr and engr.) based on "
                "user selection");
     return 1;
   }
 
-  CzuProjectConfig card(nUserInstance, kX1escnTypeCode, szSTDPath, nullptr, szProjectName, nullptr,
-                        0, nullptr);
-  if (!card.IsValid()) return 0;
+  std::unique_ptr<CzuProjectConfig> card = OpenProjectRecord(context, kX1escnTypeCode);
+  if (!card) return 0;
 
   // Construction first: a field both rule sets set ends with the engineering value.
-  if (!bRetainConstrEscalation) Process_RelocSetToRules("X1ESCNCard_Constr_", &card);
-  if (!bRetainEngrEscalation) Process_RelocSetToRules("X1ESCNCard_Engr_", &card);
+  if (!context.retainConstrEscalation) ApplyRuleSet(context, "X1ESCNCard_Constr_", card.get());
+  if (!context.retainEngrEscalation) ApplyRuleSet(context, "X1ESCNCard_Engr_", card.get());
 
-  card.Commit();
+  card->Commit();
   return 1;
 }

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/services.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
-#include "relocation/zel_object.h"
 #include "relocdb/country_data_values.h"
 #include "report/report.h"
 #include "report/report_rows.h"
@@ -54,48 +54,49 @@ CzuProjectConfigItemSetInMemory* IndexSetOf(CzuProjectConfig& record, int flag) 
 
 }  // namespace
 
-int CZelObject::Process_X4LOCCardInfo() {
-  if (!bPlantLocRelocated) return 1;
+int RelocateX4locCard(const RelocationContext& context) {
+  if (!context.plant.relocated) return 1;
+  FILE* report = context.report;
 
-  ReportText(pReportFile, "\n\n--------X4LOC Card information--------");
-  ReportColumnHeading(pReportFile);
+  StartCardSection(report, "X4LOC");
 
   std::vector<SlotRows> rows;
   rows.reserve(kIndexListCount);
   int result = 0;
   for (int list = 0; list < kIndexListCount; ++list) {
-    char slot_name[kCardTextSize];
+    char slot_name[kTextSize];
     FormatText(slot_name, sizeof slot_name, "%s%s", kIndexLists[list].slot,
-               list == kConstrIndex ? szNewCountryBase : "");
+               list == kConstrIndex ? context.basis.newCountryBase : "");
     rows.emplace_back(kMaxRanges);
-    result = rows[list].Read(CountryDataSlot(lstPLSlotNames, lstPLSlotValues, slot_name));
+    result = rows[list].Read(
+        CountryDataSlot(*context.plantSlotNames, *context.plantSlotValues, slot_name));
     if (!result) m_printf(kIndexLists[list].message, kIndexLists[list].field);
   }
 
-  const char* project_path = pProject ? pProject->Path() : "";
+  const char* project_path = context.project->Path();
   // The old entries go before it is known whether the new location has ranges.
   {
-    CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kFlatFileName, nullptr,
-                            szProjectName, szScenarioName, 0, project_path);
+    CzuProjectConfig record(context.userInstance, kIndexRecordTypeCode, kFlatFileName, nullptr,
+                            context.projectName, context.scenarioName, 0, project_path);
     if (CzuProjectConfigItemSetInMemory* index_set = IndexSetOf(record, 0)) {
       index_set->Delete();
       index_set->Commit();
       record.Commit();
-      ReportText(pReportFile, "\nDeleted any previously existing X4LOC card information.");
+      ReportText(report, "\nDeleted any previously existing X4LOC card information.");
     }
   }
 
   const SlotRows& from_codes = rows[kFromCode];
   if (IsBlankRow(from_codes[0])) {
     m_printf("No location index values present for the relocated country.");
-    ReportText(pReportFile,
+    ReportText(report,
                "\n No  location index values present for the relocated country.  So no new "
                "cards created.");
     return 1;
   }
 
-  CzuProjectConfig record(nUserInstance, kIndexRecordTypeCode, kFlatFileName, nullptr,
-                          szProjectName, szScenarioName, 1, project_path);
+  CzuProjectConfig record(context.userInstance, kIndexRecordTypeCode, kFlatFileName, nullptr,
+                          context.projectName, context.scenarioName, 1, project_path);
   if (!record.IsValid()) return 0;
   CzuProjectConfigItemSetInMemory* index_set = IndexSetOf(record, 1);
   if (!index_set) {
@@ -104,14 +105,14 @@ int CZelObject::Process_X4LOCCardInfo() {
   }
 
   index_set->DeleteAllEntries();
-  ReportFormat(pReportFile, "\n%15s | %8.8s | %8.8s | %21.21s", "DESC", "From COA", "To COA", " ");
+  ReportFormat(report, "\n%15s | %8.8s | %8.8s | %21.21s", "DESC", "From COA", "To COA", " ");
   for (int i = 0; i < kMaxRanges && !IsBlankRow(from_codes[i]); ++i) {
     const ItemName name(i + 1);
     index_set->AddEntry(name.text);
     std::unique_ptr<CzuProjectConfigItem> entry(index_set->InstantiateEntry(name.text));
     if (!entry || !entry->IsValid()) continue;
     // Codes and indices are cut in the report only; the fields keep whole texts.
-    ReportFormat(pReportFile, "\n%15s |%8.8s | %8.8s |  %21.21s | %21.21s | %21.21s",
+    ReportFormat(report, "\n%15s |%8.8s | %8.8s |  %21.21s | %21.21s | %21.21s",
                  rows[kDescription][i], from_codes[i], rows[kToCode][i], "deleted",
                  rows[kBaseIndex][i], rows[kConstrIndex][i]);
     for (int list = 0; list < kIndexListCount; ++list) {

@@ -7,7 +7,9 @@
 
 #include "host/czu_config.h"
 #include "host/lookups.h"
+#include "host/missing_value.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocation/zel_object.h"
 #include "relocdb/country_data_cache.h"
@@ -47,7 +49,7 @@ int LeadingInteger(const char* text) {
 template <std::size_t N>
 int ReadRecordText(const CzuGenericObject& record, const char* name, char (&text)[N]) {
   char read[N] = {};
-  if (!record.GetValue(name, read) || read[0] == '\n') return 0;
+  if (!record.GetValue(name, read) || IsMissingValue(read)) return 0;
   CopyText(text, read);
   return 1;
 }
@@ -169,7 +171,7 @@ int CZelObject::Init_ManhourMultiplier() {
       if (!entry) continue;
       bool taken = false;
       if (entry->IsValid()) {
-        char workforce[512] = {};
+        char workforce[kTextSize] = {};
         taken = !ReadRecordText(*entry, "CwWorkforceNumber", workforce) ||
                 std::strcmp(workforce, "1") == 0;
         if (taken) entry->GetValue("CwProductivityPercentAllCrafts", projectProductivity);
@@ -201,7 +203,7 @@ int CZelObject::Init_OtherGlobals_GELEC() {
     FormatText(szFreqPL, sizeof szFreqPL, "%d", LeadingInteger(plantFrequency.Text()));
   }
 
-  char frequency[512] = " ";
+  char frequency[kTextSize] = " ";
   ReadRecordText(card, "GpPowerSupplyFrequency", frequency);
   if (EqualsNoCase(frequency, "50") || EqualsNoCase(frequency, "60")) {
     CopyText(szFreqIL, frequency);
@@ -210,7 +212,7 @@ int CZelObject::Init_OtherGlobals_GELEC() {
   }
 
   for (const VoltageField& voltage : kVoltageFields) {
-    char text[512] = " ";
+    char text[kTextSize] = " ";
     ReadRecordText(card, voltage.field, text);
     CopyText(szUserSpecVoltages[voltage.entry], text);
   }
@@ -227,7 +229,7 @@ int CZelObject::Init_OtherGlobals_WIRESIZE() {
 
   CzuSlot units;
   specialUnits.GetValue("UmWireSizeInputUnits", units);
-  char present[512] = {};
+  char present[kTextSize] = {};
   units.GetValue(present);  // the empty text when the slot is missing
 
   const WireSizeUnitsDecision decision =

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/missing_value.h"
 #include "host/services.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
@@ -30,9 +31,9 @@ struct RetainedPlantCode {
 constexpr RetainedPlantCode kRetainedPlantCodes[] = {
     {"US", "66"}, {"JP", "11"}, {"EU", "36"}, {"UK", "41"}};
 
-// Copies the ZEL code of a location into code[512]; the empty text when the
+// Copies the ZEL code of a location into code[kTextSize]; the empty text when the
 // database cannot be opened or does not list the name.
-void LookUpZelCode(const char* locationName, char (&code)[512]) {
+void LookUpZelCode(const char* locationName, char (&code)[kTextSize]) {
   char* found = ZEL_RelocDB_GetCountrySymbol(locationName);
   CopyText(code, found ? found : "");
   delete[] found;
@@ -106,7 +107,7 @@ int CZelObject::Init() {
   CopyText(szProjectName, pProject->ProjectName());
   CopyText(szScenarioName, pProject->ScenarioName());
 
-  char projectDir[512] = {};
+  char projectDir[kTextSize] = {};
   if (!CzuUVELib::GetProjectDir(szProjectName, projectDir, 0, szScenarioName, 0)) {
     m_printf("Invalid Project:  Unable to relocate");
     return 0;
@@ -142,10 +143,9 @@ int CZelObject::DetermineZelValues_fromSTD() {
       {"Currency Symbol", szCurrencySymbol, sizeof szCurrencySymbol},
       {"Currency Description", szCurrencyDescription, sizeof szCurrencyDescription},
   };
-  char text[512] = {};
+  char text[kTextSize] = {};
   for (const TextField& field : textFields) {
-    // A value that begins with a line feed counts as missing.
-    if (record.GetValue(field.name, text) && text[0] != '\n') {
+    if (record.GetValue(field.name, text) && !IsMissingValue(text)) {
       CopyText(field.member, field.size, text);
       std::memset(text, 0, sizeof text);
     }

@@ -18,10 +18,13 @@
 #include "host/czu_slot.h"
 #include "host/czu_string.h"
 #include "host/quandex.h"
+#include "host/system_constants.h"
 #include "host/zel_export.h"
 
 class CountryDataCache;
 class RuleSetCache;
+struct RelocationContext;
+struct WireSizeUnits;
 
 class ZEL_EXPORT CZelObject {
  public:
@@ -45,6 +48,11 @@ class ZEL_EXPORT CZelObject {
 
   // Instrumentation card relocator; not run by Process.
   int Process_GINSTRCardInfo();
+
+  // The card relocators' read-only view of this object and its wire-size
+  // decision (relocation/relocation_context.h).
+  friend RelocationContext MakeRelocationContext(const CZelObject& relocation);
+  friend WireSizeUnits CurrentWireSizeUnits(const CZelObject& relocation);
 
  protected:
   int Init();
@@ -79,15 +87,15 @@ class ZEL_EXPORT CZelObject {
 
   // Members, in the system's declaration order.
   std::uint32_t nUserInstance = 0;
-  char szProjectName[260] = {};
-  char szScenarioName[260] = {};
+  char szProjectName[kNameSize] = {};
+  char szScenarioName[kNameSize] = {};
   CzuProject* pProject = nullptr;  // not owned
-  char szSTDPath[512] = {};
-  char szRelocDBPath[512] = {};
-  char szPlantLocation[512] = {};
-  char szEngrLocation[512] = {};
-  char szPlantLocSymbol[512] = {};
-  char szEngrLocSymbol[512] = {};
+  char szSTDPath[kTextSize] = {};
+  char szRelocDBPath[kTextSize] = {};
+  char szPlantLocation[kTextSize] = {};
+  char szEngrLocation[kTextSize] = {};
+  char szPlantLocSymbol[kTextSize] = {};
+  char szEngrLocSymbol[kTextSize] = {};
   CStrList lstPLSlotNames;
   CStrList lstPLSlotValues;
   CzuODB* pZELDB_Obj = nullptr;  // owned
@@ -120,12 +128,12 @@ class ZEL_EXPORT CZelObject {
   double dW1productivity_PL_wrtoCB = 0;
   double dContingencyPercent = 10;
   CzuSlot slotPLFootingDepth;
-  char szPLSoilType[512] = {};
-  char szPLPileType[512] = {};
-  char szFreqPL[512] = {};
-  char szFreqIL[512] = {};
-  char szUserSpecVoltages[6][512] = {};
-  char szWireSizeUnitsInput[512] = {};
+  char szPLSoilType[kTextSize] = {};
+  char szPLPileType[kTextSize] = {};
+  char szFreqPL[kTextSize] = {};
+  char szFreqIL[kTextSize] = {};
+  char szUserSpecVoltages[6][kTextSize] = {};
+  char szWireSizeUnitsInput[kTextSize] = {};
   int nUnitWireSize = 0;
-  char szProjCountrySymbol[512] = {};
+  char szProjCountrySymbol[kTextSize] = {};
 };

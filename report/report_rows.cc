@@ -44,3 +44,15 @@ void ReportEntryLine(FILE* stream, const char* label, const char* entry) {
 void ReportShownFieldLine(FILE* stream, const char* field, const char* text) {
   ReportFormat(stream, "\n  .......... %s = %s .......... ", field, text);
 }
+
+void ReportEntryColumnHeading(FILE* stream) { ReportNarrowColumnHeading(stream, "Before"); }
+
+void ReportItemRow(FILE* stream, const char* item, const char* field, const char* before,
+                   const char* after) {
+  ReportFormat(stream, "\n%4.4s|%-40.40s | %21.21s | %21.21s", item, field, before, after);
+}
+
+void ReportNumberRow(FILE* stream, const char* tag, const char* field, double before,
+                     double after) {
+  ReportFormat(stream, "\n%s|%-40.40s | %21.3f | %21.3f", tag, field, before, after);
+}

@@ -43,3 +43,16 @@ void ReportEntryLine(FILE* stream, const char* label, const char* entry);
 // "\n  .......... <field> = <text> .......... ", a text field shown before an
 // item's rows.
 void ReportShownFieldLine(FILE* stream, const char* field, const char* text);
+
+// The entries' column heading "    |<blank> | Before | After Relocation", for a
+// section whose rows follow entry by entry: the narrow heading with "Before".
+void ReportEntryColumnHeading(FILE* stream);
+
+// The row "<item>|<field> | <before> | <after>" of a list entry; the item (its
+// number or code) is cut to four characters.
+void ReportItemRow(FILE* stream, const char* item, const char* field, const char* before,
+                   const char* after);
+
+// The numeric row "<tag>|<field> | <before> | <after>", numbers with three
+// decimals in the 21-character columns.
+void ReportNumberRow(FILE* stream, const char* tag, const char* field, double before, double after);

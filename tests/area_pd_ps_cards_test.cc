@@ -11,9 +11,9 @@ const std::string kPsHeading = "\n\n--------PS Card information--------" + kColu
 class AreaCardTest : public DesignCardTest {};
 
 TEST_F(AreaCardTest, EveryAreaGetsThePlantValuesAndTheAreaRuleSet) {
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_AREACardInfo(), 1);
+  EXPECT_EQ(RelocateAreaCard(zel.context), 1);
 
   auto areaSection = [](const char* name, const char* depth, const char* soil, const char* pile,
                         const char* hand) {
@@ -23,8 +23,8 @@ TEST_F(AreaCardTest, EveryAreaGetsThePlantValuesAndTheAreaRuleSet) {
            Row(" 46 ", "ArPercentOfHandExcavation", hand, "25") +
            Row(" ST ", "ArAreaDesignCode", " ", "EURO-AREA");
   };
-  EXPECT_EQ(zel.Report(), kAreaHeading + areaSection("Area 1", "4 FT", "SAND", "TIMBER", "10") +
-                              areaSection("Area 2", "6 FT", "ROCK", "STEEL", "30"));
+  EXPECT_EQ(Report(), kAreaHeading + areaSection("Area 1", "4 FT", "SAND", "TIMBER", "10") +
+                          areaSection("Area 2", "6 FT", "ROCK", "STEEL", "30"));
   for (const char* area : {"Area 1", "Area 2"}) {
     SCOPED_TRACE(area);
     EXPECT_EQ(AreaField(area, "ArFootingDepth"), zu::Value::Number(1.5, "M"));
@@ -39,9 +39,9 @@ TEST_F(AreaCardTest, PileTypeNoneAndMissingSoilAreOneBlank) {
   json& germany = relocdb_["objects"]["$$$___Country Data - 36"];
   germany["GCIVILCard_GpPileType"] = "none";
   germany.erase("GCIVILCard_GpSoilType");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_AREACardInfo(), 1);
+  EXPECT_EQ(RelocateAreaCard(zel.context), 1);
 
   EXPECT_EQ(AreaField("Area 1", "ArPileType"), zu::Value::Text(" "));
   EXPECT_EQ(AreaField("Area 1", "ArSoilType"), zu::Value::Text(" "));
@@ -49,20 +49,20 @@ TEST_F(AreaCardTest, PileTypeNoneAndMissingSoilAreOneBlank) {
 
 TEST_F(AreaCardTest, LineFeedsInThePlantSoilTypeBecomeBlanks) {
   relocdb_["objects"]["$$$___Country Data - 36"]["GCIVILCard_GpSoilType"] = "soft\nclay";
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_AREACardInfo(), 1);
+  EXPECT_EQ(RelocateAreaCard(zel.context), 1);
 
   EXPECT_EQ(AreaField("Area 1", "ArSoilType"), zu::Value::Text("SOFT CLAY"));
-  EXPECT_NE(zel.Report().find(Row(" 46 ", "ArSoilType", "SAND", "SOFT CLAY")), std::string::npos);
+  EXPECT_NE(Report().find(Row(" 46 ", "ArSoilType", "SAND", "SOFT CLAY")), std::string::npos);
 }
 
 TEST_F(AreaCardTest, ProjectWithoutAreasWritesHeadingsOnly) {
   project_.erase("areas");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_AREACardInfo(), 1);
-  EXPECT_EQ(zel.Report(), kAreaHeading);
+  EXPECT_EQ(RelocateAreaCard(zel.context), 1);
+  EXPECT_EQ(Report(), kAreaHeading);
 }
 
 class PowerDistributionCardTest : public DesignCardTest {
@@ -88,15 +88,15 @@ class PowerDistributionCardTest : public DesignCardTest {
 };
 
 TEST_F(PowerDistributionCardTest, SixtyHertzVoltagesBecomeFiftyHertzStandards) {
-  TestZelObject& zel = Relocate("GERMANY");
-  ASSERT_STREQ(zel.szFreqIL, "60");
-  ASSERT_STREQ(zel.szFreqPL, "50");
+  Relocation& zel = Relocate("GERMANY");
+  ASSERT_STREQ(zel.context.plantValues.projectFrequency, "60");
+  ASSERT_STREQ(zel.context.plantValues.plantFrequency, "50");
 
-  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+  EXPECT_EQ(RelocatePdCard(zel.context), 1);
 
   // The main-substation entry line has a blank before its colon.
   EXPECT_EQ(
-      zel.Report(),
+      Report(),
       kPdHeading + SectionRows("LINE") +
           VoltageRows("For PD LINE: Line 1", "PdTransmissionPrimaryVoltage", 34.5, 34.5, 33) +
           SectionRows("MAIN") +
@@ -112,13 +112,13 @@ TEST_F(PowerDistributionCardTest, SixtyHertzVoltagesBecomeFiftyHertzStandards) {
 }
 
 TEST_F(PowerDistributionCardTest, SameFrequencyChangesNoVoltage) {
-  TestZelObject& zel = Relocate("JAPAN");  // 60 Hz, as the project
-  ASSERT_STREQ(zel.szFreqPL, "60");
+  Relocation& zel = Relocate("JAPAN");  // 60 Hz, as the project
+  ASSERT_STREQ(zel.context.plantValues.plantFrequency, "60");
 
-  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+  EXPECT_EQ(RelocatePdCard(zel.context), 1);
 
   EXPECT_EQ(
-      zel.Report(),
+      Report(),
       kPdHeading + "Elec Freq before and after relocation are the same.\n Voltages not changed");
   EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"),
             zu::Value::Number(34.5, "KV"));
@@ -130,9 +130,9 @@ TEST_F(PowerDistributionCardTest, ZeroStandardVoltageIsStoredOnLinesAndDeletedOn
   sets["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = Voltage(0, "KV");
   sets["2319"][0]["fields"]["PdUnitSubstationPrimaryVoltage"] = Voltage(0, "KV");
   sets["2319"][0]["fields"]["PdOtherField"] = "kept";
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+  EXPECT_EQ(RelocatePdCard(zel.context), 1);
 
   EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"), zu::Value::Number(0, "KV"));
   EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage").kind,
@@ -148,9 +148,9 @@ TEST_F(PowerDistributionCardTest, VoltagesInOtherUnitsAreTranslatedInKilovolts) 
   sets["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = Voltage(13800, "V");
   // No units: taken as kilovolts.
   sets["2319"][0]["fields"]["PdUnitSubstationPrimaryVoltage"] = 4.16;
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+  EXPECT_EQ(RelocatePdCard(zel.context), 1);
 
   EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"),
             zu::Value::Number(33, "KV"));
@@ -158,8 +158,8 @@ TEST_F(PowerDistributionCardTest, VoltagesInOtherUnitsAreTranslatedInKilovolts) 
             zu::Value::Number(11, "KV"));
   EXPECT_EQ(EntryField(2319, "Unit 1", "PdUnitSubstationPrimaryVoltage"),
             zu::Value::Number(3.3, "KV"));
-  EXPECT_NE(zel.Report().find(VoltageRows("For PD MAIN : Main 1", "PdMainSubstationPrimaryVoltage",
-                                          13800, 13.8, 11)),
+  EXPECT_NE(Report().find(VoltageRows("For PD MAIN : Main 1", "PdMainSubstationPrimaryVoltage",
+                                      13800, 13.8, 11)),
             std::string::npos);
 }
 
@@ -170,9 +170,9 @@ TEST_F(PowerDistributionCardTest, UserVoltagesAndUnmatchedVoltages) {
   json& sets = project_["itemsets"];
   sets["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = Voltage(12, "KV");
   sets["2319"][0]["fields"]["PdUnitSubstationPrimaryVoltage"] = Voltage(0.5, "KV");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+  EXPECT_EQ(RelocatePdCard(zel.context), 1);
 
   EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
             zu::Value::Number(11, "KV"));
@@ -183,12 +183,12 @@ TEST_F(PowerDistributionCardTest, UserVoltagesAndUnmatchedVoltages) {
 // Guards against translating voltages towards a supply system that is not known.
 TEST_F(PowerDistributionCardTest, UnknownPlantFrequencyLeavesVoltages) {
   relocdb_["objects"]["$$$___Country Data - 36"].erase("GELECCard_GpPowerSupplyFrequency");
-  TestZelObject& zel = Relocate("GERMANY");
-  ASSERT_STREQ(zel.szFreqPL, " ");
+  Relocation& zel = Relocate("GERMANY");
+  ASSERT_STREQ(zel.context.plantValues.plantFrequency, " ");
 
-  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+  EXPECT_EQ(RelocatePdCard(zel.context), 1);
 
-  EXPECT_EQ(zel.Report(),
+  EXPECT_EQ(Report(),
             kPdHeading + "\nUnable to identify voltages for the relocated power supply frequency");
   EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
             zu::Value::Number(13.8, "KV"));
@@ -219,21 +219,20 @@ TEST_F(PowerDistributionCardTest, UnknownProjectFrequencyIsTranslatedFromTheOthe
     sets["2317"][0]["fields"]["PdTransmissionPrimaryVoltage"] = Voltage(c.line, "KV");
     sets["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = Voltage(c.main, "KV");
     sets["2319"][0]["fields"]["PdUnitSubstationPrimaryVoltage"] = Voltage(c.unit, "KV");
-    TestZelObject& zel = Relocate(c.plant);
-    ASSERT_STREQ(zel.szFreqIL, "");
+    Relocation& zel = Relocate(c.plant);
+    ASSERT_STREQ(zel.context.plantValues.projectFrequency, "");
 
-    EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+    EXPECT_EQ(RelocatePdCard(zel.context), 1);
 
-    EXPECT_EQ(zel.Report(),
-              kPdHeading + SectionRows("LINE") +
-                  VoltageRows("For PD LINE: Line 1", "PdTransmissionPrimaryVoltage", c.line, c.line,
-                              c.newLine) +
-                  SectionRows("MAIN") +
-                  VoltageRows("For PD MAIN : Main 1", "PdMainSubstationPrimaryVoltage", c.main,
-                              c.main, c.newMain) +
-                  SectionRows("UNIT") +
-                  VoltageRows("For PD UNIT: Unit 1", "PdUnitSubstationPrimaryVoltage", c.unit,
-                              c.unit, c.newUnit));
+    EXPECT_EQ(Report(), kPdHeading + SectionRows("LINE") +
+                            VoltageRows("For PD LINE: Line 1", "PdTransmissionPrimaryVoltage",
+                                        c.line, c.line, c.newLine) +
+                            SectionRows("MAIN") +
+                            VoltageRows("For PD MAIN : Main 1", "PdMainSubstationPrimaryVoltage",
+                                        c.main, c.main, c.newMain) +
+                            SectionRows("UNIT") +
+                            VoltageRows("For PD UNIT: Unit 1", "PdUnitSubstationPrimaryVoltage",
+                                        c.unit, c.unit, c.newUnit));
     EXPECT_EQ(EntryField(2317, "Line 1", "PdTransmissionPrimaryVoltage"),
               zu::Value::Number(c.newLine, "KV"));
     EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
@@ -247,12 +246,12 @@ TEST_F(PowerDistributionCardTest, MissingSetsAndEntriesWithoutVoltage) {
   project_["itemsets"].erase("2317");
   project_["itemsets"]["2318"][0]["fields"] = json{{"PdMainSubstationPrimaryVoltage", "high"}};
   project_["itemsets"].erase("2319");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+  EXPECT_EQ(RelocatePdCard(zel.context), 1);
 
-  EXPECT_EQ(zel.Report(), kPdHeading + SectionRows("LINE") + SectionRows("MAIN") +
-                              "\n\n ******* For PD MAIN : Main 1 *******" + SectionRows("UNIT"));
+  EXPECT_EQ(Report(), kPdHeading + SectionRows("LINE") + SectionRows("MAIN") +
+                          "\n\n ******* For PD MAIN : Main 1 *******" + SectionRows("UNIT"));
   EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"), zu::Value::Text("high"));
 }
 
@@ -260,13 +259,13 @@ TEST_F(PowerDistributionCardTest, MissingSetsAndEntriesWithoutVoltage) {
 // voltage to translate, and the entry keeps it.
 TEST_F(PowerDistributionCardTest, VoltageBeginningWithALineFeedIsNoVoltage) {
   project_["itemsets"]["2318"][0]["fields"]["PdMainSubstationPrimaryVoltage"] = "\n13.8 KV";
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_PDCardInfo(), 1);
+  EXPECT_EQ(RelocatePdCard(zel.context), 1);
 
   EXPECT_EQ(EntryField(2318, "Main 1", "PdMainSubstationPrimaryVoltage"),
             zu::Value::Text("\n13.8 KV"));
-  const std::string report = zel.Report();
+  const std::string report = Report();
   EXPECT_NE(report.find("\n\n ******* For PD MAIN : Main 1 *******" + SectionRows("UNIT")),
             std::string::npos);
 }
@@ -274,16 +273,16 @@ TEST_F(PowerDistributionCardTest, VoltageBeginningWithALineFeedIsNoVoltage) {
 class ScheduleCardTest : public DesignCardTest {};
 
 TEST_F(ScheduleCardTest, ClearsTheConstructionStartAndDuration) {
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_PSCardInfo(), 1);
+  EXPECT_EQ(RelocatePsCard(zel.context), 1);
 
   auto row = [](const char* field, const char* before) {
     char text[512];
     FormatText(text, sizeof text, "\n xx |%-40.40s | %21.21s | %21.21s", field, before, " ");
     return std::string(text);
   };
-  EXPECT_EQ(zel.Report(),
+  EXPECT_EQ(Report(),
             kPsHeading + row("PsConstructionStartDay", "1") + row("PsConstructionStartMonth", "6") +
                 row("PsConstructionStartYear", "2024") + row("PsTotalConstructionWeeks", "52"));
   for (const char* field : {"PsConstructionStartDay", "PsConstructionStartMonth",
@@ -294,22 +293,22 @@ TEST_F(ScheduleCardTest, ClearsTheConstructionStartAndDuration) {
 
 TEST_F(ScheduleCardTest, RetainedScheduleIsUntouched) {
   retain_schedule_ = 1;
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_PSCardInfo(), 1);
+  EXPECT_EQ(RelocatePsCard(zel.context), 1);
 
   EXPECT_EQ(
-      zel.Report(),
+      Report(),
       kPsHeading + "User Selection: Retain Project SChedule Construction Start Date and duration.");
   EXPECT_EQ(RecordField(2265, "PsConstructionStartYear"), zu::Value::Text("2024"));
 }
 
 TEST_F(ScheduleCardTest, MissingCardWritesHeadingsOnly) {
   project_["records"].erase("2265");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_PSCardInfo(), 0);
-  EXPECT_EQ(zel.Report(), kPsHeading);
+  EXPECT_EQ(RelocatePsCard(zel.context), 0);
+  EXPECT_EQ(Report(), kPsHeading);
   EXPECT_FALSE(RecordExists(2265));
 }
 

@@ -20,7 +20,7 @@ TEST(CDCard, NeitherLocationRelocatedWritesNothing) {
   box.ItemSet(kCD) = json::parse(R"([{ "name": "Contractor 1",
       "fields": { "CsEngineeringWorkforceNumber": "2", "CsEngineeringContingencyPercent": 6 } }])");
   const json before = box.project["itemsets"]["2302"];
-  EXPECT_EQ(box.Relocate(nullptr, nullptr).Process_CDCardInfo(), 1);
+  EXPECT_EQ(RelocateCdCard(box.Relocate(nullptr, nullptr).context), 1);
   EXPECT_EQ(box.Report(), "");
   EXPECT_EQ(box.ExportedItemSet(kCD), before);
 }
@@ -66,7 +66,7 @@ TEST(CDCard, EngineeringContingencyCombinedByRootSumSquare) {
     box.ItemSet(kCD) = json::array({{{"name", "Contractor 1"}, {"fields", fields}}});
     if (c.level) box.CountryData(kEngrCode)["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = *c.level;
 
-    EXPECT_EQ(box.Relocate(nullptr, "UNITED KINGDOM").Process_CDCardInfo(), c.result);
+    EXPECT_EQ(RelocateCdCard(box.Relocate(nullptr, "UNITED KINGDOM").context), c.result);
 
     const json entry = EntryFields(box.ExportedItemSet(kCD), "Contractor 1");
     EXPECT_EQ(entry["CsEngineeringWorkforceNumber"], "1");
@@ -89,7 +89,7 @@ TEST(CDCard, ContingencyBeginningWithALineFeedIsAbsent) {
       {{{"name", "Contractor 1"}, {"fields", {{"CsEngineeringContingencyPercent", "\n6"}}}}});
   box.CountryData(kEngrCode)["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = 8;
 
-  EXPECT_EQ(box.Relocate(nullptr, "UNITED KINGDOM").Process_CDCardInfo(), 0);
+  EXPECT_EQ(RelocateCdCard(box.Relocate(nullptr, "UNITED KINGDOM").context), 0);
 
   const json entry = EntryFields(box.ExportedItemSet(kCD), "Contractor 1");
   EXPECT_DOUBLE_EQ(entry["CsEngineeringContingencyPercent"].get<double>(), 8);
@@ -111,7 +111,7 @@ TEST(CDCard, PlantSideCombinesMaterialAndConstructionAndAppliesTheRuleSet) {
   box.relocdb["objects"]["###___RelocSet_CDCard_PL_ToRules"] = {{"CsContractorScope", "ALL"}};
 
   // The last construction contingency read (Contractor 2) found nothing.
-  EXPECT_EQ(box.Relocate("GERMANY", nullptr).Process_CDCardInfo(), 0);
+  EXPECT_EQ(RelocateCdCard(box.Relocate("GERMANY", nullptr).context), 0);
 
   const json set = box.ExportedItemSet(kCD);
   const json first = EntryFields(set, "Contractor 1");
@@ -148,12 +148,12 @@ TEST(CDCard, NoContractorsOrNoCard) {
   {
     Sandbox box;
     box.ItemSet(kCD) = json::array();
-    EXPECT_EQ(box.Relocate().Process_CDCardInfo(), 1);
+    EXPECT_EQ(RelocateCdCard(box.Relocate().context), 1);
     EXPECT_EQ(box.Report(), kHeader);
   }
   {
     Sandbox box;
-    EXPECT_EQ(box.Relocate().Process_CDCardInfo(), 0);
+    EXPECT_EQ(RelocateCdCard(box.Relocate().context), 0);
     EXPECT_EQ(box.Report(), kHeader);
     EXPECT_TRUE(box.ExportedItemSet(kCD).is_null());
   }

@@ -21,20 +21,20 @@ std::string JapanRow(const char* before) {
 class CivilCardTest : public DesignCardTest {};
 
 TEST_F(CivilCardTest, RewritesEveryFieldForTheMetricPlant) {
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GCIVILCardInfo(), 1);
+  EXPECT_EQ(RelocateGcivilCard(zel.context), 1);
 
   // Costs are divided by the plant's currency leveler (2) and priced in EUR.
-  EXPECT_EQ(zel.Report(), kCivilHeading + Row(" 42 ", "GpFootingDepth", "4 FT", "1.5 M") +
-                              "\n Check Units - esp in Metric case" +
-                              Row("6768", "GpTypeBConcreteCost", "150 USD/M3", "100 EUR/M3") +
-                              RebarRow("0.9 USD/KG", "0.65 EUR/KG") + JapanRow("1.05") +
-                              Row("7071", "GpWindVelocity", "100 MPH", "120 KM/H") +
-                              Row(" 64 ", "GpSoilType", "SAND", "SOFT CLAY") +
-                              Row(" 69 ", "GpPileType", "TIMBER", "BORED") +
-                              Row(" 42 ", "GpPercentOfHandExcavation", "10", "25") +
-                              Row(" ST ", "GpCivilDesignCode", " ", "EURO-CIVIL"));
+  EXPECT_EQ(Report(), kCivilHeading + Row(" 42 ", "GpFootingDepth", "4 FT", "1.5 M") +
+                          "\n Check Units - esp in Metric case" +
+                          Row("6768", "GpTypeBConcreteCost", "150 USD/M3", "100 EUR/M3") +
+                          RebarRow("0.9 USD/KG", "0.65 EUR/KG") + JapanRow("1.05") +
+                          Row("7071", "GpWindVelocity", "100 MPH", "120 KM/H") +
+                          Row(" 64 ", "GpSoilType", "SAND", "SOFT CLAY") +
+                          Row(" 69 ", "GpPileType", "TIMBER", "BORED") +
+                          Row(" 42 ", "GpPercentOfHandExcavation", "10", "25") +
+                          Row(" ST ", "GpCivilDesignCode", " ", "EURO-CIVIL"));
 
   EXPECT_EQ(RecordField(2214, "GpFootingDepth"), zu::Value::Number(1.5, "M"));
   EXPECT_EQ(RecordField(2214, "GpTypeBConcreteCost"), zu::Value::Number(100, "EUR/M3"));
@@ -72,15 +72,14 @@ TEST_F(CivilCardTest, CostUnitsFollowTheUnitsOfMeasure) {
     json& germany = relocdb_["objects"]["$$$___Country Data - 36"];
     germany["GCIVILCard_GpTypeBConcreteCost_" + std::string(c.unitsOfMeasure) + "val"] = 300;
     germany["GSTEELCard_GpRebarCost_" + std::string(c.unitsOfMeasure) + "val"] = 0.5;
-    TestZelObject& zel = Relocate("GERMANY");
+    Relocation& zel = Relocate("GERMANY");
 
-    EXPECT_EQ(zel.Process_GCIVILCardInfo(), 1);
+    EXPECT_EQ(RelocateGcivilCard(zel.context), 1);
 
     EXPECT_EQ(RecordField(2214, "GpTypeBConcreteCost"), zu::Value::Number(150, c.concreteUnits));
     EXPECT_EQ(RecordField(2214, "GpRebarCost"), zu::Value::Number(0.25, c.rebarUnits));
-    EXPECT_NE(
-        zel.Report().find(RebarRow("0.9 USD/KG", (std::string("0.25 ") + c.rebarUnits).c_str())),
-        std::string::npos);
+    EXPECT_NE(Report().find(RebarRow("0.9 USD/KG", (std::string("0.25 ") + c.rebarUnits).c_str())),
+              std::string::npos);
   }
 }
 
@@ -88,12 +87,12 @@ TEST_F(CivilCardTest, JapanKeepsItsLocationIndexInAnyLetterCase) {
   for (const char* name : {"Japan", "JAPAN", "jApAn"}) {
     SCOPED_TRACE(name);
     relocdb_["objects"]["$$$___Country Data - 36"]["CountryName"] = name;
-    TestZelObject& zel = Relocate("GERMANY");
+    Relocation& zel = Relocate("GERMANY");
 
-    EXPECT_EQ(zel.Process_GCIVILCardInfo(), 1);
+    EXPECT_EQ(RelocateGcivilCard(zel.context), 1);
 
     EXPECT_EQ(RecordField(2214, "GpJapanLocationIndex"), zu::Value::Text("1.05"));
-    EXPECT_EQ(zel.Report().find("GpJapanLocationIndex"), std::string::npos);
+    EXPECT_EQ(Report().find("GpJapanLocationIndex"), std::string::npos);
   }
 }
 
@@ -104,16 +103,16 @@ TEST_F(CivilCardTest, MissingRelocationDataGivesZeroCostsAndKeepsSlotFields) {
   germany.erase("GCIVILCard_GpWindVelocity_METRIC");
   germany.erase("AREACard_ArPercentOfHandExcavation");
   germany.erase("CountryName");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GCIVILCardInfo(), 1);
+  EXPECT_EQ(RelocateGcivilCard(zel.context), 1);
 
   EXPECT_EQ(RecordField(2214, "GpTypeBConcreteCost"), zu::Value::Number(0, "EUR/M3"));
   EXPECT_EQ(RecordField(2214, "GpRebarCost"), zu::Value::Number(0, "EUR/KG"));
   // An empty slot stores nothing: the project's own values stay.
   EXPECT_EQ(RecordField(2214, "GpWindVelocity"), zu::Value::Number(100, "MPH"));
   EXPECT_EQ(RecordField(2214, "GpPercentOfHandExcavation"), zu::Value::Number(10));
-  const std::string report = zel.Report();
+  const std::string report = Report();
   EXPECT_NE(report.find(Row("7071", "GpWindVelocity", "100 MPH", "")), std::string::npos);
   // No country name is not Japan.
   EXPECT_NE(report.find(JapanRow("1.05")), std::string::npos);
@@ -121,10 +120,10 @@ TEST_F(CivilCardTest, MissingRelocationDataGivesZeroCostsAndKeepsSlotFields) {
 
 // Guards against an infinite cost from a leveler of 0 in the relocation data.
 TEST_F(CivilCardTest, ZeroCurrencyLevelerLeavesCostsUnlevelled) {
-  TestZelObject& zel = Relocate("GERMANY");
-  zel.dPLCurrencyLeveler = 0;
+  Relocation& zel = Relocate("GERMANY");
+  zel.context.factors.plantCurrencyLeveler = 0;
 
-  EXPECT_EQ(zel.Process_GCIVILCardInfo(), 1);
+  EXPECT_EQ(RelocateGcivilCard(zel.context), 1);
 
   EXPECT_EQ(RecordField(2214, "GpTypeBConcreteCost"), zu::Value::Number(200, "EUR/M3"));
   EXPECT_EQ(RecordField(2214, "GpRebarCost"), zu::Value::Number(1.3, "EUR/KG"));
@@ -132,23 +131,23 @@ TEST_F(CivilCardTest, ZeroCurrencyLevelerLeavesCostsUnlevelled) {
 
 TEST_F(CivilCardTest, MissingCardWritesHeadingsOnly) {
   project_["records"].erase("2214");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GCIVILCardInfo(), 0);
-  EXPECT_EQ(zel.Report(), kCivilHeading);
+  EXPECT_EQ(RelocateGcivilCard(zel.context), 0);
+  EXPECT_EQ(Report(), kCivilHeading);
   EXPECT_FALSE(RecordExists(2214));
 }
 
 class SteelCardTest : public DesignCardTest {};
 
 TEST_F(SteelCardTest, FinishAndSeismicValuesOfThePlantThenTheSteelRuleSet) {
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GSTEELCardInfo(), 1);
+  EXPECT_EQ(RelocateGsteelCard(zel.context), 1);
 
-  EXPECT_EQ(zel.Report(), kSteelHeading + Row(" 46 ", "GpSteelFinishType", "PAINT", "GALVANIZED") +
-                              Row(" 47 ", "GpSeismicHorizontalAcceleration", "0.1", "0.05") +
-                              Row(" ST ", "GpSteelDesignCode", " ", "EURO-STEEL"));
+  EXPECT_EQ(Report(), kSteelHeading + Row(" 46 ", "GpSteelFinishType", "PAINT", "GALVANIZED") +
+                          Row(" 47 ", "GpSeismicHorizontalAcceleration", "0.1", "0.05") +
+                          Row(" ST ", "GpSteelDesignCode", " ", "EURO-STEEL"));
   EXPECT_EQ(RecordField(2254, "GpSteelFinishType"), zu::Value::Text("GALVANIZED"));
   EXPECT_EQ(RecordField(2254, "GpSeismicHorizontalAcceleration"), zu::Value::Text("0.05"));
   EXPECT_EQ(RecordField(2254, "GpSteelDesignCode"), zu::Value::Text("EURO-STEEL"));
@@ -161,22 +160,22 @@ TEST_F(SteelCardTest, BothRowsAreWrittenWithoutRelocationData) {
   germany.erase("GSTEELCard_GpSteelFinishType");
   germany["GSTEELCard_GpSeismicHorizontalAcceleration"] = "";
   relocdb_["objects"].erase("###___RelocSet_GSTEELCard_ToRules");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GSTEELCardInfo(), 1);
+  EXPECT_EQ(RelocateGsteelCard(zel.context), 1);
 
-  EXPECT_EQ(zel.Report(), kSteelHeading + Row(" 46 ", "GpSteelFinishType", "PAINT", " ") +
-                              Row(" 47 ", "GpSeismicHorizontalAcceleration", "0.1", " "));
+  EXPECT_EQ(Report(), kSteelHeading + Row(" 46 ", "GpSteelFinishType", "PAINT", " ") +
+                          Row(" 47 ", "GpSeismicHorizontalAcceleration", "0.1", " "));
   EXPECT_EQ(RecordField(2254, "GpSteelFinishType"), zu::Value::Text(" "));
   EXPECT_EQ(RecordField(2254, "GpSeismicHorizontalAcceleration"), zu::Value::Text(" "));
 }
 
 TEST_F(SteelCardTest, MissingCardWritesHeadingsOnly) {
   project_["records"].erase("2254");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GSTEELCardInfo(), 0);
-  EXPECT_EQ(zel.Report(), kSteelHeading);
+  EXPECT_EQ(RelocateGsteelCard(zel.context), 0);
+  EXPECT_EQ(Report(), kSteelHeading);
   EXPECT_FALSE(RecordExists(2254));
 }
 

@@ -66,10 +66,10 @@ TEST(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
   engr["EN DCard_EnEngineeringDiscipline"] = {"PIPING", "CIVIL", "ELEC"};
   engr["EN DCard_EnEngineeringDisciplineWageRate"] = {"10", "20", "30"};
 
-  TestZelObject& zel = box.Relocate("GERMANY", "UNITED KINGDOM");
+  Relocation& zel = box.Relocate("GERMANY", "UNITED KINGDOM");
   // Plant 2.0 and engineering 0.5 units per base unit.
-  ASSERT_DOUBLE_EQ(zel.ConvRatePLCUperELCU, 4);
-  zel.Process();
+  ASSERT_DOUBLE_EQ(zel.context.factors.ConvRatePLCUperELCU, 4);
+  zel.object->Process();
   const json document = box.Exported();
   const json& sets = document["itemsets"];
 

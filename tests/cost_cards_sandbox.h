@@ -2,9 +2,9 @@
 // database built from editable JSON in a temporary folder, the relocation object
 // over them, the recorded host calls and the report.
 //
-// The defaults: a US project ("Demo Plant", country base US, USD) and a
-// relocation database listing UNITED STATES (66), GERMANY (36, EUR, rate 2),
-// UNITED KINGDOM (41, GBP, rate 0.5) and FRANCE (40, listed without country
+// The defaults: a US project ("Demo Plant", country base US, USD) and the
+// relocation tests' database (UNITED STATES 66, GERMANY 36 with EUR at rate 2,
+// UNITED KINGDOM 41 with GBP at rate 0.5, PORTUGAL 40 listed without country
 // data). Tests change `project` and `relocdb` before Relocate.
 #pragma once
 
@@ -16,38 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_relocators.h"
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/quandex.h"
 #include "host/services.h"
 #include "relocation/zel_object.h"
+#include "support/relocation_fixture.h"
 #include "support/test_support.h"
 
 namespace cost_cards {
 
 using json = nlohmann::ordered_json;
-
-struct TestZelObject : CZelObject {
-  using CZelObject::ConvRatePLCUperELCU;
-  using CZelObject::CZelObject;
-  using CZelObject::dELCurrencyLeveler;
-  using CZelObject::dPLCurrencyLeveler;
-  using CZelObject::dW1productivity_PL_wrtoCB;
-  using CZelObject::Process_CDCardInfo;
-  using CZelObject::Process_DRWGCOUNTCardInfo;
-  using CZelObject::Process_ENDCardInfo;
-  using CZelObject::Process_ENPCardInfo;
-  using CZelObject::Process_ERCardInfo;
-  using CZelObject::Process_W1CardInfo;
-  using CZelObject::Process_W2CardInfo;
-  using CZelObject::Process_W3CardInfo;
-  using CZelObject::Process_X4LOCCardInfo;
-  using CZelObject::szNewCurrencySymbol;
-
-  void FlushReport() {
-    if (pReportFile) std::fflush(pReportFile);
-  }
-};
+using zel_test::Relocation;
 
 inline constexpr const char* kPlantCode = "36";  // GERMANY
 inline constexpr const char* kEngrCode = "41";   // UNITED KINGDOM
@@ -70,8 +51,9 @@ class Sandbox {
   // Imports both stores and constructs the relocation object; the host calls
   // made by its initialisation are dropped. A name of nullptr is the retain
   // sentinel.
-  TestZelObject& Relocate(const char* plant = "GERMANY", const char* engr = "UNITED KINGDOM");
-  TestZelObject& zel() { return *zel_; }
+  zel_test::Relocation& Relocate(const char* plant = "GERMANY",
+                                 const char* engr = "UNITED KINGDOM");
+  zel_test::Relocation& zel() { return *zel_; }
 
   // The project's stores as an interchange document.
   json Exported() const;
@@ -89,7 +71,7 @@ class Sandbox {
   zel_test::RecordingHost host_;
   std::unique_ptr<zel_test::ScopedCurrentDir> cwd_;
   std::unique_ptr<CzuProject> project_;
-  std::unique_ptr<TestZelObject> zel_;
+  std::unique_ptr<zel_test::Relocation> zel_;
 };
 
 // The fields of entry `name` of an exported item set; null when absent.
@@ -102,32 +84,13 @@ json NumberedList(int n, const std::string& prefix = "");
 // ---- implementation ----
 
 inline Sandbox::Sandbox() {
-  project = json::parse(R"({
-    "project": "Demo Plant", "scenario": "Base",
-    "records": {
-      "2326": { "Country Base": "US", "Units of Measure": "IP", "Currency Symbol": "USD",
-                "Currency Description": "US Dollar", "Currency Conversion Rate": 1.0 },
-      "2216": { "GpPowerSupplyFrequency": "60" }
-    },
-    "itemsets": {
-      "2233": [ { "name": "Special Units", "fields": { "UmWireSizeInputUnits": "A" } } ]
-    }
-  })");
-  relocdb = json::parse(R"({ "objects": {
-    "###___Location Symbols": { "UNITED STATES": 66, "GERMANY": 36, "UNITED KINGDOM": 41,
-                                "FRANCE": 40 },
-    "$$$___Country Data - 66": { "TCard_Currency Symbol_US": "USD",
-                                 "TCard_GpCurrencyConversionRate_US": 1.0,
-                                 "WCard(Productivity)_US": 100 },
-    "$$$___Country Data - 36": { "TCard_Currency Symbol_US": "EUR",
-                                 "TCard_GpCurrencyConversionRate_US": 2.0,
-                                 "CurrencyLeveler_US": 1.0,
-                                 "WCard(Productivity)_US": 95 },
-    "$$$___Country Data - 41": { "TCard_Currency Symbol_US": "GBP",
-                                 "TCard_GpCurrencyConversionRate_US": 0.5,
-                                 "CurrencyLeveler_US": 1.0,
-                                 "WCard(Productivity)_US": 90 }
-  } })");
+  project = zel_test::RelocationTestData("cost-cards-project.json");
+  relocdb = zel_test::BaseRelocDB();
+  // The cost cards' expectations are worked out for a GERMANY whose currency
+  // levels nothing and whose productivity is 95.
+  json& germany = CountryData(kPlantCode);
+  germany["CurrencyLeveler_US"] = 1.0;
+  germany["WCard(Productivity)_US"] = 95;
 }
 
 inline Sandbox::~Sandbox() {
@@ -157,7 +120,7 @@ inline void Sandbox::SetCountryBase(const std::string& base) {
   }
 }
 
-inline TestZelObject& Sandbox::Relocate(const char* plant, const char* engr) {
+inline zel_test::Relocation& Sandbox::Relocate(const char* plant, const char* engr) {
   const std::string project_dir = tmp_ / "project";
   auto imported = zu::ImportProject(project_dir, project.dump(), "project.json");
   if (!imported.ok) throw std::runtime_error(imported.error);
@@ -176,7 +139,7 @@ inline TestZelObject& Sandbox::Relocate(const char* plant, const char* engr) {
                 engr ? engr : kRetainSentinel);
   std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "%s",
                 project["records"]["2326"]["Country Base"].get<std::string>().c_str());
-  zel_ = std::make_unique<TestZelObject>(*project_, &request);
+  zel_ = std::make_unique<zel_test::Relocation>(*project_, &request);
   host_.Clear();
   return *zel_;
 }

@@ -19,35 +19,35 @@ class DesignCardsRelocationTest : public DesignCardTest {
 TEST_F(DesignCardsRelocationTest, PlantRelocatorsDoNothingWhenThePlantStays) {
   struct Relocator {
     const char* name;
-    int (TestZelObject::*run)();
+    int (*run)(Relocation& zel);
   } relocators[] = {
-      {"M1", &TestZelObject::Process_M1CardInfo},
-      {"GEQUIP", &TestZelObject::Process_GEQUIPCardInfo},
-      {"GCIVIL", &TestZelObject::Process_GCIVILCardInfo},
-      {"GSTEEL", &TestZelObject::Process_GSTEELCardInfo},
-      {"GELEC", &TestZelObject::Process_GELECCardInfo},
-      {"AREA", &TestZelObject::Process_AREACardInfo},
-      {"PD", &TestZelObject::Process_PDCardInfo},
-      {"PS", &TestZelObject::Process_PSCardInfo},
+      {"M1", [](Relocation& zel) { return RelocateM1Card(zel.context, zel.wireSize); }},
+      {"GEQUIP", [](Relocation& zel) { return RelocateGequipCard(zel.context); }},
+      {"GCIVIL", [](Relocation& zel) { return RelocateGcivilCard(zel.context); }},
+      {"GSTEEL", [](Relocation& zel) { return RelocateGsteelCard(zel.context); }},
+      {"GELEC", [](Relocation& zel) { return RelocateGelecCard(zel.context, zel.wireSize); }},
+      {"AREA", [](Relocation& zel) { return RelocateAreaCard(zel.context); }},
+      {"PD", [](Relocation& zel) { return RelocatePdCard(zel.context); }},
+      {"PS", [](Relocation& zel) { return RelocatePsCard(zel.context); }},
   };
-  TestZelObject& zel = Relocate(kRetainSentinel, "GERMANY");
-  ASSERT_EQ(zel.bPlantLocRelocated, 0);
+  Relocation& zel = Relocate(kRetainSentinel, "GERMANY");
+  ASSERT_EQ(zel.context.plant.relocated, 0);
   const std::string before = ExportedProject();
 
   for (const Relocator& relocator : relocators) {
-    EXPECT_EQ((zel.*relocator.run)(), 1) << relocator.name;
-    EXPECT_EQ(zel.Report(), "") << relocator.name;
+    EXPECT_EQ(relocator.run(zel), 1) << relocator.name;
+    EXPECT_EQ(Report(), "") << relocator.name;
   }
   EXPECT_EQ(ExportedProject(), before);
 }
 
 TEST_F(DesignCardsRelocationTest, SixtyHertzUsProjectToFiftyHertzMetricLocation) {
-  TestZelObject& zel = Relocate("GERMANY", "GERMANY");
+  Relocation& zel = Relocate("GERMANY", "GERMANY");
 
-  EXPECT_EQ(zel.Process(), 1);
+  EXPECT_EQ(zel.object->Process(), 1);
 
   // Each card's section, in Process order.
-  const std::string report = zel.Report();
+  const std::string report = Report();
   const char* sections[] = {
       "\n\n--------M1 Card information--------",     "\n 42 |GpVesselDesignCode",
       "\n\n--------GCIVIL Card information--------", "\n\n--------GSTEEL Card information--------",

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "relocation_fixture.h"
+#include "support/relocation_fixture.h"
 
 namespace zel_test {
 namespace {

@@ -10,13 +10,13 @@ const std::string kInstrHeading = "\n\n--------GINSTR Card information--------" 
 class ElectricalCardTest : public DesignCardTest {};
 
 TEST_F(ElectricalCardTest, FiftyHertzPlantGetsItsVoltagesMetricWireSizesAndCopperCost) {
-  TestZelObject& zel = Relocate("GERMANY");
-  ASSERT_EQ(zel.Process_M1CardInfo(), 1);  // gauge to metric: sizes are converted
+  Relocation& zel = Relocate("GERMANY");
+  ASSERT_EQ(RelocateM1Card(zel.context, zel.wireSize), 1);  // gauge to metric: sizes are converted
 
-  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+  EXPECT_EQ(RelocateGelecCard(zel.context, zel.wireSize), 1);
 
   // No copper cost in the card: 2.2 (metric) / 1 (US base) x 2.92 x 0.8.
-  const std::string report = zel.Report();
+  const std::string report = Report();
   EXPECT_EQ(report.substr(report.find("\n\n--------GELEC")),
             kElecHeading + Row(" 47 ", "GpPowerSupplyFrequency", "60", "50") +
                 Row(" ST ", "GpTransmissionVoltage", "34.5", "33") +
@@ -51,25 +51,24 @@ TEST_F(ElectricalCardTest, FiftyHertzPlantGetsItsVoltagesMetricWireSizesAndCoppe
 TEST_F(ElectricalCardTest, SixtyHertzPlantTakesTheSixtyHertzRuleSetOnly) {
   project_["records"]["2216"]["GpPowerSupplyFrequency"] = "50";
   project_["records"]["2216"]["GpPrimaryLowVoltage"] = "0.415";
-  TestZelObject& zel = Relocate("JAPAN");
+  Relocation& zel = Relocate("JAPAN");
 
-  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+  EXPECT_EQ(RelocateGelecCard(zel.context, zel.wireSize), 1);
 
   EXPECT_EQ(RecordField(2216, "GpPowerSupplyFrequency"), zu::Value::Text("60"));
   EXPECT_EQ(RecordField(2216, "GpPrimaryLowVoltage"), zu::Value::Text("0.48"));
   EXPECT_EQ(RecordField(2216, "GpHighVoltage"), zu::Value::Text("13.8"));
   // The 60 Hz rule set sets no control voltage.
   EXPECT_EQ(RecordField(2216, "GpControlVoltage"), zu::Value::Text("0.24"));
-  EXPECT_NE(zel.Report().find(Row(" 47 ", "GpPowerSupplyFrequency", "50", "60")),
-            std::string::npos);
+  EXPECT_NE(Report().find(Row(" 47 ", "GpPowerSupplyFrequency", "50", "60")), std::string::npos);
 }
 
 TEST_F(ElectricalCardTest, OtherFrequencyLeavesVoltagesWithAMessageAndGoesOn) {
   relocdb_["objects"]["$$$___Country Data - 36"]["GELECCard_GpPowerSupplyFrequency"] = "25";
   project_["records"]["2216"]["GpCopperCost"] = 3;
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+  EXPECT_EQ(RelocateGelecCard(zel.context, zel.wireSize), 1);
 
   EXPECT_EQ(host_.Messages(),
             std::vector<std::string>{
@@ -77,7 +76,7 @@ TEST_F(ElectricalCardTest, OtherFrequencyLeavesVoltagesWithAMessageAndGoesOn) {
   EXPECT_EQ(RecordField(2216, "GpPowerSupplyFrequency"), zu::Value::Text("25"));
   EXPECT_EQ(RecordField(2216, "GpPrimaryLowVoltage"), zu::Value::Text("0.48"));
   EXPECT_EQ(RecordField(2216, "GpHighVoltage"), zu::Value::Text("13.8"));
-  EXPECT_EQ(zel.Report().find(" ST |"), std::string::npos);
+  EXPECT_EQ(Report().find(" ST |"), std::string::npos);
   EXPECT_NEAR(RecordField(2216, "GpCopperCost").number, 3 * 0.8, 1e-12);
 }
 
@@ -103,15 +102,15 @@ TEST_F(ElectricalCardTest, CopperCostDefaultByCountryBaseAndUnitsOrConvertedFrom
     SCOPED_TRACE(std::string(c.countryBase) + " " + c.unitsOfMeasure);
     project_ = BaseProject();
     if (c.present) project_["records"]["2216"]["GpCopperCost"] = std::stod(c.present);
-    TestZelObject& zel = Relocate("GERMANY");
-    CopyText(zel.szCountryBase, c.countryBase);
-    CopyText(zel.szUnitsOfMeasure, c.unitsOfMeasure);
-    zel.ConvRatePLCUperILCU = 0.5;
+    Relocation& zel = Relocate("GERMANY");
+    zel.context.basis.countryBase = c.countryBase;
+    zel.context.basis.unitsOfMeasure = c.unitsOfMeasure;
+    zel.context.factors.ConvRatePLCUperILCU = 0.5;
 
-    EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+    EXPECT_EQ(RelocateGelecCard(zel.context, zel.wireSize), 1);
 
     EXPECT_NEAR(RecordField(2216, "GpCopperCost").number, c.expected, 1e-12);
-    EXPECT_NE(zel.Report().find(Row(" 47 ", "GpCopperCost", c.present ? c.present : " ", c.after)),
+    EXPECT_NE(Report().find(Row(" 47 ", "GpCopperCost", c.present ? c.present : " ", c.after)),
               std::string::npos);
   }
 }
@@ -120,21 +119,20 @@ TEST_F(ElectricalCardTest, CopperCostDefaultByCountryBaseAndUnitsOrConvertedFrom
 // copper cost then takes the default, and the report shows it as one blank.
 TEST_F(ElectricalCardTest, CopperCostBeginningWithALineFeedIsMissing) {
   project_["records"]["2216"]["GpCopperCost"] = "\n3";
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+  EXPECT_EQ(RelocateGelecCard(zel.context, zel.wireSize), 1);
 
   EXPECT_NEAR(RecordField(2216, "GpCopperCost").number, 2.2 * 2.92 * 0.8, 1e-12);
-  EXPECT_NE(zel.Report().find(Row(" 47 ", "GpCopperCost", " ", "5.139200 EUR/KG")),
-            std::string::npos);
+  EXPECT_NE(Report().find(Row(" 47 ", "GpCopperCost", " ", "5.139200 EUR/KG")), std::string::npos);
 }
 
 TEST_F(ElectricalCardTest, WireSizesMoveOnlyWhenTheUnitsCardChangedUnits) {
   // A gauge plant and gauge units: nothing to convert.
-  TestZelObject& gauge = Relocate("UNITED STATES");
-  ASSERT_EQ(gauge.Process_M1CardInfo(), 1);
-  ASSERT_EQ(gauge.nUnitWireSize, 0);
-  EXPECT_EQ(gauge.Process_GELECCardInfo(), 1);
+  Relocation& gauge = Relocate("UNITED STATES");
+  ASSERT_EQ(RelocateM1Card(gauge.context, gauge.wireSize), 1);
+  ASSERT_EQ(gauge.wireSize.convert, 0);
+  EXPECT_EQ(RelocateGelecCard(gauge.context, gauge.wireSize), 1);
   EXPECT_EQ(RecordField(2216, "GpHVMinimumwiresize"), zu::Value::Text("2"));
   EXPECT_EQ(RecordField(2216, "GpHVMaximumwiresize"), zu::Value::Text("4/0"));
 
@@ -142,11 +140,11 @@ TEST_F(ElectricalCardTest, WireSizesMoveOnlyWhenTheUnitsCardChangedUnits) {
   project_["records"]["2216"]["GpHVMinimumwiresize"] = "35";
   project_["records"]["2216"].erase("GpHVMaximumwiresize");
   project_["itemsets"]["2233"][0]["fields"]["UmWireSizeInputUnits"] = "M";
-  TestZelObject& metric = Relocate("UNITED STATES");
-  ASSERT_EQ(metric.Process_M1CardInfo(), 1);
-  ASSERT_EQ(metric.nUnitWireSize, 1);
-  ASSERT_STREQ(metric.szWireSizeUnitsInput, "A");
-  EXPECT_EQ(metric.Process_GELECCardInfo(), 1);
+  Relocation& metric = Relocate("UNITED STATES");
+  ASSERT_EQ(RelocateM1Card(metric.context, metric.wireSize), 1);
+  ASSERT_EQ(metric.wireSize.convert, 1);
+  ASSERT_STREQ(metric.wireSize.units, "A");
+  EXPECT_EQ(RelocateGelecCard(metric.context, metric.wireSize), 1);
   EXPECT_EQ(RecordField(2216, "GpHVMinimumwiresize"), zu::Value::Text("1"));
   // A size the card lacks stays absent.
   EXPECT_EQ(RecordField(2216, "GpHVMaximumwiresize").kind, zu::ValueKind::kNone);
@@ -154,11 +152,11 @@ TEST_F(ElectricalCardTest, WireSizesMoveOnlyWhenTheUnitsCardChangedUnits) {
 
 TEST_F(ElectricalCardTest, WireSizeBeginningWithALineFeedIsNoSize) {
   project_["records"]["2216"]["GpLVMinimumwiresize"] = "\n12";
-  TestZelObject& zel = Relocate("GERMANY");
-  ASSERT_EQ(zel.Process_M1CardInfo(), 1);
-  ASSERT_EQ(zel.nUnitWireSize, 1);
+  Relocation& zel = Relocate("GERMANY");
+  ASSERT_EQ(RelocateM1Card(zel.context, zel.wireSize), 1);
+  ASSERT_EQ(zel.wireSize.convert, 1);
 
-  EXPECT_EQ(zel.Process_GELECCardInfo(), 1);
+  EXPECT_EQ(RelocateGelecCard(zel.context, zel.wireSize), 1);
 
   EXPECT_EQ(RecordField(2216, "GpLVMinimumwiresize"), zu::Value::Text("\n12"));
   EXPECT_EQ(RecordField(2216, "GpLVMaximumwiresize"), zu::Value::Text("70"));
@@ -167,10 +165,10 @@ TEST_F(ElectricalCardTest, WireSizeBeginningWithALineFeedIsNoSize) {
 
 TEST_F(ElectricalCardTest, MissingCardWritesHeadingsOnly) {
   project_["records"].erase("2216");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GELECCardInfo(), 0);
-  EXPECT_EQ(zel.Report(), kElecHeading);
+  EXPECT_EQ(RelocateGelecCard(zel.context, zel.wireSize), 0);
+  EXPECT_EQ(Report(), kElecHeading);
   EXPECT_FALSE(RecordExists(2216));
 }
 
@@ -178,33 +176,33 @@ class InstrumentationCardTest : public DesignCardTest {};
 
 TEST_F(InstrumentationCardTest, DesignLevelOfThePlantLocation) {
   project_["records"]["2215"]["GpPipingInstrumentDesignLevel"] = "STAN\nDARD";
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GINSTRCardInfo(), 1);
+  EXPECT_EQ(RelocateGinstrCard(zel.context), 1);
 
-  EXPECT_EQ(zel.Report(),
+  EXPECT_EQ(Report(),
             kInstrHeading + Row(" 47 ", "GpPipingInstrumentDesignLevel", "STAN DARD", "DETAILED"));
   EXPECT_EQ(RecordField(2215, "GpPipingInstrumentDesignLevel"), zu::Value::Text("DETAILED"));
 }
 
 TEST_F(InstrumentationCardTest, RunsWithoutAPlantRelocationOnThePresentLocation) {
   // The plant stays in the US (code 66), whose data has no design level.
-  TestZelObject& zel = Relocate(kRetainSentinel, "GERMANY");
-  ASSERT_EQ(zel.bPlantLocRelocated, 0);
+  Relocation& zel = Relocate(kRetainSentinel, "GERMANY");
+  ASSERT_EQ(zel.context.plant.relocated, 0);
 
-  EXPECT_EQ(zel.Process_GINSTRCardInfo(), 1);
+  EXPECT_EQ(RelocateGinstrCard(zel.context), 1);
 
   EXPECT_EQ(RecordField(2215, "GpPipingInstrumentDesignLevel"), zu::Value::Text(" "));
-  EXPECT_EQ(zel.Report(),
+  EXPECT_EQ(Report(),
             kInstrHeading + Row(" 47 ", "GpPipingInstrumentDesignLevel", "STANDARD", " "));
 }
 
 TEST_F(InstrumentationCardTest, MissingCardWritesHeadingsOnly) {
   project_["records"].erase("2215");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GINSTRCardInfo(), 0);
-  EXPECT_EQ(zel.Report(), kInstrHeading);
+  EXPECT_EQ(RelocateGinstrCard(zel.context), 0);
+  EXPECT_EQ(Report(), kInstrHeading);
 }
 
 }  // namespace

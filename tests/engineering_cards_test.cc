@@ -43,7 +43,7 @@ TEST(ENPCard, EngineeringNotRelocatedWritesNothing) {
   Sandbox box;
   box.ItemSet(kENP) = kOldCard;
   box.CountryData(kEngrCode)["EN PCard_EnEngineeringPhase"] = {"B"};
-  EXPECT_EQ(box.Relocate("GERMANY", nullptr).Process_ENPCardInfo(), 1);
+  EXPECT_EQ(RelocateEnpCard(box.Relocate("GERMANY", nullptr).context), 1);
   EXPECT_EQ(box.Report(), "");
   EXPECT_EQ(box.ExportedItemSet(kENP), kOldCard);
 }
@@ -56,7 +56,7 @@ TEST(ENPCard, RebuildsThePhasesOfTheEngineeringLocation) {
   data["EN PCard_EnExpensesPercentLabor"] = {"12", "13.5"};
   data["EN PCard_EnPayrollBurdenPercentLabor"] = {"40", "41"};
   data["EN PCard_EnIndirectsPercentLabor"] = {"25", "26"};
-  EXPECT_EQ(box.Relocate().Process_ENPCardInfo(), 1);
+  EXPECT_EQ(RelocateEnpCard(box.Relocate().context), 1);
 
   EXPECT_EQ(box.ExportedItemSet(kENP), json::array({{{"name", "Item 1"},
                                                      {"fields",
@@ -102,7 +102,7 @@ TEST(ENPCard, PhaseCodesGiveTheirRowNumbers) {
   data["EN PCard_EnExpensesPercentLabor"] = NumberedList(7);
   data["EN PCard_EnPayrollBurdenPercentLabor"] = NumberedList(7);
   data["EN PCard_EnIndirectsPercentLabor"] = NumberedList(7);
-  box.Relocate().Process_ENPCardInfo();
+  RelocateEnpCard(box.Relocate().context);
   const std::string report = box.Report();
 
   const int expected[][2] = {{87, 83}, {88, 84}, {88, 84}, {88, 84}, {89, 85}, {90, 86}, {87, 83}};
@@ -125,7 +125,7 @@ TEST(ENPCard, TenPhasesAtMostAndBlankPercentsStayBlank) {
   json& data = box.CountryData(kEngrCode);
   data["EN PCard_EnEngineeringPhase"] = NumberedList(11, "P");
   data["EN PCard_EnExpensesPercentLabor"] = {"5", " ", "7"};
-  EXPECT_EQ(box.Relocate().Process_ENPCardInfo(), 0);  // no indirects list
+  EXPECT_EQ(RelocateEnpCard(box.Relocate().context), 0);  // no indirects list
   const json set = box.ExportedItemSet(kENP);
   ASSERT_EQ(set.size(), 10u);
   EXPECT_EQ(EntryFields(set, "Item 10")["EnEngineeringPhase"], "P10");
@@ -140,7 +140,7 @@ TEST(ENPCard, TenPhasesAtMostAndBlankPercentsStayBlank) {
 TEST(ENPCard, NoPhasesLeavesTheProjectWithoutACard) {
   Sandbox box;
   box.ItemSet(kENP) = kOldCard;
-  EXPECT_EQ(box.Relocate().Process_ENPCardInfo(), 1);
+  EXPECT_EQ(RelocateEnpCard(box.Relocate().context), 1);
   EXPECT_TRUE(box.ExportedItemSet(kENP).is_null());
   EXPECT_EQ(box.Messages(),
             (std::vector<std::string>{
@@ -159,13 +159,13 @@ TEST(ENPAndENDCards, EngineeringLocationWithoutCountryDataKeepsTheCards) {
   Sandbox box;
   box.ItemSet(kENP) = kOldCard;
   box.ItemSet(kEND) = kOldCard;
-  TestZelObject& zel = box.Relocate("GERMANY", "FRANCE");
-  EXPECT_EQ(zel.Process_ENPCardInfo(), 0);
-  EXPECT_EQ(zel.Process_ENDCardInfo(), 0);
+  Relocation& zel = box.Relocate("GERMANY", "PORTUGAL");
+  EXPECT_EQ(RelocateEnpCard(zel.context), 0);
+  EXPECT_EQ(RelocateEndCard(zel.context), 0);
   EXPECT_EQ(box.Messages(),
             (std::vector<std::string>{
-                "FATAL Error: Unable to find EN P values from reloc DB for FRANCE",
-                "FATAL Error: Unable to find EN D values from reloc DB for FRANCE"}));
+                "FATAL Error: Unable to find EN P values from reloc DB for PORTUGAL",
+                "FATAL Error: Unable to find EN D values from reloc DB for PORTUGAL"}));
   EXPECT_EQ(box.ExportedItemSet(kENP), kOldCard);
   EXPECT_EQ(box.ExportedItemSet(kEND), kOldCard);
   EXPECT_EQ(box.Report(), "\n\n--------ENP Card information--------" + kColumnHeading +
@@ -175,7 +175,7 @@ TEST(ENPAndENDCards, EngineeringLocationWithoutCountryDataKeepsTheCards) {
 TEST(ENDCard, EngineeringNotRelocatedWritesNothing) {
   Sandbox box;
   box.ItemSet(kEND) = kOldCard;
-  EXPECT_EQ(box.Relocate("GERMANY", nullptr).Process_ENDCardInfo(), 1);
+  EXPECT_EQ(RelocateEndCard(box.Relocate("GERMANY", nullptr).context), 1);
   EXPECT_EQ(box.Report(), "");
   EXPECT_EQ(box.ExportedItemSet(kEND), kOldCard);
 }
@@ -192,10 +192,10 @@ TEST(ENDCard, WageRatesAreStoredInThePlantCurrency) {
   data["EN DCard_EnEngineeringPhase"] = {"B", "F"};
   data["EN DCard_EnEngineeringDiscipline"] = {"PIPING", "CIVIL"};
   data["EN DCard_EnEngineeringDisciplineWageRate"] = {"100", "40"};
-  TestZelObject& zel = box.Relocate();
-  ASSERT_DOUBLE_EQ(zel.ConvRatePLCUperELCU, 1.5);
-  ASSERT_DOUBLE_EQ(zel.dELCurrencyLeveler, 2);
-  EXPECT_EQ(zel.Process_ENDCardInfo(), 1);
+  Relocation& zel = box.Relocate();
+  ASSERT_DOUBLE_EQ(zel.context.factors.ConvRatePLCUperELCU, 1.5);
+  ASSERT_DOUBLE_EQ(zel.context.factors.engrCurrencyLeveler, 2);
+  EXPECT_EQ(RelocateEndCard(zel.context), 1);
 
   const json eur75 = {{"value", 75.0}, {"units", "EUR"}};
   const json eur30 = {{"value", 30.0}, {"units", "EUR"}};
@@ -236,7 +236,7 @@ TEST(ENDCard, SeventySevenRowsAtMost) {
   data["EN DCard_EnEngineeringPhase"] = NumberedList(78, "P");
   data["EN DCard_EnEngineeringDiscipline"] = NumberedList(78, "D");
   data["EN DCard_EnEngineeringDisciplineWageRate"] = NumberedList(78);
-  EXPECT_EQ(box.Relocate().Process_ENDCardInfo(), 1);
+  EXPECT_EQ(RelocateEndCard(box.Relocate().context), 1);
   const json set = box.ExportedItemSet(kEND);
   ASSERT_EQ(set.size(), 77u);
   EXPECT_EQ(EntryFields(set, "Item 77")["EnEngineeringDiscipline"], "D77");
@@ -245,7 +245,7 @@ TEST(ENDCard, SeventySevenRowsAtMost) {
 TEST(ENDCard, NoRowsLeavesTheProjectWithoutACard) {
   Sandbox box;
   box.ItemSet(kEND) = kOldCard;
-  EXPECT_EQ(box.Relocate().Process_ENDCardInfo(), 1);
+  EXPECT_EQ(RelocateEndCard(box.Relocate().context), 1);
   EXPECT_TRUE(box.ExportedItemSet(kEND).is_null());
   EXPECT_EQ(box.Messages(),
             (std::vector<std::string>{
@@ -266,7 +266,7 @@ TEST(DRWGCOUNTCard, RemovesHoursPerDrawingAndKeepsTheEntries) {
                                     "EnDrawingCount": 12 } },
     { "name": "Item 2", "fields": { "EnDrawingType": "ISO" } }
   ])");
-  EXPECT_EQ(box.Relocate().Process_DRWGCOUNTCardInfo(), 1);
+  EXPECT_EQ(RelocateDrwgCountCard(box.Relocate().context), 1);
   EXPECT_EQ(box.ExportedItemSet(kDrwgCount), json::parse(R"([
     { "name": "Item 1", "fields": { "EnDrawingType": "PID", "EnDrawingCount": 12 } },
     { "name": "Item 2", "fields": { "EnDrawingType": "ISO" } }
@@ -282,13 +282,13 @@ TEST(DRWGCOUNTCard, NotRelocatedOrNoCard) {
     const json card =
         json::parse(R"([{ "name": "Item 1", "fields": { "EnHoursPerDrawing": 40 } }])");
     box.ItemSet(kDrwgCount) = card;
-    EXPECT_EQ(box.Relocate("GERMANY", nullptr).Process_DRWGCOUNTCardInfo(), 1);
+    EXPECT_EQ(RelocateDrwgCountCard(box.Relocate("GERMANY", nullptr).context), 1);
     EXPECT_EQ(box.ExportedItemSet(kDrwgCount), card);
     EXPECT_EQ(box.Report(), "");
   }
   {
     Sandbox box;
-    EXPECT_EQ(box.Relocate().Process_DRWGCOUNTCardInfo(), 0);
+    EXPECT_EQ(RelocateDrwgCountCard(box.Relocate().context), 0);
     EXPECT_EQ(box.Report(), "\n\n--------DRWG COUNT Card information--------" + kColumnHeading);
   }
 }

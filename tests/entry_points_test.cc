@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/store_file.h"
-#include "relocation_fixture.h"
+#include "support/relocation_fixture.h"
 
 namespace zel_test {
 namespace {

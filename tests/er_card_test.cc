@@ -31,7 +31,7 @@ const std::string kEntriesHeading =
 TEST(ERCard, PlantNotRelocatedWritesNothing) {
   Sandbox box;
   box.ItemSet(kER) = kOldCard;
-  EXPECT_EQ(box.Relocate(nullptr, "UNITED KINGDOM").Process_ERCardInfo(), 1);
+  EXPECT_EQ(RelocateErCard(box.Relocate(nullptr, "UNITED KINGDOM").context), 1);
   EXPECT_EQ(box.Report(), "");
   EXPECT_EQ(box.ExportedItemSet(kER), kOldCard);
 }
@@ -45,7 +45,7 @@ TEST(ERCard, ReplacesTheCardWithTheLevelsItemsMarkedForDeletion) {
       {"ERCard_ErRentalItemDescription_3", {"CRANE", "HOIST"}},
       {"ERCard_ErRentalEquipmentNumber_2", {"777"}},
   };
-  EXPECT_EQ(box.Relocate().Process_ERCardInfo(), 1);
+  EXPECT_EQ(RelocateErCard(box.Relocate().context), 1);
 
   EXPECT_EQ(box.ExportedItemSet(kER), json::parse(R"([
     { "name": "Item 1", "fields": { "ErRentalEquipmentNumber": "101",
@@ -72,7 +72,7 @@ TEST(ERCard, BlankLevelAndMissingDescriptions) {
       {"ERCard_ErRentalEquipmentNumber_ ", {"101", "205"}},
       {"ERCard_ErRentalItemDescription_ ", {"CRANE"}},
   };
-  EXPECT_EQ(box.Relocate().Process_ERCardInfo(), 1);
+  EXPECT_EQ(RelocateErCard(box.Relocate().context), 1);
   const json set = box.ExportedItemSet(kER);
   ASSERT_EQ(EntryNames(set), (std::vector<std::string>{"Item 1", "Item 2"}));
   EXPECT_EQ(EntryFields(set, "Item 2")["ErRentalItemDescription"], " ");
@@ -88,7 +88,7 @@ TEST(ERCard, LineFeedsInRentalItemsBecomeBlanks) {
       {"ERCard_ErRentalEquipmentNumber_3", {"1\n01"}},
       {"ERCard_ErRentalItemDescription_3", {"HEAVY\nCRANE"}},
   };
-  EXPECT_EQ(box.Relocate().Process_ERCardInfo(), 1);
+  EXPECT_EQ(RelocateErCard(box.Relocate().context), 1);
   const json fields = EntryFields(box.ExportedItemSet(kER), "Item 1");
   EXPECT_EQ(fields["ErRentalEquipmentNumber"], "1 01");
   EXPECT_EQ(fields["ErRentalItemDescription"], "HEAVY CRANE");
@@ -104,7 +104,7 @@ TEST(ERCard, NeverMoreThanOneHundredItems) {
       {"ERCard_ErRentalEquipmentNumber_1", NumberedList(101, "N")},
       {"ERCard_ErRentalItemDescription_1", NumberedList(101, "D")},
   };
-  EXPECT_EQ(box.Relocate().Process_ERCardInfo(), 1);
+  EXPECT_EQ(RelocateErCard(box.Relocate().context), 1);
   const json set = box.ExportedItemSet(kER);
   ASSERT_EQ(set.size(), 100u);
   EXPECT_EQ(EntryFields(set, "Item 100")["ErRentalEquipmentNumber"], "N100");
@@ -114,7 +114,7 @@ TEST(ERCard, NeverMoreThanOneHundredItems) {
 TEST(ERCard, MissingLevelObjectLeavesTheProjectWithoutACard) {
   Sandbox box;
   box.ItemSet(kER) = kOldCard;
-  EXPECT_EQ(box.Relocate().Process_ERCardInfo(), 0);
+  EXPECT_EQ(RelocateErCard(box.Relocate().context), 0);
   EXPECT_EQ(
       box.HostLines(),
       (std::vector<std::string>{
@@ -128,7 +128,7 @@ TEST(ERCard, LevelWithoutListsGivesAnEmptyCard) {
   box.ItemSet(kER) = kOldCard;
   box.CountryData(kPlantCode)["ERCard_ConstructionTechnologyLevel"] = "3";
   box.relocdb["objects"][kLevelObject] = {{"ERCard_ErRentalEquipmentNumber_2", {"777"}}};
-  EXPECT_EQ(box.Relocate().Process_ERCardInfo(), 0);
+  EXPECT_EQ(RelocateErCard(box.Relocate().context), 0);
   EXPECT_EQ(box.ExportedItemSet(kER), json::array());
   EXPECT_EQ(box.Report(), SectionStart(true) + kEntriesHeading);
   EXPECT_TRUE(box.HostLines().empty());

@@ -6,37 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "relocation_fixture.h"
 #include "relocdb/currency_rates.h"
 #include "relocdb/wire_size_units.h"
+#include "support/relocation_fixture.h"
 
 namespace zel_test {
 namespace {
-
-struct TestZelObject : CZelObject {
-  using CZelObject::ConvRatePLCUperELCU;
-  using CZelObject::ConvRatePLCUperILCU;
-  using CZelObject::CZelObject;
-  using CZelObject::dConstrManHourMultiplier;
-  using CZelObject::dELCurrencyLeveler;
-  using CZelObject::dPLCurrencyLeveler;
-  using CZelObject::dW1productivity_PL_wrtoCB;
-  using CZelObject::ELCEX_wrtoCB;
-  using CZelObject::lstPLSlotNames;
-  using CZelObject::nUnitWireSize;
-  using CZelObject::pELCountryData;
-  using CZelObject::PLCEX_wrtoCB;
-  using CZelObject::pPLCountryData;
-  using CZelObject::slotPLFootingDepth;
-  using CZelObject::szFreqIL;
-  using CZelObject::szFreqPL;
-  using CZelObject::szNewCountryBase;
-  using CZelObject::szNewCurrencySymbol;
-  using CZelObject::szPLPileType;
-  using CZelObject::szPLSoilType;
-  using CZelObject::szUserSpecVoltages;
-  using CZelObject::szWireSizeUnitsInput;
-};
 
 using PlantValuesTest = RelocationFixture;
 
@@ -50,27 +25,27 @@ TEST_F(PlantValuesTest, BothLocationsRelocated) {
   project["records"]["2326"]["Currency Conversion Rate"] = 4.0;
   Build(project, BaseRelocDB());
   QUANDEX request = Request("GERMANY", "FRANCE");
-  TestZelObject zel(*project_, &request);
-  EXPECT_EQ(zel.PLCEX_wrtoCB, 2.0);
-  EXPECT_EQ(zel.ELCEX_wrtoCB, 0.5);
-  EXPECT_EQ(zel.ConvRatePLCUperELCU, 4.0);
-  EXPECT_EQ(zel.ConvRatePLCUperILCU, 0.5);
-  EXPECT_EQ(zel.dPLCurrencyLeveler, 2.0);
-  EXPECT_EQ(zel.dELCurrencyLeveler, 1.0);
-  EXPECT_EQ(zel.dW1productivity_PL_wrtoCB, 80.0);
-  EXPECT_EQ(zel.dConstrManHourMultiplier, 100 / 80.0);
-  EXPECT_STREQ(zel.szNewCountryBase, "US");
-  EXPECT_STREQ(zel.szNewCurrencySymbol, "EUR");
-  EXPECT_STREQ(zel.szPLSoilType, "SOFT CLAY");
-  EXPECT_STREQ(zel.szPLPileType, " ");  // "None" counts as no pile
+  Relocation zel(*project_, &request);
+  EXPECT_EQ(zel.context.factors.PLCEX_wrtoCB, 2.0);
+  EXPECT_EQ(zel.context.factors.ELCEX_wrtoCB, 0.5);
+  EXPECT_EQ(zel.context.factors.ConvRatePLCUperELCU, 4.0);
+  EXPECT_EQ(zel.context.factors.ConvRatePLCUperILCU, 0.5);
+  EXPECT_EQ(zel.context.factors.plantCurrencyLeveler, 2.0);
+  EXPECT_EQ(zel.context.factors.engrCurrencyLeveler, 1.0);
+  EXPECT_EQ(zel.context.factors.plantProductivity, 80.0);
+  EXPECT_EQ(zel.context.factors.constrManHourMultiplier, 100 / 80.0);
+  EXPECT_STREQ(zel.context.basis.newCountryBase, "US");
+  EXPECT_STREQ(zel.context.basis.newCurrencySymbol, "EUR");
+  EXPECT_STREQ(zel.context.plantValues.soilType, "SOFT CLAY");
+  EXPECT_STREQ(zel.context.plantValues.pileType, " ");  // "None" counts as no pile
   double depth = 0;
   char units[16] = {};
-  EXPECT_EQ(zel.slotPLFootingDepth.GetValue(depth, units, sizeof units), 1);
+  EXPECT_EQ(zel.context.plantValues.footingDepth->GetValue(depth, units, sizeof units), 1);
   EXPECT_EQ(depth, 4.5);
   EXPECT_STREQ(units, "FT");
-  EXPECT_STREQ(zel.szFreqPL, "50");  // leading integer of "50 Hz"
-  EXPECT_STREQ(zel.szFreqIL, "60");
-  EXPECT_GT(zel.lstPLSlotNames.GetLength(), 0);
+  EXPECT_STREQ(zel.context.plantValues.plantFrequency, "50");  // leading integer of "50 Hz"
+  EXPECT_STREQ(zel.context.plantValues.projectFrequency, "60");
+  EXPECT_GT(zel.context.plantSlotNames->GetLength(), 0);
   EXPECT_TRUE(host_.Messages().empty());
 }
 
@@ -81,15 +56,15 @@ TEST_F(PlantValuesTest, RetainedPlantKeepsUnitFactorsButReadsItsOwnRate) {
   Build(BaseProject(), db);
   QUANDEX request = Request(nullptr, "GERMANY");
   std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "US");
-  TestZelObject zel(*project_, &request);
-  EXPECT_EQ(zel.PLCEX_wrtoCB, 1.25);  // for the project's own code, 66
-  EXPECT_EQ(zel.ConvRatePLCUperILCU, 1.0);
-  EXPECT_EQ(zel.ConvRatePLCUperELCU, 1.25 / 2.0);
-  EXPECT_EQ(zel.dPLCurrencyLeveler, 1.0);
-  EXPECT_EQ(zel.dELCurrencyLeveler, 2.0);
-  EXPECT_EQ(zel.dConstrManHourMultiplier, 1.0);
-  EXPECT_EQ(zel.dW1productivity_PL_wrtoCB, 1.0);
-  EXPECT_STREQ(zel.szNewCurrencySymbol, "USD");  // the project's own
+  Relocation zel(*project_, &request);
+  EXPECT_EQ(zel.context.factors.PLCEX_wrtoCB, 1.25);  // for the project's own code, 66
+  EXPECT_EQ(zel.context.factors.ConvRatePLCUperILCU, 1.0);
+  EXPECT_EQ(zel.context.factors.ConvRatePLCUperELCU, 1.25 / 2.0);
+  EXPECT_EQ(zel.context.factors.plantCurrencyLeveler, 1.0);
+  EXPECT_EQ(zel.context.factors.engrCurrencyLeveler, 2.0);
+  EXPECT_EQ(zel.context.factors.constrManHourMultiplier, 1.0);
+  EXPECT_EQ(zel.context.factors.plantProductivity, 1.0);
+  EXPECT_STREQ(zel.context.basis.newCurrencySymbol, "USD");  // the project's own
 }
 
 TEST_F(PlantValuesTest, StoredRatesZeroOrNegative) {
@@ -107,9 +82,9 @@ TEST_F(PlantValuesTest, StoredRatesZeroOrNegative) {
     Build(BaseProject(), db);
     host_.Clear();
     QUANDEX request = Request("GERMANY", "FRANCE");
-    TestZelObject zel(*project_, &request);
-    EXPECT_EQ(zel.ELCEX_wrtoCB, c.elcex);
-    EXPECT_EQ(zel.ConvRatePLCUperELCU, c.plcuPerElcu);
+    Relocation zel(*project_, &request);
+    EXPECT_EQ(zel.context.factors.ELCEX_wrtoCB, c.elcex);
+    EXPECT_EQ(zel.context.factors.ConvRatePLCUperELCU, c.plcuPerElcu);
     EXPECT_EQ(host_.Messages(), c.message ? std::vector<std::string>{kExchangeRateMessage}
                                           : std::vector<std::string>{});
   }
@@ -122,9 +97,9 @@ TEST_F(PlantValuesTest, LevelerOfZeroCountsAsOne) {
   db["objects"]["$$$___Country Data - 37"]["CurrencyLeveler_US"] = -2.0;
   Build(BaseProject(), db);
   QUANDEX request = Request("GERMANY", "FRANCE");
-  TestZelObject plantZero(*project_, &request);
-  EXPECT_EQ(plantZero.dPLCurrencyLeveler, 1.0);
-  EXPECT_EQ(plantZero.dELCurrencyLeveler, -2.0);  // taken whatever its sign
+  Relocation plantZero(*project_, &request);
+  EXPECT_EQ(plantZero.context.factors.plantCurrencyLeveler, 1.0);
+  EXPECT_EQ(plantZero.context.factors.engrCurrencyLeveler, -2.0);  // taken whatever its sign
   EXPECT_EQ(host_.Messages(),
             std::vector<std::string>{
                 "Currency leveler CurrencyLeveler_US of $$$___Country Data - 36 is 0;  Value set "
@@ -132,9 +107,9 @@ TEST_F(PlantValuesTest, LevelerOfZeroCountsAsOne) {
 
   host_.Clear();
   QUANDEX swapped = Request("FRANCE", "GERMANY");
-  TestZelObject engineeringZero(*project_, &swapped);
-  EXPECT_EQ(engineeringZero.dPLCurrencyLeveler, -2.0);
-  EXPECT_EQ(engineeringZero.dELCurrencyLeveler, 1.0);
+  Relocation engineeringZero(*project_, &swapped);
+  EXPECT_EQ(engineeringZero.context.factors.plantCurrencyLeveler, -2.0);
+  EXPECT_EQ(engineeringZero.context.factors.engrCurrencyLeveler, 1.0);
   EXPECT_EQ(host_.Messages().size(), 1u);
 }
 
@@ -181,8 +156,8 @@ TEST_F(PlantValuesTest, ManHourMultiplierSearchesForWorkforceOne) {
     project["itemsets"]["2307"] = items;
     Build(project, BaseRelocDB());
     QUANDEX request = Request("GERMANY", nullptr);
-    TestZelObject zel(*project_, &request);
-    EXPECT_DOUBLE_EQ(zel.dConstrManHourMultiplier, c.projectProductivity / 80.0);
+    Relocation zel(*project_, &request);
+    EXPECT_DOUBLE_EQ(zel.context.factors.constrManHourMultiplier, c.projectProductivity / 80.0);
   }
 }
 
@@ -196,9 +171,9 @@ TEST_F(PlantValuesTest, PlantProductivityMissingOrNotPositive) {
     Build(BaseProject(), db);
     host_.Clear();
     QUANDEX request = Request("GERMANY", nullptr);
-    TestZelObject zel(*project_, &request);
-    EXPECT_EQ(zel.dW1productivity_PL_wrtoCB, 100.0);
-    EXPECT_EQ(zel.dConstrManHourMultiplier, 1.0);
+    Relocation zel(*project_, &request);
+    EXPECT_EQ(zel.context.factors.plantProductivity, 100.0);
+    EXPECT_EQ(zel.context.factors.constrManHourMultiplier, 1.0);
     std::vector<std::string> boxes;
     for (const auto& call : Calls("MessageBoxA")) boxes.push_back(call.dump());
     EXPECT_EQ(boxes, std::vector<std::string>{kProductivityBox});
@@ -224,10 +199,10 @@ TEST_F(PlantValuesTest, ProjectFrequencyAndVoltages) {
     if (!c.cardFrequency.is_null()) card["GpPowerSupplyFrequency"] = c.cardFrequency;
     Build(project, BaseRelocDB());
     QUANDEX request = Request("GERMANY", nullptr);
-    TestZelObject zel(*project_, &request);
-    EXPECT_STREQ(zel.szFreqIL, c.freqIL);
-    const std::vector<std::string> voltages(std::begin(zel.szUserSpecVoltages),
-                                            std::end(zel.szUserSpecVoltages));
+    Relocation zel(*project_, &request);
+    EXPECT_STREQ(zel.context.plantValues.projectFrequency, c.freqIL);
+    const std::vector<std::string> voltages(std::begin(zel.context.plantValues.userVoltages),
+                                            std::end(zel.context.plantValues.userVoltages));
     EXPECT_EQ(voltages, (std::vector<std::string>{"138", "13.8", "4.16", "0.48", "0.12", " "}));
   }
 }
@@ -241,10 +216,10 @@ TEST_F(PlantValuesTest, ProjectFrequencyAndVoltageBeginningWithALineFeed) {
   card["GpHighVoltage"] = "\n13.8";
   Build(project, BaseRelocDB());
   QUANDEX request = Request("GERMANY", nullptr);
-  TestZelObject zel(*project_, &request);
-  EXPECT_STREQ(zel.szFreqIL, "60");
-  const std::vector<std::string> voltages(std::begin(zel.szUserSpecVoltages),
-                                          std::end(zel.szUserSpecVoltages));
+  Relocation zel(*project_, &request);
+  EXPECT_STREQ(zel.context.plantValues.projectFrequency, "60");
+  const std::vector<std::string> voltages(std::begin(zel.context.plantValues.userVoltages),
+                                          std::end(zel.context.plantValues.userVoltages));
   EXPECT_EQ(voltages, (std::vector<std::string>{"138", " ", "4.16", "0.48", "0.12", "0.277"}));
 }
 
@@ -255,32 +230,32 @@ TEST_F(PlantValuesTest, ElectricalCardMissing) {
   db["objects"]["$$$___Country Data - 36"].erase("GELECCard_GpPowerSupplyFrequency");
   Build(project, db);
   QUANDEX request = Request("GERMANY", "GERMANY");
-  TestZelObject zel(*project_, &request);
+  Relocation zel(*project_, &request);
   EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Invalid GELEC"});
-  EXPECT_STREQ(zel.szFreqPL, "");
-  EXPECT_STREQ(zel.szFreqIL, "");
-  EXPECT_STREQ(zel.szUserSpecVoltages[0], "");
+  EXPECT_STREQ(zel.context.plantValues.plantFrequency, "");
+  EXPECT_STREQ(zel.context.plantValues.projectFrequency, "");
+  EXPECT_STREQ(zel.context.plantValues.userVoltages[0], "");
 
   // With the card present, a plant frequency that is missing is one blank.
   Build(BaseProject(), db);
-  TestZelObject withCard(*project_, &request);
-  EXPECT_STREQ(withCard.szFreqPL, " ");
+  Relocation withCard(*project_, &request);
+  EXPECT_STREQ(withCard.context.plantValues.plantFrequency, " ");
 }
 
 TEST_F(PlantValuesTest, UnlistedPlantLocationLeavesDefaults) {
   Build();
   QUANDEX request = Request("ATLANTIS", nullptr);
-  TestZelObject zel(*project_, &request);
+  Relocation zel(*project_, &request);
   EXPECT_EQ(host_.Messages().front(),
             "Unable to determine the country code for ATLANTIS in relocation DB\n");
-  EXPECT_EQ(zel.PLCEX_wrtoCB, 1.0);
-  EXPECT_EQ(zel.dPLCurrencyLeveler, 1.0);
-  EXPECT_STREQ(zel.szNewCurrencySymbol, "");
+  EXPECT_EQ(zel.context.factors.PLCEX_wrtoCB, 1.0);
+  EXPECT_EQ(zel.context.factors.plantCurrencyLeveler, 1.0);
+  EXPECT_STREQ(zel.context.basis.newCurrencySymbol, "");
   // Missing values, shown and stored by the civil and area cards as one blank.
-  EXPECT_STREQ(zel.szPLSoilType, " ");
-  EXPECT_STREQ(zel.szPLPileType, " ");
-  EXPECT_STREQ(zel.szFreqPL, " ");
-  EXPECT_EQ(zel.pPLCountryData, nullptr);
+  EXPECT_STREQ(zel.context.plantValues.soilType, " ");
+  EXPECT_STREQ(zel.context.plantValues.pileType, " ");
+  EXPECT_STREQ(zel.context.plantValues.plantFrequency, " ");
+  EXPECT_EQ(zel.context.plant.countryData, nullptr);
 }
 
 TEST_F(PlantValuesTest, MissingCountryBaseLeavesDefaults) {
@@ -288,17 +263,17 @@ TEST_F(PlantValuesTest, MissingCountryBaseLeavesDefaults) {
   project["records"]["2326"].erase("Country Base");
   Build(project, BaseRelocDB());
   QUANDEX request = Request("GERMANY", "GERMANY");
-  TestZelObject zel(*project_, &request);
+  Relocation zel(*project_, &request);
   EXPECT_EQ(host_.Messages(),
             std::vector<std::string>{"CODE ERROR -  ERROR in ZEL_DetermineZelValues_RelocDB\n"});
-  EXPECT_EQ(zel.pPLCountryData, nullptr);
-  EXPECT_EQ(zel.pELCountryData, nullptr);
-  EXPECT_EQ(zel.lstPLSlotNames.GetLength(), 0);
-  EXPECT_STREQ(zel.szPLSoilType, " ");
-  EXPECT_STREQ(zel.szPLPileType, " ");
-  EXPECT_STREQ(zel.szFreqPL, " ");
-  EXPECT_STREQ(zel.szNewCurrencySymbol, "");
-  EXPECT_EQ(zel.dPLCurrencyLeveler, 1.0);
+  EXPECT_EQ(zel.context.plant.countryData, nullptr);
+  EXPECT_EQ(zel.context.engr.countryData, nullptr);
+  EXPECT_EQ(zel.context.plantSlotNames->GetLength(), 0);
+  EXPECT_STREQ(zel.context.plantValues.soilType, " ");
+  EXPECT_STREQ(zel.context.plantValues.pileType, " ");
+  EXPECT_STREQ(zel.context.plantValues.plantFrequency, " ");
+  EXPECT_STREQ(zel.context.basis.newCurrencySymbol, "");
+  EXPECT_EQ(zel.context.factors.plantCurrencyLeveler, 1.0);
 }
 
 TEST(WireSizeUnitsTest, GaugeLocations) {
@@ -346,9 +321,9 @@ TEST_F(PlantValuesTest, WireSizeUnitsFromTheSpecialUnitsItem) {
     SCOPED_TRACE(c.plant);
     Build();
     QUANDEX request = Request(c.plant, nullptr);
-    TestZelObject zel(*project_, &request);
-    EXPECT_STREQ(zel.szWireSizeUnitsInput, c.units);
-    EXPECT_EQ(zel.nUnitWireSize, c.convert);
+    Relocation zel(*project_, &request);
+    EXPECT_STREQ(zel.wireSize.units, c.units);
+    EXPECT_EQ(zel.wireSize.convert, c.convert);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "relocation_fixture.h"
+#include "support/relocation_fixture.h"
 
 namespace zel_test {
 namespace {

@@ -17,14 +17,14 @@ class RuleSetTest : public DesignCardTest {
 TEST_F(RuleSetTest, AppliesEverySlotInStoreOrderAsTextAndReportsIt) {
   relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({
     "GpHighVoltage": "11\nkV", "GpMediumVoltage": "3.3", "GpNewField": "ABC"})");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
   CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
 
-  EXPECT_EQ(zel.Process_RelocSetToRules("TEST_", &card), 1);
+  EXPECT_EQ(ApplyRuleSet(zel.context, "TEST_", &card), 1);
 
-  EXPECT_EQ(zel.Report(), Row(" ST ", "GpHighVoltage", "old value", "11 kV") +
-                              Row(" ST ", "GpMediumVoltage", "4.16 KV", "3.3") +
-                              Row(" ST ", "GpNewField", " ", "ABC"));
+  EXPECT_EQ(Report(), Row(" ST ", "GpHighVoltage", "old value", "11 kV") +
+                          Row(" ST ", "GpMediumVoltage", "4.16 KV", "3.3") +
+                          Row(" ST ", "GpNewField", " ", "ABC"));
   EXPECT_EQ(*card.Find("GpHighVoltage"), zu::Value::Text("11 kV"));
   EXPECT_EQ(*card.Find("GpMediumVoltage"), zu::Value::Text("3.3"));
   EXPECT_EQ(*card.Find("GpNewField"), zu::Value::Text("ABC"));
@@ -36,19 +36,19 @@ TEST_F(RuleSetTest, OldValueBeginningWithALineFeedIsMissing) {
   project_["records"]["2216"]["GpControlVoltage"] = "\n120";
   relocdb_["objects"]["###___RelocSet_TEST_ToRules"] =
       json::parse(R"({"GpControlVoltage": "0.23"})");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
   CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
-  EXPECT_EQ(zel.Process_RelocSetToRules("TEST_", &card), 1);
-  EXPECT_EQ(zel.Report(), Row(" ST ", "GpControlVoltage", " ", "0.23"));
+  EXPECT_EQ(ApplyRuleSet(zel.context, "TEST_", &card), 1);
+  EXPECT_EQ(Report(), Row(" ST ", "GpControlVoltage", " ", "0.23"));
 }
 
 TEST_F(RuleSetTest, MissingRuleSetIsSilentAndLeavesTheTarget) {
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
   CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
 
-  EXPECT_EQ(zel.Process_RelocSetToRules("NO_SUCH_", &card), 0);
+  EXPECT_EQ(ApplyRuleSet(zel.context, "NO_SUCH_", &card), 0);
 
-  EXPECT_EQ(zel.Report(), "");
+  EXPECT_EQ(Report(), "");
   EXPECT_TRUE(host_.Messages().empty());
   EXPECT_EQ(*card.Find("GpHighVoltage"), zu::Value::Text("old\nvalue"));
   EXPECT_EQ(card.fields().size(), 2u);
@@ -56,11 +56,11 @@ TEST_F(RuleSetTest, MissingRuleSetIsSilentAndLeavesTheTarget) {
 
 TEST_F(RuleSetTest, EmptyRuleSetExistsAndWritesNoRows) {
   relocdb_["objects"]["###___RelocSet_EMPTY_ToRules"] = json::object();
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
   CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
 
-  EXPECT_EQ(zel.Process_RelocSetToRules("EMPTY_", &card), 1);
-  EXPECT_EQ(zel.Report(), "");
+  EXPECT_EQ(ApplyRuleSet(zel.context, "EMPTY_", &card), 1);
+  EXPECT_EQ(Report(), "");
   EXPECT_EQ(card.fields().size(), 2u);
 }
 
@@ -68,12 +68,12 @@ TEST_F(RuleSetTest, LongNamesAndValuesAreCutInTheRowButStoredWhole) {
   const std::string longName(45, 'N');
   const std::string longValue(30, 'v');
   relocdb_["objects"]["###___RelocSet_LONG_ToRules"] = json{{longName, longValue}};
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
   CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
 
-  EXPECT_EQ(zel.Process_RelocSetToRules("LONG_", &card), 1);
-  EXPECT_EQ(zel.Report(), "\n ST |" + std::string(40, 'N') + " | " + std::string(21, ' ') + " | " +
-                              std::string(21, 'v'));
+  EXPECT_EQ(ApplyRuleSet(zel.context, "LONG_", &card), 1);
+  EXPECT_EQ(Report(), "\n ST |" + std::string(40, 'N') + " | " + std::string(21, ' ') + " | " +
+                          std::string(21, 'v'));
   EXPECT_EQ(*card.Find(longName.c_str()), zu::Value::Text(longValue));
 }
 
@@ -81,19 +81,19 @@ TEST_F(RuleSetTest, LongNamesAndValuesAreCutInTheRowButStoredWhole) {
 // the next relocation reads the database anew.
 TEST_F(RuleSetTest, EveryRecordOfARunGetsTheRulesAndTheNextRunReadsThemAnew) {
   relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({"GpHighVoltage": "11"})");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
   CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
   CzuProjectConfig other(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
-  EXPECT_EQ(zel.Process_RelocSetToRules("TEST_", &card), 1);
-  EXPECT_EQ(zel.Process_RelocSetToRules("TEST_", &other), 1);
-  EXPECT_EQ(zel.Report(), Row(" ST ", "GpHighVoltage", "old value", "11") +
-                              Row(" ST ", "GpHighVoltage", "old value", "11"));
+  EXPECT_EQ(ApplyRuleSet(zel.context, "TEST_", &card), 1);
+  EXPECT_EQ(ApplyRuleSet(zel.context, "TEST_", &other), 1);
+  EXPECT_EQ(Report(), Row(" ST ", "GpHighVoltage", "old value", "11") +
+                          Row(" ST ", "GpHighVoltage", "old value", "11"));
   EXPECT_EQ(*other.Find("GpHighVoltage"), zu::Value::Text("11"));
 
   relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({"GpHighVoltage": "22"})");
-  TestZelObject& next = Relocate("GERMANY");
+  Relocation& next = Relocate("GERMANY");
   CzuProjectConfig again(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
-  EXPECT_EQ(next.Process_RelocSetToRules("TEST_", &again), 1);
+  EXPECT_EQ(ApplyRuleSet(next.context, "TEST_", &again), 1);
   EXPECT_EQ(*again.Find("GpHighVoltage"), zu::Value::Text("22"));
 }
 

@@ -6,15 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "relocation_fixture.h"
+#include "cards/card_relocators.h"
+#include "support/relocation_fixture.h"
 
 namespace zel_test {
 namespace {
-
-struct TestZelObject : CZelObject {
-  using CZelObject::CZelObject;
-  using CZelObject::Process_TCardInfo;
-};
 
 // A text value row: tag, field name left in 40 columns, values right in 21.
 std::string Row(const std::string& tag, const std::string& name, const std::string& before,
@@ -36,9 +32,9 @@ class TCardTest : public RelocationFixture {
     QUANDEX request = Request(plant, engr);
     std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "%s",
                   projectCountrySymbol);
-    TestZelObject zel(*project_, &request);
+    Relocation zel(*project_, &request);
     host_.Clear();
-    return zel.Process_TCardInfo();
+    return RelocateTCard(zel.context);
   }
 };
 

@@ -9,16 +9,16 @@ const std::string kM1Heading = "\n\n--------M1 Card information--------" + kColu
 class UnitsCardTest : public DesignCardTest {};
 
 TEST_F(UnitsCardTest, GaugeUnitsBecomeMetricAtAMetricPlant) {
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_M1CardInfo(), 1);
+  EXPECT_EQ(RelocateM1Card(zel.context, zel.wireSize), 1);
 
-  EXPECT_EQ(zel.Report(), kM1Heading + Row("    ", "UmWireSizeInputUnits", "A", "M") +
-                              Row("    ", "UmDriverPowerInputUnits", "HP", "KW"));
+  EXPECT_EQ(Report(), kM1Heading + Row("    ", "UmWireSizeInputUnits", "A", "M") +
+                          Row("    ", "UmDriverPowerInputUnits", "HP", "KW"));
   EXPECT_EQ(EntryField(2233, "Special Units", "UmWireSizeInputUnits"), zu::Value::Text("M"));
   EXPECT_EQ(EntryField(2233, "Special Units", "UmDriverPowerInputUnits"), zu::Value::Text("KW"));
-  EXPECT_STREQ(zel.szWireSizeUnitsInput, "M");
-  EXPECT_EQ(zel.Get_UNIT_WIRE_SIZE(), 1);
+  EXPECT_STREQ(zel.wireSize.units, "M");
+  EXPECT_EQ(zel.wireSize.convert, 1);
 }
 
 TEST_F(UnitsCardTest, WireSizeRuleByPresentUnitsCountryBaseAndGaugeSet) {
@@ -57,13 +57,13 @@ TEST_F(UnitsCardTest, WireSizeRuleByPresentUnitsCountryBaseAndGaugeSet) {
     } else {
       fields.erase("UmWireSizeInputUnits");
     }
-    TestZelObject& zel = Relocate("GERMANY");
-    CopyText(zel.szCountryBase, c.countryBase);
-    CopyText(zel.szPlantLocSymbol, c.plantCode);
+    Relocation& zel = Relocate("GERMANY");
+    zel.context.basis.countryBase = c.countryBase;
+    zel.context.plant.symbol = c.plantCode;
 
-    EXPECT_EQ(zel.Process_M1CardInfo(), 1);
-    EXPECT_STREQ(zel.szWireSizeUnitsInput, c.units);
-    EXPECT_EQ(zel.nUnitWireSize, c.convert);
+    EXPECT_EQ(RelocateM1Card(zel.context, zel.wireSize), 1);
+    EXPECT_STREQ(zel.wireSize.units, c.units);
+    EXPECT_EQ(zel.wireSize.convert, c.convert);
     EXPECT_EQ(EntryField(2233, "Special Units", "UmWireSizeInputUnits"), zu::Value::Text(c.units));
   }
 }
@@ -75,45 +75,46 @@ TEST_F(UnitsCardTest, DriverPowerUnitsFollowThePlantFrequency) {
   } cases[] = {{"60", "HP"}, {"50", "KW"}, {" ", " "}, {"", " "}, {"25", " "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frequency);
-    TestZelObject& zel = Relocate("GERMANY");
-    CopyText(zel.szFreqPL, c.frequency);
-    EXPECT_EQ(zel.Process_M1CardInfo(), 1);
+    Relocation& zel = Relocate("GERMANY");
+    zel.context.plantValues.plantFrequency = c.frequency;
+    EXPECT_EQ(RelocateM1Card(zel.context, zel.wireSize), 1);
     EXPECT_EQ(EntryField(2233, "Special Units", "UmDriverPowerInputUnits"),
               zu::Value::Text(c.units));
-    EXPECT_NE(zel.Report().find(Row("    ", "UmDriverPowerInputUnits", "HP", c.units)),
+    EXPECT_NE(Report().find(Row("    ", "UmDriverPowerInputUnits", "HP", c.units)),
               std::string::npos);
   }
 }
 
 TEST_F(UnitsCardTest, DriverPowerUnitsBeginningWithALineFeedAreNone) {
   project_["itemsets"]["2233"][0]["fields"]["UmDriverPowerInputUnits"] = "\nHP";
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_M1CardInfo(), 1);
+  EXPECT_EQ(RelocateM1Card(zel.context, zel.wireSize), 1);
 
-  EXPECT_EQ(zel.Report(), kM1Heading + Row("    ", "UmWireSizeInputUnits", "A", "M") +
-                              Row("    ", "UmDriverPowerInputUnits", "", "KW"));
+  EXPECT_EQ(Report(), kM1Heading + Row("    ", "UmWireSizeInputUnits", "A", "M") +
+                          Row("    ", "UmDriverPowerInputUnits", "", "KW"));
 }
 
 TEST_F(UnitsCardTest, MissingSpecialUnitsItemIsCreatedWithTheNewUnits) {
   project_["itemsets"].erase("2233");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_M1CardInfo(), 1);
+  EXPECT_EQ(RelocateM1Card(zel.context, zel.wireSize), 1);
 
   // No units yet, a US base and a metric plant: metric, sizes to convert.
-  EXPECT_EQ(zel.Report(), kM1Heading + Row("    ", "UmWireSizeInputUnits", "", "M") +
-                              Row("    ", "UmDriverPowerInputUnits", "", "KW"));
+  EXPECT_EQ(Report(), kM1Heading + Row("    ", "UmWireSizeInputUnits", "", "M") +
+                          Row("    ", "UmDriverPowerInputUnits", "", "KW"));
   EXPECT_EQ(EntryField(2233, "Special Units", "UmWireSizeInputUnits"), zu::Value::Text("M"));
-  EXPECT_EQ(zel.nUnitWireSize, 1);
+  EXPECT_EQ(zel.wireSize.convert, 1);
 }
 
 TEST_F(UnitsCardTest, StoreThatCannotBeOpenedWritesHeadingsOnly) {
-  TestZelObject& zel = Relocate("GERMANY");
-  CopyText(zel.szSTDPath, (tmp_ / "nowhere/STD").c_str());
+  Relocation& zel = Relocate("GERMANY");
+  const std::string nowhere = tmp_ / "nowhere/STD";
+  zel.context.stdPath = nowhere.c_str();
 
-  EXPECT_EQ(zel.Process_M1CardInfo(), 0);
-  EXPECT_EQ(zel.Report(), kM1Heading);
+  EXPECT_EQ(RelocateM1Card(zel.context, zel.wireSize), 0);
+  EXPECT_EQ(Report(), kM1Heading);
   EXPECT_EQ(EntryField(2233, "Special Units", "UmWireSizeInputUnits"), zu::Value::Text("A"));
 }
 
@@ -128,12 +129,12 @@ class EquipmentCardTest : public DesignCardTest {
 
 TEST_F(EquipmentCardTest, DesignCodeAndLiftingOptionOfThePlantGoToCardAndStandardBasis) {
   project_["records"]["2210"]["GpVesselDesignCode"] = "CODE\nUS";
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GEQUIPCardInfo(), 1);
+  EXPECT_EQ(RelocateGequipCard(zel.context), 1);
 
   // No card heading of its own; both rows carry " 42 ".
-  EXPECT_EQ(zel.Report(),
+  EXPECT_EQ(Report(),
             kColumnHeadings + Row(" 42 ", "GpVesselDesignCode", "CODE US", "CODE-DE") +
                 Row(" 42 ", "GpHeavyEquipmentLiftingOption", "GIN POLE", "CRAWLER CRANE"));
   EXPECT_EQ(RecordField(2210, "GpVesselDesignCode"), zu::Value::Text("CODE-DE"));
@@ -145,9 +146,9 @@ TEST_F(EquipmentCardTest, MissingOrBlankPlantValueIsOneBlank) {
   json& germany = relocdb_["objects"]["$$$___Country Data - 36"];
   germany.erase("GEQUIPCard_GpHeavyEquipmentLiftingOption");
   germany["GEQUIPCard_GpVesselDesignCode"] = "   ";
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GEQUIPCardInfo(), 1);
+  EXPECT_EQ(RelocateGequipCard(zel.context), 1);
 
   EXPECT_EQ(RecordField(2210, "GpVesselDesignCode"), zu::Value::Text(" "));
   EXPECT_EQ(RecordField(2210, "GpHeavyEquipmentLiftingOption"), zu::Value::Text(" "));
@@ -157,12 +158,12 @@ TEST_F(EquipmentCardTest, MissingOrBlankPlantValueIsOneBlank) {
 // Guards against writing the design code into whichever project the host has
 // made current instead of the project being relocated.
 TEST_F(EquipmentCardTest, DesignCodeGoesToTheRelocatedProjectNotTheCurrentOne) {
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
   auto other = zu::ImportProject(tmp_ / "other", BaseProject().dump(), "other.json");
   ASSERT_TRUE(other.ok) << other.error;
   ASSERT_TRUE(zu::SetCurrentProject(tmp_ / "other"));
 
-  EXPECT_EQ(zel.Process_GEQUIPCardInfo(), 1);
+  EXPECT_EQ(RelocateGequipCard(zel.context), 1);
 
   EXPECT_EQ(StandardBasisDesignCode(StdPath()), zu::Value::Text("CODE-DE"));
   EXPECT_EQ(StandardBasisDesignCode(tmp_ / "other/STD"), zu::Value::Text("CODE-US"));
@@ -170,10 +171,10 @@ TEST_F(EquipmentCardTest, DesignCodeGoesToTheRelocatedProjectNotTheCurrentOne) {
 
 TEST_F(EquipmentCardTest, MissingCardWritesHeadingsOnly) {
   project_["records"].erase("2210");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_GEQUIPCardInfo(), 0);
-  EXPECT_EQ(zel.Report(), kColumnHeadings);
+  EXPECT_EQ(RelocateGequipCard(zel.context), 0);
+  EXPECT_EQ(Report(), kColumnHeadings);
   EXPECT_FALSE(RecordExists(2210));
   EXPECT_EQ(StandardBasisDesignCode(StdPath()), zu::Value::Text("CODE-US"));
 }

@@ -29,10 +29,10 @@ TEST(W1Card, PlantNotRelocatedWritesNothing) {
   box.ItemSet(kW2) =
       json::parse(R"([{ "name": "Item 1", "fields": { "CwWorkforceNumber": "2" } }])");
   const json crafts = box.project["itemsets"]["2309"];
-  TestZelObject& zel = box.Relocate(nullptr, "UNITED KINGDOM");
-  EXPECT_EQ(zel.Process_W1CardInfo(), 1);
-  EXPECT_EQ(zel.Process_W3CardInfo(), 1);
-  EXPECT_EQ(zel.Process_W2CardInfo(), 1);
+  Relocation& zel = box.Relocate(nullptr, "UNITED KINGDOM");
+  EXPECT_EQ(RelocateW1Card(zel.context), 1);
+  EXPECT_EQ(RelocateW3Card(zel.context), 1);
+  EXPECT_EQ(RelocateW2Card(zel.context), 1);
   EXPECT_EQ(box.Report(), "");
   EXPECT_EQ(box.ExportedItemSet(kW1), kThreeWorkforces);
   EXPECT_EQ(box.ExportedItemSet(kW2), crafts);
@@ -53,9 +53,9 @@ TEST(W1Card, ThreeWorkforcesBecomeWorkforceOneOfThePlantLocation) {
   data["W1Card_CwForemanWagePercentCraftRate"] = "110";
   data["W1Card_CwHelperWageRate"] = 25;
   box.relocdb["objects"]["###___RelocSet_W1Card_ToRules"] = {{"CwShiftPattern", "DAY"}};
-  TestZelObject& zel = box.Relocate();
-  ASSERT_DOUBLE_EQ(zel.dW1productivity_PL_wrtoCB, 95);
-  EXPECT_EQ(zel.Process_W1CardInfo(), 1);
+  Relocation& zel = box.Relocate();
+  ASSERT_DOUBLE_EQ(zel.context.factors.plantProductivity, 95);
+  EXPECT_EQ(RelocateW1Card(zel.context), 1);
 
   EXPECT_EQ(box.ExportedItemSet(kW1), json::parse(R"([
     { "name": "Item 1", "fields": {
@@ -109,7 +109,7 @@ TEST(W1Card, ShiftsAndIndirectsFromThePlantTexts) {
     json& data = box.CountryData(kPlantCode);
     if (c.shifts) data["W1Card_CwNumberShifts"] = *c.shifts;
     if (c.indirects) data["WCard(Indirects)"] = *c.indirects;
-    EXPECT_EQ(box.Relocate().Process_W1CardInfo(), 1);
+    EXPECT_EQ(RelocateW1Card(box.Relocate().context), 1);
     const json fields = EntryFields(box.ExportedItemSet(kW1), "Item 1");
     EXPECT_EQ(fields["CwNumberShifts"], c.stored_shifts);
     EXPECT_EQ(fields["CwIndirects"], c.stored_indirects);
@@ -122,7 +122,7 @@ TEST(W1Card, ShiftsAndIndirectsFromThePlantTexts) {
 TEST(W1Card, LineFeedsInPlantTextsBecomeBlanks) {
   Sandbox box;
   box.CountryData(kPlantCode)["W1Card_CwStandardWorkWeek"] = "40\nHOURS";
-  EXPECT_EQ(box.Relocate().Process_W1CardInfo(), 1);
+  EXPECT_EQ(RelocateW1Card(box.Relocate().context), 1);
   EXPECT_EQ(EntryFields(box.ExportedItemSet(kW1), "Item 1")["CwStandardWorkWeek"], "40 HOURS");
   EXPECT_NE(box.Report().find("\n 34 |CwStandardWorkWeek                       |                   "
                               "    |              40 HOURS"),
@@ -131,9 +131,9 @@ TEST(W1Card, LineFeedsInPlantTextsBecomeBlanks) {
 
 TEST(W1Card, NoProductivityFieldWithoutAPlantProductivity) {
   Sandbox box;
-  TestZelObject& zel = box.Relocate();
-  zel.dW1productivity_PL_wrtoCB = 0;
-  EXPECT_EQ(zel.Process_W1CardInfo(), 1);
+  Relocation& zel = box.Relocate();
+  zel.context.factors.plantProductivity = 0;
+  EXPECT_EQ(RelocateW1Card(zel.context), 1);
   const json fields = EntryFields(box.ExportedItemSet(kW1), "Item 1");
   ASSERT_TRUE(fields.is_object());
   EXPECT_FALSE(fields.contains("CwProductivityPercentAllCrafts"));
@@ -148,7 +148,7 @@ TEST(W3Card, PointsEveryCraftEntryAtWorkforceOne) {
     { "name": "Item 1", "fields": { "CwWorkforceNumber": "2", "CwCraftCode": "10" } },
     { "name": "Item 2", "fields": { "CwCraftCode": "20" } }
   ])");
-  EXPECT_EQ(box.Relocate().Process_W3CardInfo(), 1);
+  EXPECT_EQ(RelocateW3Card(box.Relocate().context), 1);
   EXPECT_EQ(box.ExportedItemSet(kW2), json::parse(R"([
     { "name": "Item 1", "fields": { "CwWorkforceNumber": "1", "CwCraftCode": "10" } },
     { "name": "Item 2", "fields": { "CwCraftCode": "20", "CwWorkforceNumber": "1" } }
@@ -160,7 +160,7 @@ TEST(W3Card, PointsEveryCraftEntryAtWorkforceOne) {
 
 TEST(W3Card, NoCraftCardWritesNothing) {
   Sandbox box;
-  EXPECT_EQ(box.Relocate().Process_W3CardInfo(), 1);
+  EXPECT_EQ(RelocateW3Card(box.Relocate().context), 1);
   EXPECT_EQ(box.Report(), "");
   EXPECT_TRUE(box.ExportedItemSet(kW2).is_null());
 }
@@ -175,7 +175,7 @@ TEST(W2Card, RebuildsTheCraftsOfThePlantLocation) {
   data["CurrencyLeveler_US"] = 2.0;
   data["W2Card_CwCraftCode"] = {"10", "20", " ", "30"};
   data["W2Card_CwCraftWageRate"] = {"30", "6", "7", "8"};
-  EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
+  EXPECT_EQ(RelocateW2Card(box.Relocate().context), 1);
   EXPECT_EQ(
       box.ExportedItemSet(kW2),
       json::array(
@@ -203,7 +203,7 @@ TEST(W2Card, CraftsWithoutRateAreSkippedAndNamesHaveNoGaps) {
   json& data = box.CountryData(kPlantCode);
   data["W2Card_CwCraftCode"] = {"10", "20"};
   data["W2Card_CwCraftWageRate"] = {" ", "6"};
-  EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
+  EXPECT_EQ(RelocateW2Card(box.Relocate().context), 1);
   EXPECT_EQ(
       box.ExportedItemSet(kW2),
       json::array(
@@ -229,7 +229,7 @@ TEST(W2Card, Craft59IsDroppedForUKAndEUBases) {
     json& data = box.CountryData(kPlantCode);
     data["W2Card_CwCraftCode"] = {"10", "59", "20"};
     data["W2Card_CwCraftWageRate"] = {"1", "2", "3"};
-    EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
+    EXPECT_EQ(RelocateW2Card(box.Relocate().context), 1);
     const json set = box.ExportedItemSet(kW2);
     std::vector<std::string> codes;
     for (const json& entry : set)
@@ -246,7 +246,7 @@ TEST(W2Card, FiftyCraftsAtMost) {
   json& data = box.CountryData(kPlantCode);
   data["W2Card_CwCraftCode"] = NumberedList(51, "C");
   data["W2Card_CwCraftWageRate"] = NumberedList(51);
-  EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 1);
+  EXPECT_EQ(RelocateW2Card(box.Relocate().context), 1);
   const json set = box.ExportedItemSet(kW2);
   ASSERT_EQ(set.size(), 50u);
   EXPECT_EQ(EntryFields(set, "Item 50")["CwCraftCode"], "C50");
@@ -256,7 +256,7 @@ TEST(W2Card, FiftyCraftsAtMost) {
 TEST(W2Card, NoCraftListsGiveAnEmptyCard) {
   Sandbox box;
   box.ItemSet(kW2) = json::parse(R"([{ "name": "Item 1", "fields": { "CwCraftCode": "99" } }])");
-  EXPECT_EQ(box.Relocate().Process_W2CardInfo(), 0);
+  EXPECT_EQ(RelocateW2Card(box.Relocate().context), 0);
   EXPECT_EQ(box.ExportedItemSet(kW2), json::array());
   EXPECT_EQ(box.Messages(),
             (std::vector<std::string>{"Unable to determine CwCraftCode values from reloc DB",

@@ -39,11 +39,11 @@ TEST_F(EscalationCardTest, RetainChoicesPickTheRuleSetsConstructionFirst) {
     SCOPED_TRACE(std::to_string(c.retainConstr) + std::to_string(c.retainEngr));
     retain_constr_ = c.retainConstr;
     retain_engr_ = c.retainEngr;
-    TestZelObject& zel = Relocate("GERMANY", "GERMANY");
+    Relocation& zel = Relocate("GERMANY", "GERMANY");
 
-    EXPECT_EQ(zel.Process_X1ESCNCardInfo(), 1);
+    EXPECT_EQ(RelocateX1escnCard(zel.context), 1);
 
-    EXPECT_EQ(zel.Report(), kEscnHeading + c.rows);
+    EXPECT_EQ(Report(), kEscnHeading + c.rows);
     EXPECT_EQ(RecordField(2278, "GpConstructionEscalationIndex"), zu::Value::Text(c.constrIndex));
     EXPECT_EQ(RecordField(2278, "GpEngineeringEscalationIndex"), zu::Value::Text(c.engrIndex));
     EXPECT_EQ(RecordField(2278, "GpEscalationBaseYear"), zu::Value::Text(c.baseYear));
@@ -51,10 +51,10 @@ TEST_F(EscalationCardTest, RetainChoicesPickTheRuleSetsConstructionFirst) {
 }
 
 TEST_F(EscalationCardTest, EngineeringOnlyRelocationStillAppliesConstructionIndices) {
-  TestZelObject& zel = Relocate(kRetainSentinel, "GERMANY");
-  ASSERT_EQ(zel.bPlantLocRelocated, 0);
+  Relocation& zel = Relocate(kRetainSentinel, "GERMANY");
+  ASSERT_EQ(zel.context.plant.relocated, 0);
 
-  EXPECT_EQ(zel.Process_X1ESCNCardInfo(), 1);
+  EXPECT_EQ(RelocateX1escnCard(zel.context), 1);
 
   EXPECT_EQ(RecordField(2278, "GpConstructionEscalationIndex"), zu::Value::Text("3.5"));
   EXPECT_EQ(RecordField(2278, "GpEngineeringEscalationIndex"), zu::Value::Text("4.0"));
@@ -63,20 +63,20 @@ TEST_F(EscalationCardTest, EngineeringOnlyRelocationStillAppliesConstructionIndi
 TEST_F(EscalationCardTest, MissingRuleSetsLeaveTheCardAsItWas) {
   relocdb_["objects"].erase("###___RelocSet_X1ESCNCard_Constr_ToRules");
   relocdb_["objects"].erase("###___RelocSet_X1ESCNCard_Engr_ToRules");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_X1ESCNCardInfo(), 1);
+  EXPECT_EQ(RelocateX1escnCard(zel.context), 1);
 
-  EXPECT_EQ(zel.Report(), kEscnHeading);
+  EXPECT_EQ(Report(), kEscnHeading);
   EXPECT_EQ(RecordField(2278, "GpEscalationBaseYear"), zu::Value::Text("2015"));
 }
 
 TEST_F(EscalationCardTest, MissingCardWritesHeadingsOnly) {
   project_["records"].erase("2278");
-  TestZelObject& zel = Relocate("GERMANY");
+  Relocation& zel = Relocate("GERMANY");
 
-  EXPECT_EQ(zel.Process_X1ESCNCardInfo(), 0);
-  EXPECT_EQ(zel.Report(), kEscnHeading);
+  EXPECT_EQ(RelocateX1escnCard(zel.context), 0);
+  EXPECT_EQ(Report(), kEscnHeading);
   EXPECT_FALSE(RecordExists(2278));
 }
 

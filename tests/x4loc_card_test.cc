@@ -25,7 +25,7 @@ json ExportedIndexing(const Sandbox& box) {
 TEST(X4LOCCard, PlantNotRelocatedWritesNothing) {
   Sandbox box;
   box.project["indexing"] = kOldIndexing;
-  EXPECT_EQ(box.Relocate(nullptr, "UNITED KINGDOM").Process_X4LOCCardInfo(), 1);
+  EXPECT_EQ(RelocateX4locCard(box.Relocate(nullptr, "UNITED KINGDOM").context), 1);
   EXPECT_EQ(box.Report(), "");
   EXPECT_EQ(ExportedIndexing(box), kOldIndexing);
 }
@@ -41,7 +41,7 @@ TEST(X4LOCCard, RebuildsTheRangesForTheCountryBase) {
   data["X4 LOCCard_IxBaseLocationIndex"] = {"1.05", "1.10", "1.2"};
   data["X4 LOCCard_IxConstructionLocationIndex_US"] = {"9", "9", "9"};
   data["X4 LOCCard_IxConstructionLocationIndex_EU"] = {"1.12345678901234567890123", "1.2", "1.3"};
-  EXPECT_EQ(box.Relocate().Process_X4LOCCardInfo(), 1);
+  EXPECT_EQ(RelocateX4locCard(box.Relocate().context), 1);
 
   // The report cuts codes and indices; the fields keep the whole texts.
   EXPECT_EQ(ExportedIndexing(box), json::parse(R"([
@@ -70,7 +70,7 @@ TEST(X4LOCCard, FortyRangesAtMost) {
         "X4 LOCCard_IxConstructionLocationIndex_US"}) {
     data[slot] = NumberedList(41);
   }
-  EXPECT_EQ(box.Relocate().Process_X4LOCCardInfo(), 1);
+  EXPECT_EQ(RelocateX4locCard(box.Relocate().context), 1);
   const json indexing = ExportedIndexing(box);
   ASSERT_EQ(indexing.size(), 40u);
   EXPECT_EQ(EntryFields(indexing, "Item 40")["IxConstructionLocationIndex"], "40");
@@ -79,7 +79,7 @@ TEST(X4LOCCard, FortyRangesAtMost) {
 TEST(X4LOCCard, NoRangesLeavesTheProjectWithoutIndexEntries) {
   Sandbox box;
   box.project["indexing"] = kOldIndexing;
-  EXPECT_EQ(box.Relocate().Process_X4LOCCardInfo(), 1);
+  EXPECT_EQ(RelocateX4locCard(box.Relocate().context), 1);
   EXPECT_TRUE(ExportedIndexing(box).empty());
   EXPECT_EQ(
       box.Messages(),

@@ -8,31 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "relocation_fixture.h"
+#include "support/relocation_fixture.h"
 
 namespace zel_test {
 namespace {
-
-struct TestZelObject : CZelObject {
-  using CZelObject::bEngrLocRelocated;
-  using CZelObject::bPlantLocRelocated;
-  using CZelObject::bRetainConstrEscalation;
-  using CZelObject::bRetainEngrEscalation;
-  using CZelObject::bRetainSchedule;
-  using CZelObject::CZelObject;
-  using CZelObject::dContingencyPercent;
-  using CZelObject::IPCEX_wrtoCB;
-  using CZelObject::nUserInstance;
-  using CZelObject::szCountryBase;
-  using CZelObject::szCurrencyDescription;
-  using CZelObject::szCurrencySymbol;
-  using CZelObject::szEngrLocSymbol;
-  using CZelObject::szPlantLocSymbol;
-  using CZelObject::szProjectName;
-  using CZelObject::szScenarioName;
-  using CZelObject::szSTDPath;
-  using CZelObject::szUnitsOfMeasure;
-};
 
 using ZelObjectTest = RelocationFixture;
 
@@ -42,23 +21,23 @@ TEST_F(ZelObjectTest, TakesRequestChoicesPathsAndStandardBasis) {
   request.bRetainSchedule = 1;
   request.bRetainEngrEscalation = 7;
   {
-    TestZelObject zel(*project_, &request);
-    EXPECT_EQ(zel.bPlantLocRelocated, 1);
-    EXPECT_EQ(zel.bEngrLocRelocated, 0);
-    EXPECT_STREQ(zel.szPlantLocSymbol, "36");
-    EXPECT_EQ(zel.bRetainSchedule, 1);
-    EXPECT_EQ(zel.bRetainConstrEscalation, 0);
-    EXPECT_EQ(zel.bRetainEngrEscalation, 7);
-    EXPECT_EQ(zel.nUserInstance, project_->UserInstance());
-    EXPECT_STREQ(zel.szProjectName, "Demo Plant");
-    EXPECT_STREQ(zel.szScenarioName, "Base");
-    EXPECT_EQ(std::string(zel.szSTDPath), ProjectDir() + "/STD");
-    EXPECT_STREQ(zel.szCountryBase, "US");
-    EXPECT_STREQ(zel.szUnitsOfMeasure, "IP");
-    EXPECT_STREQ(zel.szCurrencySymbol, "USD");
-    EXPECT_STREQ(zel.szCurrencyDescription, "US DOLLARS");
-    EXPECT_EQ(zel.IPCEX_wrtoCB, 1.0);
-    EXPECT_EQ(zel.dContingencyPercent, 15.0);
+    Relocation zel(*project_, &request);
+    EXPECT_EQ(zel.context.plant.relocated, 1);
+    EXPECT_EQ(zel.context.engr.relocated, 0);
+    EXPECT_STREQ(zel.context.plant.symbol, "36");
+    EXPECT_EQ(zel.context.retainSchedule, 1);
+    EXPECT_EQ(zel.context.retainConstrEscalation, 0);
+    EXPECT_EQ(zel.context.retainEngrEscalation, 7);
+    EXPECT_EQ(zel.context.userInstance, project_->UserInstance());
+    EXPECT_STREQ(zel.context.projectName, "Demo Plant");
+    EXPECT_STREQ(zel.context.scenarioName, "Base");
+    EXPECT_EQ(std::string(zel.context.stdPath), ProjectDir() + "/STD");
+    EXPECT_STREQ(zel.context.basis.countryBase, "US");
+    EXPECT_STREQ(zel.context.basis.unitsOfMeasure, "IP");
+    EXPECT_STREQ(zel.context.basis.currencySymbol, "USD");
+    EXPECT_STREQ(zel.context.basis.currencyDescription, "US DOLLARS");
+    EXPECT_EQ(zel.context.factors.IPCEX_wrtoCB, 1.0);
+    EXPECT_EQ(zel.context.basis.contingencyPercent, 15.0);
   }
   EXPECT_EQ(Report(), "");  // created, truncated, nothing written yet
 }
@@ -84,11 +63,11 @@ TEST_F(ZelObjectTest, RetainedPlantLocationTakesTheProjectsCode) {
     QUANDEX request = Request("_ORIGINAL_  retain unrelocated", "germany");
     std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "%s",
                   c.countrySymbol);
-    TestZelObject zel(*project_, &request);
-    EXPECT_EQ(zel.bPlantLocRelocated, 0);
-    EXPECT_EQ(zel.bEngrLocRelocated, 1);
-    EXPECT_STREQ(zel.szPlantLocSymbol, c.plantCode);
-    EXPECT_STREQ(zel.szEngrLocSymbol, "36");
+    Relocation zel(*project_, &request);
+    EXPECT_EQ(zel.context.plant.relocated, 0);
+    EXPECT_EQ(zel.context.engr.relocated, 1);
+    EXPECT_STREQ(zel.context.plant.symbol, c.plantCode);
+    EXPECT_STREQ(zel.context.engr.symbol, "36");
   }
 }
 
@@ -97,18 +76,18 @@ TEST_F(ZelObjectTest, RetainedEngineeringLocationKeepsTheListedCode) {
   db["objects"]["###___Location Symbols"]["_ORIGINAL_  RETAIN UNRELOCATED"] = 66;
   Build(BaseProject(), db);
   QUANDEX request = Request("GERMANY", nullptr);
-  TestZelObject listed(*project_, &request);
-  EXPECT_EQ(listed.bEngrLocRelocated, 0);
-  EXPECT_STREQ(listed.szEngrLocSymbol, "66");
+  Relocation listed(*project_, &request);
+  EXPECT_EQ(listed.context.engr.relocated, 0);
+  EXPECT_STREQ(listed.context.engr.symbol, "66");
 
   Build();
-  TestZelObject unlisted(*project_, &request);
-  EXPECT_EQ(unlisted.bEngrLocRelocated, 0);
-  EXPECT_STREQ(unlisted.szEngrLocSymbol, "");
+  Relocation unlisted(*project_, &request);
+  EXPECT_EQ(unlisted.context.engr.relocated, 0);
+  EXPECT_STREQ(unlisted.context.engr.symbol, "");
   // A sentinel with one blank is an ordinary location name.
   QUANDEX oneBlank = Request("GERMANY", "_Original_ Retain Unrelocated");
-  TestZelObject ordinary(*project_, &oneBlank);
-  EXPECT_EQ(ordinary.bEngrLocRelocated, 1);
+  Relocation ordinary(*project_, &oneBlank);
+  EXPECT_EQ(ordinary.context.engr.relocated, 1);
 }
 
 TEST_F(ZelObjectTest, StandardBasisRateAndContingencyFallBack) {
@@ -131,9 +110,9 @@ TEST_F(ZelObjectTest, StandardBasisRateAndContingencyFallBack) {
     if (!c.contingency.is_null()) basis["Contingencies - %"] = c.contingency;
     Build(project, BaseRelocDB());
     QUANDEX request = Request("GERMANY", nullptr);
-    TestZelObject zel(*project_, &request);
-    EXPECT_EQ(zel.IPCEX_wrtoCB, c.ipcex);
-    EXPECT_EQ(zel.dContingencyPercent, c.contingencyPercent);
+    Relocation zel(*project_, &request);
+    EXPECT_EQ(zel.context.factors.IPCEX_wrtoCB, c.ipcex);
+    EXPECT_EQ(zel.context.basis.contingencyPercent, c.contingencyPercent);
   }
 }
 
@@ -148,11 +127,11 @@ TEST_F(ZelObjectTest, StandardBasisTextsMissingOrCut) {
   basis["Country Base"] = "USA-EXTENDED-BASE";
   Build(project, BaseRelocDB());
   QUANDEX request = Request("GERMANY", nullptr);
-  TestZelObject zel(*project_, &request);
-  EXPECT_STREQ(zel.szUnitsOfMeasure, "");
-  EXPECT_STREQ(zel.szCurrencySymbol, "USD\n");
-  EXPECT_STREQ(zel.szCurrencyDescription, "UNITED STATES DOLLARS, 2");
-  EXPECT_STREQ(zel.szCountryBase, "USA-EXTEN");
+  Relocation zel(*project_, &request);
+  EXPECT_STREQ(zel.context.basis.unitsOfMeasure, "");
+  EXPECT_STREQ(zel.context.basis.currencySymbol, "USD\n");
+  EXPECT_STREQ(zel.context.basis.currencyDescription, "UNITED STATES DOLLARS, 2");
+  EXPECT_STREQ(zel.context.basis.countryBase, "USA-EXTEN");
 }
 
 TEST_F(ZelObjectTest, StandardBasisRecordMissing) {
@@ -160,10 +139,10 @@ TEST_F(ZelObjectTest, StandardBasisRecordMissing) {
   project["records"].erase("2326");
   Build(project, BaseRelocDB());
   QUANDEX request = Request("GERMANY", "GERMANY");
-  TestZelObject zel(*project_, &request);
-  EXPECT_STREQ(zel.szCountryBase, "");
-  EXPECT_EQ(zel.IPCEX_wrtoCB, 1.0);
-  EXPECT_EQ(zel.dContingencyPercent, 10.0);
+  Relocation zel(*project_, &request);
+  EXPECT_STREQ(zel.context.basis.countryBase, "");
+  EXPECT_EQ(zel.context.factors.IPCEX_wrtoCB, 1.0);
+  EXPECT_EQ(zel.context.basis.contingencyPercent, 10.0);
   EXPECT_EQ(host_.Messages(),
             (std::vector<std::string>{
                 "FATAL ERROR: Tcards Validity failed in DetermineZelValues_fromSTD: Please report "
@@ -174,14 +153,14 @@ TEST_F(ZelObjectTest, StandardBasisRecordMissing) {
 TEST_F(ZelObjectTest, RelocationDatabaseMissingSkipsInitialisation) {
   Build(BaseProject(), nullptr);
   QUANDEX request = Request("GERMANY", "GERMANY");
-  TestZelObject zel(*project_, &request);
+  Relocation zel(*project_, &request);
   EXPECT_EQ(host_.Messages(),
             std::vector<std::string>{"ERROR - Could not instantiate pZELDB_Obj\n"});
-  EXPECT_EQ(zel.bPlantLocRelocated, 0);
-  EXPECT_EQ(zel.bEngrLocRelocated, 0);
-  EXPECT_STREQ(zel.szSTDPath, "");
+  EXPECT_EQ(zel.context.plant.relocated, 0);
+  EXPECT_EQ(zel.context.engr.relocated, 0);
+  EXPECT_STREQ(zel.context.stdPath, "");
   host_.Clear();
-  EXPECT_EQ(zel.Process(), 1);
+  EXPECT_EQ(zel.object->Process(), 1);
   EXPECT_EQ(Calls("MessageBoxA").size(), 1u);
   EXPECT_TRUE(StatusLines().empty());
 }
@@ -190,13 +169,13 @@ TEST_F(ZelObjectTest, UnknownProjectIsReportedAndCardsFindNothing) {
   Build();
   CzuProject unknown(1, "No Such Project", "");
   QUANDEX request = Request("GERMANY", "GERMANY");
-  TestZelObject zel(unknown, &request);
+  Relocation zel(unknown, &request);
   EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Invalid Project:  Unable to relocate"});
-  EXPECT_EQ(zel.bPlantLocRelocated, 1);
-  EXPECT_STREQ(zel.szPlantLocSymbol, "36");
-  EXPECT_STREQ(zel.szSTDPath, "");
-  EXPECT_STREQ(zel.szCountryBase, "");
-  EXPECT_EQ(zel.IPCEX_wrtoCB, 1.0);
+  EXPECT_EQ(zel.context.plant.relocated, 1);
+  EXPECT_STREQ(zel.context.plant.symbol, "36");
+  EXPECT_STREQ(zel.context.stdPath, "");
+  EXPECT_STREQ(zel.context.basis.countryBase, "");
+  EXPECT_EQ(zel.context.factors.IPCEX_wrtoCB, 1.0);
 }
 
 TEST_F(ZelObjectTest, GettersReturnTheFactorsInTheirOrder) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -15,7 +16,9 @@
 
 #include "host/czu_project.h"
 #include "host/interchange.h"
+#include "host/quandex.h"
 #include "host/services.h"
+#include "relocation/relocation_context.h"
 #include "relocation/zel_object.h"
 #include "support/test_support.h"
 
@@ -23,59 +26,44 @@ namespace zel_test {
 
 using ordered_json = nlohmann::ordered_json;
 
-// A US project (country base US, symbol US) with every card that the
-// relocation object itself reads.
-inline ordered_json BaseProject() {
-  return ordered_json::parse(R"({
-    "project": "Demo Plant",
-    "scenario": "Base",
-    "records": {
-      "2326": {"Country Base": "US", "Country Symbol": "US", "Units of Measure": "IP",
-               "Currency Symbol": "USD", "Currency Description": "US DOLLARS",
-               "Currency Conversion Rate": 1.0, "Contingencies - %": 15.0},
-      "2230": {"Currency Description": "US DOLLARS", "Currency Conversion Rate": 1.0,
-               "Currency Name": "US Dollar", "Currency Symbol": "USD", "Country Symbol": "US",
-               "Country Base": "US", "Project Location": "HOUSTON", "Prepared by": "J. Doe",
-               "Job Number": "7", "Units of Measure": "IP", "Contract Option": 0.0,
-               "Contingencies - %": "15\n"},
-      "2216": {"GpPowerSupplyFrequency": "60", "GpTransmissionVoltage": "138",
-               "GpHighVoltage": "13.8", "GpMediumVoltage": "4.16", "GpPrimaryLowVoltage": "0.48",
-               "GpControlVoltage": "0.12", "GpLightingVoltage": "0.277"}
-    },
-    "itemsets": {
-      "2307": [{"name": "Item 1", "fields": {"CwWorkforceNumber": "1",
-                                             "CwProductivityPercentAllCrafts": 100.0}}],
-      "2233": [{"name": "Special Units", "fields": {"UmWireSizeInputUnits": " "}}]
-    }
-  })");
+// A relocation object built through its public constructor, the context its
+// card relocators read and the wire-size decision the units card passes on to
+// the electrical card. Tests call the card relocators on context, changing
+// single fields of it first where a case needs a value the database rarely
+// gives.
+struct Relocation {
+  Relocation(CzuProject& project, QUANDEX* request)
+      : object(std::make_unique<CZelObject>(project, request)),
+        context(MakeRelocationContext(*object)),
+        wireSize(CurrentWireSizeUnits(*object)) {}
+
+  // Everything written to the report so far reaches the file.
+  void FlushReport() const {
+    if (context.report) std::fflush(context.report);
+  }
+
+  std::unique_ptr<CZelObject> object;
+  RelocationContext context;
+  WireSizeUnits wireSize;
+};
+
+// The relocation tests' data, tests/data/relocation/<name>: interchange
+// documents that the fixtures import.
+inline ordered_json RelocationTestData(const std::string& name) {
+  return ordered_json::parse(ReadFile(std::string(ZEL_RELOCATION_TEST_DATA_DIR) + "/" + name));
 }
 
-// Locations: UNITED STATES 66 (base), GERMANY 36 (rate 2, leveler 2,
-// productivity 80), FRANCE 37 (rate 0.5), BRAZIL 24 (a gauge location).
-inline ordered_json BaseRelocDB() {
-  return ordered_json::parse(R"({
-    "objects": {
-      "###___Location Symbols": {"UNITED STATES": 66, "GERMANY": 36, "FRANCE": 37, "BRAZIL": 24},
-      "$$$___Country Data - 66": {
-        "TCard_Currency Symbol_US": "USD", "TCard_Currency Name_US": "US Dollar",
-        "TCard_Currency Description_US": "US DOLLARS", "TCard_GpCurrencyConversionRate_US": 1.0,
-        "CurrencyLeveler_US": 1.0, "WCard(Productivity)_US": 100.0,
-        "GELECCard_GpPowerSupplyFrequency": "60"},
-      "$$$___Country Data - 36": {
-        "TCard_Currency Symbol_US": "EUR", "TCard_Currency Name_US": "Euro",
-        "TCard_Currency Description_US": "EURO", "TCard_Project Location": "FRANKFURT",
-        "TCard_Prepared by": "ZEL", "TCard_Job Number-Version": 12.7,
-        "TCard_GpCurrencyConversionRate_US": 2.0, "CurrencyLeveler_US": 2.0,
-        "WCard(Productivity)_US": 80.0, "GELECCard_GpPowerSupplyFrequency": "50 Hz",
-        "GCIVILCard_GpSoilType": "soft clay", "GCIVILCard_GpPileType": "None",
-        "GCIVILCard_GpFootingDepth_IP": {"value": 4.5, "units": "FT"}},
-      "$$$___Country Data - 37": {
-        "TCard_GpCurrencyConversionRate_US": 0.5, "CurrencyLeveler_US": 1.0},
-      "$$$___Country Data - 24": {
-        "TCard_GpCurrencyConversionRate_US": 5.0, "WCard(Productivity)_US": 50.0}
-    }
-  })");
-}
+// A US project (country base US, symbol US, gauge units) with every card that
+// the relocation object itself reads.
+inline ordered_json BaseProject() { return RelocationTestData("project.json"); }
+
+// The one relocation database of the relocation tests. Locations: UNITED
+// STATES 66 (base), GERMANY 36 (EUR, rate 2, leveler 2, productivity 80, a 50 Hz
+// metric location with civil, steel, equipment and instrument data), FRANCE 37
+// (rate 0.5), BRAZIL 24 (a gauge location), JAPAN 11 (60 Hz), UNITED KINGDOM 41
+// (GBP, rate 0.5) and PORTUGAL 40 (listed without country data), with the
+// design cards' rule sets.
+inline ordered_json BaseRelocDB() { return RelocationTestData("relocdb.json"); }
 
 // Everything a relocation test needs: the folder, the recording host, the
 // imported stores and the project opened as the host's current project.
