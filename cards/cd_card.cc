@@ -10,12 +10,12 @@
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/missing_value.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
 namespace {
 
-constexpr int kCDTypeCode = 2302;
 // Country data slots (percent) of the confidence-level contingencies.
 constexpr const char* kEngrConfLevelSlot = "CDCard_ENGR_CONTBASEDONCONFLEVEL";
 constexpr const char* kMtrlConstrConfLevelSlot = "CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL";
@@ -64,7 +64,7 @@ int RelocateCdCard(const RelocationContext& context) {
 
   StartCardSection(report, "CD");
 
-  std::unique_ptr<CzuProjectConfigItemSet> contractors = OpenItemSet(context, kCDTypeCode, nullptr);
+  std::unique_ptr<CzuProjectConfigItemSet> contractors = OpenItemSet(context, kCdCardType, nullptr);
   if (!contractors) return 0;
 
   // The outcome of the last engineering or construction contingency read.

@@ -6,12 +6,11 @@
 #include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
-namespace {
-constexpr int kDrwgCountTypeCode = 2324;
-}  // namespace
+namespace {}  // namespace
 
 int RelocateDrwgCountCard(const RelocationContext& context) {
   if (!context.engr.relocated) return 1;
@@ -23,7 +22,7 @@ int RelocateDrwgCountCard(const RelocationContext& context) {
   // accepts for this card and does not use.
   void* project_path = const_cast<char*>(context.project->Path());
   std::unique_ptr<CzuProjectConfigItemSet> drawings =
-      OpenItemSet(context, kDrwgCountTypeCode, context.scenarioName, project_path);
+      OpenItemSet(context, kDrwgCountCardType, context.scenarioName, project_path);
   if (!drawings) return 0;
 
   ForEachValidEntry(*drawings, [&](const std::string& name, CzuProjectConfigItem& entry) {

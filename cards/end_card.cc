@@ -7,6 +7,7 @@
 
 #include "cards/card_relocators.h"
 #include "cards/engineering_card.h"
+#include "host/system_constants.h"
 #include "relocdb/value_transfer.h"
 
 namespace {
@@ -21,7 +22,7 @@ enum DisciplineListIndex { kPhase, kDiscipline, kWageRate, kDisciplineListCount 
 static_assert(std::size(kDisciplineLists) == kDisciplineListCount);
 
 constexpr EngineeringCard kENDCard = {
-    2311, "EN D", "END", 77, kDisciplineLists, kWageRate,
+    kEndCardType, "EN D", "END", 77, kDisciplineLists, kWageRate,
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "cards/card_relocators.h"
 #include "cards/engineering_card.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/value_transfer.h"
 
@@ -22,7 +23,7 @@ enum PhaseListIndex { kPhase, kExpenses, kPayrollBurden, kIndirects, kPhaseListC
 static_assert(std::size(kPhaseLists) == kPhaseListCount);
 
 constexpr EngineeringCard kENPCard = {
-    2312, "EN P", "ENP", 10, kPhaseLists, -1,
+    kEnpCardType, "EN P", "ENP", 10, kPhaseLists, -1,
 };
 
 // Report number of the phase in row: "*" 0, "B" 1, "D" 2, "F" 3; any other

@@ -9,13 +9,13 @@
 #include "host/czu_config.h"
 #include "host/lookups.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
 namespace {
 
-constexpr int kERTypeCode = 2315;
 constexpr int kMaxRentalItems = 100;
 // Relocation-database object holding, per level, the rental items.
 constexpr const char* kLevelObjectName = "###___ERCard_ConstructionTechnologyLevel";
@@ -32,7 +32,7 @@ int RelocateErCard(const RelocationContext& context) {
 
   // The old card goes first, before the new location's items are known: a
   // level without items leaves the project without an ER card.
-  DeleteExistingItemSet(context, kERTypeCode, nullptr,
+  DeleteExistingItemSet(context, kErCardType, nullptr,
                         "\nDeleted any previously existing ER card information.\n");
 
   int position = 0;
@@ -58,7 +58,7 @@ int RelocateErCard(const RelocationContext& context) {
   level_object.GetValue((CzuString("ERCard_ErRentalItemDescription_") + level).Text(), slot);
   const int result = descriptions.Read(slot);
 
-  std::unique_ptr<CzuProjectConfigItemSet> new_set = OpenEmptiedItemSet(context, kERTypeCode);
+  std::unique_ptr<CzuProjectConfigItemSet> new_set = OpenEmptiedItemSet(context, kErCardType);
   if (!new_set) return 0;
   ReportEntryColumnHeading(report);
   ReportText(report,

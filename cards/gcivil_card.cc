@@ -11,6 +11,7 @@
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/missing_value.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/country_data_values.h"
 #include "report/report.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kGcivilTypeCode = 2214;
 // The civil card takes its own rule set, "###___RelocSet_GCIVILCard_ToRules".
 // The area rule set holds area fields and is applied to the areas themselves.
 constexpr const char* kCivilRuleSetPrefix = "GCIVILCard_";
@@ -69,7 +69,7 @@ int RelocateGcivilCard(const RelocationContext& context) {
   const CzuGenericObject* plantData = context.plant.countryData;
   const char* unitsOfMeasure = context.basis.unitsOfMeasure;
 
-  std::unique_ptr<CzuProjectConfig> record = OpenCardRecord(context, "GCIVIL", kGcivilTypeCode);
+  std::unique_ptr<CzuProjectConfig> record = OpenCardRecord(context, "GCIVIL", kGcivilCardType);
   if (!record) return 0;
   CzuProjectConfig& card = *record;
 

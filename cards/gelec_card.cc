@@ -8,6 +8,7 @@
 #include "host/czu_config.h"
 #include "host/missing_value.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "host/units.h"
 #include "relocdb/value_transfer.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kGelecTypeCode = 2216;
 constexpr const char* kRowTag = " 47 ";
 
 // Stored fields.
@@ -76,7 +76,7 @@ int RelocateGelecCard(const RelocationContext& context, const WireSizeUnits& wir
   const char* unitsOfMeasure = context.basis.unitsOfMeasure;
   const double convRatePLCUperILCU = context.factors.ConvRatePLCUperILCU;
 
-  std::unique_ptr<CzuProjectConfig> record = OpenCardRecord(context, "GELEC", kGelecTypeCode);
+  std::unique_ptr<CzuProjectConfig> record = OpenCardRecord(context, "GELEC", kGelecCardType);
   if (!record) return 0;
   CzuProjectConfig& card = *record;
 

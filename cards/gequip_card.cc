@@ -8,12 +8,12 @@
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/czu_odb.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
 namespace {
 
-constexpr int kGequipTypeCode = 2210;
 constexpr const char* kCountryDataPrefix = "GEQUIPCard_";
 constexpr const char* kRowTag = " 42 ";
 
@@ -43,7 +43,7 @@ int RelocateGequipCard(const RelocationContext& context) {
   if (!context.plant.relocated) return 1;
 
   // The section has no card heading of its own, only the column heading.
-  std::unique_ptr<CzuProjectConfig> card = OpenCardRecord(context, nullptr, kGequipTypeCode);
+  std::unique_ptr<CzuProjectConfig> card = OpenCardRecord(context, nullptr, kGequipCardType);
   if (!card) return 0;
 
   for (const char* field : kFields) {

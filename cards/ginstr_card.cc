@@ -4,19 +4,19 @@
 #include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
 namespace {
 
-constexpr int kGinstrTypeCode = 2215;
 constexpr const char* kDesignLevelField = "GpPipingInstrumentDesignLevel";  // stored field
 constexpr const char* kDesignLevelSlot = "GINSTRCard_GpPipingInstrumentDesignLevel";
 
 }  // namespace
 
 int RelocateGinstrCard(const RelocationContext& context) {
-  std::unique_ptr<CzuProjectConfig> card = OpenCardRecord(context, "GINSTR", kGinstrTypeCode);
+  std::unique_ptr<CzuProjectConfig> card = OpenCardRecord(context, "GINSTR", kGinstrCardType);
   if (!card) return 0;
 
   char newValue[kTextSize];

@@ -5,12 +5,12 @@
 #include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
 namespace {
 
-constexpr int kGsteelTypeCode = 2254;
 constexpr const char* kCountryDataPrefix = "GSTEELCard_";
 constexpr const char* kRuleSetPrefix = "GSTEELCard_";
 
@@ -29,7 +29,7 @@ constexpr SteelField kFields[] = {
 int RelocateGsteelCard(const RelocationContext& context) {
   if (!context.plant.relocated) return 1;
 
-  std::unique_ptr<CzuProjectConfig> card = OpenCardRecord(context, "GSTEEL", kGsteelTypeCode);
+  std::unique_ptr<CzuProjectConfig> card = OpenCardRecord(context, "GSTEEL", kGsteelCardType);
   if (!card) return 0;
 
   for (const SteelField& field : kFields) {

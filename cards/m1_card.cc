@@ -7,6 +7,7 @@
 #include "host/czu_config.h"
 #include "host/missing_value.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/wire_size_units.h"
 #include "report/report.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kSpecialUnitsTypeCode = 2233;
 constexpr const char* kSpecialUnitsItem = "Special Units";
 constexpr const char* kWireSizeUnitsField = "UmWireSizeInputUnits";        // stored field
 constexpr const char* kDriverPowerUnitsField = "UmDriverPowerInputUnits";  // stored field
@@ -42,7 +42,7 @@ int RelocateM1Card(const RelocationContext& context, WireSizeUnits& decided) {
 
   StartCardSection(report, "M1");
 
-  CzuProjectConfigItem item(context.userInstance, kSpecialUnitsTypeCode, context.stdPath, nullptr,
+  CzuProjectConfigItem item(context.userInstance, kM1CardType, context.stdPath, nullptr,
                             kSpecialUnitsItem, context.projectName, context.scenarioName, 1,
                             nullptr);
   if (!item.IsValid()) return 0;

@@ -11,6 +11,7 @@
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/missing_value.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "host/units.h"
 #include "relocdb/relocdb.h"
@@ -35,12 +36,12 @@ struct PdSection {
   bool deleteZeroVoltage;
 };
 constexpr PdSection kSections[] = {
-    {2317, "\n\n----------PD LINE information----------", "\n\n ******* For PD LINE: %s *******",
-     "PdTransmissionPrimaryVoltage", false},
-    {2318, "\n\n----------PD MAIN information----------", "\n\n ******* For PD MAIN : %s *******",
-     "PdMainSubstationPrimaryVoltage", true},
-    {2319, "\n\n----------PD UNIT information----------", "\n\n ******* For PD UNIT: %s *******",
-     "PdUnitSubstationPrimaryVoltage", true},
+    {kPdLineSetType, "\n\n----------PD LINE information----------",
+     "\n\n ******* For PD LINE: %s *******", "PdTransmissionPrimaryVoltage", false},
+    {kPdMainSetType, "\n\n----------PD MAIN information----------",
+     "\n\n ******* For PD MAIN : %s *******", "PdMainSubstationPrimaryVoltage", true},
+    {kPdUnitSetType, "\n\n----------PD UNIT information----------",
+     "\n\n ******* For PD UNIT: %s *******", "PdUnitSubstationPrimaryVoltage", true},
 };
 
 // Standard voltages are known only for these two supply systems.

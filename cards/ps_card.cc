@@ -3,12 +3,12 @@
 #include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
 namespace {
 
-constexpr int kPsTypeCode = 2265;
 // Stored fields, cleared in this order.
 constexpr const char* kScheduleFields[] = {"PsConstructionStartDay", "PsConstructionStartMonth",
                                            "PsConstructionStartYear", "PsTotalConstructionWeeks"};
@@ -25,7 +25,7 @@ int RelocatePsCard(const RelocationContext& context) {
     return 1;
   }
 
-  std::unique_ptr<CzuProjectConfig> card = OpenProjectRecord(context, kPsTypeCode);
+  std::unique_ptr<CzuProjectConfig> card = OpenProjectRecord(context, kPsCardType);
   if (!card) return 0;
 
   for (const char* field : kScheduleFields) {

@@ -10,14 +10,13 @@
 #include "host/czu_config.h"
 #include "host/lookups.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/value_transfer.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
 namespace {
-
-constexpr int kW1TypeCode = 2307;
 
 // How a plant-data text becomes the field's new value.
 enum class W1Value {
@@ -85,10 +84,10 @@ int RelocateW1Card(const RelocationContext& context) {
   FILE* report = context.report;
 
   StartCardSection(report, "W1");
-  DeleteExistingItemSet(context, kW1TypeCode, context.scenarioName,
+  DeleteExistingItemSet(context, kW1CardType, context.scenarioName,
                         "\nDeleted any previously existing W1 card information.\n");
 
-  std::unique_ptr<CzuProjectConfigItemSet> workforces = OpenEmptiedItemSet(context, kW1TypeCode);
+  std::unique_ptr<CzuProjectConfigItemSet> workforces = OpenEmptiedItemSet(context, kW1CardType);
   if (!workforces) return 0;
 
   const ItemName name(1);

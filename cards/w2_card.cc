@@ -9,6 +9,7 @@
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/country_data_values.h"
 #include "relocdb/value_transfer.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kW2TypeCode = 2309;
 constexpr int kMaxCrafts = 50;
 
 // Craft 59 has no counterpart under the UK and EU country bases.
@@ -46,10 +46,10 @@ int RelocateW2Card(const RelocationContext& context) {
   const int result = rates.Read(slot);
   if (!result) m_printf("Unable to determine %s values from reloc DB", "CwCraftWageRate");
 
-  DeleteExistingItemSet(context, kW2TypeCode, context.scenarioName,
+  DeleteExistingItemSet(context, kW2CardType, context.scenarioName,
                         "\nDeleted any previously existing W2 card information.\n");
 
-  std::unique_ptr<CzuProjectConfigItemSet> crafts = OpenEmptiedItemSet(context, kW2TypeCode);
+  std::unique_ptr<CzuProjectConfigItemSet> crafts = OpenEmptiedItemSet(context, kW2CardType);
   if (!crafts) return 0;
   ReportEntryColumnHeading(report);
   ReportFormat(report, "\n\n ******* For Workforce # %s *******", "1");

@@ -7,16 +7,15 @@
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 
-namespace {
-constexpr int kW3TypeCode = 2309;
-}  // namespace
+namespace {}  // namespace
 
 int RelocateW3Card(const RelocationContext& context) {
   if (!context.plant.relocated) return 1;
 
-  CzuProjectConfigItemSet crafts(context.userInstance, kW3TypeCode, context.stdPath, nullptr,
+  CzuProjectConfigItemSet crafts(context.userInstance, kW2CardType, context.stdPath, nullptr,
                                  nullptr, context.projectName, nullptr, 0, nullptr);
   if (!crafts.Exists() || !crafts.IsValid()) return 1;
 

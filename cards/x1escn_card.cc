@@ -4,14 +4,11 @@
 #include "cards/card_relocators.h"
 #include "cards/card_rows.h"
 #include "host/czu_config.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
-namespace {
-
-constexpr int kX1escnTypeCode = 2278;
-
-}  // namespace
+namespace {}  // namespace
 
 int RelocateX1escnCard(const RelocationContext& context) {
   StartCardSection(context.report, "ESCN");
@@ -22,7 +19,7 @@ int RelocateX1escnCard(const RelocationContext& context) {
     return 1;
   }
 
-  std::unique_ptr<CzuProjectConfig> card = OpenProjectRecord(context, kX1escnTypeCode);
+  std::unique_ptr<CzuProjectConfig> card = OpenProjectRecord(context, kX1escnCardType);
   if (!card) return 0;
 
   // Construction first: a field both rule sets set ends with the engineering value.

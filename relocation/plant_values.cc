@@ -20,9 +20,6 @@
 namespace {
 
 // Project card type codes read here.
-constexpr int kGeneralWageRateItemSet = 2307;
-constexpr int kElectricalCard = 2216;
-constexpr int kSpecialUnitsItemSet = 2233;
 
 constexpr double kDefaultProductivityPercent = 100;
 
@@ -161,8 +158,8 @@ int CZelObject::Init_ManhourMultiplier() {
   // The project's productivity is that of its workforce 1: the first entry
   // numbered "1", or the first entry that carries no workforce number.
   double projectProductivity = kDefaultProductivityPercent;
-  CzuProjectConfigItemSet wageRates(nUserInstance, kGeneralWageRateItemSet, szSTDPath, nullptr,
-                                    nullptr, szProjectName, nullptr, 0, nullptr);
+  CzuProjectConfigItemSet wageRates(nUserInstance, kW1CardType, szSTDPath, nullptr, nullptr,
+                                    szProjectName, nullptr, 0, nullptr);
   if (wageRates.IsValid()) {
     CStrList entries;
     wageRates.GetEntries(entries);
@@ -187,7 +184,7 @@ int CZelObject::Init_ManhourMultiplier() {
 }
 
 int CZelObject::Init_OtherGlobals_GELEC() {
-  CzuProjectConfig card(nUserInstance, kElectricalCard, szSTDPath, nullptr, szProjectName, nullptr,
+  CzuProjectConfig card(nUserInstance, kGelecCardType, szSTDPath, nullptr, szProjectName, nullptr,
                         0, nullptr);
   if (!card.IsValid()) {
     m_printf("Invalid GELEC");
@@ -220,8 +217,8 @@ int CZelObject::Init_OtherGlobals_GELEC() {
 }
 
 int CZelObject::Init_OtherGlobals_WIRESIZE() {
-  CzuProjectConfigItem specialUnits(nUserInstance, kSpecialUnitsItemSet, szSTDPath, nullptr,
-                                    "Special Units", szProjectName, szScenarioName, 1, nullptr);
+  CzuProjectConfigItem specialUnits(nUserInstance, kM1CardType, szSTDPath, nullptr, "Special Units",
+                                    szProjectName, szScenarioName, 1, nullptr);
   if (!specialUnits.IsValid()) {
     m_printf("Invalid M1Card");
     return 0;

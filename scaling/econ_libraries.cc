@@ -6,6 +6,7 @@
 #include "host/czu_config.h"
 #include "host/missing_value.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 
@@ -54,7 +55,7 @@ constexpr const char* kOperatingCostFields[] = {
 // Field names of the investment-analysis record 2405.
 constexpr const char* kInvestmentFields[] = {"Laboratory Charges", "Operating Supplies", nullptr};
 
-constexpr RecordSection kOperatingCosts = {2305, "Operating Cost Specification",
+constexpr RecordSection kOperatingCosts = {kOperatingCostRecordType, "Operating Cost Specification",
                                            ColumnHeading::kValue, "Before", kOperatingCostFields};
 // The column heading has no blank before its first bar, unlike the rows.
 constexpr RecordSection kInvestmentAnalysis = {2405, "Investment Analysis Specification",

@@ -135,50 +135,50 @@ constexpr auto kValid = EntryLine::kValidItemsOnly;
 // committed like every other card's.
 constexpr ScaledSet kTCard[] = {
     {"T", kStandardBasisRecord, "\n\n----------T Card information----------", kTCardFields}};
-constexpr ScaledSet kCivilCard[] = {{"CIVIL", 2214,
+constexpr ScaledSet kCivilCard[] = {{"CIVIL", kGcivilCardType,
                                      "\n\n----------CIVIL Card information----------", kCivilFields,
                                      2, ScaleOption::kCivil}};
 constexpr ScaledSet kSteelCard[] = {
-    {"STEEL", 2254, "\n\n----------STEEL Card information----------", {}}};
+    {"STEEL", kGsteelCardType, "\n\n----------STEEL Card information----------", {}}};
 constexpr ScaledSet kInstrCard[] = {
-    {"INSTR", 2215, "\n\n----------INSTR Card information----------", kInstrFields}};
-constexpr ScaledSet kCDCard[] = {{"CD", 2302, "\n\n----------CD Card information----------",
+    {"INSTR", kGinstrCardType, "\n\n----------INSTR Card information----------", kInstrFields}};
+constexpr ScaledSet kCDCard[] = {{"CD", kCdCardType, "\n\n----------CD Card information----------",
                                   kCDFields, 0, ScaleOption::kNone, 1, "Contractor", kValid,
                                   "pzuCDItem->IsValid() failed for %s"}};
-constexpr ScaledSet kW1Card[] = {{"W1", 2307, "\n\n----------W1 Card information----------",
+constexpr ScaledSet kW1Card[] = {{"W1", kW1CardType, "\n\n----------W1 Card information----------",
                                   kW1Fields, 0, ScaleOption::kNone, 1, "Workforce", kValid,
                                   "pzuW1Item->IsValid() failed for %s"}};
-constexpr ScaledSet kENPCard[] = {{"EN P", 2312, "\n\n----------EN P Card information---------- ",
-                                   kENPFields, 2, ScaleOption::kEngineering, 1,
-                                   "Engineering Workforce", kValid,
+constexpr ScaledSet kENPCard[] = {{"EN P", kEnpCardType,
+                                   "\n\n----------EN P Card information---------- ", kENPFields, 2,
+                                   ScaleOption::kEngineering, 1, "Engineering Workforce", kValid,
                                    "pzuENPItem->IsValid() failed for %s", "EnEngineeringPhase"}};
-constexpr ScaledSet kENDCard[] = {{"EN D", 2311, "\n\n----------EN D Card information---------- ",
-                                   kENDFields, 0, ScaleOption::kNone, kDisciplines,
-                                   "Engineering Workforce", kFirst,
-                                   "pzuENDItem->IsValid() failed for %s"}};
-constexpr ScaledSet kERCard[] = {{"ER", 2315, "\n\n----------ER Card information----------",
+constexpr ScaledSet kENDCard[] = {{"EN D", kEndCardType,
+                                   "\n\n----------EN D Card information---------- ", kENDFields, 0,
+                                   ScaleOption::kNone, kDisciplines, "Engineering Workforce",
+                                   kFirst, "pzuENDItem->IsValid() failed for %s"}};
+constexpr ScaledSet kERCard[] = {{"ER", kErCardType, "\n\n----------ER Card information----------",
                                   kERFields, 0, ScaleOption::kNone, 1, "ER", kFirst,
                                   "pzuERItem->IsValid() failed for %s"}};
 
 constexpr const char* kInvalidPCItem = "pzuPCItem->IsValid() failed for %s";
 constexpr ScaledSet kPCCards[] = {
-    {"PC CTRL", 2321, "\n\n----------PC CTRL Card information----------", kPCItemFields, 0,
-     ScaleOption::kNone, 1, "PC CTRL", kFirst, kInvalidPCItem},
-    {"PC PLC", 2322, "\n\n----------PC PLC Card information----------", kPCPlcFields, 0,
+    {"PC CTRL", kPcCtrlSetType, "\n\n----------PC CTRL Card information----------", kPCItemFields,
+     0, ScaleOption::kNone, 1, "PC CTRL", kFirst, kInvalidPCItem},
+    {"PC PLC", kPcPlcSetType, "\n\n----------PC PLC Card information----------", kPCPlcFields, 0,
      ScaleOption::kNone, 1, "PC PLC", kFirst, kInvalidPCItem},
-    {"PC SPECIAL", 2323, "\n\n----------PC SPECIAL Card information----------", kPCItemFields, 0,
-     ScaleOption::kNone, 1, "PC SPECIAL", kFirst, kInvalidPCItem},
-    {"PC OPS", 2320, "\n\n----------PC OPS Card information----------", kPCOpsFields, 0,
+    {"PC SPECIAL", kPcSpecialSetType, "\n\n----------PC SPECIAL Card information----------",
+     kPCItemFields, 0, ScaleOption::kNone, 1, "PC SPECIAL", kFirst, kInvalidPCItem},
+    {"PC OPS", kPcOpsSetType, "\n\n----------PC OPS Card information----------", kPCOpsFields, 0,
      ScaleOption::kNone, 1, "PC OPS", kFirst, kInvalidPCItem},
 };
 
 constexpr const char* kInvalidPDItem = "pzuPDItem->IsValid() failed for %s";
 constexpr ScaledSet kPDCards[] = {
-    {"PD LINE", 2317, "\n\n----------PD LINE information----------", kPDLineFields, 0,
+    {"PD LINE", kPdLineSetType, "\n\n----------PD LINE information----------", kPDLineFields, 0,
      ScaleOption::kNone, 1, "PD LINE", kFirst, kInvalidPDItem},
-    {"PD MAIN", 2318, "\n\n----------PD MAIN information----------", kPDMainFields, 0,
+    {"PD MAIN", kPdMainSetType, "\n\n----------PD MAIN information----------", kPDMainFields, 0,
      ScaleOption::kNone, 1, "PD MAIN", kFirst, kInvalidPDItem},
-    {"PD UNIT", 2319, "\n\n----------PD UNIT information----------", kPDUnitFields, 0,
+    {"PD UNIT", kPdUnitSetType, "\n\n----------PD UNIT information----------", kPDUnitFields, 0,
      ScaleOption::kNone, 1, "PD UNIT", kFirst, kInvalidPDItem},
 };
 
