@@ -156,8 +156,11 @@ int ValuesChanged(const RunRecord& record) {
 
 std::string RunSummaryTail(const RunRecord& record, bool dry_run, const std::string& changes_path,
                            const std::string& review_path) {
-  std::string text = Format("  values changed: %d, by report section:\n", ValuesChanged(record));
-  for (const SectionCount& section : CountReportSections(record.report_text)) {
+  const std::vector<SectionCount> sections = CountReportSections(record.report_text);
+  int changed = 0;
+  for (const SectionCount& section : sections) changed += section.changed;
+  std::string text = Format("  values changed: %d, by report section:\n", changed);
+  for (const SectionCount& section : sections) {
     text += Format("    %-40s %5d of %d\n", section.section.c_str(), section.changed, section.rows);
   }
   text += Format("  warnings: %zu%s\n", record.messages.size(),

@@ -19,6 +19,9 @@ std::string Trim(const std::string& text) {
 }
 
 bool IsHeading(const std::string& line, std::string& name) {
+  // Most lines are rows: only a line that starts and ends with a dash can be
+  // a heading.
+  if (line.size() < 4 || line.front() != '-' || line.back() != '-') return false;
   static const std::regex heading("^-+([^-].*[^-])-+$");
   std::smatch match;
   if (!std::regex_match(line, match, heading)) return false;
@@ -30,13 +33,12 @@ bool IsHeading(const std::string& line, std::string& name) {
   return true;
 }
 
-std::vector<std::string> Columns(const std::string& line) {
-  std::vector<std::string> columns;
-  std::stringstream stream(line);
-  std::string column;
-  while (std::getline(stream, column, '|')) columns.push_back(Trim(column));
-  if (!line.empty() && line.back() == '|') columns.push_back("");
-  return columns;
+// The last two columns of a row of at least three bars ("" after a closing bar).
+std::pair<std::string, std::string> LastTwoColumns(const std::string& line) {
+  const std::size_t last_bar = line.rfind('|');
+  const std::size_t bar_before = line.rfind('|', last_bar - 1);
+  return {Trim(line.substr(bar_before + 1, last_bar - bar_before - 1)),
+          Trim(line.substr(last_bar + 1))};
 }
 
 bool IsValueRow(const std::string& line) {
@@ -54,9 +56,13 @@ bool IsValueRow(const std::string& line) {
 std::vector<SectionCount> CountReportSections(const std::string& report) {
   std::vector<SectionCount> sections;
   SectionCount* current = nullptr;
-  std::stringstream stream(report);
   std::string line;
-  while (std::getline(stream, line)) {
+  // Line by line, as std::getline splits them, without a copy of the report.
+  for (std::size_t at = 0; at < report.size();) {
+    std::size_t end = report.find('\n', at);
+    if (end == std::string::npos) end = report.size();
+    line.assign(report, at, end - at);
+    at = end + 1;
     std::string name;
     if (IsHeading(line, name)) {
       current = nullptr;
@@ -67,9 +73,9 @@ std::vector<SectionCount> CountReportSections(const std::string& report) {
       continue;
     }
     if (!current || !IsValueRow(line)) continue;
-    const std::vector<std::string> columns = Columns(line);
+    const auto [before, after] = LastTwoColumns(line);
     ++current->rows;
-    if (columns[columns.size() - 1] != columns[columns.size() - 2]) ++current->changed;
+    if (before != after) ++current->changed;
   }
   return sections;
 }

@@ -117,9 +117,10 @@ int CzuProjectConfigItemSet::AddEntry(const char* name) {
 
 CzuProjectConfigItem* CzuProjectConfigItemSet::InstantiateEntry(const char* name) {
   if (!IsValid() || name == nullptr) return nullptr;
-  if (!store_->FindObject(zu::ObjectClass::kEntry, type_, name)) return nullptr;
+  const std::int64_t id = store_->FindObject(zu::ObjectClass::kEntry, type_, name);
+  if (id == 0) return nullptr;
   auto* item = new CzuProjectConfigItem();
-  item->Bind(store_, zu::ObjectClass::kEntry, type_, name, false);
+  item->BindFound(store_, zu::ObjectClass::kEntry, type_, name, id);
   return item;
 }
 
@@ -163,14 +164,15 @@ CzuProjectConfigItemSetInMemory* CzuFlatFile::GetIndexSetPtr(int typeCode, int f
 class CzuProjectStreamsConfig::StreamRecord : public CzuProjectConfig {
  public:
   StreamRecord(std::shared_ptr<zu::StoreFile> store, int type, const std::string& name,
-               std::weak_ptr<Pending> pending)
+               std::int64_t id, std::weak_ptr<Pending> pending)
       : pending_(std::move(pending)) {
-    Bind(std::move(store), zu::ObjectClass::kEntry, type, name, false);
+    BindFound(std::move(store), zu::ObjectClass::kEntry, type, name, id);
     loaded_ = fields_;
   }
   ~StreamRecord() override {
     if (fields_ == loaded_) return;
-    if (auto pending = pending_.lock()) pending->emplace_back(name_, fields_);
+    if (auto pending = pending_.lock())
+      pending->push_back({name_, id_, id_epoch_, std::move(fields_)});
   }
 
  private:
@@ -200,17 +202,21 @@ int CzuProjectStreamsConfig::GetEntries(CStrList& names, void* /*none1*/, void* 
 
 CzuProjectConfig* CzuProjectStreamsConfig::InstantiateEntry(const char* name) {
   if (!valid_ || name == nullptr) return nullptr;
-  if (!store_->FindObject(zu::ObjectClass::kEntry, type_, name)) return nullptr;
-  return new StreamRecord(store_, type_, name, pending_);
+  const std::int64_t id = store_->FindObject(zu::ObjectClass::kEntry, type_, name);
+  if (id == 0) return nullptr;
+  return new StreamRecord(store_, type_, name, id, pending_);
 }
 
 int CzuProjectStreamsConfig::Commit() {
   if (!valid_) return 0;
   auto& pending = *pending_;
   bool ok = true;
-  for (auto& [name, fields] : pending) {
-    const std::int64_t id = store_->EnsureObject(zu::ObjectClass::kEntry, type_, name);
-    ok = id != 0 && store_->SaveFields(id, fields) && ok;
+  for (PendingRecord& record : pending) {
+    const std::uint64_t epoch = store_->IdEpoch();
+    const std::int64_t id = record.id != 0 && epoch != 0 && record.id_epoch == epoch
+                                ? record.id
+                                : store_->EnsureObject(zu::ObjectClass::kEntry, type_, record.name);
+    ok = id != 0 && store_->SaveFields(id, record.fields) && ok;
   }
   pending.clear();
   return ok ? 1 : 0;

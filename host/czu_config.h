@@ -143,7 +143,14 @@ class CzuProjectStreamsConfig {
   std::shared_ptr<zu::StoreFile> store_;
   int type_ = 0;
   bool valid_ = false;
-  using Pending = std::vector<std::pair<std::string, std::vector<CzuGenericObject::Field>>>;
+  // A released record's values, with its id while the store's IdEpoch stays.
+  struct PendingRecord {
+    std::string name;
+    std::int64_t id = 0;
+    std::uint64_t id_epoch = 0;
+    std::vector<CzuGenericObject::Field> fields;
+  };
+  using Pending = std::vector<PendingRecord>;
   std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
 };
 
