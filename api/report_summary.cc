@@ -1,7 +1,6 @@
 #include "api/report_summary.h"
 
 #include <regex>
-#include <sstream>
 
 namespace zel_api {
 namespace {
@@ -51,18 +50,26 @@ bool IsValueRow(const std::string& line) {
   return true;
 }
 
+// Calls visit(line) for each line of text, split as std::getline splits
+// them, without copying the text, until visit returns false.
+template <typename Visit>
+void ForEachLine(const std::string& text, Visit visit) {
+  std::string line;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    line.assign(text, at, end - at);
+    at = end + 1;
+    if (!visit(line)) return;
+  }
+}
+
 }  // namespace
 
 std::vector<SectionCount> CountReportSections(const std::string& report) {
   std::vector<SectionCount> sections;
   SectionCount* current = nullptr;
-  std::string line;
-  // Line by line, as std::getline splits them, without a copy of the report.
-  for (std::size_t at = 0; at < report.size();) {
-    std::size_t end = report.find('\n', at);
-    if (end == std::string::npos) end = report.size();
-    line.assign(report, at, end - at);
-    at = end + 1;
+  ForEachLine(report, [&](const std::string& line) {
     std::string name;
     if (IsHeading(line, name)) {
       current = nullptr;
@@ -70,25 +77,27 @@ std::vector<SectionCount> CountReportSections(const std::string& report) {
         if (section.section == name) current = &section;
       }
       if (!current) current = &sections.emplace_back(SectionCount{name});
-      continue;
+      return true;
     }
-    if (!current || !IsValueRow(line)) continue;
+    if (!current || !IsValueRow(line)) return true;
     const auto [before, after] = LastTwoColumns(line);
     ++current->rows;
     if (before != after) ++current->changed;
-  }
+    return true;
+  });
   return sections;
 }
 
 std::vector<std::pair<std::string, std::string>> ReportFactors(const std::string& report) {
   static const std::regex factor(R"(^\s*([A-Za-z_]+)\s+=\s+(\S+)\s*$)");
   std::vector<std::pair<std::string, std::string>> factors;
-  std::stringstream stream(report);
-  std::string line, name;
-  while (std::getline(stream, line) && !IsHeading(line, name)) {
+  std::string name;
+  ForEachLine(report, [&](const std::string& line) {
+    if (IsHeading(line, name)) return false;
     std::smatch match;
     if (std::regex_match(line, match, factor)) factors.emplace_back(match[1], match[2]);
-  }
+    return true;
+  });
   return factors;
 }
 

@@ -248,7 +248,7 @@ bool WriteWorkList(const std::string& dir, const std::string& list_path, std::st
   // Opened as the store opens a project for a run: the flat file attached to
   // the connection of "STD", a rollback journal (SQLite's default, as the
   // store keeps), synchronous as SQLite's default, changed pages kept in
-  // memory until the commit.
+  // memory until the commit, the store's page cache (host/store_file.cc).
   sqlite3* handle = nullptr;
   const std::string std_path = dir + "/STD";
   if (sqlite3_open_v2(std_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -264,8 +264,9 @@ bool WriteWorkList(const std::string& dir, const std::string& list_path, std::st
     sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   };
-  if (sqlite3_exec(db.get(), "PRAGMA cache_spill = OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return fail("pragma");
+  for (const char* pragma : {"PRAGMA cache_spill = OFF", "PRAGMA cache_size = -16384"})
+    if (sqlite3_exec(db.get(), pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+      return fail("pragma");
   Statement attach = Prepare(db.get(), "ATTACH DATABASE ?1 AS attached");
   const std::string flat_path = dir + "/INDEXING.DAT";
   sqlite3_bind_text(attach.get(), 1, flat_path.c_str(), -1, SQLITE_TRANSIENT);

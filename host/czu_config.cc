@@ -34,6 +34,44 @@ std::shared_ptr<zu::StoreFile> ProjectStore(const CzuProject& project) {
 
 }  // namespace
 
+// ---- listed entries ----
+
+int zu::ListedEntries::List(StoreFile& store, int type, CStrList& names) {
+  entries_.clear();
+  next_ = 0;
+  epoch_ = store.IdEpoch();
+  int count = 0;
+  if (epoch_ == 0) {
+    for (std::string& name : store.ObjectNames(ObjectClass::kEntry, type)) {
+      names.Append(std::move(name));
+      ++count;
+    }
+    return count;
+  }
+  entries_ = store.ObjectNamesAndIds(ObjectClass::kEntry, type);
+  for (const auto& entry : entries_) {
+    names.Append(entry.first);
+    ++count;
+  }
+  return count;
+}
+
+std::int64_t zu::ListedEntries::Find(StoreFile& store, int type, const std::string& name) {
+  if (epoch_ != 0 && epoch_ == store.IdEpoch()) {
+    for (std::size_t at = next_; at < entries_.size() && at < next_ + 2; ++at) {
+      if (entries_[at].first == name) {
+        next_ = at + 1;
+        return entries_[at].second;
+      }
+    }
+  } else if (!entries_.empty()) {
+    entries_.clear();
+    entries_.shrink_to_fit();
+    epoch_ = 0;
+  }
+  return store.FindObject(ObjectClass::kEntry, type, name);
+}
+
 // ---- CzuProjectConfig ----
 
 CzuProjectConfig::CzuProjectConfig(unsigned /*userInstance*/, int typeCode, const char* storePath,
@@ -103,8 +141,7 @@ int CzuProjectConfigItemSet::IsValid() const {
 
 int CzuProjectConfigItemSet::GetEntries(CStrList& names) const {
   if (!IsValid()) return 0;
-  for (std::string& name : store_->ObjectNames(zu::ObjectClass::kEntry, type_))
-    names.Append(std::move(name));
+  listed_.List(*store_, type_, names);
   return 1;
 }
 
@@ -117,7 +154,7 @@ int CzuProjectConfigItemSet::AddEntry(const char* name) {
 
 CzuProjectConfigItem* CzuProjectConfigItemSet::InstantiateEntry(const char* name) {
   if (!IsValid() || name == nullptr) return nullptr;
-  const std::int64_t id = store_->FindObject(zu::ObjectClass::kEntry, type_, name);
+  const std::int64_t id = listed_.Find(*store_, type_, name);
   if (id == 0) return nullptr;
   auto* item = new CzuProjectConfigItem();
   item->BindFound(store_, zu::ObjectClass::kEntry, type_, name, id);
@@ -192,17 +229,12 @@ int CzuProjectStreamsConfig::IsValid() const { return valid_ ? 1 : 0; }
 
 int CzuProjectStreamsConfig::GetEntries(CStrList& names, void* /*none1*/, void* /*none2*/) const {
   if (!valid_) return 0;
-  int count = 0;
-  for (std::string& name : store_->ObjectNames(zu::ObjectClass::kEntry, type_)) {
-    names.Append(std::move(name));
-    ++count;
-  }
-  return count;
+  return listed_.List(*store_, type_, names);
 }
 
 CzuProjectConfig* CzuProjectStreamsConfig::InstantiateEntry(const char* name) {
   if (!valid_ || name == nullptr) return nullptr;
-  const std::int64_t id = store_->FindObject(zu::ObjectClass::kEntry, type_, name);
+  const std::int64_t id = listed_.Find(*store_, type_, name);
   if (id == 0) return nullptr;
   return new StreamRecord(store_, type_, name, id, pending_);
 }

@@ -1,5 +1,6 @@
 #include "host/store_file.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -88,6 +89,7 @@ enum StatementSlot {
   kInsertObject,
   kNextSeq,
   kObjectNames,
+  kObjectNamesAndIds,
   kObjectsOfClass,
   kLoadFields,
   kDeleteFields,
@@ -142,6 +144,11 @@ sqlite3* OpenDatabase(const std::string& path, int flags) {
   // a page spilled to the file before would take the file's exclusive lock and
   // lock every reader out for the rest of a long run.
   sqlite3_exec(db, "PRAGMA cache_spill = OFF", nullptr, nullptr, nullptr);
+  // Clean pages kept for reading again, up to this many KiB (SQLite's own
+  // default is 2000): a run looks up and reads every entry's object, index
+  // and field pages, and with the default most of those reads went back to
+  // the file.
+  sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -198,6 +205,14 @@ const SchemaRows& StoreCatalogue() {
     return made;
   }();
   return rows;
+}
+
+// After a batch has ended: the pages it kept in memory (every page it changed,
+// cache_spill being off) go back to the system, so that whatever the command
+// does next does not add its own memory on top of theirs.
+void ReleaseRunMemory(sqlite3* db) {
+  sqlite3_db_release_memory(db);
+  malloc_trim(0);
 }
 
 bool IsBusyCode(int rc) {
@@ -649,6 +664,21 @@ std::vector<std::string> StoreFile::ObjectNames(ObjectClass cls, int type) {
   return names;
 }
 
+std::vector<std::pair<std::string, std::int64_t>> StoreFile::ObjectNamesAndIds(ObjectClass cls,
+                                                                               int type) {
+  std::vector<std::pair<std::string, std::int64_t>> names;
+  sqlite3_stmt* s =
+      Prepare(kObjectNamesAndIds,
+              "SELECT name, id FROM {db}.objects WHERE class = ?1 AND type = ?2 ORDER BY seq");
+  if (s == nullptr) return names;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  while (sqlite3_step(s) == SQLITE_ROW)
+    names.emplace_back(ColumnText(s, 0), sqlite3_column_int64(s, 1));
+  sqlite3_reset(s);
+  return names;
+}
+
 std::vector<std::pair<int, std::string>> StoreFile::Objects(ObjectClass cls) {
   std::vector<std::pair<int, std::string>> objects;
   sqlite3_stmt* s =
@@ -730,8 +760,7 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
   // own. Inside one they need none: a failed write breaks the batch, which
   // then can only be rolled back as a whole.
   const bool own_savepoint = !connection_->batch;
-  if (own_savepoint && !Step(Prepare(kSavepoint, "SAVEPOINT save_fields")))
-    return EndWrite(false);
+  if (own_savepoint && !Step(Prepare(kSavepoint, "SAVEPOINT save_fields"))) return EndWrite(false);
   bool ok = true;
   sqlite3_stmt* clear = Prepare(kDeleteFields, "DELETE FROM {db}.fields WHERE object = ?1");
   if (clear) {
@@ -914,6 +943,7 @@ bool StoreFile::CommitBatch() {
   if (ok) {
     connection.batch = false;
     ++connection.epoch;
+    ReleaseRunMemory(db_);
     return true;
   }
   const std::string reason = last_error_;
@@ -962,6 +992,7 @@ void StoreFile::RollbackBatch() {
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   connection.batch = false;
   ++connection.epoch;
+  ReleaseRunMemory(db_);
   connection.broken = false;
   connection.broken_by_damage = false;
   connection.broken_reason.clear();

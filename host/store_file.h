@@ -128,6 +128,8 @@ class StoreFile {
   std::int64_t EnsureObject(ObjectClass cls, int type, const std::string& name);
   // Object names of a class and type, in order.
   std::vector<std::string> ObjectNames(ObjectClass cls, int type);
+  // The same names, each with its object id.
+  std::vector<std::pair<std::string, std::int64_t>> ObjectNamesAndIds(ObjectClass cls, int type);
   // (type, name) of every object of a class, in the order they were made.
   std::vector<std::pair<int, std::string>> Objects(ObjectClass cls);
 
