@@ -67,7 +67,10 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     succeeded = call();
     record.messages = capture.Take();
   }
-  record.report_text = report.Written() ? report.RunText() : "";
+  // The review page, written before the commit, shows the report's header; else
+  // the report is read once the run has ended, when the pages the run kept in
+  // memory are gone and a large report does not add its size to theirs.
+  if (review) record.report_text = report.Written() ? report.RunText() : "";
   const std::string left_alone = "the report " + report.path() + " was left as it was";
 
   if (ReportWritesFailed()) {
@@ -124,6 +127,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   } else {
     record.committed = true;
   }
+  if (!review) record.report_text = report.Written() ? report.RunText() : "";
   // A run that wrote no report (both locations kept) leaves the previous one.
   if (report.Written() && !report.Place()) {
     return Outcome::Fail(
