@@ -75,7 +75,10 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     succeeded = call();
     record.messages = capture.Take();
   }
-  record.report_text = report.Written() ? report.RunText() : "";
+  // The review page, written before the commit, shows the report's header; else
+  // the report is read once the run has ended, when the pages the run kept in
+  // memory are gone and a large report does not add its size to theirs.
+  if (review) record.report_text = report.Written() ? report.RunText() : "";
   const std::string left_alone = "the report " + report.path() + " was left as it was";
 
   if (ReportWritesFailed()) {
@@ -132,6 +135,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   } else {
     record.committed = true;
   }
+  if (!review) record.report_text = report.Written() ? report.RunText() : "";
   // A run that wrote no report (both locations kept) leaves the previous one.
   if (report.Written() && !report.Place()) {
     return Outcome::Fail(
@@ -164,8 +168,11 @@ int ValuesChanged(const RunRecord& record) {
 
 std::string RunSummaryTail(const RunRecord& record, bool dry_run, const std::string& changes_path,
                            const std::string& review_path) {
-  std::string text = Format("  values changed: %d, by report section:\n", ValuesChanged(record));
-  for (const SectionCount& section : CountReportSections(record.report_text)) {
+  const std::vector<SectionCount> sections = CountReportSections(record.report_text);
+  int changed = 0;
+  for (const SectionCount& section : sections) changed += section.changed;
+  std::string text = Format("  values changed: %d, by report section:\n", changed);
+  for (const SectionCount& section : sections) {
     text += Format("    %-40s %5d of %d\n", section.section.c_str(), section.changed, section.rows);
   }
   text += Format("  warnings: %zu%s\n", record.messages.size(),

@@ -1,7 +1,6 @@
 #include "api/report_summary.h"
 
 #include <regex>
-#include <sstream>
 
 namespace zel_api {
 namespace {
@@ -19,6 +18,9 @@ std::string Trim(const std::string& text) {
 }
 
 bool IsHeading(const std::string& line, std::string& name) {
+  // Most lines are rows: only a line that starts and ends with a dash can be
+  // a heading.
+  if (line.size() < 4 || line.front() != '-' || line.back() != '-') return false;
   static const std::regex heading("^-+([^-].*[^-])-+$");
   std::smatch match;
   if (!std::regex_match(line, match, heading)) return false;
@@ -30,13 +32,12 @@ bool IsHeading(const std::string& line, std::string& name) {
   return true;
 }
 
-std::vector<std::string> Columns(const std::string& line) {
-  std::vector<std::string> columns;
-  std::stringstream stream(line);
-  std::string column;
-  while (std::getline(stream, column, '|')) columns.push_back(Trim(column));
-  if (!line.empty() && line.back() == '|') columns.push_back("");
-  return columns;
+// The last two columns of a row of at least three bars ("" after a closing bar).
+std::pair<std::string, std::string> LastTwoColumns(const std::string& line) {
+  const std::size_t last_bar = line.rfind('|');
+  const std::size_t bar_before = line.rfind('|', last_bar - 1);
+  return {Trim(line.substr(bar_before + 1, last_bar - bar_before - 1)),
+          Trim(line.substr(last_bar + 1))};
 }
 
 bool IsValueRow(const std::string& line) {
@@ -49,14 +50,26 @@ bool IsValueRow(const std::string& line) {
   return true;
 }
 
+// Calls visit(line) for each line of text, split as std::getline splits
+// them, without copying the text, until visit returns false.
+template <typename Visit>
+void ForEachLine(const std::string& text, Visit visit) {
+  std::string line;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    line.assign(text, at, end - at);
+    at = end + 1;
+    if (!visit(line)) return;
+  }
+}
+
 }  // namespace
 
 std::vector<SectionCount> CountReportSections(const std::string& report) {
   std::vector<SectionCount> sections;
   SectionCount* current = nullptr;
-  std::stringstream stream(report);
-  std::string line;
-  while (std::getline(stream, line)) {
+  ForEachLine(report, [&](const std::string& line) {
     std::string name;
     if (IsHeading(line, name)) {
       current = nullptr;
@@ -64,25 +77,27 @@ std::vector<SectionCount> CountReportSections(const std::string& report) {
         if (section.section == name) current = &section;
       }
       if (!current) current = &sections.emplace_back(SectionCount{name});
-      continue;
+      return true;
     }
-    if (!current || !IsValueRow(line)) continue;
-    const std::vector<std::string> columns = Columns(line);
+    if (!current || !IsValueRow(line)) return true;
+    const auto [before, after] = LastTwoColumns(line);
     ++current->rows;
-    if (columns[columns.size() - 1] != columns[columns.size() - 2]) ++current->changed;
-  }
+    if (before != after) ++current->changed;
+    return true;
+  });
   return sections;
 }
 
 std::vector<std::pair<std::string, std::string>> ReportFactors(const std::string& report) {
   static const std::regex factor(R"(^\s*([A-Za-z_]+)\s+=\s+(\S+)\s*$)");
   std::vector<std::pair<std::string, std::string>> factors;
-  std::stringstream stream(report);
-  std::string line, name;
-  while (std::getline(stream, line) && !IsHeading(line, name)) {
+  std::string name;
+  ForEachLine(report, [&](const std::string& line) {
+    if (IsHeading(line, name)) return false;
     std::smatch match;
     if (std::regex_match(line, match, factor)) factors.emplace_back(match[1], match[2]);
-  }
+    return true;
+  });
   return factors;
 }
 

@@ -17,11 +17,19 @@ namespace zel_api {
 namespace fs = std::filesystem;
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// The file's bytes from offset on ("" when it cannot be read), read into one
+// string of the file's size: a large run's report is not copied again.
+std::string ReadWhole(const std::string& path, long offset = 0) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return "";
+  const std::streamoff size = in.tellg();
+  if (size < 0) return "";
+  if (offset > size) offset = 0;
+  std::string text(static_cast<std::size_t>(size - offset), '\0');
+  in.seekg(offset);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
 }
 
 bool SyncPath(const std::string& path, int flags) {
@@ -87,10 +95,7 @@ bool StagedReport::Written() const {
   return !folder_.empty() && fs::exists(StagedPath(), error);
 }
 
-std::string StagedReport::RunText() const {
-  const std::string text = ReadWhole(StagedPath());
-  return static_cast<long>(text.size()) >= copied_length_ ? text.substr(copied_length_) : text;
-}
+std::string StagedReport::RunText() const { return ReadWhole(StagedPath(), copied_length_); }
 
 bool StagedReport::Place() {
   if (!Written()) {

@@ -40,6 +40,7 @@ MeasuredRun RunMeasured(const std::string& program, const std::vector<std::strin
   if (wait4(pid, &status, 0, &usage) != pid) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peak_kib = usage.ru_maxrss;
+  run.written_kib = usage.ru_oublock / 2;  // blocks of 512 bytes
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

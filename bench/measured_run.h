@@ -10,7 +10,8 @@ namespace zel_bench {
 struct MeasuredRun {
   int exit_status = -1;  // the child's exit status; -1 when it could not run or was killed
   double seconds = 0;
-  long peak_kib = 0;  // maximum resident set size
+  long peak_kib = 0;     // maximum resident set size
+  long written_kib = 0;  // written to the file system (what the kernel counts of its writes)
 };
 
 // Runs program with args (no shell) in directory cwd, standard input empty,

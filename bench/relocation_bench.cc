@@ -36,6 +36,7 @@ struct Options {
   int repeat = 3;
   int lookup_repeat = 21;
   std::string zel = ZEL_BENCH_TOOL_PATH;
+  std::string plain_floor = ZEL_BENCH_PLAIN_FLOOR_PATH;
   std::string sample = ZEL_SOURCE_DATA_DIR "/sample-project.json";
   std::string work_dir;
   bool keep = false;
@@ -57,6 +58,10 @@ struct SizeFigures {
   double relocate_s = 0;
   double relocate_peak_mib = 0;
   double floor_s = 0;
+  double plain_floor_s = 0;
+  double plain_floor_peak_mib = 0;
+  double relocate_written_mib = 0;
+  double plain_floor_written_mib = 0;
   double scale_s = 0;
   double scale_peak_mib = 0;
 };
@@ -209,6 +214,148 @@ bool CheckStoreCounts(const fs::path& project, long n) {
          Fail("the relocated store of N = " + std::to_string(n) + " is not as expected");
 }
 
+// The reference relocation: a generated project just large enough to hold
+// every sample entry of each grown set and area once, relocated as the
+// measured ones are. Entry k of a generated project copies sample entry
+// (k - 1) modulo the sample's count, so a relocation of any size must leave
+// it as the reference leaves its entry of that place.
+struct Reference {
+  fs::path before, after;
+  std::vector<std::pair<int, long>> sample_counts;  // grown set (or 0: the areas), its sample count
+};
+
+bool PrepareReference(const Options& options, const std::string& sample_text, const fs::path& dir,
+                      Reference& reference) {
+  const auto sample = nlohmann::ordered_json::parse(sample_text, nullptr, false);
+  long n = 1;
+  auto count_of = [&](const nlohmann::ordered_json& entries) {
+    const long count = entries.is_array() ? static_cast<long>(entries.size()) : 0;
+    n = std::max(n, count);
+    return count;
+  };
+  if (sample.is_object() && sample.contains("areas"))
+    reference.sample_counts.emplace_back(0, count_of(sample["areas"]));
+  for (int type : zel_bench::kGrownItemSets) {
+    const std::string code = std::to_string(type);
+    if (sample.is_object() && sample.contains("itemsets") && sample["itemsets"].contains(code))
+      reference.sample_counts.emplace_back(type, count_of(sample["itemsets"][code]));
+  }
+  fs::create_directories(dir);
+  const fs::path file = dir / "project.json";
+  {
+    std::ofstream out(file, std::ios::binary);
+    std::string error;
+    if (!zel_bench::WriteGeneratedProject(sample_text, n, out, error))
+      return Fail(options.sample + ": " + error);
+  }
+  reference.before = dir / "before";
+  reference.after = dir / "after";
+  zel_bench::MeasuredRun run;
+  if (!RunTool(options, {"project", "import", reference.before.string(), file.string()}, dir,
+               run) ||
+      !FreshCopy(reference.before, reference.after) ||
+      !RunTool(
+          options,
+          {"relocate", reference.after.string(), "--plant", options.plant, "--engr", options.engr},
+          dir, run))
+    return false;
+  return true;
+}
+
+// Every entry of every grown set and every area of the relocated project at
+// copy holds exactly the fields that the reference relocation gave the entry
+// it copies; and the reference relocation changed each of those sets (a card
+// that relocates nothing would make any relocation look right). Run in a child
+// process, as the store check.
+bool CheckAgainstReference(const fs::path& copy, long n, const Reference& reference) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid < 0) return Fail("cannot start the reference check's process");
+  if (pid == 0) {
+    auto fail = [](const std::string& what) {
+      std::fprintf(stderr, "zel-bench: %s\n", what.c_str());
+      _exit(1);
+    };
+    const auto measured = zu::StoreFile::Open((copy / "STD").string(), false);
+    const auto before = zu::StoreFile::Open((reference.before / "STD").string(), false);
+    const auto after = zu::StoreFile::Open((reference.after / "STD").string(), false);
+    if (!measured || !before || !after) fail("cannot open the stores of the reference check");
+    for (const auto& [type, count] : reference.sample_counts) {
+      const zu::ObjectClass cls = type == 0 ? zu::ObjectClass::kArea : zu::ObjectClass::kEntry;
+      const int code = type == 0 ? 155 : type;
+      const std::string what = type == 0 ? "area" : "entry of set " + std::to_string(type);
+      const auto expected_ids = after->ObjectNamesAndIds(cls, code);
+      const auto unrelocated_ids = before->ObjectNamesAndIds(cls, code);
+      if (count == 0) continue;
+      if (static_cast<long>(expected_ids.size()) < count ||
+          unrelocated_ids.size() != expected_ids.size())
+        fail("the reference relocation lost an " + what);
+      std::vector<std::vector<zu::Field>> expected(static_cast<std::size_t>(count));
+      bool changed = false;
+      for (long j = 0; j < count; ++j) {
+        std::vector<zu::Field> unrelocated;
+        if (!after->LoadFields(expected_ids[j].second, expected[j]) ||
+            !before->LoadFields(unrelocated_ids[j].second, unrelocated))
+          fail("cannot read the reference project");
+        changed = changed || unrelocated != expected[j];
+      }
+      if (!changed) fail("the reference relocation changed no " + what);
+      const auto ids = measured->ObjectNamesAndIds(cls, code);
+      if (static_cast<long>(ids.size()) != n)
+        fail("the relocated project holds " + std::to_string(ids.size()) + " of each " + what +
+             ", not " + std::to_string(n));
+      std::vector<zu::Field> fields;
+      for (long k = 0; k < n; ++k) {
+        if (!measured->LoadFields(ids[k].second, fields)) fail("cannot read " + ids[k].first);
+        if (fields != expected[static_cast<std::size_t>(k % count)])
+          fail("the " + what + " \"" + ids[k].first +
+               "\" is not as the reference relocation leaves the entry it copies");
+      }
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+         Fail("the relocation of N = " + std::to_string(n) + " differs from the reference");
+}
+
+// Runs the plain floor's program (plain_floor.h) with args in dir.
+bool RunPlainFloor(const Options& options, const fs::path& dir,
+                   const std::vector<std::string>& args, zel_bench::MeasuredRun& run) {
+  run = zel_bench::RunMeasured(options.plain_floor, args, dir.string(),
+                               (dir / "plain-floor.log").string());
+  return run.exit_status == 0 || Fail(options.plain_floor + " " + args[0] + " failed (see " +
+                                      (dir / "plain-floor.log").string() + ")");
+}
+
+// The plain floor's work list: what the relocation of master into copy changed.
+bool MakePlainWorkList(const Options& options, const fs::path& dir, const fs::path& master,
+                       const fs::path& copy, const fs::path& list) {
+  zel_bench::MeasuredRun run;
+  return RunPlainFloor(options, dir, {"list", master.string(), copy.string(), list.string()}, run);
+}
+
+// The plain floor's runs, each a whole process on a fresh copy of master.
+bool MeasurePlainFloor(const Options& options, const fs::path& dir, const fs::path& master,
+                       const fs::path& copy, const fs::path& list, std::vector<double>& seconds,
+                       std::vector<double>& peak_mib, double& written_mib) {
+  auto run_floor = [&](const std::vector<std::string>& args, zel_bench::MeasuredRun& run) {
+    return RunPlainFloor(options, dir, args, run);
+  };
+  zel_bench::MeasuredRun run;
+  for (int i = 0; i < options.repeat; ++i) {
+    if (!FreshCopy(master, copy) || !run_floor({"write", copy.string(), list.string()}, run))
+      return false;
+    seconds.push_back(run.seconds);
+    peak_mib.push_back(Mib(run.peak_kib * 1024.0));
+    written_mib = Mib(run.written_kib * 1024.0);
+  }
+  fs::remove(list);
+  return true;
+}
+
 // The floor's runs, each on a fresh copy of master, of writing what the
 // relocation left in copy. They run in a child process: the project they hold
 // in memory would otherwise raise this process's peak memory, and a process
@@ -255,8 +402,8 @@ bool MeasureFloor(const fs::path& master, const fs::path& copy, int repeat,
   return true;
 }
 
-bool MeasureSize(const Options& options, const std::string& sample_text, const fs::path& dir,
-                 SizeFigures& figures) {
+bool MeasureSize(const Options& options, const std::string& sample_text, const Reference& reference,
+                 const fs::path& dir, SizeFigures& figures) {
   fs::create_directories(dir);
   const fs::path file = dir / "project.json";
   {
@@ -273,7 +420,7 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
     return false;
 
   const fs::path copy = dir / "project";
-  std::vector<double> relocate, relocate_peak, floor, scale, scale_peak;
+  std::vector<double> relocate, relocate_peak, floor, plain_floor, plain_peak, scale, scale_peak;
   for (int i = 0; i < options.repeat; ++i) {
     if (!FreshCopy(master, copy)) return false;
     fs::remove(dir / "ZelReport.txt");
@@ -283,6 +430,7 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
       return false;
     relocate.push_back(run.seconds);
     relocate_peak.push_back(Mib(run.peak_kib * 1024.0));
+    figures.relocate_written_mib = Mib(run.written_kib * 1024.0);
   }
 
   // A relocation that skipped entries would look fast: the report must reach
@@ -295,9 +443,16 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
       !missing.empty())
     return Fail((dir / "ZelReport.txt").string() + ": " + missing);
   if (!CheckStoreCounts(copy, figures.n)) return false;
+  if (!CheckAgainstReference(copy, figures.n, reference)) return false;
 
-  // The floor writes what the relocation left in the stores.
+  const fs::path work_list = dir / "work-list.bin";
+  if (!MakePlainWorkList(options, dir, master, copy, work_list)) return false;
+
+  // The floors write what the relocation left in the stores.
   if (!MeasureFloor(master, copy, options.repeat, floor)) return false;
+  if (!MeasurePlainFloor(options, dir, master, copy, work_list, plain_floor, plain_peak,
+                         figures.plain_floor_written_mib))
+    return false;
 
   for (int i = 0; i < options.repeat; ++i) {
     if (!FreshCopy(master, copy)) return false;
@@ -313,6 +468,8 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const f
   figures.relocate_s = Median(relocate);
   figures.relocate_peak_mib = Median(relocate_peak);
   figures.floor_s = Median(floor);
+  figures.plain_floor_s = Median(plain_floor);
+  figures.plain_floor_peak_mib = Median(plain_peak);
   figures.scale_s = Median(scale);
   figures.scale_peak_mib = Median(scale_peak);
   return true;
@@ -415,12 +572,19 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, double code_ms,
                   const std::vector<StudyFigures>& studies) {
-  std::printf("\n%8s %10s %11s %9s %7s %10s %9s %9s %12s\n", "N", "file MiB", "relocate s",
-              "floor s", "x floor", "peak MiB", "x file", "scale s", "scale peak");
+  std::printf("\n%8s %9s %11s %9s %8s %9s %8s %9s %7s %9s %12s\n", "N", "file MiB", "relocate s",
+              "plain s", "x plain", "store s", "x store", "peak MiB", "x file", "scale s",
+              "scale peak");
   for (const SizeFigures& s : sizes)
-    std::printf("%8ld %10.1f %11.3f %9.3f %7.2f %10.1f %9.2f %9.3f %8.1f MiB\n", s.n, s.file_mib,
-                s.relocate_s, s.floor_s, s.relocate_s / s.floor_s, s.relocate_peak_mib,
+    std::printf("%8ld %9.1f %11.3f %9.3f %8.2f %9.3f %8.2f %9.1f %7.2f %9.3f %8.1f MiB\n", s.n,
+                s.file_mib, s.relocate_s, s.plain_floor_s, s.relocate_s / s.plain_floor_s,
+                s.floor_s, s.relocate_s / s.floor_s, s.relocate_peak_mib,
                 s.relocate_peak_mib / s.file_mib, s.scale_s, s.scale_peak_mib);
+  std::printf("\n%8s %16s %16s %18s\n", "N", "relocate written", "plain written",
+              "plain floor peak");
+  for (const SizeFigures& s : sizes)
+    std::printf("%8ld %12.1f MiB %12.1f MiB %14.1f MiB\n", s.n, s.relocate_written_mib,
+                s.plain_floor_written_mib, s.plain_floor_peak_mib);
   std::printf("\nzel locations: %.1f ms, zel code: %.1f ms (whole processes, medians)\n",
               locations_ms, code_ms);
   for (const StudyFigures& s : studies)
@@ -437,15 +601,16 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
     if (s.n == 10000) n10k = &s;
     if (s.n == 100000) n100k = &s;
   }
-  if (n10k) {
-    const double ratio = n10k->relocate_s / n10k->floor_s;
-    std::printf("goal: relocation of N = 10000 within 3x the floor: %.2fx, %s\n", ratio,
-                Verdict(ratio <= 3));
+  for (const SizeFigures* s : {n10k, n100k}) {
+    if (!s) continue;
+    const double ratio = s->relocate_s / s->plain_floor_s;
+    std::printf("goal: relocation of N = %ld within 1.5x the plain floor: %.2fx, %s\n", s->n, ratio,
+                Verdict(ratio <= 1.5));
   }
   if (n10k && n100k) {
     const double ratio = n100k->relocate_s / n10k->relocate_s;
-    std::printf("goal: N = 100000 at most 12x the time of N = 10000: %.2fx, %s\n", ratio,
-                Verdict(ratio <= 12));
+    std::printf("goal: N = 100000 at most 10.5x the time of N = 10000: %.2fx, %s\n", ratio,
+                Verdict(ratio <= 10.5));
   }
   if (n100k) {
     const double ratio = n100k->relocate_peak_mib / n100k->file_mib;
@@ -486,6 +651,9 @@ int main(int argc, char** argv) {
   app.add_option("--zel", options.zel, "the zel tool")
       ->check(CLI::ExistingFile)
       ->capture_default_str();
+  app.add_option("--plain-floor", options.plain_floor, "the plain floor's program")
+      ->check(CLI::ExistingFile)
+      ->capture_default_str();
   app.add_option("--sample", options.sample, "the sample project")
       ->check(CLI::ExistingFile)
       ->capture_default_str();
@@ -523,15 +691,17 @@ int main(int argc, char** argv) {
               options.zel.c_str(), options.plant.c_str(), options.engr.c_str(), options.repeat);
   std::fflush(stdout);
 
-  bool ok = true;
+  Reference reference;
+  bool ok = PrepareReference(options, sample_text, work / "reference", reference);
   std::vector<SizeFigures> sizes;
   for (long n : options.sizes) {
+    if (!ok) break;
     SizeFigures figures;
     figures.n = n;
-    ok = MeasureSize(options, sample_text, work / ("n" + std::to_string(n)), figures);
+    ok = MeasureSize(options, sample_text, reference, work / ("n" + std::to_string(n)), figures);
     if (!ok) break;
-    std::printf("N = %ld done: relocate %.3f s, floor %.3f s\n", n, figures.relocate_s,
-                figures.floor_s);
+    std::printf("N = %ld done: relocate %.3f s, plain floor %.3f s, store floor %.3f s\n", n,
+                figures.relocate_s, figures.plain_floor_s, figures.floor_s);
     std::fflush(stdout);
     sizes.push_back(figures);
   }

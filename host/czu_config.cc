@@ -34,6 +34,44 @@ std::shared_ptr<zu::StoreFile> ProjectStore(const CzuProject& project) {
 
 }  // namespace
 
+// ---- listed entries ----
+
+int zu::ListedEntries::List(StoreFile& store, int type, CStrList& names) {
+  entries_.clear();
+  next_ = 0;
+  epoch_ = store.IdEpoch();
+  int count = 0;
+  if (epoch_ == 0) {
+    for (std::string& name : store.ObjectNames(ObjectClass::kEntry, type)) {
+      names.Append(std::move(name));
+      ++count;
+    }
+    return count;
+  }
+  entries_ = store.ObjectNamesAndIds(ObjectClass::kEntry, type);
+  for (const auto& entry : entries_) {
+    names.Append(entry.first);
+    ++count;
+  }
+  return count;
+}
+
+std::int64_t zu::ListedEntries::Find(StoreFile& store, int type, const std::string& name) {
+  if (epoch_ != 0 && epoch_ == store.IdEpoch()) {
+    for (std::size_t at = next_; at < entries_.size() && at < next_ + 2; ++at) {
+      if (entries_[at].first == name) {
+        next_ = at + 1;
+        return entries_[at].second;
+      }
+    }
+  } else if (!entries_.empty()) {
+    entries_.clear();
+    entries_.shrink_to_fit();
+    epoch_ = 0;
+  }
+  return store.FindObject(ObjectClass::kEntry, type, name);
+}
+
 // ---- CzuProjectConfig ----
 
 CzuProjectConfig::CzuProjectConfig(unsigned /*userInstance*/, int typeCode, const char* storePath,
@@ -103,8 +141,7 @@ int CzuProjectConfigItemSet::IsValid() const {
 
 int CzuProjectConfigItemSet::GetEntries(CStrList& names) const {
   if (!IsValid()) return 0;
-  for (std::string& name : store_->ObjectNames(zu::ObjectClass::kEntry, type_))
-    names.Append(std::move(name));
+  listed_.List(*store_, type_, names);
   return 1;
 }
 
@@ -117,9 +154,10 @@ int CzuProjectConfigItemSet::AddEntry(const char* name) {
 
 CzuProjectConfigItem* CzuProjectConfigItemSet::InstantiateEntry(const char* name) {
   if (!IsValid() || name == nullptr) return nullptr;
-  if (!store_->FindObject(zu::ObjectClass::kEntry, type_, name)) return nullptr;
+  const std::int64_t id = listed_.Find(*store_, type_, name);
+  if (id == 0) return nullptr;
   auto* item = new CzuProjectConfigItem();
-  item->Bind(store_, zu::ObjectClass::kEntry, type_, name, false);
+  item->BindFound(store_, zu::ObjectClass::kEntry, type_, name, id);
   return item;
 }
 
@@ -163,14 +201,15 @@ CzuProjectConfigItemSetInMemory* CzuFlatFile::GetIndexSetPtr(int typeCode, int f
 class CzuProjectStreamsConfig::StreamRecord : public CzuProjectConfig {
  public:
   StreamRecord(std::shared_ptr<zu::StoreFile> store, int type, const std::string& name,
-               std::weak_ptr<Pending> pending)
+               std::int64_t id, std::weak_ptr<Pending> pending)
       : pending_(std::move(pending)) {
-    Bind(std::move(store), zu::ObjectClass::kEntry, type, name, false);
+    BindFound(std::move(store), zu::ObjectClass::kEntry, type, name, id);
     loaded_ = fields_;
   }
   ~StreamRecord() override {
     if (fields_ == loaded_) return;
-    if (auto pending = pending_.lock()) pending->emplace_back(name_, fields_);
+    if (auto pending = pending_.lock())
+      pending->push_back({name_, id_, id_epoch_, std::move(fields_)});
   }
 
  private:
@@ -190,27 +229,26 @@ int CzuProjectStreamsConfig::IsValid() const { return valid_ ? 1 : 0; }
 
 int CzuProjectStreamsConfig::GetEntries(CStrList& names, void* /*none1*/, void* /*none2*/) const {
   if (!valid_) return 0;
-  int count = 0;
-  for (std::string& name : store_->ObjectNames(zu::ObjectClass::kEntry, type_)) {
-    names.Append(std::move(name));
-    ++count;
-  }
-  return count;
+  return listed_.List(*store_, type_, names);
 }
 
 CzuProjectConfig* CzuProjectStreamsConfig::InstantiateEntry(const char* name) {
   if (!valid_ || name == nullptr) return nullptr;
-  if (!store_->FindObject(zu::ObjectClass::kEntry, type_, name)) return nullptr;
-  return new StreamRecord(store_, type_, name, pending_);
+  const std::int64_t id = listed_.Find(*store_, type_, name);
+  if (id == 0) return nullptr;
+  return new StreamRecord(store_, type_, name, id, pending_);
 }
 
 int CzuProjectStreamsConfig::Commit() {
   if (!valid_) return 0;
   auto& pending = *pending_;
   bool ok = true;
-  for (auto& [name, fields] : pending) {
-    const std::int64_t id = store_->EnsureObject(zu::ObjectClass::kEntry, type_, name);
-    ok = id != 0 && store_->SaveFields(id, fields) && ok;
+  for (PendingRecord& record : pending) {
+    const std::uint64_t epoch = store_->IdEpoch();
+    const std::int64_t id = record.id != 0 && epoch != 0 && record.id_epoch == epoch
+                                ? record.id
+                                : store_->EnsureObject(zu::ObjectClass::kEntry, type_, record.name);
+    ok = id != 0 && store_->SaveFields(id, record.fields) && ok;
   }
   pending.clear();
   return ok ? 1 : 0;

@@ -19,6 +19,28 @@
 
 class CzuFlatFile;
 
+namespace zu {
+// The entries of an item set as last listed, with their ids, for the opens
+// that follow the listing: the system lists a set's entries and then opens
+// them in that order, so each open takes its id from here instead of looking
+// the entry up again. Kept only inside a batch and while the store's IdEpoch
+// stays (store_file.h).
+class ListedEntries {
+ public:
+  // Lists the entries of set type of store into names (in order); returns
+  // their number.
+  int List(StoreFile& store, int type, CStrList& names);
+  // The id of entry name of set type: from the listing when it is the next
+  // one listed (or the one after), else looked up; 0 when there is none.
+  std::int64_t Find(StoreFile& store, int type, const std::string& name);
+
+ private:
+  std::vector<std::pair<std::string, std::int64_t>> entries_;
+  std::size_t next_ = 0;
+  std::uint64_t epoch_ = 0;
+};
+}  // namespace zu
+
 class CzuProjectConfig : public CzuGenericObject {
  public:
   // The record of typeCode in the store at storePath (see zu::ResolveStorePath;
@@ -97,6 +119,7 @@ class CzuProjectConfigItemSet {
   int type_ = 0;
   bool create_ = false;
   bool deleted_ = false;
+  mutable zu::ListedEntries listed_;
 };
 
 // The location-index set of the flat file and its entries: item sets whose store
@@ -143,8 +166,16 @@ class CzuProjectStreamsConfig {
   std::shared_ptr<zu::StoreFile> store_;
   int type_ = 0;
   bool valid_ = false;
-  using Pending = std::vector<std::pair<std::string, std::vector<CzuGenericObject::Field>>>;
+  // A released record's values, with its id while the store's IdEpoch stays.
+  struct PendingRecord {
+    std::string name;
+    std::int64_t id = 0;
+    std::uint64_t id_epoch = 0;
+    std::vector<CzuGenericObject::Field> fields;
+  };
+  using Pending = std::vector<PendingRecord>;
   std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
+  mutable zu::ListedEntries listed_;
 };
 
 // A project object (an area: type code 155) opened by name.

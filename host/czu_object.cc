@@ -35,12 +35,27 @@ void CzuGenericObject::Bind(std::shared_ptr<zu::StoreFile> store, zu::ObjectClas
   name_ = std::move(name);
   fields_.clear();
   valid_ = false;
+  id_ = 0;
   if (!store_) return;
   if (std::int64_t id = store_->FindObject(cls, type, name_)) {
+    id_ = id;
+    id_epoch_ = store_->IdEpoch();
     valid_ = store_->LoadFields(id, fields_);
   } else {
     valid_ = create;
   }
+}
+
+void CzuGenericObject::BindFound(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls,
+                                 int type, std::string name, std::int64_t id) {
+  store_ = std::move(store);
+  class_ = cls;
+  type_ = type;
+  name_ = std::move(name);
+  fields_.clear();
+  id_ = id;
+  id_epoch_ = store_->IdEpoch();
+  valid_ = store_->LoadFields(id, fields_);
 }
 
 void CzuGenericObject::BindNew(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls, int type,
@@ -50,6 +65,7 @@ void CzuGenericObject::BindNew(std::shared_ptr<zu::StoreFile> store, zu::ObjectC
   type_ = type;
   name_ = std::move(name);
   fields_.clear();
+  id_ = 0;
   valid_ = store_ != nullptr;
 }
 
@@ -172,7 +188,11 @@ int CzuGenericObject::Commit() {
   if (class_ == zu::ObjectClass::kEntry &&
       !store_->EnsureObject(zu::ObjectClass::kItemSet, type_, ""))
     return 0;
-  const std::int64_t id = store_->EnsureObject(class_, type_, name_);
-  if (id == 0) return 0;
-  return store_->SaveFields(id, fields_) ? 1 : 0;
+  const std::uint64_t epoch = store_->IdEpoch();
+  if (id_ == 0 || epoch == 0 || id_epoch_ != epoch) {
+    id_ = store_->EnsureObject(class_, type_, name_);
+    id_epoch_ = store_->IdEpoch();
+  }
+  if (id_ == 0) return 0;
+  return store_->SaveFields(id_, fields_) ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -101,6 +102,9 @@ class CzuGenericObject {
   // exists. valid_ = exists || create.
   void Bind(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls, int type, std::string name,
             bool create);
+  // As Bind, for an object its caller has just found in store under id.
+  void BindFound(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls, int type,
+                 std::string name, std::int64_t id);
   void BindNew(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls, int type,
                std::string name);
 
@@ -110,4 +114,8 @@ class CzuGenericObject {
   std::string name_;
   bool valid_ = false;
   std::vector<Field> fields_;
+  // The object's id in store_ while store_->IdEpoch() is id_epoch_ (and not
+  // 0): a commit then writes to it without looking the object up again.
+  std::int64_t id_ = 0;
+  std::uint64_t id_epoch_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "host/store_file.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -32,6 +33,9 @@ struct StoreFile::Connection {
   std::string broken_reason;
   bool broken_by_damage = false;  // a read found the store damaged, not a write that failed
   std::string attached_path;      // the file attached to this connection, if any
+  // Changes whenever an object id found or made on this connection may have
+  // stopped being valid (StoreFile::IdEpoch).
+  std::uint64_t epoch = 1;
 
   explicit Connection(sqlite3* handle) : db(handle) {}
   ~Connection() {
@@ -85,6 +89,7 @@ enum StatementSlot {
   kInsertObject,
   kNextSeq,
   kObjectNames,
+  kObjectNamesAndIds,
   kObjectsOfClass,
   kLoadFields,
   kDeleteFields,
@@ -94,6 +99,9 @@ enum StatementSlot {
   kDeleteObjects,
   kGetMeta,
   kSetMeta,
+  kSavepoint,
+  kReleaseSavepoint,
+  kRollbackToSavepoint,
   kStatementCount
 };
 
@@ -136,6 +144,11 @@ sqlite3* OpenDatabase(const std::string& path, int flags) {
   // a page spilled to the file before would take the file's exclusive lock and
   // lock every reader out for the rest of a long run.
   sqlite3_exec(db, "PRAGMA cache_spill = OFF", nullptr, nullptr, nullptr);
+  // Clean pages kept for reading again, up to this many KiB (SQLite's own
+  // default is 2000): a run looks up and reads every entry's object, index
+  // and field pages, and with the default most of those reads went back to
+  // the file.
+  sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
   return db;
 }
 
@@ -192,6 +205,14 @@ const SchemaRows& StoreCatalogue() {
     return made;
   }();
   return rows;
+}
+
+// After a batch has ended: the pages it kept in memory (every page it changed,
+// cache_spill being off) go back to the system, so that whatever the command
+// does next does not add its own memory on top of theirs.
+void ReleaseRunMemory(sqlite3* db) {
+  sqlite3_db_release_memory(db);
+  malloc_trim(0);
 }
 
 bool IsBusyCode(int rc) {
@@ -557,6 +578,7 @@ bool StoreFile::EndWrite(bool ok) {
     fault::NoteWrite();
     return true;
   }
+  ++connection.epoch;  // what the failed write made may be gone
   if (connection.batch && !connection.broken) {
     connection.broken = true;
     connection.broken_reason = path_ + ": " + last_error_;
@@ -577,7 +599,19 @@ bool StoreFile::Step(sqlite3_stmt* statement) {
   return true;
 }
 
+std::uint64_t StoreFile::IdEpoch() const { return connection_->batch ? connection_->epoch : 0; }
+
 std::int64_t StoreFile::FindObject(ObjectClass cls, int type, const std::string& name) {
+  const std::uint64_t epoch = IdEpoch();
+  const std::pair<int, int> key{static_cast<int>(cls), type};
+  if (name.empty() && epoch != 0) {
+    if (unnamed_ids_epoch_ != epoch) {
+      unnamed_ids_.clear();
+      unnamed_ids_epoch_ = epoch;
+    }
+    for (const auto& [known, id] : unnamed_ids_)
+      if (known == key) return id;
+  }
   sqlite3_stmt* s = Prepare(
       kFindObject, "SELECT id FROM {db}.objects WHERE class = ?1 AND type = ?2 AND name = ?3");
   if (s == nullptr) return 0;
@@ -587,6 +621,7 @@ std::int64_t StoreFile::FindObject(ObjectClass cls, int type, const std::string&
   std::int64_t id = 0;
   if (sqlite3_step(s) == SQLITE_ROW) id = sqlite3_column_int64(s, 0);
   sqlite3_reset(s);
+  if (id != 0 && name.empty() && epoch != 0) unnamed_ids_.emplace_back(key, id);
   return id;
 }
 
@@ -612,6 +647,8 @@ std::int64_t StoreFile::EnsureObject(ObjectClass cls, int type, const std::strin
   if (!Step(s)) return EndWrite(false), 0;
   const std::int64_t id = sqlite3_last_insert_rowid(db_);
   EndWrite(true);
+  if (name.empty() && IdEpoch() != 0 && unnamed_ids_epoch_ == IdEpoch())
+    unnamed_ids_.emplace_back(std::pair<int, int>{static_cast<int>(cls), type}, id);
   return id;
 }
 
@@ -623,6 +660,21 @@ std::vector<std::string> StoreFile::ObjectNames(ObjectClass cls, int type) {
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   sqlite3_bind_int(s, 2, type);
   while (sqlite3_step(s) == SQLITE_ROW) names.push_back(ColumnText(s, 0));
+  sqlite3_reset(s);
+  return names;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> StoreFile::ObjectNamesAndIds(ObjectClass cls,
+                                                                               int type) {
+  std::vector<std::pair<std::string, std::int64_t>> names;
+  sqlite3_stmt* s =
+      Prepare(kObjectNamesAndIds,
+              "SELECT name, id FROM {db}.objects WHERE class = ?1 AND type = ?2 ORDER BY seq");
+  if (s == nullptr) return names;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  while (sqlite3_step(s) == SQLITE_ROW)
+    names.emplace_back(ColumnText(s, 0), sqlite3_column_int64(s, 1));
   sqlite3_reset(s);
   return names;
 }
@@ -704,7 +756,11 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
       return EndWrite(false);
     }
   }
-  if (!Exec("SAVEPOINT save_fields")) return EndWrite(false);
+  // Outside a batch the delete and the inserts need a transaction of their
+  // own. Inside one they need none: a failed write breaks the batch, which
+  // then can only be rolled back as a whole.
+  const bool own_savepoint = !connection_->batch;
+  if (own_savepoint && !Step(Prepare(kSavepoint, "SAVEPOINT save_fields"))) return EndWrite(false);
   bool ok = true;
   sqlite3_stmt* clear = Prepare(kDeleteFields, "DELETE FROM {db}.fields WHERE object = ?1");
   if (clear) {
@@ -740,15 +796,17 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
     }
     ok = Step(s);
   }
-  if (ok) return EndWrite(Exec("RELEASE save_fields"));
+  if (!own_savepoint) return EndWrite(ok);
+  if (ok) return EndWrite(Step(Prepare(kReleaseSavepoint, "RELEASE save_fields")));
   const std::string error = last_error_;
-  Exec("ROLLBACK TO save_fields");
-  Exec("RELEASE save_fields");
+  Step(Prepare(kRollbackToSavepoint, "ROLLBACK TO save_fields"));
+  Step(Prepare(kReleaseSavepoint, "RELEASE save_fields"));
   last_error_ = error;
   return EndWrite(false);
 }
 
 bool StoreFile::DeleteObject(std::int64_t id) {
+  ++connection_->epoch;
   if (!BeginWrite()) return false;
   sqlite3_stmt* f = Prepare(kDeleteFields, "DELETE FROM {db}.fields WHERE object = ?1");
   if (f == nullptr) return EndWrite(false);
@@ -761,6 +819,7 @@ bool StoreFile::DeleteObject(std::int64_t id) {
 }
 
 bool StoreFile::DeleteObjects(ObjectClass cls, int type) {
+  ++connection_->epoch;
   if (!BeginWrite()) return false;
   sqlite3_stmt* f = Prepare(kDeleteObjectsFields,
                             "DELETE FROM {db}.fields WHERE object IN (SELECT id FROM {db}.objects "
@@ -840,6 +899,7 @@ bool StoreFile::BeginBatch(double wait_seconds, const std::function<void(long pi
   sqlite3_busy_timeout(db_, g_wait_ms.load());
   if (!ok) return false;
   connection.batch = true;
+  ++connection.epoch;
   connection.broken = false;
   connection.broken_by_damage = false;
   connection.broken_reason.clear();
@@ -882,6 +942,8 @@ bool StoreFile::CommitBatch() {
   sqlite3_busy_timeout(db_, g_wait_ms.load());
   if (ok) {
     connection.batch = false;
+    ++connection.epoch;
+    ReleaseRunMemory(db_);
     return true;
   }
   const std::string reason = last_error_;
@@ -929,6 +991,8 @@ void StoreFile::RollbackBatch() {
   if (!connection.batch) return;
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   connection.batch = false;
+  ++connection.epoch;
+  ReleaseRunMemory(db_);
   connection.broken = false;
   connection.broken_by_damage = false;
   connection.broken_reason.clear();

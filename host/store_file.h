@@ -118,11 +118,18 @@ class StoreFile {
 
   // Object id, or 0 when there is none.
   std::int64_t FindObject(ObjectClass cls, int type, const std::string& name);
+  // Inside a batch: a number that stays the same for as long as every object
+  // id found or made stays valid, changed by every deletion and by the start
+  // and end of the batch. 0 outside a batch, where another process may change
+  // the file between two calls: there no id is kept.
+  std::uint64_t IdEpoch() const;
   // Object id of (cls, type, name), created at the end of its class and type when
   // missing. 0 when the store refused the write.
   std::int64_t EnsureObject(ObjectClass cls, int type, const std::string& name);
   // Object names of a class and type, in order.
   std::vector<std::string> ObjectNames(ObjectClass cls, int type);
+  // The same names, each with its object id.
+  std::vector<std::pair<std::string, std::int64_t>> ObjectNamesAndIds(ObjectClass cls, int type);
   // (type, name) of every object of a class, in the order they were made.
   std::vector<std::pair<int, std::string>> Objects(ObjectClass cls);
 
@@ -183,6 +190,11 @@ class StoreFile {
   sqlite3* db_ = nullptr;
   std::string schema_;  // "main", or the name the file is attached under
   std::vector<sqlite3_stmt*> statements_;
+  // Ids of the objects without a name (records, item sets) found or made in
+  // the epoch ids_epoch_, by class and type: every entry's commit asks for
+  // its set, every card for its records.
+  std::vector<std::pair<std::pair<int, int>, std::int64_t>> unnamed_ids_;
+  std::uint64_t unnamed_ids_epoch_ = 0;
   std::string last_error_;
   bool last_busy_ = false;
   Outcome commit_outcome_ = Outcome::kCommitted;

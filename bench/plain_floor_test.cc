@@ -1,0 +1,78 @@
+#include "bench/plain_floor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "bench/project_generator.h"
+#include "support/test_support.h"
+
+namespace {
+
+using zel_test::ReadFile;
+using zel_test::RunZel;
+using zel_test::TempDir;
+
+// A generated project imported as "before", and a copy of it relocated as
+// "after" (with its export).
+struct RelocatedProject {
+  TempDir dir;
+  std::string relocated_export;
+  RelocatedProject() {
+    std::ostringstream project;
+    std::string error;
+    EXPECT_TRUE(zel_bench::WriteGeneratedProject(ReadFile(ZEL_TEST_DATA_DIR "/sample-project.json"),
+                                                 12, project, error))
+        << error;
+    zel_test::WriteFile(dir / "project.json", project.str());
+    EXPECT_EQ(RunZel({"project", "import", dir / "before", dir / "project.json"}).status, 0);
+    std::filesystem::copy(dir / "before", dir / "after");
+    EXPECT_EQ(RunZel({"relocate", dir / "after", "--plant", "GERMANY", "--engr", "UNITED KINGDOM"},
+                     "", dir.path())
+                  .status,
+              0);
+    relocated_export = RunZel({"project", "export", dir / "after"}).out;
+  }
+};
+
+// Written into a copy of the unrelocated project, the work list makes it the
+// relocated project: the same export, byte for byte (values, entry order, the
+// sets the relocation rebuilt, the location index in the flat file).
+TEST(plain_floor_test, the_work_list_turns_the_project_into_the_relocated_one) {
+  RelocatedProject project;
+  const TempDir& dir = project.dir;
+  zel_bench::WorkListSize size;
+  std::string error;
+  ASSERT_TRUE(zel_bench::MakeWorkList(dir / "before", dir / "after", dir / "list", size, error))
+      << error;
+  EXPECT_GT(size.objects_written, 12 * 8);  // every grown entry changes
+  EXPECT_GT(size.fields_written, size.objects_written);
+  EXPECT_GT(size.groups_rebuilt, 0);
+  ASSERT_NE(RunZel({"project", "export", dir / "before"}).out, project.relocated_export);
+
+  ASSERT_TRUE(zel_bench::WriteWorkList(dir / "before", dir / "list", error)) << error;
+  EXPECT_EQ(RunZel({"project", "export", dir / "before"}).out, project.relocated_export);
+}
+
+// Nothing changed, nothing to write; and a list that is missing or a project
+// that is not there is an error that names it.
+TEST(plain_floor_test, lists_only_what_changed_and_names_what_it_cannot_use) {
+  RelocatedProject project;
+  const TempDir& dir = project.dir;
+  zel_bench::WorkListSize size;
+  std::string error;
+  ASSERT_TRUE(zel_bench::MakeWorkList(dir / "after", dir / "after", dir / "list", size, error))
+      << error;
+  EXPECT_EQ(size.objects_written, 0);
+  EXPECT_EQ(size.groups_rebuilt, 0);
+  ASSERT_TRUE(zel_bench::WriteWorkList(dir / "after", dir / "list", error)) << error;
+  EXPECT_EQ(RunZel({"project", "export", dir / "after"}).out, project.relocated_export);
+
+  EXPECT_FALSE(zel_bench::WriteWorkList(dir / "after", dir / "no-list", error));
+  EXPECT_EQ(error, dir / "no-list" + ": cannot be read");
+  EXPECT_FALSE(zel_bench::WriteWorkList(dir / "nowhere", dir / "list", error));
+  EXPECT_EQ(error, dir / "nowhere" + "/STD: cannot be opened");
+}
+
+}  // namespace
