@@ -1,8 +1,19 @@
 // Area (AREA), power-distribution (PD) and schedule (PS) card relocators.
-#include "support/design_card_fixture.h"
+#include "support/relocation_fixture.h"
 
-namespace design_cards {
+namespace zel_test {
 namespace {
+
+// The design cards' project, and the two GERMANY values the design cards'
+// expectations are worked out for: a currency rate of 0.8 and bored piles.
+class DesignCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kDesignCardsProject);
+    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
+    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
+  }
+};
 
 const std::string kAreaHeading = "\n\n--------Area Card information--------" + kColumnHeadings;
 const std::string kPdHeading = "\n\n--------PD Card information--------" + kColumnHeadings;
@@ -212,7 +223,7 @@ TEST_F(PowerDistributionCardTest, UnknownProjectFrequencyIsTranslatedFromTheOthe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.plant) + " from " + std::to_string(c.line));
-    project_ = BaseProject();
+    UseProject(kDesignCardsProject);
     project_["records"]["2326"]["Country Base"] = "UK";
     project_["records"]["2216"].erase("GpPowerSupplyFrequency");
     json& sets = project_["itemsets"];
@@ -313,4 +324,4 @@ TEST_F(ScheduleCardTest, MissingCardWritesHeadingsOnly) {
 }
 
 }  // namespace
-}  // namespace design_cards
+}  // namespace zel_test
