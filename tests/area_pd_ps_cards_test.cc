@@ -79,15 +79,15 @@ TEST_F(AreaCardTest, ProjectWithoutAreasWritesHeadingsOnly) {
 class PowerDistributionCardTest : public DesignCardTest {
  protected:
   static std::string SectionRows(const char* section) {
-    char row[512];
+    char row[kTextSize];
     FormatText(row, sizeof row, "\n%4.4s | %-40.40s | %21.21s | %21.21s", " ", " ", "Before",
                "After Relocation");
     return "\n\n----------PD " + std::string(section) + " information----------" + row;
   }
   static std::string VoltageRows(const char* entryLine, const char* field, double read,
                                  double kilovolts, double standard) {
-    char readRow[512];
-    char valueRow[512];
+    char readRow[kTextSize];
+    char valueRow[kTextSize];
     FormatText(readRow, sizeof readRow, "\n%4.4s |%-40.40s | %21.3f | %21.3s", "", field, read, "");
     FormatText(valueRow, sizeof valueRow, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", field,
                kilovolts, standard);
@@ -289,7 +289,7 @@ TEST_F(ScheduleCardTest, ClearsTheConstructionStartAndDuration) {
   EXPECT_EQ(RelocatePsCard(zel.context), 1);
 
   auto row = [](const char* field, const char* before) {
-    char text[512];
+    char text[kTextSize];
     FormatText(text, sizeof text, "\n xx |%-40.40s | %21.21s | %21.21s", field, before, " ");
     return std::string(text);
   };

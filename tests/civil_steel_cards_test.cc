@@ -19,12 +19,12 @@ const std::string kCivilHeading = "\n\n--------GCIVIL Card information--------" 
 const std::string kSteelHeading = "\n\n--------GSTEEL Card information--------" + kColumnHeadings;
 
 std::string RebarRow(const char* before, const char* after) {
-  char row[512];
+  char row[kTextSize];
   FormatText(row, sizeof row, "\n71.12|%-40.40s| %21.21s | %21.21s", "GpRebarCost", before, after);
   return row;
 }
 std::string JapanRow(const char* before) {
-  char row[512];
+  char row[kTextSize];
   FormatText(row, sizeof row, "\n    |%-40.40s | %21.21s |   ", "GpJapanLocationIndex", before);
   return row;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/store_file.h"
+#include "host/system_constants.h"
 #include "support/relocation_fixture.h"
 
 namespace zel_test {
@@ -44,7 +45,7 @@ TEST_F(EntryPointsTest, BothLocationsRetainedOnlyTellsTheUser) {
     expected.insert(expected.end(), kClosingStatus.begin(), kClosingStatus.end());
     EXPECT_EQ(host_.lines(), expected);
     EXPECT_EQ(Report(), "an earlier report");
-    EXPECT_EQ(Record(2230)["Currency Symbol"], "USD");
+    EXPECT_EQ(Record(kTCardRecord)["Currency Symbol"], "USD");
   }
 }
 
@@ -90,7 +91,7 @@ TEST_F(EntryPointsTest, OnlyPlantRetainedRelocatesTheEngineeringLocation) {
   Import();
   QUANDEX request = Request("_ORIGINAL_  RETAIN UNRELOCATED", "GERMANY");
   EXPECT_EQ(ZEL_RelocateProject(&Project(), &request), 1);
-  EXPECT_EQ(Record(2230)["Country Symbol"], "66");
+  EXPECT_EQ(Record(kTCardRecord)["Country Symbol"], "66");
   EXPECT_NE(Report().find("\n Engineering Location GERMANY - ZEL Code | 36"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/system_constants.h"
 #include "support/relocation_fixture.h"
 
 namespace zel_test {
@@ -28,7 +29,7 @@ TEST_F(RelocateCommandTest, RelocatesTheProjectInDir) {
                          "  engineering location: -> FRANCE (37)\n"),
             std::string::npos)
       << run.out;
-  EXPECT_EQ(Record(2230)["Currency Symbol"], "EUR");
+  EXPECT_EQ(Record(kTCardRecord)["Currency Symbol"], "EUR");
   EXPECT_NE(Report().find("\n Plant Location GERMANY - ZEL Code | 36"
                           "\n Engineering Location FRANCE - ZEL Code | 37"),
             std::string::npos);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cards/card_relocators.h"
+#include "host/system_constants.h"
 #include "support/relocation_fixture.h"
 
 namespace zel_test {
@@ -60,7 +61,7 @@ TEST_F(TCardTest, OpeningBlockRowsAndStoredValues) {
       Row(" 12 ", "Units of Measure", "IP", "IP") + Row("    ", "Contingencies - %", "15 ", "");
   EXPECT_EQ(WithoutDate(Report()), expected);
 
-  EXPECT_EQ(Record(2230), ordered_json::parse(R"({
+  EXPECT_EQ(Record(kTCardRecord), ordered_json::parse(R"({
     "Currency Description": "EURO", "Currency Conversion Rate": 2.0, "Currency Name": "Euro",
     "Currency Symbol": "EUR", "Country Symbol": "36", "Country Base": "US",
     "Project Location": "FRANKFURT", "Prepared by": "ZEL", "Job Number": "12",
@@ -72,7 +73,7 @@ TEST_F(TCardTest, OpeningBlockRowsAndStoredValues) {
 TEST_F(TCardTest, OnlyEngineeringRelocatedUsesTheProjectsOwnCountry) {
   Import();
   RunTCard(nullptr, "GERMANY");
-  const ordered_json card = Record(2230);
+  const ordered_json card = Record(kTCardRecord);
   EXPECT_EQ(card["Currency Symbol"], "USD");
   EXPECT_EQ(card["Country Symbol"], "66");
   EXPECT_EQ(card["Currency Description"], "US DOLLARS");
@@ -97,7 +98,7 @@ TEST_F(TCardTest, JobNumberRule) {
     if (!c.stored.is_null()) germany["TCard_Job Number-Version"] = c.stored;
     Import();
     RunTCard("GERMANY", nullptr);
-    EXPECT_EQ(Record(2230)["Job Number"], c.jobNumber);
+    EXPECT_EQ(Record(kTCardRecord)["Job Number"], c.jobNumber);
   }
 }
 
@@ -107,7 +108,7 @@ TEST_F(TCardTest, OptionDefaultsOnlyWhereNoNumber) {
   card["Version Number"] = 3.0;
   Import();
   RunTCard("GERMANY", nullptr);
-  const ordered_json stored = Record(2230);
+  const ordered_json stored = Record(kTCardRecord);
   EXPECT_EQ(stored["Contract Option"], 0.0);
   EXPECT_EQ(stored["Spec Format"], 2.0);
   EXPECT_EQ(stored["Version Number"], 3.0);
@@ -122,7 +123,7 @@ TEST_F(TCardTest, MissingFieldsAndKeysAreOneBlank) {
   EXPECT_NE(report.find(Row(" 20 ", "Currency Description", " ", " ")), std::string::npos);
   EXPECT_NE(report.find(Row(" 19 ", "Currency Name", "US Dollar", " ")), std::string::npos);
   EXPECT_NE(report.find(Row("    ", "Contingencies - %", " ", "")), std::string::npos);
-  const ordered_json stored = Record(2230);
+  const ordered_json stored = Record(kTCardRecord);
   EXPECT_EQ(stored["Currency Name"], " ");
   EXPECT_EQ(stored["Project Location"], " ");
   EXPECT_EQ(stored["Currency Symbol"], "");  // FRANCE lists no currency symbol
@@ -140,7 +141,7 @@ TEST_F(TCardTest, LineFeedsInNewValuesBecomeBlanks) {
   EXPECT_NE(Report().find(Row(" 17 ", "Project Location", "HOUSTON", "FRANK FURT")),
             std::string::npos);
   EXPECT_NE(Report().find(Row(" 18 ", "Currency Symbol", "USD", "EUR ")), std::string::npos);
-  ordered_json card = Record(2230);
+  ordered_json card = Record(kTCardRecord);
   EXPECT_EQ(card["Project Location"], "FRANK FURT");
   EXPECT_EQ(card["Currency Symbol"], "EUR ");
 
@@ -151,8 +152,8 @@ TEST_F(TCardTest, LineFeedsInNewValuesBecomeBlanks) {
   RunTCard(nullptr, "GERMANY");
   EXPECT_NE(Report().find(Row(" 18 ", "Currency Symbol", "USD", "USD ")), std::string::npos);
   EXPECT_NE(Report().find(Row(" 12 ", "Units of Measure", "IP ", "IP ")), std::string::npos);
-  EXPECT_EQ(Record(2230)["Currency Symbol"], "USD ");
-  EXPECT_EQ(Record(2230)["Units of Measure"], "IP");  // shown only
+  EXPECT_EQ(Record(kTCardRecord)["Currency Symbol"], "USD ");
+  EXPECT_EQ(Record(kTCardRecord)["Units of Measure"], "IP");  // shown only
 }
 
 TEST_F(TCardTest, CardValueBeginningWithALineFeedIsMissing) {
