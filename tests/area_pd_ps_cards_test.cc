@@ -1,8 +1,19 @@
 // Area (AREA), power-distribution (PD) and schedule (PS) card relocators.
-#include "support/design_card_fixture.h"
+#include "support/relocation_fixture.h"
 
-namespace design_cards {
+namespace zel_test {
 namespace {
+
+// The design cards' project, and the two GERMANY values the design cards'
+// expectations are worked out for: a currency rate of 0.8 and bored piles.
+class DesignCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kDesignCardsProject);
+    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
+    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
+  }
+};
 
 const std::string kAreaHeading = "\n\n--------Area Card information--------" + kColumnHeadings;
 const std::string kPdHeading = "\n\n--------PD Card information--------" + kColumnHeadings;
@@ -68,15 +79,15 @@ TEST_F(AreaCardTest, ProjectWithoutAreasWritesHeadingsOnly) {
 class PowerDistributionCardTest : public DesignCardTest {
  protected:
   static std::string SectionRows(const char* section) {
-    char row[512];
+    char row[kTextSize];
     FormatText(row, sizeof row, "\n%4.4s | %-40.40s | %21.21s | %21.21s", " ", " ", "Before",
                "After Relocation");
     return "\n\n----------PD " + std::string(section) + " information----------" + row;
   }
   static std::string VoltageRows(const char* entryLine, const char* field, double read,
                                  double kilovolts, double standard) {
-    char readRow[512];
-    char valueRow[512];
+    char readRow[kTextSize];
+    char valueRow[kTextSize];
     FormatText(readRow, sizeof readRow, "\n%4.4s |%-40.40s | %21.3f | %21.3s", "", field, read, "");
     FormatText(valueRow, sizeof valueRow, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", field,
                kilovolts, standard);
@@ -212,7 +223,7 @@ TEST_F(PowerDistributionCardTest, UnknownProjectFrequencyIsTranslatedFromTheOthe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.plant) + " from " + std::to_string(c.line));
-    project_ = BaseProject();
+    UseProject(kDesignCardsProject);
     project_["records"]["2326"]["Country Base"] = "UK";
     project_["records"]["2216"].erase("GpPowerSupplyFrequency");
     json& sets = project_["itemsets"];
@@ -278,7 +289,7 @@ TEST_F(ScheduleCardTest, ClearsTheConstructionStartAndDuration) {
   EXPECT_EQ(RelocatePsCard(zel.context), 1);
 
   auto row = [](const char* field, const char* before) {
-    char text[512];
+    char text[kTextSize];
     FormatText(text, sizeof text, "\n xx |%-40.40s | %21.21s | %21.21s", field, before, " ");
     return std::string(text);
   };
@@ -313,4 +324,4 @@ TEST_F(ScheduleCardTest, MissingCardWritesHeadingsOnly) {
 }
 
 }  // namespace
-}  // namespace design_cards
+}  // namespace zel_test

@@ -4,10 +4,23 @@
 
 #include <optional>
 
-#include "cost_cards_sandbox.h"
+#include "support/relocation_fixture.h"
 
-namespace cost_cards {
+namespace zel_test {
 namespace {
+
+// The cost cards' project, and the two GERMANY values the cost cards'
+// expectations are worked out for: a currency that levels nothing and a
+// productivity of 95.
+class CostCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kCostCardsProject);
+    SetCountryDataValue("GERMANY", "CurrencyLeveler_US", 1.0);
+    SetCountryDataValue("GERMANY", "WCard(Productivity)_US", 95);
+  }
+};
+using CDCard = CostCardTest;
 
 constexpr int kCD = 2302;
 const std::string kHeader =
@@ -15,14 +28,13 @@ const std::string kHeader =
     "\nZEQ#|                                         |                Before |      After "
     "Relocation";
 
-TEST(CDCard, NeitherLocationRelocatedWritesNothing) {
-  Sandbox box;
-  box.ItemSet(kCD) = json::parse(R"([{ "name": "Contractor 1",
+TEST_F(CDCard, NeitherLocationRelocatedWritesNothing) {
+  ItemSet(kCD) = json::parse(R"([{ "name": "Contractor 1",
       "fields": { "CsEngineeringWorkforceNumber": "2", "CsEngineeringContingencyPercent": 6 } }])");
-  const json before = box.project["itemsets"]["2302"];
-  EXPECT_EQ(RelocateCdCard(box.Relocate(nullptr, nullptr).context), 1);
-  EXPECT_EQ(box.Report(), "");
-  EXPECT_EQ(box.ExportedItemSet(kCD), before);
+  const json before = project_["itemsets"]["2302"];
+  EXPECT_EQ(RelocateCdCard(Relocate(nullptr, nullptr).context), 1);
+  EXPECT_EQ(Report(), "");
+  EXPECT_EQ(ExportedItemSet(kCD), before);
 }
 
 // Engineering side alone: the present percent p and the engineering
@@ -35,7 +47,7 @@ struct EngineeringCase {
   std::string rows;  // the contingency row and level line, when written
 };
 
-TEST(CDCard, EngineeringContingencyCombinedByRootSumSquare) {
+TEST_F(CDCard, EngineeringContingencyCombinedByRootSumSquare) {
   const EngineeringCase cases[] = {
       {std::nullopt, 10, 10, 0,
        "\n 51 |CsEngineeringContingencyPercent          |                 0.000 |                "
@@ -58,62 +70,60 @@ TEST(CDCard, EngineeringContingencyCombinedByRootSumSquare) {
   };
   for (const EngineeringCase& c : cases) {
     SCOPED_TRACE(c.rows);
-    Sandbox box;
+    Restart();
     json fields = {{"CsEngineeringWorkforceNumber", "2"},
                    {"CsConstructionWorkforceNumber", "3"},
                    {"CsConstructionContingencyPercent", 7}};
     if (c.present) fields["CsEngineeringContingencyPercent"] = *c.present;
-    box.ItemSet(kCD) = json::array({{{"name", "Contractor 1"}, {"fields", fields}}});
-    if (c.level) box.CountryData(kEngrCode)["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = *c.level;
+    ItemSet(kCD) = json::array({{{"name", "Contractor 1"}, {"fields", fields}}});
+    if (c.level) CountryData("UNITED KINGDOM")["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = *c.level;
 
-    EXPECT_EQ(RelocateCdCard(box.Relocate(nullptr, "UNITED KINGDOM").context), c.result);
+    EXPECT_EQ(RelocateCdCard(Relocate(nullptr, "UNITED KINGDOM").context), c.result);
 
-    const json entry = EntryFields(box.ExportedItemSet(kCD), "Contractor 1");
+    const json entry = EntryFields(ExportedItemSet(kCD), "Contractor 1");
     EXPECT_EQ(entry["CsEngineeringWorkforceNumber"], "1");
     EXPECT_DOUBLE_EQ(entry["CsEngineeringContingencyPercent"].get<double>(), c.stored);
     // The construction side belongs to the plant location, which stays.
     EXPECT_EQ(entry["CsConstructionWorkforceNumber"], "3");
     EXPECT_EQ(entry["CsConstructionContingencyPercent"], 7);
-    EXPECT_EQ(box.Report(), kHeader +
-                                "\n\n ******* For Contractor: Contractor 1 *******"
-                                "\nEWF set to 1, because Engineering location is relocated" +
-                                c.rows);
+    EXPECT_EQ(Report(), kHeader +
+                            "\n\n ******* For Contractor: Contractor 1 *******"
+                            "\nEWF set to 1, because Engineering location is relocated" +
+                            c.rows);
   }
 }
 
 // A contingency that begins with a line feed is the store's missing value: it
 // is absent, not the number after the line feed.
-TEST(CDCard, ContingencyBeginningWithALineFeedIsAbsent) {
-  Sandbox box;
-  box.ItemSet(kCD) = json::array(
+TEST_F(CDCard, ContingencyBeginningWithALineFeedIsAbsent) {
+  ItemSet(kCD) = json::array(
       {{{"name", "Contractor 1"}, {"fields", {{"CsEngineeringContingencyPercent", "\n6"}}}}});
-  box.CountryData(kEngrCode)["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = 8;
+  CountryData("UNITED KINGDOM")["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = 8;
 
-  EXPECT_EQ(RelocateCdCard(box.Relocate(nullptr, "UNITED KINGDOM").context), 0);
+  EXPECT_EQ(RelocateCdCard(Relocate(nullptr, "UNITED KINGDOM").context), 0);
 
-  const json entry = EntryFields(box.ExportedItemSet(kCD), "Contractor 1");
+  const json entry = EntryFields(ExportedItemSet(kCD), "Contractor 1");
   EXPECT_DOUBLE_EQ(entry["CsEngineeringContingencyPercent"].get<double>(), 8);
-  EXPECT_NE(box.Report().find("\n 51 |CsEngineeringContingencyPercent          |                 "
-                              "0.000 |                 8.000"),
+  EXPECT_NE(Report().find("\n 51 |CsEngineeringContingencyPercent          |                 "
+                          "0.000 |                 8.000"),
             std::string::npos);
 }
 
-TEST(CDCard, PlantSideCombinesMaterialAndConstructionAndAppliesTheRuleSet) {
-  Sandbox box;
-  box.ItemSet(kCD) = json::parse(R"([
+TEST_F(CDCard, PlantSideCombinesMaterialAndConstructionAndAppliesTheRuleSet) {
+  ItemSet(kCD) = json::parse(R"([
     { "name": "Contractor 1", "fields": { "CsEngineeringWorkforceNumber": "2",
         "CsEngineeringContingencyPercent": 6, "CsConstructionWorkforceNumber": "3",
         "CsMaterialContingencyPercent": 0, "CsConstructionContingencyPercent": 3 } },
     { "name": "Contractor 2", "fields": { "CsMaterialContingencyPercent": 3 } }
   ])");
-  box.CountryData(kPlantCode)["CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL"] = 4;
-  box.CountryData(kEngrCode)["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = 8;
-  box.relocdb["objects"]["###___RelocSet_CDCard_PL_ToRules"] = {{"CsContractorScope", "ALL"}};
+  CountryData("GERMANY")["CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL"] = 4;
+  CountryData("UNITED KINGDOM")["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = 8;
+  relocdb_["objects"]["###___RelocSet_CDCard_PL_ToRules"] = {{"CsContractorScope", "ALL"}};
 
   // The last construction contingency read (Contractor 2) found nothing.
-  EXPECT_EQ(RelocateCdCard(box.Relocate("GERMANY", nullptr).context), 0);
+  EXPECT_EQ(RelocateCdCard(Relocate("GERMANY", nullptr).context), 0);
 
-  const json set = box.ExportedItemSet(kCD);
+  const json set = ExportedItemSet(kCD);
   const json first = EntryFields(set, "Contractor 1");
   EXPECT_EQ(first["CsEngineeringWorkforceNumber"], "2");
   EXPECT_EQ(first["CsEngineeringContingencyPercent"], 6);
@@ -125,39 +135,39 @@ TEST(CDCard, PlantSideCombinesMaterialAndConstructionAndAppliesTheRuleSet) {
   EXPECT_DOUBLE_EQ(second["CsMaterialContingencyPercent"].get<double>(), 5);
   EXPECT_DOUBLE_EQ(second["CsConstructionContingencyPercent"].get<double>(), 4);
 
-  EXPECT_EQ(box.Report(), kHeader +
-                              "\n\n ******* For Contractor: Contractor 1 *******"
-                              "\n\nCWF set to 1, because Plant location is relocated"
-                              "\n 51 |CsConstructionContingencyPercent         |                 "
-                              "3.000 |                 5.000"
-                              "\n(Plant Location CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL = 0.00)"
-                              "\n ST |CsContractorScope                        |                   "
-                              "    |                   ALL"
-                              "\n\n ******* For Contractor: Contractor 2 *******"
-                              "\n\nCWF set to 1, because Plant location is relocated"
-                              "\n 51 |CsMaterialContingencyPercent             |                 "
-                              "3.000 |                 5.000"
-                              "\n 51 |CsConstructionContingencyPercent         |                 "
-                              "0.000 |                 4.000"
-                              "\n(Plant Location CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL = 4.00)"
-                              "\n ST |CsContractorScope                        |                   "
-                              "    |                   ALL");
+  EXPECT_EQ(Report(), kHeader +
+                          "\n\n ******* For Contractor: Contractor 1 *******"
+                          "\n\nCWF set to 1, because Plant location is relocated"
+                          "\n 51 |CsConstructionContingencyPercent         |                 "
+                          "3.000 |                 5.000"
+                          "\n(Plant Location CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL = 0.00)"
+                          "\n ST |CsContractorScope                        |                   "
+                          "    |                   ALL"
+                          "\n\n ******* For Contractor: Contractor 2 *******"
+                          "\n\nCWF set to 1, because Plant location is relocated"
+                          "\n 51 |CsMaterialContingencyPercent             |                 "
+                          "3.000 |                 5.000"
+                          "\n 51 |CsConstructionContingencyPercent         |                 "
+                          "0.000 |                 4.000"
+                          "\n(Plant Location CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL = 4.00)"
+                          "\n ST |CsContractorScope                        |                   "
+                          "    |                   ALL");
 }
 
-TEST(CDCard, NoContractorsOrNoCard) {
+TEST_F(CDCard, NoContractorsOrNoCard) {
   {
-    Sandbox box;
-    box.ItemSet(kCD) = json::array();
-    EXPECT_EQ(RelocateCdCard(box.Relocate().context), 1);
-    EXPECT_EQ(box.Report(), kHeader);
+    Restart();
+    ItemSet(kCD) = json::array();
+    EXPECT_EQ(RelocateCdCard(Relocate("GERMANY", "UNITED KINGDOM").context), 1);
+    EXPECT_EQ(Report(), kHeader);
   }
   {
-    Sandbox box;
-    EXPECT_EQ(RelocateCdCard(box.Relocate().context), 0);
-    EXPECT_EQ(box.Report(), kHeader);
-    EXPECT_TRUE(box.ExportedItemSet(kCD).is_null());
+    Restart();
+    EXPECT_EQ(RelocateCdCard(Relocate("GERMANY", "UNITED KINGDOM").context), 0);
+    EXPECT_EQ(Report(), kHeader);
+    EXPECT_TRUE(ExportedItemSet(kCD).is_null());
   }
 }
 
 }  // namespace
-}  // namespace cost_cards
+}  // namespace zel_test

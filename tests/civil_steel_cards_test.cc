@@ -1,19 +1,30 @@
 // Civil (GCIVIL) and steel (GSTEEL) card relocators.
-#include "support/design_card_fixture.h"
+#include "support/relocation_fixture.h"
 
-namespace design_cards {
+namespace zel_test {
 namespace {
+
+// The design cards' project, and the two GERMANY values the design cards'
+// expectations are worked out for: a currency rate of 0.8 and bored piles.
+class DesignCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kDesignCardsProject);
+    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
+    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
+  }
+};
 
 const std::string kCivilHeading = "\n\n--------GCIVIL Card information--------" + kColumnHeadings;
 const std::string kSteelHeading = "\n\n--------GSTEEL Card information--------" + kColumnHeadings;
 
 std::string RebarRow(const char* before, const char* after) {
-  char row[512];
+  char row[kTextSize];
   FormatText(row, sizeof row, "\n71.12|%-40.40s| %21.21s | %21.21s", "GpRebarCost", before, after);
   return row;
 }
 std::string JapanRow(const char* before) {
-  char row[512];
+  char row[kTextSize];
   FormatText(row, sizeof row, "\n    |%-40.40s | %21.21s |   ", "GpJapanLocationIndex", before);
   return row;
 }
@@ -67,7 +78,7 @@ TEST_F(CivilCardTest, CostUnitsFollowTheUnitsOfMeasure) {
       {"METRIC", "EUR/M3", "EUR/KG"}, {"metric", "EUR/M3", "EUR/KG"}, {"IP", "EUR/CY", "EUR/LB"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unitsOfMeasure);
-    project_ = BaseProject();
+    UseProject(kDesignCardsProject);
     project_["records"]["2326"]["Units of Measure"] = c.unitsOfMeasure;
     json& germany = relocdb_["objects"]["$$$___Country Data - 36"];
     germany["GCIVILCard_GpTypeBConcreteCost_" + std::string(c.unitsOfMeasure) + "val"] = 300;
@@ -180,4 +191,4 @@ TEST_F(SteelCardTest, MissingCardWritesHeadingsOnly) {
 }
 
 }  // namespace
-}  // namespace design_cards
+}  // namespace zel_test

@@ -6,41 +6,51 @@
 
 #include <cmath>
 
-#include "cost_cards_sandbox.h"
+#include "support/relocation_fixture.h"
 
-namespace cost_cards {
+namespace zel_test {
 namespace {
 
-TEST(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
-  Sandbox box;
-  box.ItemSet(2307) = json::parse(R"([
+// The cost cards' project, and the two GERMANY values the cost cards'
+// expectations are worked out for: a currency that levels nothing and a
+// productivity of 95.
+class CostCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kCostCardsProject);
+    SetCountryDataValue("GERMANY", "CurrencyLeveler_US", 1.0);
+    SetCountryDataValue("GERMANY", "WCard(Productivity)_US", 95);
+  }
+};
+using CostCardsRelocation = CostCardTest;
+
+TEST_F(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
+  ItemSet(2307) = json::parse(R"([
     { "name": "Item 1", "fields": { "CwWorkforceNumber": "1", "CwProductivityPercentAllCrafts": 100 } },
     { "name": "Item 2", "fields": { "CwWorkforceNumber": "2" } },
     { "name": "Item 3", "fields": { "CwWorkforceNumber": "3" } }
   ])");
-  box.ItemSet(2309) = json::parse(R"([
+  ItemSet(2309) = json::parse(R"([
     { "name": "Item 1", "fields": { "CwWorkforceNumber": "2", "CwCraftCode": "10" } }
   ])");
-  box.ItemSet(2302) = json::parse(R"([
+  ItemSet(2302) = json::parse(R"([
     { "name": "Contractor 1", "fields": { "CsEngineeringWorkforceNumber": "2",
         "CsEngineeringContingencyPercent": 6, "CsConstructionWorkforceNumber": "3",
         "CsMaterialContingencyPercent": 3, "CsConstructionContingencyPercent": 0 } },
     { "name": "Contractor 2", "fields": { "CsEngineeringContingencyPercent": 0 } }
   ])");
-  box.ItemSet(2312) =
-      json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
-  box.ItemSet(2311) =
-      json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
-  box.ItemSet(2324) = json::parse(R"([
+  ItemSet(2312) = json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
+  ItemSet(2311) = json::parse(R"([{ "name": "Item 1", "fields": { "EnEngineeringPhase": "Q" } }])");
+  ItemSet(2324) = json::parse(R"([
     { "name": "Item 1", "fields": { "EnDrawingType": "PID", "EnHoursPerDrawing": 40 } },
     { "name": "Item 2", "fields": { "EnDrawingType": "ISO", "EnHoursPerDrawing": 12 } }
   ])");
-  box.ItemSet(2315) =
+  ItemSet(2315) =
       json::parse(R"([{ "name": "Item 1", "fields": { "ErRentalEquipmentNumber": "9" } }])");
-  box.project["indexing"] =
+  project_["indexing"] =
       json::parse(R"([{ "name": "Item 1", "fields": { "IxLocationDescription": "Old" } }])");
 
-  json& plant = box.CountryData(kPlantCode);
+  json& plant = CountryData("GERMANY");
   plant["ERCard_ConstructionTechnologyLevel"] = "2";
   plant["CDCard_MTRLCONSTR_CONTBASEDONCONFLEVEL"] = 4;
   plant["W1Card_CwNumberShifts"] = "2";
@@ -52,11 +62,11 @@ TEST(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
   plant["X4 LOCCard_IxLocationToCodeOfAccount"] = {"199", "299"};
   plant["X4 LOCCard_IxBaseLocationIndex"] = {"1.0", "1.0"};
   plant["X4 LOCCard_IxConstructionLocationIndex_US"] = {"1.1", "1.2"};
-  box.relocdb["objects"]["###___ERCard_ConstructionTechnologyLevel"] = {
+  relocdb_["objects"]["###___ERCard_ConstructionTechnologyLevel"] = {
       {"ERCard_ErRentalEquipmentNumber_2", {"101", "205"}},
       {"ERCard_ErRentalItemDescription_2", {"CRANE", "HOIST"}}};
 
-  json& engr = box.CountryData(kEngrCode);
+  json& engr = CountryData("UNITED KINGDOM");
   engr["CDCard_ENGR_CONTBASEDONCONFLEVEL"] = 8;
   engr["EN PCard_EnEngineeringPhase"] = {"*", "B"};
   engr["EN PCard_EnExpensesPercentLabor"] = {"10", "11"};
@@ -66,11 +76,11 @@ TEST(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
   engr["EN DCard_EnEngineeringDiscipline"] = {"PIPING", "CIVIL", "ELEC"};
   engr["EN DCard_EnEngineeringDisciplineWageRate"] = {"10", "20", "30"};
 
-  Relocation& zel = box.Relocate("GERMANY", "UNITED KINGDOM");
+  Relocation& zel = Relocate("GERMANY", "UNITED KINGDOM");
   // Plant 2.0 and engineering 0.5 units per base unit.
   ASSERT_DOUBLE_EQ(zel.context.factors.ConvRatePLCUperELCU, 4);
   zel.object->Process();
-  const json document = box.Exported();
+  const json document = ExportedProject();
   const json& sets = document["itemsets"];
 
   // One workforce, numbered 1.
@@ -106,7 +116,7 @@ TEST(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
   EXPECT_EQ(EntryFields(document["indexing"], "Item 2")["IxConstructionLocationIndex"], "1.2");
 
   // The cost-card sections follow the relocation sequence.
-  const std::string report = box.Report();
+  const std::string report = Report();
   std::size_t previous = 0;
   for (const char* card : {"ER", "CD", "ENP", "END", "DRWG COUNT", "W1", "W2", "X4LOC"}) {
     SCOPED_TRACE(card);
@@ -119,4 +129,4 @@ TEST(CostCardsRelocation, ProcessRebuildsEveryCostCardInSequence) {
 }
 
 }  // namespace
-}  // namespace cost_cards
+}  // namespace zel_test

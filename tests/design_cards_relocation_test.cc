@@ -1,20 +1,23 @@
 // The design-card relocators inside a whole relocation: skipped when
 // the plant stays, and run in Process order when a US project on a 60 Hz
 // supply moves to a 50 Hz metric location.
-#include "support/design_card_fixture.h"
+#include "support/relocation_fixture.h"
 
-namespace design_cards {
+namespace zel_test {
 namespace {
 
-class DesignCardsRelocationTest : public DesignCardTest {
+// The design cards' project, and the two GERMANY values the design cards'
+// expectations are worked out for: a currency rate of 0.8 and bored piles.
+class DesignCardTest : public RelocationFixture {
  protected:
-  std::string ExportedProject() {
-    std::string text;
-    auto exported = zu::ExportProject(tmp_ / "project", text);
-    EXPECT_TRUE(exported.ok) << exported.error;
-    return text;
+  void SetUpData() override {
+    UseProject(kDesignCardsProject);
+    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
+    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
   }
 };
+
+using DesignCardsRelocationTest = DesignCardTest;
 
 TEST_F(DesignCardsRelocationTest, PlantRelocatorsDoNothingWhenThePlantStays) {
   struct Relocator {
@@ -32,7 +35,7 @@ TEST_F(DesignCardsRelocationTest, PlantRelocatorsDoNothingWhenThePlantStays) {
   };
   Relocation& zel = Relocate(kRetainSentinel, "GERMANY");
   ASSERT_EQ(zel.context.plant.relocated, 0);
-  const std::string before = ExportedProject();
+  const json before = ExportedProject();
 
   for (const Relocator& relocator : relocators) {
     EXPECT_EQ(relocator.run(zel), 1) << relocator.name;
@@ -83,4 +86,4 @@ TEST_F(DesignCardsRelocationTest, SixtyHertzUsProjectToFiftyHertzMetricLocation)
 }
 
 }  // namespace
-}  // namespace design_cards
+}  // namespace zel_test

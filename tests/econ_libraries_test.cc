@@ -42,8 +42,8 @@ std::string Columns(const std::string& lead, const std::string& before) {
 
 const std::string kLongDescription = "Hydrotreated naphtha, light, sulphur-free grade A";
 
-ordered_json EconProject() {
-  ordered_json project = BaseProject();
+// The economic libraries the adjustment reads, added to the project.
+void AddEconLibraries(ordered_json& project) {
   project["itemsets"]["1805"] = ordered_json::parse(R"([
     {"name": "Stream 1", "fields": {"Description": "Ethylene", "Unit Cost": 0.42}},
     {"name": "Stream 2", "fields": {"Unit Cost": 10.0}},
@@ -59,7 +59,6 @@ ordered_json EconProject() {
       R"({"Electricity": 0.25, "Fuel": 3.0, "Operator": 40.0, "Remark": "kept"})");
   project["records"]["2405"] =
       ordered_json::parse(R"({"Laboratory Charges": 100.0, "Operating Supplies": 200.0})");
-  return project;
 }
 
 const std::string kRawHeading =
@@ -76,9 +75,10 @@ const std::string kInvestmentHeading =
 using EconLibrariesTest = RelocationFixture;
 
 TEST_F(EconLibrariesTest, EverySectionMultipliedAndReported) {
-  Build(EconProject(), BaseRelocDB());
+  AddEconLibraries(project_);
+  Import();
   WriteFile(ReportPath(), "\nearlier");
-  EXPECT_EQ(AdjustEconLibraries(project_.get(), 2.5), 1);
+  EXPECT_EQ(AdjustEconLibraries(&Project(), 2.5), 1);
 
   const std::string expected =
       "\nearlier" + kRawHeading + ValueRow("Ethylene", 0.42, 1.05) + ValueRow("", 10, 25) +
@@ -120,12 +120,11 @@ TEST_F(EconLibrariesTest, EverySectionMultipliedAndReported) {
 // A description that begins with a line feed is missing (an empty label);
 // line feeds inside it are shown as blanks.
 TEST_F(EconLibrariesTest, LineFeedsInDescriptions) {
-  ordered_json project = BaseProject();
-  project["itemsets"]["2005"] = ordered_json::parse(R"([
+  project_["itemsets"]["2005"] = ordered_json::parse(R"([
     {"name": "Utility 1", "fields": {"Description": "Steam,\nlow pressure", "Unit Cost": 8.0}},
     {"name": "Utility 2", "fields": {"Description": "\nCooling water", "Unit Cost": 1.0}}])");
-  Build(project, BaseRelocDB());
-  EXPECT_EQ(AdjustUtilitySpecs(project_.get(), 2.0), 1);
+  Import();
+  EXPECT_EQ(AdjustUtilitySpecs(&Project(), 2.0), 1);
   EXPECT_EQ(Report(),
             kUtilityHeading + ValueRow("Steam, low pressure", 8, 16) + ValueRow("", 1, 2));
 }
@@ -137,10 +136,11 @@ TEST_F(EconLibrariesTest, MultiplierNotPositiveTouchesNothing) {
   } cases[] = {{0.0, "0.000000"}, {-1.5, "-1.500000"}, {std::nan(""), "nan"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    Build(EconProject(), BaseRelocDB());
+    AddEconLibraries(project_);
+    Import();
     std::filesystem::remove(ReportPath());
     host_.Clear();
-    EXPECT_EQ(AdjustEconLibraries(project_.get(), c.multiplier), 0);
+    EXPECT_EQ(AdjustEconLibraries(&Project(), c.multiplier), 0);
     EXPECT_EQ(host_.Messages(), std::vector<std::string>{
                                     std::string("Warning: Invalid input for Money Multiplier = ") +
                                     c.shown + ".  Value set to 1.0"});
@@ -154,38 +154,39 @@ TEST_F(EconLibrariesTest, MultiplierNotPositiveTouchesNothing) {
 // Without raw materials the products are not adjusted either; a later
 // section still runs, and only the investment analysis decides the result.
 TEST_F(EconLibrariesTest, MissingConfigurationsStopTheirSectionOnly) {
-  ordered_json project = EconProject();
-  project["itemsets"].erase("1805");
-  project["itemsets"].erase("2005");
-  project["records"].erase("2305");
-  Build(project, BaseRelocDB());
+  AddEconLibraries(project_);
+  project_["itemsets"].erase("1805");
+  project_["itemsets"].erase("2005");
+  project_["records"].erase("2305");
+  Import();
   std::filesystem::remove(ReportPath());
-  EXPECT_EQ(AdjustEconLibraries(project_.get(), 2.0), 1);
+  EXPECT_EQ(AdjustEconLibraries(&Project(), 2.0), 1);
   EXPECT_EQ(Report(), kRawHeading + kUtilityHeading + kOperatingHeading + kInvestmentHeading +
                           ValueRow("Laboratory Charges", 100, 200) +
                           ValueRow("Operating Supplies", 200, 400));
   EXPECT_EQ(ExportedProject()["itemsets"]["1905"][0]["fields"]["Unit Cost"]["value"], 1.2);
 
-  project["records"].erase("2405");
-  Build(project, BaseRelocDB());
-  EXPECT_EQ(AdjustEconLibraries(project_.get(), 2.0), 0);
+  project_["records"].erase("2405");
+  Import();
+  EXPECT_EQ(AdjustEconLibraries(&Project(), 2.0), 0);
 }
 
 TEST_F(EconLibrariesTest, MissingProductsWriteNoProductHeading) {
-  ordered_json project = EconProject();
-  project["itemsets"].erase("1905");
-  Build(project, BaseRelocDB());
+  AddEconLibraries(project_);
+  project_["itemsets"].erase("1905");
+  Import();
   std::filesystem::remove(ReportPath());
-  EXPECT_EQ(AdjustRawMaterialProductSpecs(project_.get(), 1.0), 0);
+  EXPECT_EQ(AdjustRawMaterialProductSpecs(&Project(), 1.0), 0);
   EXPECT_EQ(Report(), kRawHeading + ValueRow("Ethylene", 0.42, 0.42) + ValueRow("", 10, 10) +
                           ValueRow(kLongDescription, 2, 2));
 }
 
 TEST_F(EconLibrariesTest, ReportNotOpenableStillAdjusts) {
-  Build(EconProject(), BaseRelocDB());
+  AddEconLibraries(project_);
+  Import();
   std::filesystem::remove(ReportPath());
   std::filesystem::create_directory(ReportPath());
-  EXPECT_EQ(AdjustEconLibraries(project_.get(), 3.0), 1);
+  EXPECT_EQ(AdjustEconLibraries(&Project(), 3.0), 1);
   const ordered_json stored = ExportedProject();
   EXPECT_EQ(stored["itemsets"]["2005"][0]["fields"]["Unit Cost"], 24.0);
   EXPECT_EQ(stored["records"]["2405"]["Operating Supplies"], 600.0);

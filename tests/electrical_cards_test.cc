@@ -1,8 +1,19 @@
 // Electrical (GELEC) and instrumentation (GINSTR) card relocators.
-#include "support/design_card_fixture.h"
+#include "support/relocation_fixture.h"
 
-namespace design_cards {
+namespace zel_test {
 namespace {
+
+// The design cards' project, and the two GERMANY values the design cards'
+// expectations are worked out for: a currency rate of 0.8 and bored piles.
+class DesignCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kDesignCardsProject);
+    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
+    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
+  }
+};
 
 const std::string kElecHeading = "\n\n--------GELEC Card information--------" + kColumnHeadings;
 const std::string kInstrHeading = "\n\n--------GINSTR Card information--------" + kColumnHeadings;
@@ -100,7 +111,7 @@ TEST_F(ElectricalCardTest, CopperCostDefaultByCountryBaseAndUnitsOrConvertedFrom
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.countryBase) + " " + c.unitsOfMeasure);
-    project_ = BaseProject();
+    UseProject(kDesignCardsProject);
     if (c.present) project_["records"]["2216"]["GpCopperCost"] = std::stod(c.present);
     Relocation& zel = Relocate("GERMANY");
     zel.context.basis.countryBase = c.countryBase;
@@ -206,4 +217,4 @@ TEST_F(InstrumentationCardTest, MissingCardWritesHeadingsOnly) {
 }
 
 }  // namespace
-}  // namespace design_cards
+}  // namespace zel_test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/store_file.h"
+#include "host/system_constants.h"
 #include "support/relocation_fixture.h"
 
 namespace zel_test {
@@ -34,28 +35,27 @@ TEST_F(EntryPointsTest, BothLocationsRetainedOnlyTellsTheUser) {
   for (const char* sentinel : {"_Original_  Retain Unrelocated", "_ORIGINAL_  RETAIN UNRELOCATED",
                                "_original_  retain unrelocated"}) {
     SCOPED_TRACE(sentinel);
-    Build();
+    Import();
     WriteFile(ReportPath(), "an earlier report");
     host_.Clear();
     QUANDEX request = Request(sentinel, sentinel);
-    EXPECT_EQ(ZEL_RelocateProject(project_.get(), &request), 1);
+    EXPECT_EQ(ZEL_RelocateProject(&Project(), &request), 1);
     std::vector<std::string> expected = {
         R"({"call":"m_printf","text":"Selection made to retain original Plant and Engineering Location.\n Relocation not executed."})"};
     expected.insert(expected.end(), kClosingStatus.begin(), kClosingStatus.end());
     EXPECT_EQ(host_.lines(), expected);
     EXPECT_EQ(Report(), "an earlier report");
-    EXPECT_EQ(Record(2230)["Currency Symbol"], "USD");
+    EXPECT_EQ(Record(kTCardRecord)["Currency Symbol"], "USD");
   }
 }
 
 TEST_F(EntryPointsTest, RelocatesEndToEndAndAdjustsTheLibraries) {
-  ordered_json project = BaseProject();
-  project["itemsets"]["1805"] = ordered_json::parse(
+  project_["itemsets"]["1805"] = ordered_json::parse(
       R"([{"name": "Stream 1", "fields": {"Description": "Ethylene", "Unit Cost": 0.5}}])");
-  project["records"]["2405"] = ordered_json::parse(R"({"Laboratory Charges": 100.0})");
-  Build(project, BaseRelocDB());
+  project_["records"]["2405"] = ordered_json::parse(R"({"Laboratory Charges": 100.0})");
+  Import();
   QUANDEX request = Request("GERMANY", "FRANCE");
-  EXPECT_EQ(ZEL_RelocateProject(project_.get(), &request), 1);
+  EXPECT_EQ(ZEL_RelocateProject(&Project(), &request), 1);
   EXPECT_STREQ(request.szProjCountrySymbol, "US");
 
   const ordered_json stored = ExportedProject();
@@ -88,56 +88,56 @@ TEST_F(EntryPointsTest, RelocatesEndToEndAndAdjustsTheLibraries) {
 }
 
 TEST_F(EntryPointsTest, OnlyPlantRetainedRelocatesTheEngineeringLocation) {
-  Build();
+  Import();
   QUANDEX request = Request("_ORIGINAL_  RETAIN UNRELOCATED", "GERMANY");
-  EXPECT_EQ(ZEL_RelocateProject(project_.get(), &request), 1);
-  EXPECT_EQ(Record(2230)["Country Symbol"], "66");
+  EXPECT_EQ(ZEL_RelocateProject(&Project(), &request), 1);
+  EXPECT_EQ(Record(kTCardRecord)["Country Symbol"], "66");
   EXPECT_NE(Report().find("\n Engineering Location GERMANY - ZEL Code | 36"), std::string::npos);
 }
 
 // The result tells only whether the project's country base was read.
 TEST_F(EntryPointsTest, ResultFollowsTheCountryBase) {
-  ordered_json bare = ordered_json::parse(R"({"project": "Bare", "scenario": "Base",
+  project_ = ordered_json::parse(R"({"project": "Bare", "scenario": "Base",
     "records": {"2326": {"Country Base": "US"}}})");
-  Build(bare, BaseRelocDB());
+  Import();
   QUANDEX request = Request("GERMANY", nullptr);
-  EXPECT_EQ(ZEL_RelocateProject(project_.get(), &request), 1);
+  EXPECT_EQ(ZEL_RelocateProject(&Project(), &request), 1);
   EXPECT_STREQ(request.szProjCountrySymbol, "US");  // the base stands in for a missing symbol
 
-  bare["records"]["2326"] = {{"Units of Measure", "IP"}};
-  Build(bare, BaseRelocDB());
+  project_["records"]["2326"] = {{"Units of Measure", "IP"}};
+  Import();
   host_.Clear();
-  EXPECT_EQ(ZEL_RelocateProject(project_.get(), &request), 0);
+  EXPECT_EQ(ZEL_RelocateProject(&Project(), &request), 0);
   EXPECT_STREQ(request.szProjCountrySymbol, " ");
   EXPECT_EQ(host_.Messages().front(), "ERROR in ZEL_DetCountryAndBaseCodes_fromSTD SOTamo -");
   EXPECT_NE(Report().find("T Card information"), std::string::npos);  // relocation still ran
 }
 
 TEST_F(EntryPointsTest, StandardBasisStoreMissingReturnsSilently) {
-  Build();
+  Import();
   const std::string store = ProjectDir() + "/STD";
   zu::StoreFile::Forget(store);
   std::filesystem::remove(store);
   host_.Clear();
   QUANDEX request = Request("GERMANY", nullptr);
-  EXPECT_EQ(ZEL_RelocateProject(project_.get(), &request), 0);
+  EXPECT_EQ(ZEL_RelocateProject(&Project(), &request), 0);
   EXPECT_TRUE(host_.lines().empty());
   EXPECT_FALSE(std::filesystem::exists(ReportPath()));
 
   EXPECT_EQ(ZEL_RelocateProject(nullptr, &request), 0);
-  EXPECT_EQ(ZEL_RelocateProject(project_.get(), nullptr), 0);
+  EXPECT_EQ(ZEL_RelocateProject(&Project(), nullptr), 0);
   EXPECT_EQ(ZEL_RelocateProject_TypeAll(nullptr, "US", "US", "US", &request), 0);
 }
 
 // A request whose names fill their fields without a terminator is read no
 // further than each field.
 TEST_F(EntryPointsTest, UnterminatedLocationNames) {
-  Build();
+  Import();
   QUANDEX request{};
   std::memset(request.szPlantLocation, 'X', sizeof request.szPlantLocation);
   std::memset(request.szEngrLocation, 'Y', sizeof request.szEngrLocation);
   request.bRetainSchedule = 1;
-  EXPECT_EQ(ZEL_RelocateProject(project_.get(), &request), 1);
+  EXPECT_EQ(ZEL_RelocateProject(&Project(), &request), 1);
   const std::string plant(511, 'X');
   EXPECT_NE(Report().find("\n Plant Location " + plant.substr(0, 400)), std::string::npos);
 }

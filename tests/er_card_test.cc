@@ -2,10 +2,23 @@
 // location's rental items for its construction technology level.
 #include <gtest/gtest.h>
 
-#include "cost_cards_sandbox.h"
+#include "support/relocation_fixture.h"
 
-namespace cost_cards {
+namespace zel_test {
 namespace {
+
+// The cost cards' project, and the two GERMANY values the cost cards'
+// expectations are worked out for: a currency that levels nothing and a
+// productivity of 95.
+class CostCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kCostCardsProject);
+    SetCountryDataValue("GERMANY", "CurrencyLeveler_US", 1.0);
+    SetCountryDataValue("GERMANY", "WCard(Productivity)_US", 95);
+  }
+};
+using ERCard = CostCardTest;
 
 constexpr int kER = 2315;
 constexpr const char* kLevelObject = "###___ERCard_ConstructionTechnologyLevel";
@@ -28,26 +41,24 @@ const std::string kEntriesHeading =
     "Relocation"
     "\nCheck with Pem; Use ** instead of 1 for Contractor number  after it is fixed. \n";
 
-TEST(ERCard, PlantNotRelocatedWritesNothing) {
-  Sandbox box;
-  box.ItemSet(kER) = kOldCard;
-  EXPECT_EQ(RelocateErCard(box.Relocate(nullptr, "UNITED KINGDOM").context), 1);
-  EXPECT_EQ(box.Report(), "");
-  EXPECT_EQ(box.ExportedItemSet(kER), kOldCard);
+TEST_F(ERCard, PlantNotRelocatedWritesNothing) {
+  ItemSet(kER) = kOldCard;
+  EXPECT_EQ(RelocateErCard(Relocate(nullptr, "UNITED KINGDOM").context), 1);
+  EXPECT_EQ(Report(), "");
+  EXPECT_EQ(ExportedItemSet(kER), kOldCard);
 }
 
-TEST(ERCard, ReplacesTheCardWithTheLevelsItemsMarkedForDeletion) {
-  Sandbox box;
-  box.ItemSet(kER) = kOldCard;
-  box.CountryData(kPlantCode)["ERCard_ConstructionTechnologyLevel"] = "3";
-  box.relocdb["objects"][kLevelObject] = {
+TEST_F(ERCard, ReplacesTheCardWithTheLevelsItemsMarkedForDeletion) {
+  ItemSet(kER) = kOldCard;
+  CountryData("GERMANY")["ERCard_ConstructionTechnologyLevel"] = "3";
+  relocdb_["objects"][kLevelObject] = {
       {"ERCard_ErRentalEquipmentNumber_3", {"101", "205"}},
       {"ERCard_ErRentalItemDescription_3", {"CRANE", "HOIST"}},
       {"ERCard_ErRentalEquipmentNumber_2", {"777"}},
   };
-  EXPECT_EQ(RelocateErCard(box.Relocate().context), 1);
+  EXPECT_EQ(RelocateErCard(Relocate("GERMANY", "UNITED KINGDOM").context), 1);
 
-  EXPECT_EQ(box.ExportedItemSet(kER), json::parse(R"([
+  EXPECT_EQ(ExportedItemSet(kER), json::parse(R"([
     { "name": "Item 1", "fields": { "ErRentalEquipmentNumber": "101",
         "ErRentalItemDescription": "CRANE", "ErRentalActionCode": "DELETE",
         "CsContractorNumber": "**" } },
@@ -55,84 +66,80 @@ TEST(ERCard, ReplacesTheCardWithTheLevelsItemsMarkedForDeletion) {
         "ErRentalItemDescription": "HOIST", "ErRentalActionCode": "DELETE",
         "CsContractorNumber": "**" } }
   ])"));
-  EXPECT_EQ(box.Report(), SectionStart(true) + kEntriesHeading +
-                              "\n 101|                                         |               "
-                              "deleted |                 CRANE"
-                              "\n 205|                                         |               "
-                              "deleted |                 HOIST");
-  EXPECT_TRUE(box.HostLines().empty());
+  EXPECT_EQ(Report(), SectionStart(true) + kEntriesHeading +
+                          "\n 101|                                         |               "
+                          "deleted |                 CRANE"
+                          "\n 205|                                         |               "
+                          "deleted |                 HOIST");
+  EXPECT_TRUE(host_.lines().empty());
 }
 
-TEST(ERCard, BlankLevelAndMissingDescriptions) {
+TEST_F(ERCard, BlankLevelAndMissingDescriptions) {
   // No level for the plant location: the slots end in a blank. A number without
   // a description still gets an entry, with description " ".
-  Sandbox box;
-  box.CountryData(kPlantCode)["ERCard_ConstructionTechnologyLevel"] = "  ";
-  box.relocdb["objects"][kLevelObject] = {
+  Restart();
+  CountryData("GERMANY")["ERCard_ConstructionTechnologyLevel"] = "  ";
+  relocdb_["objects"][kLevelObject] = {
       {"ERCard_ErRentalEquipmentNumber_ ", {"101", "205"}},
       {"ERCard_ErRentalItemDescription_ ", {"CRANE"}},
   };
-  EXPECT_EQ(RelocateErCard(box.Relocate().context), 1);
-  const json set = box.ExportedItemSet(kER);
+  EXPECT_EQ(RelocateErCard(Relocate("GERMANY", "UNITED KINGDOM").context), 1);
+  const json set = ExportedItemSet(kER);
   ASSERT_EQ(EntryNames(set), (std::vector<std::string>{"Item 1", "Item 2"}));
   EXPECT_EQ(EntryFields(set, "Item 2")["ErRentalItemDescription"], " ");
-  EXPECT_NE(box.Report().find("\n 205|                                         |               "
-                              "deleted |                      "),
+  EXPECT_NE(Report().find("\n 205|                                         |               "
+                          "deleted |                      "),
             std::string::npos);
 }
 
-TEST(ERCard, LineFeedsInRentalItemsBecomeBlanks) {
-  Sandbox box;
-  box.CountryData(kPlantCode)["ERCard_ConstructionTechnologyLevel"] = "3";
-  box.relocdb["objects"][kLevelObject] = {
+TEST_F(ERCard, LineFeedsInRentalItemsBecomeBlanks) {
+  CountryData("GERMANY")["ERCard_ConstructionTechnologyLevel"] = "3";
+  relocdb_["objects"][kLevelObject] = {
       {"ERCard_ErRentalEquipmentNumber_3", {"1\n01"}},
       {"ERCard_ErRentalItemDescription_3", {"HEAVY\nCRANE"}},
   };
-  EXPECT_EQ(RelocateErCard(box.Relocate().context), 1);
-  const json fields = EntryFields(box.ExportedItemSet(kER), "Item 1");
+  EXPECT_EQ(RelocateErCard(Relocate("GERMANY", "UNITED KINGDOM").context), 1);
+  const json fields = EntryFields(ExportedItemSet(kER), "Item 1");
   EXPECT_EQ(fields["ErRentalEquipmentNumber"], "1 01");
   EXPECT_EQ(fields["ErRentalItemDescription"], "HEAVY CRANE");
-  EXPECT_EQ(box.Report(), SectionStart(false) + kEntriesHeading +
-                              "\n1 01|                                         |               "
-                              "deleted |           HEAVY CRANE");
+  EXPECT_EQ(Report(), SectionStart(false) + kEntriesHeading +
+                          "\n1 01|                                         |               "
+                          "deleted |           HEAVY CRANE");
 }
 
-TEST(ERCard, NeverMoreThanOneHundredItems) {
-  Sandbox box;
-  box.CountryData(kPlantCode)["ERCard_ConstructionTechnologyLevel"] = "1";
-  box.relocdb["objects"][kLevelObject] = {
+TEST_F(ERCard, NeverMoreThanOneHundredItems) {
+  CountryData("GERMANY")["ERCard_ConstructionTechnologyLevel"] = "1";
+  relocdb_["objects"][kLevelObject] = {
       {"ERCard_ErRentalEquipmentNumber_1", NumberedList(101, "N")},
       {"ERCard_ErRentalItemDescription_1", NumberedList(101, "D")},
   };
-  EXPECT_EQ(RelocateErCard(box.Relocate().context), 1);
-  const json set = box.ExportedItemSet(kER);
+  EXPECT_EQ(RelocateErCard(Relocate("GERMANY", "UNITED KINGDOM").context), 1);
+  const json set = ExportedItemSet(kER);
   ASSERT_EQ(set.size(), 100u);
   EXPECT_EQ(EntryFields(set, "Item 100")["ErRentalEquipmentNumber"], "N100");
   EXPECT_EQ(EntryFields(set, "Item 100")["ErRentalItemDescription"], "D100");
 }
 
-TEST(ERCard, MissingLevelObjectLeavesTheProjectWithoutACard) {
-  Sandbox box;
-  box.ItemSet(kER) = kOldCard;
-  EXPECT_EQ(RelocateErCard(box.Relocate().context), 0);
+TEST_F(ERCard, MissingLevelObjectLeavesTheProjectWithoutACard) {
+  ItemSet(kER) = kOldCard;
+  EXPECT_EQ(RelocateErCard(Relocate("GERMANY", "UNITED KINGDOM").context), 0);
   EXPECT_EQ(
-      box.HostLines(),
+      host_.lines(),
       (std::vector<std::string>{
           R"({"call":"MessageBoxA","text":"Invalid Object: ###___ERCard_ConstructionTechnologyLevel","title":"ZEL: RELOCATION","style":"ok"})"}));
-  EXPECT_TRUE(box.ExportedItemSet(kER).is_null());
-  EXPECT_EQ(box.Report(), SectionStart(true));
+  EXPECT_TRUE(ExportedItemSet(kER).is_null());
+  EXPECT_EQ(Report(), SectionStart(true));
 }
 
-TEST(ERCard, LevelWithoutListsGivesAnEmptyCard) {
-  Sandbox box;
-  box.ItemSet(kER) = kOldCard;
-  box.CountryData(kPlantCode)["ERCard_ConstructionTechnologyLevel"] = "3";
-  box.relocdb["objects"][kLevelObject] = {{"ERCard_ErRentalEquipmentNumber_2", {"777"}}};
-  EXPECT_EQ(RelocateErCard(box.Relocate().context), 0);
-  EXPECT_EQ(box.ExportedItemSet(kER), json::array());
-  EXPECT_EQ(box.Report(), SectionStart(true) + kEntriesHeading);
-  EXPECT_TRUE(box.HostLines().empty());
+TEST_F(ERCard, LevelWithoutListsGivesAnEmptyCard) {
+  ItemSet(kER) = kOldCard;
+  CountryData("GERMANY")["ERCard_ConstructionTechnologyLevel"] = "3";
+  relocdb_["objects"][kLevelObject] = {{"ERCard_ErRentalEquipmentNumber_2", {"777"}}};
+  EXPECT_EQ(RelocateErCard(Relocate("GERMANY", "UNITED KINGDOM").context), 0);
+  EXPECT_EQ(ExportedItemSet(kER), json::array());
+  EXPECT_EQ(Report(), SectionStart(true) + kEntriesHeading);
+  EXPECT_TRUE(host_.lines().empty());
 }
 
 }  // namespace
-}  // namespace cost_cards
+}  // namespace zel_test

@@ -21,11 +21,10 @@ const char* const kProductivityBox =
     R"({"call":"MessageBoxA","text":"Unable to determine Plant Location Productivity.  Value set to 100.0%.","title":"Relocation","style":"warning"})";
 
 TEST_F(PlantValuesTest, BothLocationsRelocated) {
-  ordered_json project = BaseProject();
-  project["records"]["2326"]["Currency Conversion Rate"] = 4.0;
-  Build(project, BaseRelocDB());
+  project_["records"]["2326"]["Currency Conversion Rate"] = 4.0;
+  Import();
   QUANDEX request = Request("GERMANY", "FRANCE");
-  Relocation zel(*project_, &request);
+  Relocation zel(Project(), &request);
   EXPECT_EQ(zel.context.factors.PLCEX_wrtoCB, 2.0);
   EXPECT_EQ(zel.context.factors.ELCEX_wrtoCB, 0.5);
   EXPECT_EQ(zel.context.factors.ConvRatePLCUperELCU, 4.0);
@@ -50,13 +49,12 @@ TEST_F(PlantValuesTest, BothLocationsRelocated) {
 }
 
 TEST_F(PlantValuesTest, RetainedPlantKeepsUnitFactorsButReadsItsOwnRate) {
-  ordered_json db = BaseRelocDB();
-  db["objects"]["$$$___Country Data - 66"]["TCard_GpCurrencyConversionRate_US"] = 1.25;
-  db["objects"]["$$$___Country Data - 66"]["CurrencyLeveler_US"] = 3.0;
-  Build(BaseProject(), db);
+  relocdb_["objects"]["$$$___Country Data - 66"]["TCard_GpCurrencyConversionRate_US"] = 1.25;
+  relocdb_["objects"]["$$$___Country Data - 66"]["CurrencyLeveler_US"] = 3.0;
+  Import();
   QUANDEX request = Request(nullptr, "GERMANY");
   std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "US");
-  Relocation zel(*project_, &request);
+  Relocation zel(Project(), &request);
   EXPECT_EQ(zel.context.factors.PLCEX_wrtoCB, 1.25);  // for the project's own code, 66
   EXPECT_EQ(zel.context.factors.ConvRatePLCUperILCU, 1.0);
   EXPECT_EQ(zel.context.factors.ConvRatePLCUperELCU, 1.25 / 2.0);
@@ -76,13 +74,13 @@ TEST_F(PlantValuesTest, StoredRatesZeroOrNegative) {
   } cases[] = {{0.0, 0.0, 1.0, true}, {-3.0, 1.0, 2.0, false}, {0.25, 0.25, 8.0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engineeringRate);
-    ordered_json db = BaseRelocDB();
-    db["objects"]["$$$___Country Data - 37"]["TCard_GpCurrencyConversionRate_US"] =
+    Restart();
+    relocdb_["objects"]["$$$___Country Data - 37"]["TCard_GpCurrencyConversionRate_US"] =
         c.engineeringRate;
-    Build(BaseProject(), db);
+    Import();
     host_.Clear();
     QUANDEX request = Request("GERMANY", "FRANCE");
-    Relocation zel(*project_, &request);
+    Relocation zel(Project(), &request);
     EXPECT_EQ(zel.context.factors.ELCEX_wrtoCB, c.elcex);
     EXPECT_EQ(zel.context.factors.ConvRatePLCUperELCU, c.plcuPerElcu);
     EXPECT_EQ(host_.Messages(), c.message ? std::vector<std::string>{kExchangeRateMessage}
@@ -92,12 +90,11 @@ TEST_F(PlantValuesTest, StoredRatesZeroOrNegative) {
 
 // A leveler of 0 would divide every amount by zero: it counts as missing.
 TEST_F(PlantValuesTest, LevelerOfZeroCountsAsOne) {
-  ordered_json db = BaseRelocDB();
-  db["objects"]["$$$___Country Data - 36"]["CurrencyLeveler_US"] = 0.0;
-  db["objects"]["$$$___Country Data - 37"]["CurrencyLeveler_US"] = -2.0;
-  Build(BaseProject(), db);
+  relocdb_["objects"]["$$$___Country Data - 36"]["CurrencyLeveler_US"] = 0.0;
+  relocdb_["objects"]["$$$___Country Data - 37"]["CurrencyLeveler_US"] = -2.0;
+  Import();
   QUANDEX request = Request("GERMANY", "FRANCE");
-  Relocation plantZero(*project_, &request);
+  Relocation plantZero(Project(), &request);
   EXPECT_EQ(plantZero.context.factors.plantCurrencyLeveler, 1.0);
   EXPECT_EQ(plantZero.context.factors.engrCurrencyLeveler, -2.0);  // taken whatever its sign
   EXPECT_EQ(host_.Messages(),
@@ -107,14 +104,14 @@ TEST_F(PlantValuesTest, LevelerOfZeroCountsAsOne) {
 
   host_.Clear();
   QUANDEX swapped = Request("FRANCE", "GERMANY");
-  Relocation engineeringZero(*project_, &swapped);
+  Relocation engineeringZero(Project(), &swapped);
   EXPECT_EQ(engineeringZero.context.factors.plantCurrencyLeveler, -2.0);
   EXPECT_EQ(engineeringZero.context.factors.engrCurrencyLeveler, 1.0);
   EXPECT_EQ(host_.Messages().size(), 1u);
 }
 
 TEST_F(PlantValuesTest, LevelerHelperLeavesMissingValues) {
-  Build();
+  Import();
   double leveler = 7;
   EXPECT_EQ(ZEL_RelocDB_GetCurrencyLeveler(nullptr, "US", leveler), 0);
   EXPECT_EQ(leveler, 7.0);
@@ -147,16 +144,16 @@ TEST_F(PlantValuesTest, ManHourMultiplierSearchesForWorkforceOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ordered_json project = BaseProject();
+    Restart();
     ordered_json items = ordered_json::array();
     int n = 0;
     for (const ordered_json& fields : c.entries) {
       items.push_back({{"name", "Item " + std::to_string(++n)}, {"fields", fields}});
     }
-    project["itemsets"]["2307"] = items;
-    Build(project, BaseRelocDB());
+    project_["itemsets"]["2307"] = items;
+    Import();
     QUANDEX request = Request("GERMANY", nullptr);
-    Relocation zel(*project_, &request);
+    Relocation zel(Project(), &request);
     EXPECT_DOUBLE_EQ(zel.context.factors.constrManHourMultiplier, c.projectProductivity / 80.0);
   }
 }
@@ -164,14 +161,14 @@ TEST_F(PlantValuesTest, ManHourMultiplierSearchesForWorkforceOne) {
 TEST_F(PlantValuesTest, PlantProductivityMissingOrNotPositive) {
   for (ordered_json stored : {ordered_json(nullptr), ordered_json(0.0), ordered_json(-10.0)}) {
     SCOPED_TRACE(stored.dump());
-    ordered_json db = BaseRelocDB();
-    auto& germany = db["objects"]["$$$___Country Data - 36"];
+    Restart();
+    auto& germany = relocdb_["objects"]["$$$___Country Data - 36"];
     germany.erase("WCard(Productivity)_US");
     if (!stored.is_null()) germany["WCard(Productivity)_US"] = stored;
-    Build(BaseProject(), db);
+    Import();
     host_.Clear();
     QUANDEX request = Request("GERMANY", nullptr);
-    Relocation zel(*project_, &request);
+    Relocation zel(Project(), &request);
     EXPECT_EQ(zel.context.factors.plantProductivity, 100.0);
     EXPECT_EQ(zel.context.factors.constrManHourMultiplier, 1.0);
     std::vector<std::string> boxes;
@@ -191,15 +188,15 @@ TEST_F(PlantValuesTest, ProjectFrequencyAndVoltages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cardFrequency.dump() + " " + c.countryBase);
-    ordered_json project = BaseProject();
-    project["records"]["2326"]["Country Base"] = c.countryBase;
-    auto& card = project["records"]["2216"];
+    Restart();
+    project_["records"]["2326"]["Country Base"] = c.countryBase;
+    auto& card = project_["records"]["2216"];
     card.erase("GpPowerSupplyFrequency");
     card.erase("GpLightingVoltage");
     if (!c.cardFrequency.is_null()) card["GpPowerSupplyFrequency"] = c.cardFrequency;
-    Build(project, BaseRelocDB());
+    Import();
     QUANDEX request = Request("GERMANY", nullptr);
-    Relocation zel(*project_, &request);
+    Relocation zel(Project(), &request);
     EXPECT_STREQ(zel.context.plantValues.projectFrequency, c.freqIL);
     const std::vector<std::string> voltages(std::begin(zel.context.plantValues.userVoltages),
                                             std::end(zel.context.plantValues.userVoltages));
@@ -210,13 +207,12 @@ TEST_F(PlantValuesTest, ProjectFrequencyAndVoltages) {
 // Card values that begin with a line feed are missing: the frequency falls
 // back by the country base and the voltage is a single blank.
 TEST_F(PlantValuesTest, ProjectFrequencyAndVoltageBeginningWithALineFeed) {
-  ordered_json project = BaseProject();
-  auto& card = project["records"]["2216"];
+  auto& card = project_["records"]["2216"];
   card["GpPowerSupplyFrequency"] = "\n50";
   card["GpHighVoltage"] = "\n13.8";
-  Build(project, BaseRelocDB());
+  Import();
   QUANDEX request = Request("GERMANY", nullptr);
-  Relocation zel(*project_, &request);
+  Relocation zel(Project(), &request);
   EXPECT_STREQ(zel.context.plantValues.projectFrequency, "60");
   const std::vector<std::string> voltages(std::begin(zel.context.plantValues.userVoltages),
                                           std::end(zel.context.plantValues.userVoltages));
@@ -224,28 +220,27 @@ TEST_F(PlantValuesTest, ProjectFrequencyAndVoltageBeginningWithALineFeed) {
 }
 
 TEST_F(PlantValuesTest, ElectricalCardMissing) {
-  ordered_json project = BaseProject();
-  project["records"].erase("2216");
-  ordered_json db = BaseRelocDB();
-  db["objects"]["$$$___Country Data - 36"].erase("GELECCard_GpPowerSupplyFrequency");
-  Build(project, db);
+  project_["records"].erase("2216");
+  relocdb_["objects"]["$$$___Country Data - 36"].erase("GELECCard_GpPowerSupplyFrequency");
+  Import();
   QUANDEX request = Request("GERMANY", "GERMANY");
-  Relocation zel(*project_, &request);
+  Relocation zel(Project(), &request);
   EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Invalid GELEC"});
   EXPECT_STREQ(zel.context.plantValues.plantFrequency, "");
   EXPECT_STREQ(zel.context.plantValues.projectFrequency, "");
   EXPECT_STREQ(zel.context.plantValues.userVoltages[0], "");
 
   // With the card present, a plant frequency that is missing is one blank.
-  Build(BaseProject(), db);
-  Relocation withCard(*project_, &request);
+  UseProject(kRelocationProject);
+  Import();
+  Relocation withCard(Project(), &request);
   EXPECT_STREQ(withCard.context.plantValues.plantFrequency, " ");
 }
 
 TEST_F(PlantValuesTest, UnlistedPlantLocationLeavesDefaults) {
-  Build();
+  Import();
   QUANDEX request = Request("ATLANTIS", nullptr);
-  Relocation zel(*project_, &request);
+  Relocation zel(Project(), &request);
   EXPECT_EQ(host_.Messages().front(),
             "Unable to determine the country code for ATLANTIS in relocation DB\n");
   EXPECT_EQ(zel.context.factors.PLCEX_wrtoCB, 1.0);
@@ -259,11 +254,10 @@ TEST_F(PlantValuesTest, UnlistedPlantLocationLeavesDefaults) {
 }
 
 TEST_F(PlantValuesTest, MissingCountryBaseLeavesDefaults) {
-  ordered_json project = BaseProject();
-  project["records"]["2326"].erase("Country Base");
-  Build(project, BaseRelocDB());
+  project_["records"]["2326"].erase("Country Base");
+  Import();
   QUANDEX request = Request("GERMANY", "GERMANY");
-  Relocation zel(*project_, &request);
+  Relocation zel(Project(), &request);
   EXPECT_EQ(host_.Messages(),
             std::vector<std::string>{"CODE ERROR -  ERROR in ZEL_DetermineZelValues_RelocDB\n"});
   EXPECT_EQ(zel.context.plant.countryData, nullptr);
@@ -319,9 +313,10 @@ TEST_F(PlantValuesTest, WireSizeUnitsFromTheSpecialUnitsItem) {
   } cases[] = {{"UNITED STATES", "A", 0}, {"GERMANY", "M", 1}, {"BRAZIL", "A", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plant);
-    Build();
+    Restart();
+    Import();
     QUANDEX request = Request(c.plant, nullptr);
-    Relocation zel(*project_, &request);
+    Relocation zel(Project(), &request);
     EXPECT_STREQ(zel.wireSize.units, c.units);
     EXPECT_EQ(zel.wireSize.convert, c.convert);
   }

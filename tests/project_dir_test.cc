@@ -12,6 +12,7 @@
 
 #include "host/interchange.h"
 #include "host/store_file.h"
+#include "host/system_constants.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -64,7 +65,7 @@ class ImportKillTest : public zel_test::SampleProjectSuite {
       ++torn_;
       ADD_FAILURE() << what << ": neither the old project nor the new one";
     }
-    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"STD", "INDEXING.DAT"})) << what;
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{kStandardBasisStore, kFlatFileName})) << what;
   }
 
   static inline std::string* replacement_dir_ = nullptr;
@@ -149,7 +150,7 @@ TEST_F(ImportKillTest, StagingFilesAndTheMarkerNeverFollowALink) {
   EXPECT_TRUE(imported.ok) << imported.error;
   EXPECT_EQ(zel_test::ReadFile(victim), "keep me\n");
   EXPECT_TRUE(ExportOf(dir) == *replacement_);
-  EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"STD", "INDEXING.DAT"}));
+  EXPECT_EQ(NamesIn(dir), (std::set<std::string>{kStandardBasisStore, kFlatFileName}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "host/interchange.h"
 #include "host/store_file.h"
+#include "host/system_constants.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -43,7 +44,7 @@ void WriteBothStores(const std::string& dir) {
   auto std_store = zu::StoreFile::Open(dir + "/STD", false);
   auto flat_file = zu::StoreFile::Open(dir + "/INDEXING.DAT", false);
   ASSERT_TRUE(std_store && flat_file);
-  const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, 2230, "");
+  const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, kTCardRecord, "");
   ASSERT_TRUE(std_store->SaveFields(record, {{"Currency Symbol", zu::Value::Text("EUR")}}));
   const std::int64_t entry = flat_file->FindObject(zu::ObjectClass::kEntry, 24033, "Item 1");
   ASSERT_TRUE(flat_file->SaveFields(entry, {{"IxLocationDescription", zu::Value::Text("Steel")}}));
@@ -124,7 +125,7 @@ TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
     ScopedFileSizeLimit full(1024);
     EXPECT_FALSE(flat_file->SaveFields(entry, {{"IxLocationDescription", zu::Value::Text("x")}}));
   }
-  const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, 2230, "");
+  const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, kTCardRecord, "");
   EXPECT_FALSE(std_store->SaveFields(record, {{"Currency Symbol", zu::Value::Text("EUR")}}));
   const zu::Status committed = run.Commit();
   EXPECT_FALSE(committed.ok);
@@ -452,7 +453,7 @@ TEST_F(ProjectCommandRunTest, ARunThatWaitedWritesTheFilesAnImportPutInPlace) {
     // Give the relocation time to open the old files and wait for their
     // lock; then swap the files as an import does, under the lock.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const char* name : {"STD", "INDEXING.DAT"}) {
+    for (const char* name : {kStandardBasisStore, kFlatFileName}) {
       std::filesystem::copy_file(replacement + "/" + name, dir + "/" + name + ".new");
       std::filesystem::rename(dir + "/" + name + ".new", dir + "/" + name);
     }

@@ -14,6 +14,7 @@
 
 #include "host/czu_project.h"
 #include "host/interchange.h"
+#include "host/system_constants.h"
 #include "scaling/scaling_tables.h"
 #include "support/test_support.h"
 #include "tools/doc_section.h"
@@ -29,7 +30,7 @@ constexpr double k2p1561 = 1.1142708835150608;
 constexpr double k2p088 = 1.0628956743587208;
 
 std::string Format(const char* format, const char* a, const char* b, const char* c, const char* d) {
-  char line[512];
+  char line[kTextSize];
   std::snprintf(line, sizeof line, format, a, b, c, d);
   return line;
 }
@@ -39,13 +40,13 @@ std::string Columns() {
   return Format("\n%4.4s | %-40.40s | %21.21s | %21.21s", " ", " ", "Before", "After Relocation");
 }
 std::string Row(const std::string& name, double before, double after) {
-  char line[512];
+  char line[kTextSize];
   std::snprintf(line, sizeof line, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", name.c_str(), before,
                 after);
   return line;
 }
 std::string Entry(const char* format, const std::string& name) {
-  char line[512];
+  char line[kTextSize];
   std::snprintf(line, sizeof line, format, name.c_str());
   return line;
 }
@@ -56,7 +57,7 @@ std::string DriverBlock(double money, double manhours, double capacity) {
       "\n\n--------Updating Manhours and Costs(Project Level Info)--------"
       "\nUsing Money & Manhour Multipliers, and Scaling Factor(if applicable)\n";
   block += Format("\n%4.4s | %-40.40s | %21.21s | %21.21s", " ", " ", "Before", "After");
-  char line[512];
+  char line[kTextSize];
   const char* kRow = "\n%4.4s | %-40.40s | %21.21s | %21.3f";
   std::snprintf(line, sizeof line, kRow, "6", "Money Multiplier", " ", money);
   block += line;

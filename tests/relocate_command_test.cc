@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/system_constants.h"
 #include "support/relocation_fixture.h"
 
 namespace zel_test {
@@ -20,7 +21,7 @@ class RelocateCommandTest : public RelocationFixture {
 };
 
 TEST_F(RelocateCommandTest, RelocatesTheProjectInDir) {
-  Build();
+  Import();
   const RunResult run = Relocate({ProjectDir(), "--plant", "GERMANY", "--engr", "FRANCE"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind("zel: relocated " + ProjectDir() + "\n", 0), 0u) << run.out;
@@ -28,7 +29,7 @@ TEST_F(RelocateCommandTest, RelocatesTheProjectInDir) {
                          "  engineering location: -> FRANCE (37)\n"),
             std::string::npos)
       << run.out;
-  EXPECT_EQ(Record(2230)["Currency Symbol"], "EUR");
+  EXPECT_EQ(Record(kTCardRecord)["Currency Symbol"], "EUR");
   EXPECT_NE(Report().find("\n Plant Location GERMANY - ZEL Code | 36"
                           "\n Engineering Location FRANCE - ZEL Code | 37"),
             std::string::npos);
@@ -36,7 +37,7 @@ TEST_F(RelocateCommandTest, RelocatesTheProjectInDir) {
 
 // A location not given is the retain sentinel.
 TEST_F(RelocateCommandTest, MissingLocationsAreRetained) {
-  Build();
+  Import();
   const RunResult both = Relocate({ProjectDir(), "--retain-schedule"});
   EXPECT_EQ(both.status, 0);
   EXPECT_NE(both.err.find("Selection made to retain original Plant and Engineering Location.\n "
@@ -52,9 +53,8 @@ TEST_F(RelocateCommandTest, MissingLocationsAreRetained) {
 }
 
 TEST_F(RelocateCommandTest, ExitStatuses) {
-  ordered_json noBase = BaseProject();
-  noBase["records"]["2326"].erase("Country Base");
-  Build(noBase, BaseRelocDB());
+  project_["records"]["2326"].erase("Country Base");
+  Import();
   EXPECT_EQ(Relocate({ProjectDir(), "--plant", "GERMANY"}).status, 1);
   // A directory without a project: the tool's check, or the library's answer.
   EXPECT_EQ(Relocate({tmp_ / "nowhere", "--plant", "GERMANY"}).status, 2);

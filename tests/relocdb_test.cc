@@ -13,6 +13,7 @@
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/services.h"
+#include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "support/test_support.h"
 
@@ -49,7 +50,7 @@ class RelocDbTest : public ::testing::Test {
 };
 
 TEST_F(RelocDbTest, PathIsCacheDirectoryAndZel) {
-  char path[512];
+  char path[kTextSize];
   EXPECT_EQ(ZEL_RelocDB_GetPath(path), 1);
   EXPECT_EQ(std::string(path), cache_ / "ZEL");
 }
@@ -93,7 +94,7 @@ TEST_F(RelocDbTest, MissingDatabaseGivesNoCodeAndNoList) {
   CStrList locations({"kept"});
   EXPECT_EQ(ZEL_Get_DisplayListPlantLocation(locations), 0);
   EXPECT_EQ(locations, CStrList({"kept"}));
-  char name[512] = "before", symbol[512] = "before";
+  char name[kTextSize] = "before", symbol[kTextSize] = "before";
   EXPECT_EQ(ZEL_GetCurrencyInfo_2(nullptr, "GERMANY", name, symbol), 0);
   EXPECT_STREQ(name, "before");
   EXPECT_STREQ(symbol, "before");
@@ -141,12 +142,12 @@ TEST_F(RelocDbTest, LocationCodesOfAMissingDatabaseLeaveTheListAlone) {
 }
 
 TEST_F(RelocDbTest, CurrencyInfoFillsWhatWasFound) {
-  char name[512] = "", symbol[512] = "";
+  char name[kTextSize] = "", symbol[kTextSize] = "";
   EXPECT_EQ(ZEL_GetCurrencyInfo_2(nullptr, "united states", name, symbol), 1);
   EXPECT_STREQ(name, "US Dollar");
   EXPECT_STREQ(symbol, "USD");
 
-  char euroName[512] = "", euroSymbol[512] = "untouched";
+  char euroName[kTextSize] = "", euroSymbol[kTextSize] = "untouched";
   EXPECT_EQ(ZEL_GetCurrencyInfo_2(nullptr, "GERMANY", euroName, euroSymbol), 0);
   EXPECT_STREQ(euroName, "Euro");
   EXPECT_STREQ(euroSymbol, "untouched");
@@ -154,7 +155,7 @@ TEST_F(RelocDbTest, CurrencyInfoFillsWhatWasFound) {
 
 TEST_F(RelocDbTest, CurrencyInfoNeedsACurrentProject) {
   TempDir projectDir;
-  char name[512] = "", symbol[512] = "";
+  char name[kTextSize] = "", symbol[kTextSize] = "";
   // No current project: nothing is looked up.
   if (zu::CurrentProjectDir().empty()) {
     EXPECT_EQ(ZEL_GetCurrencyInfo("UNITED STATES", name, symbol), 0);
@@ -183,13 +184,13 @@ class StandardBasisTest : public ::testing::Test {
 
   TempDir dir_;
   RecordingHost host_;
-  char symbol_[512] = " ";
-  char base_[512] = " ";
+  char symbol_[kTextSize] = " ";
+  char base_[kTextSize] = " ";
 };
 
 TEST_F(StandardBasisTest, ReadsBaseAndSymbol) {
   CzuProject project = Import(R"({"Country Base": "US", "Country Symbol": "66"})");
-  EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD("STD", &project, symbol_, base_), 1);
+  EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, &project, symbol_, base_), 1);
   EXPECT_STREQ(base_, "US");
   EXPECT_STREQ(symbol_, "66");
   EXPECT_EQ(host_.Messages(), Messages{});
@@ -200,7 +201,8 @@ TEST_F(StandardBasisTest, MissingOrLineFeedSymbolFallsBackToBase) {
        {R"({"Country Base": "EU"})", R"({"Country Base": "EU", "Country Symbol": "\n36"})"}) {
     CzuProject project = Import(record);
     CopyText(symbol_, " ");
-    EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD("STD", &project, symbol_, base_), 1) << record;
+    EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, &project, symbol_, base_), 1)
+        << record;
     EXPECT_STREQ(base_, "EU");
     EXPECT_STREQ(symbol_, "EU") << record;
   }
@@ -211,7 +213,8 @@ TEST_F(StandardBasisTest, MissingBaseLeavesOutputsAlone) {
        {R"({"Country Symbol": "66"})", R"({"Country Base": "\nUS", "Country Symbol": "66"})"}) {
     CzuProject project = Import(record);
     host_.Clear();
-    EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD("STD", &project, symbol_, base_), 0) << record;
+    EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, &project, symbol_, base_), 0)
+        << record;
     EXPECT_STREQ(base_, " ");
     EXPECT_STREQ(symbol_, " ");
     EXPECT_EQ(host_.Messages(), Messages{"ERROR in ZEL_DetCountryAndBaseCodes_fromSTD SOTamo -"});
@@ -223,8 +226,8 @@ TEST_F(StandardBasisTest, MissingRecordIsFatalMessage) {
   ASSERT_TRUE(imported.ok) << imported.error;
   ASSERT_TRUE(zu::SetCurrentProject(dir_.path()));
   CzuProject project = CzuProject::FromDirectory(dir_.path());
-  EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD("STD", &project, symbol_, base_), 0);
-  EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD("STD", nullptr, symbol_, base_), 0);
+  EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, &project, symbol_, base_), 0);
+  EXPECT_EQ(ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, nullptr, symbol_, base_), 0);
   EXPECT_STREQ(base_, " ");
   const std::string fatal =
       "FATAL ERROR: Tcards Validity failed in ZEL_DetCountryAndBaseCodes_fromSTD: SOTamo";

@@ -22,6 +22,7 @@
 #include "host/quandex.h"
 #include "host/services.h"
 #include "host/store_file.h"
+#include "host/system_constants.h"
 #include "host/units.h"
 #include "support/host_relocation.h"
 #include "support/test_support.h"
@@ -166,7 +167,7 @@ class RepeatedRelocationTest : public ::testing::Test {
   std::string Copied(const std::string& dir) {
     const std::string copy = NewDir();
     fs::create_directories(copy);
-    for (const char* file : {"STD", "INDEXING.DAT"})
+    for (const char* file : {kStandardBasisStore, kFlatFileName})
       fs::copy_file(fs::path(dir) / file, fs::path(copy) / file);
     return copy;
   }
@@ -185,7 +186,7 @@ class RepeatedRelocationTest : public ::testing::Test {
   }
   // Lets go of the project in dir and removes it.
   void Drop(const std::string& dir) {
-    for (const char* file : {"STD", "INDEXING.DAT"})
+    for (const char* file : {kStandardBasisStore, kFlatFileName})
       zu::StoreFile::Forget((fs::path(dir) / file).string());
     fs::remove_all(dir);
   }
@@ -227,7 +228,7 @@ class RepeatedRelocationTest : public ::testing::Test {
       const ordered_json& to = afterBoth.at(kWireSizeUnitsPath);
       if (held == afterFirst.end()) return std::nullopt;
       if (from == to) return held->second;
-      char converted[512] = "";
+      char converted[kTextSize] = "";
       units_factor_ver2_lookup_WireSizes(from == "A" ? "AWG" : "MM2WG",
                                          from == "A" ? "MM2WG" : "AWG",
                                          held->second.get<std::string>().c_str(), converted);

@@ -1,9 +1,20 @@
 // Rule sets applied to an open record: every slot, in store order, stored as
 // text with an "ST" report row; a missing rule set changes nothing.
-#include "support/design_card_fixture.h"
+#include "support/relocation_fixture.h"
 
-namespace design_cards {
+namespace zel_test {
 namespace {
+
+// The design cards' project, and the two GERMANY values the design cards'
+// expectations are worked out for: a currency rate of 0.8 and bored piles.
+class DesignCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kDesignCardsProject);
+    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
+    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
+  }
+};
 
 class RuleSetTest : public DesignCardTest {
  protected:
@@ -98,4 +109,4 @@ TEST_F(RuleSetTest, EveryRecordOfARunGetsTheRulesAndTheNextRunReadsThemAnew) {
 }
 
 }  // namespace
-}  // namespace design_cards
+}  // namespace zel_test

@@ -15,6 +15,7 @@
 
 #include "host/host_log.h"
 #include "host/progress_display.h"
+#include "host/system_constants.h"
 #include "support/test_support.h"
 
 namespace {
@@ -119,7 +120,7 @@ class InstallDirTest : public ::testing::Test {
     unsetenv("ZEL_SYSTEM_CACHE_DIR");
   }
   static std::string SystemCacheDir() {
-    char buffer[512] = "junk";
+    char buffer[kTextSize] = "junk";
     EXPECT_EQ(UVERegGetInstallDir("SystemCacheDir", buffer, sizeof buffer), 1);
     return buffer;
   }
@@ -138,7 +139,7 @@ TEST_F(InstallDirTest, OverrideThenEnvironmentThenSampleData) {
 }
 
 TEST_F(InstallDirTest, UnknownSettingAndSmallBuffer) {
-  char buffer[512] = "junk";
+  char buffer[kTextSize] = "junk";
   EXPECT_EQ(UVERegGetInstallDir("ProgramDir", buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "");
   zu::SetCacheDirOverride("/a/long/directory");

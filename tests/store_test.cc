@@ -14,6 +14,7 @@
 #include "host/czu_slot.h"
 #include "host/interchange.h"
 #include "host/lookups.h"
+#include "host/system_constants.h"
 #include "host/value.h"
 #include "support/test_support.h"
 
@@ -52,14 +53,14 @@ class StoreTest : public ::testing::Test {
 
 TEST_F(StoreTest, CommittedValuesAreSeenByLaterOpensAndReleasedOnesAreDropped) {
   {
-    auto card = Record(2230);
+    auto card = Record(kTCardRecord);
     ASSERT_TRUE(card.IsValid());
     card.SetValue("Currency Symbol", "EUR", 0);
     card.SetValue("Country Base", "EU", 0);
   }  // released without commit
-  char text[512] = "unchanged";
+  char text[kTextSize] = "unchanged";
   {
-    auto card = Record(2230);
+    auto card = Record(kTCardRecord);
     EXPECT_TRUE(card.GetValue("Currency Symbol", text));
     EXPECT_STREQ(text, "USD");
     EXPECT_FALSE(card.GetValue("Country Base", text));
@@ -67,7 +68,7 @@ TEST_F(StoreTest, CommittedValuesAreSeenByLaterOpensAndReleasedOnesAreDropped) {
     card.DeleteAttribute("Rate");
     EXPECT_EQ(card.Commit(), 1);
   }
-  auto card = Record(2230);
+  auto card = Record(kTCardRecord);
   EXPECT_TRUE(card.GetValue("Currency Symbol", text));
   EXPECT_STREQ(text, "EUR");
   double rate = 7;
@@ -124,7 +125,7 @@ TEST_F(StoreTest, ReaddedEntryStartsEmpty) {
   set->DeleteAllEntries();
   set->AddEntry("Item 1");
   std::unique_ptr<CzuProjectConfigItem> item(set->InstantiateEntry("Item 1"));
-  char text[512] = "";
+  char text[kTextSize] = "";
   EXPECT_FALSE(item->GetValue("CwWorkforceNumber", text));
 }
 
@@ -151,7 +152,7 @@ TEST_F(StoreTest, LoadAllSlotsKeepsStoreOrderAndObjectDatabaseSeesStdObjects) {
   EXPECT_EQ(std_db.SetValue("Standard Basis Input File", "Pressure Vessel Design Code", "BS 5500"),
             1);
   CzuGenericObject object(0, "STD", "Standard Basis Input File");
-  char text[512] = "";
+  char text[kTextSize] = "";
   EXPECT_TRUE(object.GetValue("Pressure Vessel Design Code", text));
   EXPECT_STREQ(text, "BS 5500");
 }
@@ -162,19 +163,19 @@ TEST_F(StoreTest, AreasAndStreamRecords) {
   ASSERT_TRUE(project.GetAreas(areas, 1));
   EXPECT_EQ(areas.items(), (std::vector<std::string>{"Area 1"}));
   CzuProjectObject area("Area 1", 155, project, 0);
-  char soil[512] = "";
+  char soil[kTextSize] = "";
   EXPECT_TRUE(area.GetValue("ArSoilType", soil));
   EXPECT_STREQ(soil, "SOFT CLAY");
 }
 
 TEST_F(StoreTest, UnitsConversionOnStoreKeepsTheFieldsUnits) {
   {
-    auto card = Record(2230);
+    auto card = Record(kTCardRecord);
     card.SetValueWithConversion("Depth", 1000, "MM");  // converted into the field's M
     card.SetValueWithConversion("New", 3, "FT");       // no present units: stored as given
     card.Commit();
   }
-  auto card = Record(2230);
+  auto card = Record(kTCardRecord);
   double number = 0;
   char units[32] = "";
   ASSERT_TRUE(card.GetValue("Depth", number, units));

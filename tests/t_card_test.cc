@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cards/card_relocators.h"
+#include "host/system_constants.h"
 #include "support/relocation_fixture.h"
 
 namespace zel_test {
@@ -26,22 +27,18 @@ std::string Row(const std::string& tag, const std::string& name, const std::stri
 
 class TCardTest : public RelocationFixture {
  protected:
-  // Runs the T card relocator for the request and returns its result; the
-  // report is complete afterwards.
+  // Runs the T card relocator for the request and returns its result.
   int RunTCard(const char* plant, const char* engr, const char* projectCountrySymbol = "US") {
     QUANDEX request = Request(plant, engr);
     std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "%s",
                   projectCountrySymbol);
-    Relocation zel(*project_, &request);
-    host_.Clear();
-    return RelocateTCard(zel.context);
+    return RelocateTCard(Relocate(request).context);
   }
 };
 
 TEST_F(TCardTest, OpeningBlockRowsAndStoredValues) {
-  ordered_json project = BaseProject();
-  project["records"]["2230"]["Prepared by"] = "Jonathan Q. Doe-Smithers III";
-  Build(project, BaseRelocDB());
+  project_["records"]["2230"]["Prepared by"] = "Jonathan Q. Doe-Smithers III";
+  Import();
   EXPECT_EQ(RunTCard("GERMANY", "FRANCE"), 1);
 
   const std::string expected =
@@ -64,7 +61,7 @@ TEST_F(TCardTest, OpeningBlockRowsAndStoredValues) {
       Row(" 12 ", "Units of Measure", "IP", "IP") + Row("    ", "Contingencies - %", "15 ", "");
   EXPECT_EQ(WithoutDate(Report()), expected);
 
-  EXPECT_EQ(Record(2230), ordered_json::parse(R"({
+  EXPECT_EQ(Record(kTCardRecord), ordered_json::parse(R"({
     "Currency Description": "EURO", "Currency Conversion Rate": 2.0, "Currency Name": "Euro",
     "Currency Symbol": "EUR", "Country Symbol": "36", "Country Base": "US",
     "Project Location": "FRANKFURT", "Prepared by": "ZEL", "Job Number": "12",
@@ -74,9 +71,9 @@ TEST_F(TCardTest, OpeningBlockRowsAndStoredValues) {
 }
 
 TEST_F(TCardTest, OnlyEngineeringRelocatedUsesTheProjectsOwnCountry) {
-  Build();
+  Import();
   RunTCard(nullptr, "GERMANY");
-  const ordered_json card = Record(2230);
+  const ordered_json card = Record(kTCardRecord);
   EXPECT_EQ(card["Currency Symbol"], "USD");
   EXPECT_EQ(card["Country Symbol"], "66");
   EXPECT_EQ(card["Currency Description"], "US DOLLARS");
@@ -95,24 +92,23 @@ TEST_F(TCardTest, JobNumberRule) {
                {nullptr, "0101"}, {"next", "0101"}, {1e12, "0101"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.dump());
-    ordered_json db = BaseRelocDB();
-    auto& germany = db["objects"]["$$$___Country Data - 36"];
+    Restart();
+    auto& germany = relocdb_["objects"]["$$$___Country Data - 36"];
     germany.erase("TCard_Job Number-Version");
     if (!c.stored.is_null()) germany["TCard_Job Number-Version"] = c.stored;
-    Build(BaseProject(), db);
+    Import();
     RunTCard("GERMANY", nullptr);
-    EXPECT_EQ(Record(2230)["Job Number"], c.jobNumber);
+    EXPECT_EQ(Record(kTCardRecord)["Job Number"], c.jobNumber);
   }
 }
 
 TEST_F(TCardTest, OptionDefaultsOnlyWhereNoNumber) {
-  ordered_json project = BaseProject();
-  auto& card = project["records"]["2230"];
+  auto& card = project_["records"]["2230"];
   card["Spec Format"] = "later";
   card["Version Number"] = 3.0;
-  Build(project, BaseRelocDB());
+  Import();
   RunTCard("GERMANY", nullptr);
-  const ordered_json stored = Record(2230);
+  const ordered_json stored = Record(kTCardRecord);
   EXPECT_EQ(stored["Contract Option"], 0.0);
   EXPECT_EQ(stored["Spec Format"], 2.0);
   EXPECT_EQ(stored["Version Number"], 3.0);
@@ -120,15 +116,14 @@ TEST_F(TCardTest, OptionDefaultsOnlyWhereNoNumber) {
 
 // Missing values are shown and stored as one blank.
 TEST_F(TCardTest, MissingFieldsAndKeysAreOneBlank) {
-  ordered_json project = BaseProject();
-  project["records"]["2230"] = {{"Currency Name", "US Dollar"}};
-  Build(project, BaseRelocDB());
+  project_["records"]["2230"] = {{"Currency Name", "US Dollar"}};
+  Import();
   RunTCard("FRANCE", nullptr);
   const std::string report = Report();
   EXPECT_NE(report.find(Row(" 20 ", "Currency Description", " ", " ")), std::string::npos);
   EXPECT_NE(report.find(Row(" 19 ", "Currency Name", "US Dollar", " ")), std::string::npos);
   EXPECT_NE(report.find(Row("    ", "Contingencies - %", " ", "")), std::string::npos);
-  const ordered_json stored = Record(2230);
+  const ordered_json stored = Record(kTCardRecord);
   EXPECT_EQ(stored["Currency Name"], " ");
   EXPECT_EQ(stored["Project Location"], " ");
   EXPECT_EQ(stored["Currency Symbol"], "");  // FRANCE lists no currency symbol
@@ -138,34 +133,32 @@ TEST_F(TCardTest, MissingFieldsAndKeysAreOneBlank) {
 // Line feeds in new values, from the relocation data or the standard basis,
 // are shown and stored as blanks.
 TEST_F(TCardTest, LineFeedsInNewValuesBecomeBlanks) {
-  ordered_json db = BaseRelocDB();
-  auto& germany = db["objects"]["$$$___Country Data - 36"];
+  auto& germany = relocdb_["objects"]["$$$___Country Data - 36"];
   germany["TCard_Project Location"] = "FRANK\nFURT";
   germany["TCard_Currency Symbol_US"] = "EUR\n";
-  Build(BaseProject(), db);
+  Import();
   RunTCard("GERMANY", nullptr);
   EXPECT_NE(Report().find(Row(" 17 ", "Project Location", "HOUSTON", "FRANK FURT")),
             std::string::npos);
   EXPECT_NE(Report().find(Row(" 18 ", "Currency Symbol", "USD", "EUR ")), std::string::npos);
-  ordered_json card = Record(2230);
+  ordered_json card = Record(kTCardRecord);
   EXPECT_EQ(card["Project Location"], "FRANK FURT");
   EXPECT_EQ(card["Currency Symbol"], "EUR ");
 
-  ordered_json project = BaseProject();
-  project["records"]["2326"]["Currency Symbol"] = "USD\n";
-  project["records"]["2326"]["Units of Measure"] = "IP\n";
-  Build(project, BaseRelocDB());
+  Restart();
+  project_["records"]["2326"]["Currency Symbol"] = "USD\n";
+  project_["records"]["2326"]["Units of Measure"] = "IP\n";
+  Import();
   RunTCard(nullptr, "GERMANY");
   EXPECT_NE(Report().find(Row(" 18 ", "Currency Symbol", "USD", "USD ")), std::string::npos);
   EXPECT_NE(Report().find(Row(" 12 ", "Units of Measure", "IP ", "IP ")), std::string::npos);
-  EXPECT_EQ(Record(2230)["Currency Symbol"], "USD ");
-  EXPECT_EQ(Record(2230)["Units of Measure"], "IP");  // shown only
+  EXPECT_EQ(Record(kTCardRecord)["Currency Symbol"], "USD ");
+  EXPECT_EQ(Record(kTCardRecord)["Units of Measure"], "IP");  // shown only
 }
 
 TEST_F(TCardTest, CardValueBeginningWithALineFeedIsMissing) {
-  ordered_json project = BaseProject();
-  project["records"]["2230"]["Currency Description"] = "\nUS DOLLARS";
-  Build(project, BaseRelocDB());
+  project_["records"]["2230"]["Currency Description"] = "\nUS DOLLARS";
+  Import();
   RunTCard("GERMANY", nullptr);
   char before[128];
   std::snprintf(before, sizeof before, "\n 20 |%-40.40s | %21.21s | ", "Currency Description", " ");
@@ -174,9 +167,8 @@ TEST_F(TCardTest, CardValueBeginningWithALineFeedIsMissing) {
 }
 
 TEST_F(TCardTest, MissingCardWritesOnlyTheOpeningBlock) {
-  ordered_json project = BaseProject();
-  project["records"].erase("2230");
-  Build(project, BaseRelocDB());
+  project_["records"].erase("2230");
+  Import();
   EXPECT_EQ(RunTCard("GERMANY", nullptr), 0);  // no currency to list
   const std::string report = WithoutDate(Report());
   const std::string tail =
@@ -188,7 +180,7 @@ TEST_F(TCardTest, MissingCardWritesOnlyTheOpeningBlock) {
 }
 
 TEST_F(TCardTest, CurrencyListedOnce) {
-  Build();
+  Import();
   WriteFile(tmp_ / "CURRENCY.DAT", "USD\tUS Dollar");
   EXPECT_EQ(RunTCard("GERMANY", nullptr), 1);
   EXPECT_EQ(RunTCard("GERMANY", nullptr), 1);

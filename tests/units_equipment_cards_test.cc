@@ -1,8 +1,19 @@
 // Units (M1) and equipment (GEQUIP) card relocators.
-#include "support/design_card_fixture.h"
+#include "support/relocation_fixture.h"
 
-namespace design_cards {
+namespace zel_test {
 namespace {
+
+// The design cards' project, and the two GERMANY values the design cards'
+// expectations are worked out for: a currency rate of 0.8 and bored piles.
+class DesignCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kDesignCardsProject);
+    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
+    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
+  }
+};
 
 const std::string kM1Heading = "\n\n--------M1 Card information--------" + kColumnHeadings;
 
@@ -50,7 +61,7 @@ TEST_F(UnitsCardTest, WireSizeRuleByPresentUnitsCountryBaseAndGaugeSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.present ? c.present : "(none)") + " " + c.countryBase + " " +
                  c.plantCode);
-    project_ = BaseProject();
+    UseProject(kDesignCardsProject);
     json& fields = project_["itemsets"]["2233"][0]["fields"];
     if (c.present) {
       fields["UmWireSizeInputUnits"] = c.present;
@@ -159,7 +170,8 @@ TEST_F(EquipmentCardTest, MissingOrBlankPlantValueIsOneBlank) {
 // made current instead of the project being relocated.
 TEST_F(EquipmentCardTest, DesignCodeGoesToTheRelocatedProjectNotTheCurrentOne) {
   Relocation& zel = Relocate("GERMANY");
-  auto other = zu::ImportProject(tmp_ / "other", BaseProject().dump(), "other.json");
+  auto other = zu::ImportProject(tmp_ / "other", RelocationTestData(kDesignCardsProject).dump(),
+                                 "other.json");
   ASSERT_TRUE(other.ok) << other.error;
   ASSERT_TRUE(zu::SetCurrentProject(tmp_ / "other"));
 
@@ -180,4 +192,4 @@ TEST_F(EquipmentCardTest, MissingCardWritesHeadingsOnly) {
 }
 
 }  // namespace
-}  // namespace design_cards
+}  // namespace zel_test

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/system_constants.h"
+
 namespace {
 
 bool OracleAvailable() { return std::system("command -v units >/dev/null 2>&1") == 0; }
@@ -84,7 +86,7 @@ void ExpectMatchesOracle(const std::string& from, const std::string& to,
   ASSERT_FALSE(std::isnan(expected))
       << "GNU units does not know " << oracleFrom << " or " << oracleTo;
   double result = 0;
-  char unitsText[512] = "";
+  char unitsText[kTextSize] = "";
   ASSERT_EQ(units_adjust(from.c_str(), to.c_str(), 1.0, result, unitsText, "", "b"), 1)
       << from << " -> " << to;
   EXPECT_NEAR(result, expected, 1e-12 * std::fabs(expected)) << from << " -> " << to;
@@ -127,7 +129,7 @@ TEST(UnitsTest, NoConversionLeavesResultAndUnitsAlone) {
   };
   for (const auto& c : cases) {
     double result = -7;
-    char unitsText[512] = "kept";
+    char unitsText[kTextSize] = "kept";
     EXPECT_EQ(units_adjust(c.from, c.to, 2.0, result, unitsText, "", "b"), 0)
         << (c.from ? c.from : "(null)") << " -> " << c.to;
     EXPECT_EQ(result, -7);
@@ -145,7 +147,7 @@ TEST(UnitsTest, UnitsTextIsCutToItsBuffer) {
 
 TEST(UnitsTest, ConversionInPlaceOfTheUnitsText) {
   // The store passes the units it converts to and receives them back in one buffer.
-  char units[512] = "KV";
+  char units[kTextSize] = "KV";
   double value = 0.415;
   EXPECT_EQ(units_adjust("KV", units, value, value, units, "", "b"), 1);
   EXPECT_DOUBLE_EQ(value, 0.415);

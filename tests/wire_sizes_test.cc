@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/system_constants.h"
 #include "host/units.h"
 #include "support/test_support.h"
 
@@ -18,7 +19,7 @@ struct SizeCase {
 };
 
 std::string Convert(const char* from, const char* to, const char* size, int expectedStatus = 1) {
-  char result[512] = "untouched";
+  char result[kTextSize] = "untouched";
   EXPECT_EQ(units_factor_ver2_lookup_WireSizes(from, to, size, result), expectedStatus)
       << from << " " << size;
   return result;
@@ -77,7 +78,7 @@ TEST(WireSizesTest, SameSystemGivesTheStandardForm) {
 }
 
 TEST(WireSizesTest, ResultInPlaceAndCutToItsBuffer) {
-  char size[512] = "4/0";
+  char size[kTextSize] = "4/0";
   EXPECT_EQ(units_factor_ver2_lookup_WireSizes("AWG", "MM2WG", size, size), 1);
   EXPECT_STREQ(size, "120");
   char small[3] = "";

@@ -1,9 +1,20 @@
 // Escalation card (X1ESCN): the construction and engineering rule sets, each
 // unless retained.
-#include "support/design_card_fixture.h"
+#include "support/relocation_fixture.h"
 
-namespace design_cards {
+namespace zel_test {
 namespace {
+
+// The design cards' project, and the two GERMANY values the design cards'
+// expectations are worked out for: a currency rate of 0.8 and bored piles.
+class DesignCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kDesignCardsProject);
+    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
+    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
+  }
+};
 
 const std::string kEscnHeading = "\n\n--------ESCN Card information--------" + kColumnHeadings;
 
@@ -81,4 +92,4 @@ TEST_F(EscalationCardTest, MissingCardWritesHeadingsOnly) {
 }
 
 }  // namespace
-}  // namespace design_cards
+}  // namespace zel_test

@@ -16,19 +16,19 @@ namespace {
 using ZelObjectTest = RelocationFixture;
 
 TEST_F(ZelObjectTest, TakesRequestChoicesPathsAndStandardBasis) {
-  Build();
+  Import();
   QUANDEX request = Request("germany", nullptr);
   request.bRetainSchedule = 1;
   request.bRetainEngrEscalation = 7;
   {
-    Relocation zel(*project_, &request);
+    Relocation zel(Project(), &request);
     EXPECT_EQ(zel.context.plant.relocated, 1);
     EXPECT_EQ(zel.context.engr.relocated, 0);
     EXPECT_STREQ(zel.context.plant.symbol, "36");
     EXPECT_EQ(zel.context.retainSchedule, 1);
     EXPECT_EQ(zel.context.retainConstrEscalation, 0);
     EXPECT_EQ(zel.context.retainEngrEscalation, 7);
-    EXPECT_EQ(zel.context.userInstance, project_->UserInstance());
+    EXPECT_EQ(zel.context.userInstance, Project().UserInstance());
     EXPECT_STREQ(zel.context.projectName, "Demo Plant");
     EXPECT_STREQ(zel.context.scenarioName, "Base");
     EXPECT_EQ(std::string(zel.context.stdPath), ProjectDir() + "/STD");
@@ -45,7 +45,6 @@ TEST_F(ZelObjectTest, TakesRequestChoicesPathsAndStandardBasis) {
 // The plant code of a retained plant location follows the project's country
 // symbol; the engineering code is always the database's.
 TEST_F(ZelObjectTest, RetainedPlantLocationTakesTheProjectsCode) {
-  ordered_json db = BaseRelocDB();
   struct Case {
     const char* countrySymbol;
     bool sentinelListed;
@@ -56,14 +55,14 @@ TEST_F(ZelObjectTest, RetainedPlantLocationTakesTheProjectsCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("country symbol '") + c.countrySymbol + "'");
-    ordered_json caseDb = db;
+    Restart();
     if (c.sentinelListed)
-      caseDb["objects"]["###___Location Symbols"]["_ORIGINAL_  RETAIN UNRELOCATED"] = 99;
-    Build(BaseProject(), caseDb);
+      relocdb_["objects"]["###___Location Symbols"]["_ORIGINAL_  RETAIN UNRELOCATED"] = 99;
+    Import();
     QUANDEX request = Request("_ORIGINAL_  retain unrelocated", "germany");
     std::snprintf(request.szProjCountrySymbol, sizeof request.szProjCountrySymbol, "%s",
                   c.countrySymbol);
-    Relocation zel(*project_, &request);
+    Relocation zel(Project(), &request);
     EXPECT_EQ(zel.context.plant.relocated, 0);
     EXPECT_EQ(zel.context.engr.relocated, 1);
     EXPECT_STREQ(zel.context.plant.symbol, c.plantCode);
@@ -72,21 +71,21 @@ TEST_F(ZelObjectTest, RetainedPlantLocationTakesTheProjectsCode) {
 }
 
 TEST_F(ZelObjectTest, RetainedEngineeringLocationKeepsTheListedCode) {
-  ordered_json db = BaseRelocDB();
-  db["objects"]["###___Location Symbols"]["_ORIGINAL_  RETAIN UNRELOCATED"] = 66;
-  Build(BaseProject(), db);
+  relocdb_["objects"]["###___Location Symbols"]["_ORIGINAL_  RETAIN UNRELOCATED"] = 66;
+  Import();
   QUANDEX request = Request("GERMANY", nullptr);
-  Relocation listed(*project_, &request);
+  Relocation listed(Project(), &request);
   EXPECT_EQ(listed.context.engr.relocated, 0);
   EXPECT_STREQ(listed.context.engr.symbol, "66");
 
-  Build();
-  Relocation unlisted(*project_, &request);
+  Restart();
+  Import();
+  Relocation unlisted(Project(), &request);
   EXPECT_EQ(unlisted.context.engr.relocated, 0);
   EXPECT_STREQ(unlisted.context.engr.symbol, "");
   // A sentinel with one blank is an ordinary location name.
   QUANDEX oneBlank = Request("GERMANY", "_Original_ Retain Unrelocated");
-  Relocation ordinary(*project_, &oneBlank);
+  Relocation ordinary(Project(), &oneBlank);
   EXPECT_EQ(ordinary.context.engr.relocated, 1);
 }
 
@@ -102,15 +101,15 @@ TEST_F(ZelObjectTest, StandardBasisRateAndContingencyFallBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate.dump() + " / " + c.contingency.dump());
-    ordered_json project = BaseProject();
-    auto& basis = project["records"]["2326"];
+    Restart();
+    auto& basis = project_["records"]["2326"];
     basis.erase("Currency Conversion Rate");
     basis.erase("Contingencies - %");
     if (!c.rate.is_null()) basis["Currency Conversion Rate"] = c.rate;
     if (!c.contingency.is_null()) basis["Contingencies - %"] = c.contingency;
-    Build(project, BaseRelocDB());
+    Import();
     QUANDEX request = Request("GERMANY", nullptr);
-    Relocation zel(*project_, &request);
+    Relocation zel(Project(), &request);
     EXPECT_EQ(zel.context.factors.IPCEX_wrtoCB, c.ipcex);
     EXPECT_EQ(zel.context.basis.contingencyPercent, c.contingencyPercent);
   }
@@ -119,15 +118,14 @@ TEST_F(ZelObjectTest, StandardBasisRateAndContingencyFallBack) {
 // Values beginning with a line feed count as missing; values too long for
 // their member are cut to fit it.
 TEST_F(ZelObjectTest, StandardBasisTextsMissingOrCut) {
-  ordered_json project = BaseProject();
-  auto& basis = project["records"]["2326"];
+  auto& basis = project_["records"]["2326"];
   basis["Units of Measure"] = "\nMETRIC";
   basis["Currency Symbol"] = "USD\n";
   basis["Currency Description"] = "UNITED STATES DOLLARS, 2026 BASIS";
   basis["Country Base"] = "USA-EXTENDED-BASE";
-  Build(project, BaseRelocDB());
+  Import();
   QUANDEX request = Request("GERMANY", nullptr);
-  Relocation zel(*project_, &request);
+  Relocation zel(Project(), &request);
   EXPECT_STREQ(zel.context.basis.unitsOfMeasure, "");
   EXPECT_STREQ(zel.context.basis.currencySymbol, "USD\n");
   EXPECT_STREQ(zel.context.basis.currencyDescription, "UNITED STATES DOLLARS, 2");
@@ -135,11 +133,10 @@ TEST_F(ZelObjectTest, StandardBasisTextsMissingOrCut) {
 }
 
 TEST_F(ZelObjectTest, StandardBasisRecordMissing) {
-  ordered_json project = BaseProject();
-  project["records"].erase("2326");
-  Build(project, BaseRelocDB());
+  project_["records"].erase("2326");
+  Import();
   QUANDEX request = Request("GERMANY", "GERMANY");
-  Relocation zel(*project_, &request);
+  Relocation zel(Project(), &request);
   EXPECT_STREQ(zel.context.basis.countryBase, "");
   EXPECT_EQ(zel.context.factors.IPCEX_wrtoCB, 1.0);
   EXPECT_EQ(zel.context.basis.contingencyPercent, 10.0);
@@ -151,9 +148,10 @@ TEST_F(ZelObjectTest, StandardBasisRecordMissing) {
 }
 
 TEST_F(ZelObjectTest, RelocationDatabaseMissingSkipsInitialisation) {
-  Build(BaseProject(), nullptr);
+  relocdb_ = nullptr;
+  Import();
   QUANDEX request = Request("GERMANY", "GERMANY");
-  Relocation zel(*project_, &request);
+  Relocation zel(Project(), &request);
   EXPECT_EQ(host_.Messages(),
             std::vector<std::string>{"ERROR - Could not instantiate pZELDB_Obj\n"});
   EXPECT_EQ(zel.context.plant.relocated, 0);
@@ -166,7 +164,7 @@ TEST_F(ZelObjectTest, RelocationDatabaseMissingSkipsInitialisation) {
 }
 
 TEST_F(ZelObjectTest, UnknownProjectIsReportedAndCardsFindNothing) {
-  Build();
+  Import();
   CzuProject unknown(1, "No Such Project", "");
   QUANDEX request = Request("GERMANY", "GERMANY");
   Relocation zel(unknown, &request);
@@ -179,9 +177,9 @@ TEST_F(ZelObjectTest, UnknownProjectIsReportedAndCardsFindNothing) {
 }
 
 TEST_F(ZelObjectTest, GettersReturnTheFactorsInTheirOrder) {
-  Build();
+  Import();
   QUANDEX request = Request("GERMANY", "FRANCE");
-  CZelObject zel(*project_, &request);
+  CZelObject zel(Project(), &request);
   double a = 0, b = 0, c = 0, d = 0;
   EXPECT_EQ(zel.Get_ConvFactors(a, b, c, d), 1);
   EXPECT_EQ(a, 2.0);         // PLCEX_wrtoCB
@@ -206,11 +204,11 @@ TEST_F(ZelObjectTest, GettersReturnTheFactorsInTheirOrder) {
 }
 
 TEST_F(ZelObjectTest, ProcessWithNothingToRelocateOnlyWarns) {
-  Build();
+  Import();
   WriteFile(ReportPath(), "an earlier report");
   QUANDEX request = Request("_original_  retain unrelocated", "_ORIGINAL_  RETAIN UNRELOCATED");
   {
-    CZelObject zel(*project_, &request);
+    CZelObject zel(Project(), &request);
     host_.Clear();
     EXPECT_EQ(zel.Process(), 1);
   }
@@ -222,9 +220,9 @@ TEST_F(ZelObjectTest, ProcessWithNothingToRelocateOnlyWarns) {
 }
 
 TEST_F(ZelObjectTest, ProcessShowsTheStatusSequence) {
-  Build();
+  Import();
   QUANDEX request = Request("GERMANY", nullptr);
-  CZelObject zel(*project_, &request);
+  CZelObject zel(Project(), &request);
   host_.Clear();
   zel.Process();
   auto write = [](int percent, int line, const char* text) {
