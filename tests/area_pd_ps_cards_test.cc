@@ -6,15 +6,6 @@ namespace {
 
 // The design cards' project, and the two GERMANY values the design cards'
 // expectations are worked out for: a currency rate of 0.8 and bored piles.
-class DesignCardTest : public RelocationFixture {
- protected:
-  void SetUpData() override {
-    UseProject(kDesignCardsProject);
-    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
-    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
-  }
-};
-
 const std::string kAreaHeading = "\n\n--------Area Card information--------" + kColumnHeadings;
 const std::string kPdHeading = "\n\n--------PD Card information--------" + kColumnHeadings;
 const std::string kPsHeading = "\n\n--------PS Card information--------" + kColumnHeadings;

@@ -7,15 +7,6 @@ namespace {
 
 // The design cards' project, and the two GERMANY values the design cards'
 // expectations are worked out for: a currency rate of 0.8 and bored piles.
-class DesignCardTest : public RelocationFixture {
- protected:
-  void SetUpData() override {
-    UseProject(kDesignCardsProject);
-    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
-    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
-  }
-};
-
 class RuleSetTest : public DesignCardTest {
  protected:
   void SetUp() override {

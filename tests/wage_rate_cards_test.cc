@@ -13,14 +13,6 @@ namespace {
 // The cost cards' project, and the two GERMANY values the cost cards'
 // expectations are worked out for: a currency that levels nothing and a
 // productivity of 95.
-class CostCardTest : public RelocationFixture {
- protected:
-  void SetUpData() override {
-    UseProject(kCostCardsProject);
-    SetCountryDataValue("GERMANY", "CurrencyLeveler_US", 1.0);
-    SetCountryDataValue("GERMANY", "WCard(Productivity)_US", 95);
-  }
-};
 using W1Card = CostCardTest;
 using W3Card = CostCardTest;
 using W2Card = CostCardTest;

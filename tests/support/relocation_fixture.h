@@ -328,4 +328,27 @@ class RelocationFixture : public ::testing::Test {
   std::unique_ptr<Relocation> relocation_;
 };
 
+// The design-card suites: the design-cards project, and GERMANY at the rate
+// and pile type their expected values are worked out with.
+class DesignCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kDesignCardsProject);
+    SetCountryDataValue("GERMANY", "TCard_GpCurrencyConversionRate_US", 0.8);
+    SetCountryDataValue("GERMANY", "GCIVILCard_GpPileType", "BORED");
+  }
+};
+
+// The cost-card suites: the cost-cards project, and GERMANY with a neutral
+// currency leveler and the productivity their expected values are worked out
+// with.
+class CostCardTest : public RelocationFixture {
+ protected:
+  void SetUpData() override {
+    UseProject(kCostCardsProject);
+    SetCountryDataValue("GERMANY", "CurrencyLeveler_US", 1.0);
+    SetCountryDataValue("GERMANY", "WCard(Productivity)_US", 95);
+  }
+};
+
 }  // namespace zel_test
