@@ -1,6 +1,8 @@
 #include "api/report_summary.h"
 
+#include <algorithm>
 #include <regex>
+#include <string_view>
 
 namespace zel_api {
 namespace {
@@ -10,12 +12,6 @@ constexpr const char* kHeadingMarks[] = {"After Relocation", "ACTION CODE", "Fro
                                          "Before |                 After"};
 // Subsection headings that belong to the card before them.
 const std::regex kPowerDistributionPart("PD (LINE|MAIN|UNIT)");
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 bool IsHeading(const std::string& line, std::string& name) {
   // Most lines are rows: only a line that starts and ends with a dash can be
@@ -32,20 +28,27 @@ bool IsHeading(const std::string& line, std::string& name) {
   return true;
 }
 
-// The last two columns of a row of at least three bars ("" after a closing bar).
-std::pair<std::string, std::string> LastTwoColumns(const std::string& line) {
-  const std::size_t last_bar = line.rfind('|');
-  const std::size_t bar_before = line.rfind('|', last_bar - 1);
-  return {Trim(line.substr(bar_before + 1, last_bar - bar_before - 1)),
-          Trim(line.substr(last_bar + 1))};
+// Blanks of a column's ends, as the rows pad them.
+std::string_view TrimView(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-bool IsValueRow(const std::string& line) {
-  int bars = 0;
-  for (char c : line) bars += c == '|';
-  if (bars < 3) return false;
+// The last two columns of a row of at least three bars ("" after a closing
+// bar). Views into line: a report has a row for every value it shows, and
+// copying each row's columns cost more than the rest of the count.
+std::pair<std::string_view, std::string_view> LastTwoColumns(std::string_view line) {
+  const std::size_t last_bar = line.rfind('|');
+  const std::size_t bar_before = line.rfind('|', last_bar - 1);
+  return {TrimView(line.substr(bar_before + 1, last_bar - bar_before - 1)),
+          TrimView(line.substr(last_bar + 1))};
+}
+
+bool IsValueRow(std::string_view line) {
+  if (std::count(line.begin(), line.end(), '|') < 3) return false;
   for (const char* mark : kHeadingMarks) {
-    if (line.find(mark) != std::string::npos) return false;
+    if (line.find(mark) != std::string_view::npos) return false;
   }
   return true;
 }
@@ -69,22 +72,31 @@ void ForEachLine(const std::string& text, Visit visit) {
 std::vector<SectionCount> CountReportSections(const std::string& report) {
   std::vector<SectionCount> sections;
   SectionCount* current = nullptr;
-  ForEachLine(report, [&](const std::string& line) {
-    std::string name;
-    if (IsHeading(line, name)) {
-      current = nullptr;
-      for (SectionCount& section : sections) {
-        if (section.section == name) current = &section;
+  std::string heading_line, name;
+  const std::string_view text(report);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    // Only a line that starts and ends with a dash can be a heading; the
+    // others, nearly all of them, are looked at in place.
+    if (line.size() >= 4 && line.front() == '-' && line.back() == '-') {
+      heading_line.assign(line);
+      if (IsHeading(heading_line, name)) {
+        current = nullptr;
+        for (SectionCount& section : sections) {
+          if (section.section == name) current = &section;
+        }
+        if (!current) current = &sections.emplace_back(SectionCount{name});
+        continue;
       }
-      if (!current) current = &sections.emplace_back(SectionCount{name});
-      return true;
     }
-    if (!current || !IsValueRow(line)) return true;
+    if (!current || !IsValueRow(line)) continue;
     const auto [before, after] = LastTwoColumns(line);
     ++current->rows;
     if (before != after) ++current->changed;
-    return true;
-  });
+  }
   return sections;
 }
 

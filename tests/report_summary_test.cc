@@ -1,0 +1,73 @@
+#include "api/report_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using zel_api::CountReportSections;
+using zel_api::SectionCount;
+
+std::string Describe(const std::vector<SectionCount>& sections) {
+  std::string text;
+  for (const SectionCount& s : sections)
+    text += s.section + ": " + std::to_string(s.changed) + " of " + std::to_string(s.rows) + "; ";
+  return text;
+}
+
+struct CountCase {
+  const char* what;
+  std::string report;
+  std::vector<SectionCount> expected;
+};
+
+TEST(CountReportSections, CountsRowsAndChangesBySection) {
+  const std::vector<CountCase> cases = {
+      {"rows before any heading are not counted",
+       "\nZEQ#|A | 1 | 2\n\n--------T Card information--------\nZEQ#|A | 1 | 1",
+       {{"T Card", 1, 0}}},
+      {"a changed row, blanks and tabs around the columns aside",
+       "\n\n--------T Card information--------\n   1|A |  1.000 \t|\t 1.000\r\n   2|B | 1 | 2",
+       {{"T Card", 2, 1}}},
+      {"column headings are not rows",
+       "\n--------T Card information--------\nZEQ#|  | Before | After Relocation\n    |  | From "
+       "COA | x\n    |  | ACTION CODE | y\n | Before |                 After | z\n 1| a | 1 | 2",
+       {{"T Card", 1, 1}}},
+      {"a row needs three bars",
+       "\n--------T Card information--------\n a | 1 | 2\n a | b | 1 | 2",
+       {{"T Card", 1, 1}}},
+      {"a closing bar leaves the last column empty",
+       "\n--------T Card information--------\n a | b | 1 |\n a | b | | ",
+       {{"T Card", 2, 1}}},
+      {"the power-distribution subsections count towards its card",
+       "\n--------PD Card information--------\n a | b | 1 | 2\n--------PD LINE--------\n a | b | "
+       "1 | 1\n--------PD UNIT information--------\n a | b | 3 | 4",
+       {{"PD Card", 3, 2}}},
+      {"a section that comes back adds to its first count",
+       "\n--------Aa--------\n a | b | 1 | 2\n--------Bb--------\n a | b | 1 | "
+       "1\n--------Aa--------\n "
+       "a | b | 5 | 6",
+       {{"Aa", 2, 2}, {"Bb", 1, 0}}},
+      {"a line of dashes alone is no heading, nor a row",
+       "\n--------Aa--------\n a | b | 1 | 2\n------------\n a | b | 1 | 1",
+       {{"Aa", 2, 1}}},
+      {"a dashed line with a carriage return inside is no heading",
+       "\n--------Aa--------\n--------B\rC--------\n a | b | 1 | 2",
+       {{"Aa", 1, 1}}},
+      {"a report ending in a line feed has no empty last row",
+       "\n--------Aa--------\n a | b | 1 | 2\n",
+       {{"Aa", 1, 1}}},
+      {"a heading needs two letters between its dashes",
+       "\n--------Aa--------\n a | b | 1 | 2\n--------C--------\n a | b | 1 | 1",
+       {{"Aa", 2, 1}}},
+      {"an empty report has no sections", "", {}},
+  };
+  for (const CountCase& c : cases) {
+    const std::vector<SectionCount> counted = CountReportSections(c.report);
+    EXPECT_EQ(Describe(counted), Describe(c.expected)) << c.what;
+  }
+}
+
+}  // namespace
