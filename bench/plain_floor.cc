@@ -248,10 +248,12 @@ bool WriteWorkList(const std::string& dir, const std::string& list_path, std::st
   // Opened as the store opens a project for a run: the flat file attached to
   // the connection of "STD", a rollback journal (SQLite's default, as the
   // store keeps), synchronous as SQLite's default, changed pages kept in
-  // memory until the commit, the store's page cache (host/store_file.cc).
+  // memory until the commit, the store's page cache, no lock of SQLite's own
+  // around each call (host/store_file.cc).
   sqlite3* handle = nullptr;
   const std::string std_path = dir + "/STD";
-  if (sqlite3_open_v2(std_path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(std_path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
     sqlite3_close(handle);
     error = std_path + ": cannot be opened";
     return false;

@@ -88,27 +88,44 @@ void CzuGenericObject::Put(const char* name, zu::Value value) {
   fields_.emplace_back(name, std::move(value));
 }
 
+// A text is its own text form: it is read where it is, not copied first.
 int CzuGenericObject::GetValue(const char* name, char* text, std::size_t size) const {
   const zu::Value* value = valid_ ? Find(name) : nullptr;
   if (value == nullptr) return 0;
-  CopyText(text, size, zu::ValueToText(*value));
+  if (value->kind == zu::ValueKind::kText)
+    CopyText(text, size, value->text);
+  else
+    CopyText(text, size, zu::ValueToText(*value));
   return 1;
 }
 
 int CzuGenericObject::GetValue(const char* name, CzuString& text) const {
   const zu::Value* value = valid_ ? Find(name) : nullptr;
   if (value == nullptr) return 0;
-  text = zu::ValueToText(*value).c_str();
+  if (value->kind == zu::ValueKind::kText)
+    text = value->text.c_str();
+  else
+    text = zu::ValueToText(*value).c_str();
   return 1;
 }
 
+// As a slot holding the value answers (CzuSlot::GetValue), without copying
+// the value into one.
 int CzuGenericObject::GetValue(const char* name, double& number, char* units,
                                std::size_t unitsSize) const {
   const zu::Value* value = valid_ ? Find(name) : nullptr;
   if (value == nullptr) return 0;
-  CzuSlot slot;
-  slot.set_value(*value);
-  return slot.GetValue(number, units, unitsSize);
+  if (value->kind == zu::ValueKind::kNumber) {
+    number = value->number;
+    if (units) CopyText(units, unitsSize, value->units);
+    return 1;
+  }
+  if (value->kind != zu::ValueKind::kText) return 0;
+  auto parsed = zu::NumberFromText(value->text);
+  if (!parsed) return 0;
+  number = parsed->number;
+  if (units) CopyText(units, unitsSize, parsed->units);
+  return 1;
 }
 
 int CzuGenericObject::GetValue(const char* name, CzuSlot& slot) const {

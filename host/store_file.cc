@@ -131,10 +131,19 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// Binds text without SQLite's copy of it: text must stay as it is until the
+// statement has been stepped and reset.
+void BindTextInPlace(sqlite3_stmt* statement, int index, const std::string& text) {
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
 sqlite3* OpenDatabase(const std::string& path, int flags) {
   fault::InstallFileSwitch();
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+  // A connection is only ever used by one thread at a time (the registry's
+  // lock guards the sharing of handles), so SQLite need not take its own lock
+  // around every call: a run makes millions of them.
+  if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;
   }
@@ -702,33 +711,53 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::str
   auto note = [&](const std::string& name, const char* what) {
     if (found.empty()) found = "the field \"" + name + "\" " + what;
   };
+  // Each field is built in its place at the end of the list, its texts copied
+  // once from the row; a row that is not a value is taken off again.
+  auto assign = [s](std::string& to, int column) {
+    const unsigned char* text = sqlite3_column_text(s, column);
+    if (text == nullptr) {
+      to.clear();
+      return;
+    }
+    to.assign(reinterpret_cast<const char*>(text),
+              static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+  };
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    Value value;
+    Field& field = fields.emplace_back();
+    assign(field.first, 0);
+    Value& value = field.second;
     switch (static_cast<ValueKind>(sqlite3_column_int(s, 1))) {
       case ValueKind::kText:
-        value = Value::Text(ColumnText(s, 2));
+        value.kind = ValueKind::kText;
+        assign(value.text, 2);
         break;
       case ValueKind::kNumber: {
         // SQLite keeps no NaN: a stored NaN reads back as NULL.
         const bool missing = sqlite3_column_type(s, 3) == SQLITE_NULL;
-        const double number =
+        value.kind = ValueKind::kNumber;
+        value.number =
             missing ? std::numeric_limits<double>::quiet_NaN() : sqlite3_column_double(s, 3);
-        if (!std::isfinite(number)) note(ColumnText(s, 0), "holds no finite number");
-        value = Value::Number(number, ColumnText(s, 4));
+        if (!std::isfinite(value.number)) note(field.first, "holds no finite number");
+        assign(value.units, 4);
         break;
       }
       case ValueKind::kList: {
-        auto list = ListFromText(ColumnText(s, 2));
-        if (!list) note(ColumnText(s, 0), "holds a list that does not read back");
-        value = Value::List(std::move(list).value_or(std::vector<std::string>{}));
+        const unsigned char* text = sqlite3_column_text(s, 2);
+        auto list = ListFromText(
+            text ? std::string_view(reinterpret_cast<const char*>(text),
+                                    static_cast<std::size_t>(sqlite3_column_bytes(s, 2)))
+                 : std::string_view());
+        if (!list) note(field.first, "holds a list that does not read back");
+        value.kind = ValueKind::kList;
+        value.list = std::move(list).value_or(std::vector<std::string>{});
         break;
       }
       default:
-        note(ColumnText(s, 0), "is of a kind this store does not write");
-        continue;  // a kind this store does not know is not a value
+        note(field.first, "is of a kind this store does not write");
+        fields.pop_back();  // a kind this store does not know is not a value
+        break;
     }
-    fields.emplace_back(ColumnText(s, 0), std::move(value));
   }
   sqlite3_reset(s);
   if (!found.empty()) {
@@ -770,6 +799,7 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
     ok = false;
   }
   std::int64_t seq = 0;
+  std::string list_text;
   for (const Field& field : fields) {
     if (!ok) break;
     const Value& value = field.second;
@@ -781,18 +811,23 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
       ok = false;
       break;
     }
+    // The field's texts outlive the step (Step resets the statement), so
+    // SQLite reads them where they are.
     sqlite3_bind_int64(s, 1, id);
     sqlite3_bind_int64(s, 2, ++seq);
-    BindText(s, 3, field.first);
+    BindTextInPlace(s, 3, field.first);
     sqlite3_bind_int(s, 4, static_cast<int>(value.kind));
-    if (value.kind == ValueKind::kText) BindText(s, 5, value.text);
-    if (value.kind == ValueKind::kList) BindText(s, 5, ListToText(value.list));
+    if (value.kind == ValueKind::kText) BindTextInPlace(s, 5, value.text);
+    if (value.kind == ValueKind::kList) {
+      list_text = ListToText(value.list);
+      BindTextInPlace(s, 5, list_text);
+    }
     if (value.kind == ValueKind::kNumber) {
       if (std::isnan(value.number))
         sqlite3_bind_null(s, 6);
       else
         sqlite3_bind_double(s, 6, value.number);
-      BindText(s, 7, value.units);
+      BindTextInPlace(s, 7, value.units);
     }
     ok = Step(s);
   }

@@ -1,8 +1,13 @@
 #include "report/report.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "host/system_constants.h"
 
@@ -11,11 +16,34 @@ bool& WriteFailed() {
   static bool failed = false;
   return failed;
 }
+
+// A relocation writes a report of hundreds of MiB in lines of some 90 bytes:
+// with the file system's 4 KiB block as the stream's buffer, that is one
+// write call per 45 lines. Each report stream gets a buffer of its own, held
+// here until the stream is closed.
+constexpr std::size_t kReportBufferSize = 256 * 1024;
+struct StreamBuffers {
+  std::mutex mutex;
+  std::vector<std::pair<FILE*, std::unique_ptr<char[]>>> held;
+};
+StreamBuffers& Buffers() {
+  static StreamBuffers buffers;
+  return buffers;
+}
 }  // namespace
 
 FILE* OpenReport(const char* mode) {
   FILE* stream = std::fopen(kReportFileName, mode);
-  if (!stream) WriteFailed() = true;
+  if (!stream) {
+    WriteFailed() = true;
+    return stream;
+  }
+  auto buffer = std::make_unique_for_overwrite<char[]>(kReportBufferSize);
+  if (std::setvbuf(stream, buffer.get(), _IOFBF, kReportBufferSize) == 0) {
+    StreamBuffers& buffers = Buffers();
+    std::lock_guard<std::mutex> lock(buffers.mutex);
+    buffers.held.emplace_back(stream, std::move(buffer));
+  }
   return stream;
 }
 
@@ -23,6 +51,15 @@ void CloseReport(FILE* stream) {
   if (!stream) return;
   const bool stream_error = std::ferror(stream) != 0;
   if (std::fclose(stream) != 0 || stream_error) WriteFailed() = true;
+  // The buffer is given back only once the stream no longer uses it.
+  StreamBuffers& buffers = Buffers();
+  std::lock_guard<std::mutex> lock(buffers.mutex);
+  for (auto it = buffers.held.begin(); it != buffers.held.end(); ++it) {
+    if (it->first == stream) {
+      buffers.held.erase(it);
+      break;
+    }
+  }
 }
 
 bool ReportWritesFailed() { return WriteFailed(); }
@@ -42,8 +79,11 @@ void ReportFormat(FILE* stream, const char* format, ...) {
   char line[kTextSize];  // report lines are composed in the system's text buffers
   va_list args;
   va_start(args, format);
-  // vsnprintf cuts a longer line to fit and always terminates it.
-  std::vsnprintf(line, sizeof line, format, args);
+  // vsnprintf cuts a longer line to fit and always terminates it; its count
+  // is that of the whole line, so the part written is at most the buffer's.
+  const int length = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  ReportText(stream, line);
+  if (length < 0) return;
+  std::fwrite(line, 1, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1),
+              stream);
 }
