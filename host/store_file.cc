@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <tuple>
 
 #include "host/fault_switch.h"
@@ -229,6 +230,87 @@ bool IsBusyCode(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// One statement's verdict: the text of its first row (empty when it gave
+// none) and SQLite's code (SQLITE_OK once the statement ran to its end).
+struct Verdict {
+  int rc = SQLITE_OK;
+  std::string text;
+};
+
+Verdict FirstRow(sqlite3* db, const std::string& sql) {
+  Verdict verdict;
+  sqlite3_stmt* statement = nullptr;
+  verdict.rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  if (verdict.rc == SQLITE_OK) {
+    verdict.rc = sqlite3_step(statement);
+    if (verdict.rc == SQLITE_ROW) verdict.text = ColumnText(statement, 0);
+    if (verdict.rc == SQLITE_ROW || verdict.rc == SQLITE_DONE) verdict.rc = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  return verdict;
+}
+
+// Runs statements on connections of their own to the file at path, each on
+// a thread of its own, while the calling thread runs its share on db.
+std::vector<Verdict> RunBeside(const std::string& path, const std::vector<std::string>& beside,
+                               const std::function<void()>& own_share) {
+  std::vector<Verdict> verdicts(beside.size());
+  std::vector<std::thread> threads;
+  threads.reserve(beside.size());
+  for (std::size_t i = 0; i < beside.size(); ++i) {
+    threads.emplace_back([&path, &beside, &verdicts, i] {
+      sqlite3* side = nullptr;
+      if (sqlite3_open_v2(path.c_str(), &side, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                          nullptr) != SQLITE_OK) {
+        verdicts[i].rc = SQLITE_CANTOPEN;
+      } else {
+        sqlite3_busy_timeout(side, g_wait_ms.load());
+        sqlite3_extended_result_codes(side, 1);
+        verdicts[i] = FirstRow(side, beside[i]);
+      }
+      sqlite3_close(side);
+    });
+  }
+  own_share();
+  for (std::thread& thread : threads) thread.join();
+  return verdicts;
+}
+
+// True when the store under schema in db passes integrity_check and holds
+// no field of a kind the store does not write, found by checks that run side
+// by side: quick_check on db (every page, every b-tree, every row: of what
+// integrity_check does, all but the checks of each table against its
+// indexes and of the order of its rows), and on connections of their own
+// integrity_check of each of the store's tables (which does not account for
+// the pages of the file as a whole, as quick_check does) and the scan of the
+// fields' kinds. Together they check all that integrity_check does. False
+// when any of them found something or could not run; *busy then holds the
+// code of one that another process's lock stopped, else SQLITE_OK.
+bool PassesChecksSideBySide(sqlite3* db, const std::string& schema, const std::string& path,
+                            int* busy) {
+  *busy = SQLITE_OK;
+  // Each finds nothing when its first row is "ok", the scan when it has none.
+  const std::vector<std::pair<std::string, std::string>> checks = {
+      {"PRAGMA integrity_check(objects)", "ok"},
+      {"PRAGMA integrity_check(fields)", "ok"},
+      {"SELECT 1 FROM fields WHERE kind NOT IN (1, 2, 3) UNION ALL SELECT * FROM "
+       "pragma_integrity_check('meta') WHERE integrity_check <> 'ok' LIMIT 1",
+       ""}};
+  std::vector<std::string> statements;
+  for (const auto& check : checks) statements.push_back(check.first);
+  Verdict own;
+  const std::vector<Verdict> beside = RunBeside(path, statements, [&] {
+    own = FirstRow(db, Qualified("PRAGMA {db}.quick_check(1)", schema));
+  });
+  bool passed = own.rc == SQLITE_OK && own.text == "ok";
+  if (IsBusyCode(own.rc)) *busy = own.rc;
+  for (std::size_t i = 0; i < beside.size(); ++i) {
+    if (IsBusyCode(beside[i].rc)) *busy = beside[i].rc;
+    passed = passed && beside[i].rc == SQLITE_OK && beside[i].text == checks[i].second;
+  }
+  return passed;
+}
+
 // Checks that the file under schema in db is a sound store: SQLite reads it,
 // its tables are the store's, integrity_check finds nothing. kNone, or the problem
 // with a message naming path.
@@ -248,6 +330,12 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
     return refuse(IsBusyCode(rc) ? OpenProblem::kBusy : OpenProblem::kDamaged, sqlite3_errstr(rc));
   if (rows != StoreCatalogue())
     return refuse(OpenProblem::kDamaged, "its tables are not those of a store");
+  // A sound store, the common case, is known sooner with the checks side by
+  // side. Whatever else they find, the checks below run one after the other
+  // and say what they find, as they always have.
+  int busy = SQLITE_OK;
+  if (PassesChecksSideBySide(db, schema, path, &busy)) return status;
+  if (busy != SQLITE_OK) return refuse(OpenProblem::kBusy, sqlite3_errstr(busy));
   sqlite3_stmt* statement = nullptr;
   const std::string sql = Qualified("PRAGMA {db}.integrity_check(1)", schema);
   rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
