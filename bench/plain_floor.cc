@@ -250,6 +250,8 @@ bool WriteWorkList(const std::string& dir, const std::string& list_path, std::st
   // store keeps), synchronous as SQLite's default, changed pages kept in
   // memory until the commit, the store's page cache, no lock of SQLite's own
   // around each call (host/store_file.cc).
+  // No count of SQLite's memory, as the store keeps none.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   sqlite3* handle = nullptr;
   const std::string std_path = dir + "/STD";
   if (sqlite3_open_v2(std_path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,

@@ -138,7 +138,17 @@ void BindTextInPlace(sqlite3_stmt* statement, int index, const std::string& text
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
+// SQLite's count of its own memory takes a lock of the whole process around
+// every allocation; nothing here reads the count. It can only be turned off
+// before SQLite starts, which the first open of a store does (when no other
+// use of SQLite has started it already: then the count stays on).
+void StopMemoryCount() {
+  static const bool stopped = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)stopped;
+}
+
 sqlite3* OpenDatabase(const std::string& path, int flags) {
+  StopMemoryCount();
   fault::InstallFileSwitch();
   sqlite3* db = nullptr;
   // A connection is only ever used by one thread at a time (the registry's
