@@ -275,6 +275,9 @@ std::vector<Verdict> RunBeside(const std::string& path, const std::vector<std::s
         verdicts[i].rc = SQLITE_CANTOPEN;
       } else {
         sqlite3_busy_timeout(side, g_wait_ms.load());
+        // A check reads each page of its b-trees about once: a small cache
+        // does as well as a large one, and keeps the open's memory low.
+        sqlite3_exec(side, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
         sqlite3_extended_result_codes(side, 1);
         verdicts[i] = FirstRow(side, beside[i]);
       }
@@ -283,6 +286,9 @@ std::vector<Verdict> RunBeside(const std::string& path, const std::vector<std::s
   }
   own_share();
   for (std::thread& thread : threads) thread.join();
+  // The threads' allocations came from arenas of their own, which keep what
+  // was freed: given back now, it does not sit under the run's own memory.
+  malloc_trim(0);
   return verdicts;
 }
 

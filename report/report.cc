@@ -21,7 +21,7 @@ bool& WriteFailed() {
 // with the file system's 4 KiB block as the stream's buffer, that is one
 // write call per 45 lines. Each report stream gets a buffer of its own, held
 // here until the stream is closed.
-constexpr std::size_t kReportBufferSize = 256 * 1024;
+constexpr std::size_t kReportBufferSize = 64 * 1024;
 struct StreamBuffers {
   std::mutex mutex;
   std::vector<std::pair<FILE*, std::unique_ptr<char[]>>> held;
