@@ -29,21 +29,12 @@ CzuGenericObject::~CzuGenericObject() = default;
 
 void CzuGenericObject::Bind(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls, int type,
                             std::string name, bool create) {
-  store_ = std::move(store);
-  class_ = cls;
-  type_ = type;
-  name_ = std::move(name);
-  fields_.clear();
-  valid_ = false;
-  id_ = 0;
-  if (!store_) return;
-  if (std::int64_t id = store_->FindObject(cls, type, name_)) {
-    id_ = id;
-    id_epoch_ = store_->IdEpoch();
-    valid_ = store_->LoadFields(id, fields_);
-  } else {
-    valid_ = create;
+  if (const std::int64_t id = store ? store->FindObject(cls, type, name) : 0) {
+    BindFound(std::move(store), cls, type, std::move(name), id);
+    return;
   }
+  BindNew(std::move(store), cls, type, std::move(name));
+  valid_ = valid_ && create;
 }
 
 void CzuGenericObject::BindFound(std::shared_ptr<zu::StoreFile> store, zu::ObjectClass cls,
