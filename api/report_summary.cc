@@ -10,6 +10,16 @@ namespace {
 // Texts that mark a row of column headings rather than values.
 constexpr const char* kHeadingMarks[] = {"After Relocation", "ACTION CODE", "From COA",
                                          "Before |                 After"};
+// IsValueRow looks for the marks only in rows that hold a capital A.
+constexpr bool EveryMarkHoldsCapitalA() {
+  for (const char* mark : kHeadingMarks) {
+    bool holds = false;
+    for (const char* c = mark; *c; ++c) holds = holds || *c == 'A';
+    if (!holds) return false;
+  }
+  return true;
+}
+static_assert(EveryMarkHoldsCapitalA());
 // Subsection headings that belong to the card before them.
 const std::regex kPowerDistributionPart("PD (LINE|MAIN|UNIT)");
 
@@ -28,11 +38,16 @@ bool IsHeading(const std::string& line, std::string& name) {
   return true;
 }
 
-// Blanks of a column's ends, as the rows pad them.
+bool IsPadding(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Blanks of a column's ends, as the rows pad them. (A report has a few
+// hundred thousand rows: a plain loop over the padding costs a fraction of
+// find_first_not_of's.)
 std::string_view TrimView(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+  std::size_t first = 0, end = text.size();
+  while (first < end && IsPadding(text[first])) ++first;
+  while (end > first && IsPadding(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
 
 // The last two columns of a row of at least three bars ("" after a closing
@@ -46,7 +61,13 @@ std::pair<std::string_view, std::string_view> LastTwoColumns(std::string_view li
 }
 
 bool IsValueRow(std::string_view line) {
-  if (std::count(line.begin(), line.end(), '|') < 3) return false;
+  std::size_t bars = 0;
+  for (std::size_t at = line.find('|'); at != std::string_view::npos && bars < 3;
+       at = line.find('|', at + 1))
+    ++bars;
+  if (bars < 3) return false;
+  // Every mark holds a capital A: most rows hold none and need no search.
+  if (line.find('A') == std::string_view::npos) return true;
   for (const char* mark : kHeadingMarks) {
     if (line.find(mark) != std::string_view::npos) return false;
   }

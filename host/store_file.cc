@@ -46,6 +46,28 @@ struct StoreFile::Connection {
   }
 };
 
+// The fields of the objects after one that was read, read with one walk of
+// the fields' b-tree instead of one search per object. A run reads nearly
+// every entry of a set in id order, then writes it; an object is served from
+// here once, and only in the epoch it was read in and until it is written.
+struct StoreFile::ReadAhead {
+  struct Held {
+    bool held = false;  // read and neither served nor written since
+    std::vector<Field> fields;
+    std::string found;  // what AppendFieldRow found wrong with a row
+  };
+  std::uint64_t epoch = 0;
+  std::int64_t first = 0;  // objects first .. first + held.size() - 1
+  std::vector<Held> held;
+  std::int64_t last_loaded = 0;  // the object LoadFields read last
+
+  Held* Find(std::int64_t id, std::uint64_t now) {
+    if (epoch != now || id < first || id - first >= static_cast<std::int64_t>(held.size()))
+      return nullptr;
+    return &held[static_cast<std::size_t>(id - first)];
+  }
+};
+
 namespace {
 
 // The schema name under which a flat file is attached to its project's store.
@@ -93,6 +115,7 @@ enum StatementSlot {
   kObjectNamesAndIds,
   kObjectsOfClass,
   kLoadFields,
+  kLoadFieldsAhead,
   kDeleteFields,
   kInsertField,
   kDeleteObject,
@@ -804,19 +827,16 @@ std::vector<std::pair<int, std::string>> StoreFile::Objects(ObjectClass cls) {
   return objects;
 }
 
-bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::string* damage) {
-  fields.clear();
-  sqlite3_stmt* s = Prepare(
-      kLoadFields,
-      "SELECT name, kind, text, number, units FROM {db}.fields WHERE object = ?1 ORDER BY seq");
-  if (s == nullptr) return false;
-  sqlite3_bind_int64(s, 1, id);
-  std::string found;
+namespace {
+
+// Reads the field of the row at statement's current step, whose columns name,
+// kind, text, number and units start at column `at`, onto the end of fields:
+// built in its place, its texts copied once from the row. A row that is not a
+// value is taken off again and named in found (the first one only).
+void AppendFieldRow(sqlite3_stmt* s, int at, std::vector<Field>& fields, std::string& found) {
   auto note = [&](const std::string& name, const char* what) {
     if (found.empty()) found = "the field \"" + name + "\" " + what;
   };
-  // Each field is built in its place at the end of the list, its texts copied
-  // once from the row; a row that is not a value is taken off again.
   auto assign = [s](std::string& to, int column) {
     const unsigned char* text = sqlite3_column_text(s, column);
     if (text == nullptr) {
@@ -826,44 +846,119 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::str
     to.assign(reinterpret_cast<const char*>(text),
               static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
   };
+  Field& field = fields.emplace_back();
+  assign(field.first, at);
+  Value& value = field.second;
+  switch (static_cast<ValueKind>(sqlite3_column_int(s, at + 1))) {
+    case ValueKind::kText:
+      value.kind = ValueKind::kText;
+      assign(value.text, at + 2);
+      break;
+    case ValueKind::kNumber: {
+      // SQLite keeps no NaN: a stored NaN reads back as NULL.
+      const bool missing = sqlite3_column_type(s, at + 3) == SQLITE_NULL;
+      value.kind = ValueKind::kNumber;
+      value.number =
+          missing ? std::numeric_limits<double>::quiet_NaN() : sqlite3_column_double(s, at + 3);
+      if (!std::isfinite(value.number)) note(field.first, "holds no finite number");
+      assign(value.units, at + 4);
+      break;
+    }
+    case ValueKind::kList: {
+      const unsigned char* text = sqlite3_column_text(s, at + 2);
+      auto list = ListFromText(
+          text ? std::string_view(reinterpret_cast<const char*>(text),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(s, at + 2)))
+               : std::string_view());
+      if (!list) note(field.first, "holds a list that does not read back");
+      value.kind = ValueKind::kList;
+      value.list = std::move(list).value_or(std::vector<std::string>{});
+      break;
+    }
+    default:
+      note(field.first, "is of a kind this store does not write");
+      fields.pop_back();  // a kind this store does not know is not a value
+      break;
+  }
+}
+
+// How many objects one read ahead covers: enough that the statement's cost
+// is spread thin, few enough that what is read and not yet asked for stays
+// small (some hundred fields).
+constexpr std::int64_t kReadAheadObjects = 128;
+
+}  // namespace
+
+bool StoreFile::ReadAheadFrom(std::int64_t id) {
+  ReadAhead& ahead = *read_ahead_;
+  ahead.epoch = 0;
+  sqlite3_stmt* s =
+      Prepare(kLoadFieldsAhead,
+              "SELECT object, name, kind, text, number, units FROM {db}.fields WHERE object >= ?1 "
+              "AND object < ?2 ORDER BY object, seq");
+  if (s == nullptr) return false;
+  sqlite3_bind_int64(s, 1, id);
+  sqlite3_bind_int64(s, 2, id + kReadAheadObjects);
+  ahead.held.resize(static_cast<std::size_t>(kReadAheadObjects));
+  for (ReadAhead::Held& held : ahead.held) {
+    held.held = true;  // an object without rows has no fields
+    held.fields.clear();
+    held.found.clear();
+  }
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    Field& field = fields.emplace_back();
-    assign(field.first, 0);
-    Value& value = field.second;
-    switch (static_cast<ValueKind>(sqlite3_column_int(s, 1))) {
-      case ValueKind::kText:
-        value.kind = ValueKind::kText;
-        assign(value.text, 2);
-        break;
-      case ValueKind::kNumber: {
-        // SQLite keeps no NaN: a stored NaN reads back as NULL.
-        const bool missing = sqlite3_column_type(s, 3) == SQLITE_NULL;
-        value.kind = ValueKind::kNumber;
-        value.number =
-            missing ? std::numeric_limits<double>::quiet_NaN() : sqlite3_column_double(s, 3);
-        if (!std::isfinite(value.number)) note(field.first, "holds no finite number");
-        assign(value.units, 4);
-        break;
-      }
-      case ValueKind::kList: {
-        const unsigned char* text = sqlite3_column_text(s, 2);
-        auto list = ListFromText(
-            text ? std::string_view(reinterpret_cast<const char*>(text),
-                                    static_cast<std::size_t>(sqlite3_column_bytes(s, 2)))
-                 : std::string_view());
-        if (!list) note(field.first, "holds a list that does not read back");
-        value.kind = ValueKind::kList;
-        value.list = std::move(list).value_or(std::vector<std::string>{});
-        break;
-      }
-      default:
-        note(field.first, "is of a kind this store does not write");
-        fields.pop_back();  // a kind this store does not know is not a value
-        break;
+    const std::int64_t object = sqlite3_column_int64(s, 0);
+    if (object < id || object >= id + kReadAheadObjects) {
+      rc = SQLITE_CORRUPT;  // the b-tree gave a row it was not asked for
+      break;
     }
+    ReadAhead::Held& held = ahead.held[static_cast<std::size_t>(object - id)];
+    AppendFieldRow(s, 1, held.fields, held.found);
   }
   sqlite3_reset(s);
+  // A read that fails is left to the object's own read, which says why.
+  if (rc != SQLITE_DONE) return false;
+  ahead.first = id;
+  ahead.epoch = IdEpoch();
+  return true;
+}
+
+bool StoreFile::TakeReadAhead(std::int64_t id, std::vector<Field>& fields, std::string& found) {
+  const std::uint64_t now = IdEpoch();
+  if (now == 0) return false;  // outside a batch another process may write between reads
+  if (!read_ahead_) read_ahead_ = std::make_unique<ReadAhead>();
+  ReadAhead& ahead = *read_ahead_;
+  const bool in_order = id == ahead.last_loaded + 1;
+  ahead.last_loaded = id;
+  ReadAhead::Held* held = ahead.Find(id, now);
+  if (held == nullptr && in_order && ReadAheadFrom(id)) held = ahead.Find(id, now);
+  if (held == nullptr || !held->held) return false;
+  fields.swap(held->fields);
+  found.swap(held->found);
+  held->held = false;
+  return true;
+}
+
+void StoreFile::ForgetReadAhead(std::int64_t id) {
+  if (!read_ahead_) return;
+  if (ReadAhead::Held* held = read_ahead_->Find(id, IdEpoch())) held->held = false;
+}
+
+bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::string* damage) {
+  fields.clear();
+  std::string found;
+  int rc = SQLITE_DONE;
+  if (!TakeReadAhead(id, fields, found)) {
+    fields.clear();
+    found.clear();
+    sqlite3_stmt* s = Prepare(
+        kLoadFields,
+        "SELECT name, kind, text, number, units FROM {db}.fields WHERE object = ?1 ORDER BY seq");
+    if (s == nullptr) return false;
+    sqlite3_bind_int64(s, 1, id);
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) AppendFieldRow(s, 0, fields, found);
+    sqlite3_reset(s);
+  }
   if (!found.empty()) {
     if (damage && damage->empty()) *damage = found;
     // A run must not write back what it could not read whole: the field
@@ -879,6 +974,7 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::str
 }
 
 bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
+  ForgetReadAhead(id);
   if (!BeginWrite()) return false;
   // An infinity or NaN (from a hostile slot, or an overflow) has no form in
   // the interchange file: stored, it would export as null and never import

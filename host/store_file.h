@@ -183,6 +183,13 @@ class StoreFile {
   bool BeginWrite();
   // Ends a write: a failure inside a batch breaks the batch.
   bool EndWrite(bool ok);
+  // Reading ahead (store_file.cc): LoadFields takes an object's fields from
+  // what was read ahead when it can, reads ahead when objects are asked for
+  // in id order, and a write of an object drops what was read ahead of it.
+  struct ReadAhead;
+  bool ReadAheadFrom(std::int64_t id);
+  bool TakeReadAhead(std::int64_t id, std::vector<Field>& fields, std::string& found);
+  void ForgetReadAhead(std::int64_t id);
 
   std::string path_;
   std::pair<unsigned long long, unsigned long long> identity_{};  // device and inode, as opened
@@ -195,6 +202,7 @@ class StoreFile {
   // its set, every card for its records.
   std::vector<std::pair<std::pair<int, int>, std::int64_t>> unnamed_ids_;
   std::uint64_t unnamed_ids_epoch_ = 0;
+  std::unique_ptr<ReadAhead> read_ahead_;
   std::string last_error_;
   bool last_busy_ = false;
   Outcome commit_outcome_ = Outcome::kCommitted;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/system_constants.h"
+#include "report/row_text.h"
 
 namespace {
 bool& WriteFailed() {
@@ -71,7 +72,15 @@ void ReportText(FILE* stream, const char* text) {
 }
 
 void ReportValueRow(FILE* stream, const char* name, double before, double after) {
-  ReportFormat(stream, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", name ? name : "", before, after);
+  if (!stream) return;
+  RowText row;
+  row.Whole("\n     |").Cut(name ? name : "", 40, true).Whole(" | ");
+  if (!row.Fixed3(before, 21) || !row.Whole(" | ").Fixed3(after, 21)) {
+    ReportFormat(stream, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", name ? name : "", before,
+                 after);
+    return;
+  }
+  row.WriteTo(stream);
 }
 
 void ReportFormat(FILE* stream, const char* format, ...) {

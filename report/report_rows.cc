@@ -1,6 +1,7 @@
 #include "report/report_rows.h"
 
 #include "report/report.h"
+#include "report/row_text.h"
 
 void ReportCardHeading(FILE* stream, const char* card) {
   ReportFormat(stream, "\n\n--------%s Card information--------", card);
@@ -12,7 +13,18 @@ void ReportColumnHeading(FILE* stream) {
 
 void ReportTextRow(FILE* stream, const char* tag, const char* field, const char* before,
                    const char* after) {
-  ReportFormat(stream, "\n%s|%-40.40s | %21.21s | %21.21s", tag, field, before, after);
+  // "\n%s|%-40.40s | %21.21s | %21.21s"
+  if (!stream) return;
+  RowText()
+      .Whole("\n")
+      .Whole(tag)
+      .Whole("|")
+      .Cut(field, 40, true)
+      .Whole(" | ")
+      .Cut(before, 21, false)
+      .Whole(" | ")
+      .Cut(after, 21, false)
+      .WriteTo(stream);
 }
 
 void ReportSectionHeading(FILE* stream, const char* title) {
@@ -49,10 +61,28 @@ void ReportEntryColumnHeading(FILE* stream) { ReportNarrowColumnHeading(stream, 
 
 void ReportItemRow(FILE* stream, const char* item, const char* field, const char* before,
                    const char* after) {
-  ReportFormat(stream, "\n%4.4s|%-40.40s | %21.21s | %21.21s", item, field, before, after);
+  // "\n%4.4s|%-40.40s | %21.21s | %21.21s"
+  if (!stream) return;
+  RowText()
+      .Whole("\n")
+      .Cut(item, 4, false)
+      .Whole("|")
+      .Cut(field, 40, true)
+      .Whole(" | ")
+      .Cut(before, 21, false)
+      .Whole(" | ")
+      .Cut(after, 21, false)
+      .WriteTo(stream);
 }
 
 void ReportNumberRow(FILE* stream, const char* tag, const char* field, double before,
                      double after) {
-  ReportFormat(stream, "\n%s|%-40.40s | %21.3f | %21.3f", tag, field, before, after);
+  if (!stream) return;
+  RowText row;
+  row.Whole("\n").Whole(tag).Whole("|").Cut(field, 40, true).Whole(" | ");
+  if (!row.Fixed3(before, 21) || !row.Whole(" | ").Fixed3(after, 21)) {
+    ReportFormat(stream, "\n%s|%-40.40s | %21.3f | %21.3f", tag, field, before, after);
+    return;
+  }
+  row.WriteTo(stream);
 }

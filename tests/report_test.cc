@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "host/system_constants.h"
 #include "report/report_rows.h"
 #include "support/test_support.h"
 
@@ -158,4 +163,78 @@ TEST(ReportTest, AWriteThatDidNotReachTheFileIsNoted) {
   EXPECT_EQ(OpenReport("w"), nullptr);
   EXPECT_TRUE(ReportWritesFailed());
   ResetReportWriteFailures();
+}
+
+// The rows composed without printf read exactly as printf writes their
+// formats, for texts of every length (cut, padded, past the line's cut, null)
+// and numbers of every kind (rounding ties, negative zero, large, not finite).
+TEST(ReportTest, RowsWithoutPrintfReadAsPrintfWritesThem) {
+  const std::string long_tag(600, 'T');
+  const std::string field40(40, 'f');
+  const std::vector<const char*> texts = {"",
+                                          "x",
+                                          "ItemNumber",
+                                          field40.c_str(),
+                                          "FieldNameLongerThanFortyCharactersInAllOfIt!",
+                                          "12345",
+                                          "a very long before value that is cut at twenty-one",
+                                          nullptr,
+                                          long_tag.c_str()};
+  std::vector<double> numbers = {
+      0.0,     -0.0,    0.0005, 0.0015, 0.0625,     -0.0625,           1.0625,   2.5e-4,
+      -2.5e-4, 1.0 / 3, 33,     34.5,   -1234.5675, 999999999999999.9, 1e15 - 1, 1e15,
+      -1e15,   1e300,   5e-324, NAN,    -NAN,       INFINITY,          -INFINITY};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<>(-6, 17)(random));
+    numbers.push_back((i % 2 ? -1 : 1) * magnitude *
+                      std::uniform_real_distribution<>(0, 1)(random));
+    numbers.push_back(
+        std::ldexp(static_cast<double>(random() % 100000), -static_cast<int>(i % 12)));
+  }
+  auto printed = [](const char* format, auto... args) {
+    char line[kTextSize];
+    const int length = std::snprintf(line, sizeof line, format, args...);
+    return std::string(line,
+                       std::min<std::size_t>(static_cast<std::size_t>(length), kTextSize - 1));
+  };
+  for (const char* a : texts) {
+    for (const char* b : texts) {
+      EXPECT_EQ(Written([&](FILE* f) { ReportTextRow(f, a, b, a, b); }),
+                printed("\n%s|%-40.40s | %21.21s | %21.21s", a, b, a, b));
+      EXPECT_EQ(Written([&](FILE* f) { ReportItemRow(f, a, b, b, a); }),
+                printed("\n%4.4s|%-40.40s | %21.21s | %21.21s", a, b, b, a));
+    }
+  }
+  TempDir dir;
+  FILE* stream = std::fopen((dir / kReportFileName).c_str(), "w");
+  ASSERT_NE(stream, nullptr);
+  std::string expected;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const double before = numbers[i], after = numbers[(i * 7 + 3) % numbers.size()];
+    const char* text = texts[i % texts.size()];
+    ReportValueRow(stream, text, before, after);
+    expected +=
+        printed("\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", text ? text : "", before, after);
+    ReportNumberRow(stream, text, "Field", before, after);
+    expected += printed("\n%s|%-40.40s | %21.3f | %21.3f", text, "Field", before, after);
+  }
+  std::fclose(stream);
+  // Row by row, so that a difference shows the row it is in.
+  auto rows = [](const std::string& text) {
+    std::vector<std::string> split;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t next = std::min(text.find('\n', at + 1), text.size());
+      split.push_back(text.substr(at, next - at));
+      at = next;
+    }
+    return split;
+  };
+  const std::vector<std::string> written = rows(ReadFile(dir / kReportFileName));
+  const std::vector<std::string> wanted = rows(expected);
+  ASSERT_EQ(written.size(), wanted.size());
+  for (std::size_t i = 0, differences = 0; i < wanted.size() && differences < 5; ++i) {
+    EXPECT_EQ(written[i], wanted[i]) << "row " << i;
+    if (written[i] != wanted[i]) ++differences;
+  }
 }
