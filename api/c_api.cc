@@ -263,7 +263,7 @@ zel_status zel_relocate(zel_project* project, const zel_relocation* request,
              (IsRetained(request->engineering) ? std::string("kept") : "-> " + Described(engr)) +
              "\n";
   summary += "  factors:";
-  for (const auto& [name, value] : zel_api::ReportFactors(record.report_text)) {
+  for (const auto& [name, value] : record.factors) {
     summary += " " + name + " " + value;
   }
   summary +=

@@ -75,10 +75,16 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     succeeded = call();
     record.messages = capture.Take();
   }
-  // The review page, written before the commit, shows the report's header; else
-  // the report is read once the run has ended, when the pages the run kept in
-  // memory are gone and a large report does not add its size to theirs.
-  if (review) record.report_text = report.Written() ? report.RunText() : "";
+  // The review page, written before the commit, shows the report's header and
+  // needs the report whole; else the report is counted once the run has ended,
+  // a piece at a time, when the pages the run kept in memory are gone.
+  if (review) {
+    record.report_text = report.Written() ? report.RunText() : "";
+    ReportTally tally;
+    tally.Text(record.report_text);
+    record.sections = tally.sections();
+    record.factors = tally.factors();
+  }
   const std::string left_alone = "the report " + report.path() + " was left as it was";
 
   if (ReportWritesFailed()) {
@@ -135,7 +141,12 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   } else {
     record.committed = true;
   }
-  if (!review) record.report_text = report.Written() ? report.RunText() : "";
+  if (!review && report.Written()) {
+    ReportTally tally;
+    report.Tally(tally);
+    record.sections = tally.sections();
+    record.factors = tally.factors();
+  }
   // A run that wrote no report (both locations kept) leaves the previous one.
   if (report.Written() && !report.Place()) {
     return Outcome::Fail(
@@ -160,15 +171,13 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
 
 int ValuesChanged(const RunRecord& record) {
   int total = 0;
-  for (const SectionCount& section : CountReportSections(record.report_text)) {
-    total += section.changed;
-  }
+  for (const SectionCount& section : record.sections) total += section.changed;
   return total;
 }
 
 std::string RunSummaryTail(const RunRecord& record, bool dry_run, const std::string& changes_path,
                            const std::string& review_path) {
-  const std::vector<SectionCount> sections = CountReportSections(record.report_text);
+  const std::vector<SectionCount>& sections = record.sections;
   int changed = 0;
   for (const SectionCount& section : sections) changed += section.changed;
   std::string text = Format("  values changed: %d, by report section:\n", changed);

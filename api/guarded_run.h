@@ -12,10 +12,12 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/changes.h"
 #include "api/outcome.h"
+#include "api/report_summary.h"
 
 namespace zel_api {
 
@@ -34,8 +36,12 @@ using ReviewPageMaker =
 
 struct RunRecord {
   std::vector<std::string> messages;  // the system's messages, in call order
-  std::string report_text;            // what the run wrote to the report
-  std::string report_path;            // absolute
+  // What the run wrote to the report: held whole only for a review page;
+  // counted (report_summary.h) for every run.
+  std::string report_text;
+  std::vector<SectionCount> sections;
+  std::vector<std::pair<std::string, std::string>> factors;
+  std::string report_path;  // absolute
   bool committed = false;
   std::size_t changes = 0;  // values the changes file (or the review page) lists
 };

@@ -1,6 +1,8 @@
 #include "api/report_summary.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <regex>
 #include <string_view>
 
@@ -74,64 +76,99 @@ bool IsValueRow(std::string_view line) {
   return true;
 }
 
-// Calls visit(line) for each line of text, split as std::getline splits
-// them, without copying the text, until visit returns false.
+// Calls visit(line) for each line of text: the pieces between line feeds, and
+// the piece after the last one when it is not empty.
 template <typename Visit>
-void ForEachLine(const std::string& text, Visit visit) {
-  std::string line;
+void ForEachLine(std::string_view text, Visit visit) {
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    line.assign(text, at, end - at);
+    if (end == std::string_view::npos) end = text.size();
+    visit(text.substr(at, end - at));
     at = end + 1;
-    if (!visit(line)) return;
   }
 }
 
 }  // namespace
 
-std::vector<SectionCount> CountReportSections(const std::string& report) {
-  std::vector<SectionCount> sections;
-  SectionCount* current = nullptr;
-  std::string heading_line, name;
-  const std::string_view text(report);
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    // Only a line that starts and ends with a dash can be a heading; the
-    // others, nearly all of them, are looked at in place.
-    if (line.size() >= 4 && line.front() == '-' && line.back() == '-') {
-      heading_line.assign(line);
-      if (IsHeading(heading_line, name)) {
-        current = nullptr;
-        for (SectionCount& section : sections) {
-          if (section.section == name) current = &section;
-        }
-        if (!current) current = &sections.emplace_back(SectionCount{name});
+void ReportTally::Line(std::string_view line) {
+  // Only a line that starts and ends with a dash can be a heading; the
+  // others, nearly all of them, are looked at in place.
+  if (line.size() >= 4 && line.front() == '-' && line.back() == '-') {
+    heading_line_.assign(line);
+    if (IsHeading(heading_line_, name_)) {
+      in_heading_ = false;
+      current_ = sections_.size();
+      for (std::size_t i = 0; i < sections_.size(); ++i) {
+        if (sections_[i].section == name_) current_ = i;
+      }
+      if (current_ == sections_.size()) sections_.push_back(SectionCount{name_});
+      return;
+    }
+  }
+  if (in_heading_) {
+    // The factors stand in the report's heading, before the first section.
+    static const std::regex factor(R"(^\s*([A-Za-z_]+)\s+=\s+(\S+)\s*$)");
+    std::match_results<std::string_view::const_iterator> match;
+    if (std::regex_match(line.begin(), line.end(), match, factor))
+      factors_.emplace_back(match[1], match[2]);
+    return;
+  }
+  if (!IsValueRow(line)) return;
+  const auto [before, after] = LastTwoColumns(line);
+  SectionCount& section = sections_[current_];
+  ++section.rows;
+  if (before != after) ++section.changed;
+}
+
+void ReportTally::Text(std::string_view text) {
+  ForEachLine(text, [this](std::string_view line) { Line(line); });
+}
+
+bool ReportTally::File(const std::string& path, long offset) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file || std::fseek(file.get(), offset, SEEK_SET) != 0) return false;
+  // A piece at a time: the report of a large run is as large as its store,
+  // and holding it whole would add its size to the command's memory.
+  std::vector<char> piece(1 << 20);
+  std::string partial;  // a line cut by the end of a piece
+  std::size_t read;
+  while ((read = std::fread(piece.data(), 1, piece.size(), file.get())) > 0) {
+    const std::string_view text(piece.data(), read);
+    std::size_t at = 0;
+    if (!partial.empty()) {
+      const std::size_t feed = text.find('\n');
+      if (feed == std::string_view::npos) {
+        partial.append(text);
         continue;
       }
+      partial.append(text.substr(0, feed));
+      Line(partial);
+      partial.clear();
+      at = feed + 1;
     }
-    if (!current || !IsValueRow(line)) continue;
-    const auto [before, after] = LastTwoColumns(line);
-    ++current->rows;
-    if (before != after) ++current->changed;
+    const std::size_t last_feed = text.rfind('\n');
+    if (last_feed == std::string_view::npos || last_feed < at) {
+      partial.assign(text.substr(at));
+      continue;
+    }
+    Text(text.substr(at, last_feed + 1 - at));  // whole lines, each with its feed
+    partial.assign(text.substr(last_feed + 1));
   }
-  return sections;
+  if (std::ferror(file.get())) return false;
+  if (!partial.empty()) Line(partial);
+  return true;
+}
+
+std::vector<SectionCount> CountReportSections(const std::string& report) {
+  ReportTally tally;
+  tally.Text(report);
+  return tally.sections();
 }
 
 std::vector<std::pair<std::string, std::string>> ReportFactors(const std::string& report) {
-  static const std::regex factor(R"(^\s*([A-Za-z_]+)\s+=\s+(\S+)\s*$)");
-  std::vector<std::pair<std::string, std::string>> factors;
-  std::string name;
-  ForEachLine(report, [&](const std::string& line) {
-    if (IsHeading(line, name)) return false;
-    std::smatch match;
-    if (std::regex_match(line, match, factor)) factors.emplace_back(match[1], match[2]);
-    return true;
-  });
-  return factors;
+  ReportTally tally;
+  tally.Text(report);
+  return tally.factors();
 }
 
 }  // namespace zel_api

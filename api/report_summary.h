@@ -7,7 +7,9 @@
 // count towards that card.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,31 @@ struct SectionCount {
   std::string section;  // the heading without its dashes and " information"
   int rows = 0;
   int changed = 0;
+};
+
+// The counts and the factors of a report, taken a line at a time, so that a
+// report read in pieces need not be held whole.
+class ReportTally {
+ public:
+  // One line of the report, without its line feed.
+  void Line(std::string_view line);
+  // Lines of text: the pieces between line feeds, and after the last one.
+  void Text(std::string_view text);
+  // The lines of the file at path from byte offset on. false when it cannot
+  // be read (the tally then holds what was read before).
+  bool File(const std::string& path, long offset = 0);
+
+  // One entry per section, in the order the report first gives each.
+  const std::vector<SectionCount>& sections() const { return sections_; }
+  // The "NAME = VALUE" lines before the first section, in report order.
+  const std::vector<std::pair<std::string, std::string>>& factors() const { return factors_; }
+
+ private:
+  std::vector<SectionCount> sections_;
+  std::vector<std::pair<std::string, std::string>> factors_;
+  bool in_heading_ = true;   // no section has begun yet
+  std::size_t current_ = 0;  // the section rows count towards
+  std::string heading_line_, name_;
 };
 
 // One entry per section, in the order the report first gives each.

@@ -97,6 +97,10 @@ bool StagedReport::Written() const {
 
 std::string StagedReport::RunText() const { return ReadWhole(StagedPath(), copied_length_); }
 
+bool StagedReport::Tally(ReportTally& tally) const {
+  return tally.File(StagedPath(), copied_length_);
+}
+
 bool StagedReport::Place() {
   if (!Written()) {
     error_ = "the run wrote no report, so " + path_ + " was left as it was";

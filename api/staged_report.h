@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "api/report_summary.h"
+
 namespace zel_api {
 
 class StagedReport {
@@ -32,6 +34,9 @@ class StagedReport {
   const std::string& path() const { return path_; }
   // What the run wrote: the staged report after the part copied in by Prepare.
   std::string RunText() const;
+  // The same text counted into tally, a piece at a time (false when it could
+  // not be read).
+  bool Tally(ReportTally& tally) const;
   // True when the run wrote a report at all.
   bool Written() const;
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace {
 
@@ -68,6 +71,41 @@ TEST(CountReportSections, CountsRowsAndChangesBySection) {
     const std::vector<SectionCount> counted = CountReportSections(c.report);
     EXPECT_EQ(Describe(counted), Describe(c.expected)) << c.what;
   }
+}
+
+// A report read from its file a piece at a time is counted as the same text
+// held whole: lines cut by the pieces' ends, a line longer than a piece, a
+// file without a last line feed, and the part before an offset left out.
+TEST(ReportTally, AFileReadInPiecesCountsAsItsTextWhole) {
+  std::string before = "\n--------Old--------\n a | b | 1 | 2\n";
+  std::string text = "\n Factor_A = 1.5\n   ConvRate   =   0.90  \n";
+  for (int section = 0; section < 40; ++section) {
+    text += "\n\n--------Card " + std::to_string(section % 7) + " information--------";
+    for (int row = 0; row < 900 + section * 37; ++row)
+      text += "\n" + std::to_string(row) + "|Field " + std::to_string(row) +
+              std::string(row % 50, ' ') + " | " + std::to_string(row % 3) + " | " +
+              std::to_string(row % 5);
+    if (section == 20) text += "\n a | b | " + std::string(3 << 20, 'x') + " | y";
+  }
+  text += "\n last | row | 1 | 2";  // no line feed after it
+  zel_test::TempDir dir;
+  const std::string path = dir / "report.txt";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(before.data(), 1, before.size(), file);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+
+  zel_api::ReportTally whole, pieces;
+  whole.Text(text);
+  ASSERT_TRUE(pieces.File(path, static_cast<long>(before.size())));
+  EXPECT_EQ(Describe(pieces.sections()), Describe(whole.sections()));
+  EXPECT_EQ(whole.sections().size(), 7u);
+  EXPECT_EQ(pieces.factors(), whole.factors());
+  EXPECT_EQ(whole.factors(), (std::vector<std::pair<std::string, std::string>>{
+                                 {"Factor_A", "1.5"}, {"ConvRate", "0.90"}}));
+  zel_api::ReportTally missing;
+  EXPECT_FALSE(missing.File(dir / "no-such-report.txt"));
 }
 
 }  // namespace
