@@ -134,6 +134,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                            dir + ": " + page.error() + "; nothing was changed and " + left_alone);
     }
   }
+  // The report is whole: the disk writes it while the project commits.
+  if (!settings.dry_run && report.Written()) report.StartWriting();
   if (settings.dry_run) {
     run.Rollback();
   } else if (const zu::Status committed = run.Commit(); !committed.ok) {

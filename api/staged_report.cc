@@ -101,6 +101,15 @@ bool StagedReport::Tally(ReportTally& tally) const {
   return tally.File(StagedPath(), copied_length_);
 }
 
+void StagedReport::StartWriting() const {
+  const int fd = ::open(StagedPath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Only a start: Place's fsync still makes the report durable, and says so
+  // when it cannot.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+}
+
 bool StagedReport::Place() {
   if (!Written()) {
     error_ = "the run wrote no report, so " + path_ + " was left as it was";

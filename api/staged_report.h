@@ -40,6 +40,9 @@ class StagedReport {
   // True when the run wrote a report at all.
   bool Written() const;
 
+  // Starts writing the staged report to disk without waiting for it, so that
+  // Place, after the project's commit, finds little left to wait for.
+  void StartWriting() const;
   // Makes the staged report durable and renames it to path(). false, with
   // error(), when that failed (the previous report is then left as it was).
   bool Place();

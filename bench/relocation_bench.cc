@@ -337,22 +337,17 @@ bool MakePlainWorkList(const Options& options, const fs::path& dir, const fs::pa
   return RunPlainFloor(options, dir, {"list", master.string(), copy.string(), list.string()}, run);
 }
 
-// The plain floor's runs, each a whole process on a fresh copy of master.
+// One run of the plain floor, a whole process on a fresh copy of master.
 bool MeasurePlainFloor(const Options& options, const fs::path& dir, const fs::path& master,
                        const fs::path& copy, const fs::path& list, std::vector<double>& seconds,
                        std::vector<double>& peak_mib, double& written_mib) {
-  auto run_floor = [&](const std::vector<std::string>& args, zel_bench::MeasuredRun& run) {
-    return RunPlainFloor(options, dir, args, run);
-  };
   zel_bench::MeasuredRun run;
-  for (int i = 0; i < options.repeat; ++i) {
-    if (!FreshCopy(master, copy) || !run_floor({"write", copy.string(), list.string()}, run))
-      return false;
-    seconds.push_back(run.seconds);
-    peak_mib.push_back(Mib(run.peak_kib * 1024.0));
-    written_mib = Mib(run.written_kib * 1024.0);
-  }
-  fs::remove(list);
+  if (!FreshCopy(master, copy) ||
+      !RunPlainFloor(options, dir, {"write", copy.string(), list.string()}, run))
+    return false;
+  seconds.push_back(run.seconds);
+  peak_mib.push_back(Mib(run.peak_kib * 1024.0));
+  written_mib = Mib(run.written_kib * 1024.0);
   return true;
 }
 
@@ -420,7 +415,11 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const R
     return false;
 
   const fs::path copy = dir / "project";
+  const fs::path floor_copy = dir / "floor-project";
+  const fs::path work_list = dir / "work-list.bin";
   std::vector<double> relocate, relocate_peak, floor, plain_floor, plain_peak, scale, scale_peak;
+  // Each relocation and a run of the plain floor in turn, so that a machine
+  // that slows down or speeds up during the benchmark moves both alike.
   for (int i = 0; i < options.repeat; ++i) {
     if (!FreshCopy(master, copy)) return false;
     fs::remove(dir / "ZelReport.txt");
@@ -431,28 +430,32 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const R
     relocate.push_back(run.seconds);
     relocate_peak.push_back(Mib(run.peak_kib * 1024.0));
     figures.relocate_written_mib = Mib(run.written_kib * 1024.0);
+
+    // Every measured relocation did the whole work. One that skipped entries
+    // would look fast: the report must reach the last area, nor may it skip
+    // the cards after the areas, lose entries, or relocate an entry otherwise
+    // than the reference relocation does.
+    const std::string last_area = LastAreaHeading(sample_text, figures.n);
+    if (!last_area.empty() && !FileHasLine((dir / "ZelReport.txt").string(), last_area))
+      return Fail((dir / "ZelReport.txt").string() + " does not reach \"" + last_area + "\"");
+    if (const std::string missing =
+            CheckReportComplete((dir / "ZelReport.txt").string(), figures.n);
+        !missing.empty())
+      return Fail((dir / "ZelReport.txt").string() + ": " + missing);
+    if (!CheckStoreCounts(copy, figures.n)) return false;
+    if (!CheckAgainstReference(copy, figures.n, reference)) return false;
+
+    // The plain floor writes what the first relocation left in the stores.
+    if (i == 0 && !MakePlainWorkList(options, dir, master, copy, work_list)) return false;
+    if (!MeasurePlainFloor(options, dir, master, floor_copy, work_list, plain_floor, plain_peak,
+                           figures.plain_floor_written_mib))
+      return false;
   }
-
-  // A relocation that skipped entries would look fast: the report must reach
-  // the last area.
-  const std::string last_area = LastAreaHeading(sample_text, figures.n);
-  if (!last_area.empty() && !FileHasLine((dir / "ZelReport.txt").string(), last_area))
-    return Fail((dir / "ZelReport.txt").string() + " does not reach \"" + last_area + "\"");
-  // Nor may it skip the cards after the areas, or lose entries.
-  if (const std::string missing = CheckReportComplete((dir / "ZelReport.txt").string(), figures.n);
-      !missing.empty())
-    return Fail((dir / "ZelReport.txt").string() + ": " + missing);
-  if (!CheckStoreCounts(copy, figures.n)) return false;
-  if (!CheckAgainstReference(copy, figures.n, reference)) return false;
-
-  const fs::path work_list = dir / "work-list.bin";
-  if (!MakePlainWorkList(options, dir, master, copy, work_list)) return false;
-
-  // The floors write what the relocation left in the stores.
+  fs::remove(work_list);
+  fs::remove_all(floor_copy);
+  // The store floor, for comparison: what the last relocation left, written
+  // with the store's own code.
   if (!MeasureFloor(master, copy, options.repeat, floor)) return false;
-  if (!MeasurePlainFloor(options, dir, master, copy, work_list, plain_floor, plain_peak,
-                         figures.plain_floor_written_mib))
-    return false;
 
   for (int i = 0; i < options.repeat; ++i) {
     if (!FreshCopy(master, copy)) return false;
