@@ -1,6 +1,7 @@
 #include "api/guarded_run.h"
 
 #include <cstdio>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "api/changes.h"
@@ -134,8 +135,13 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                            dir + ": " + page.error() + "; nothing was changed and " + left_alone);
     }
   }
-  // The report is whole: the disk writes it while the project commits.
+  // The report is whole: the disk writes it, and a thread of its own counts it
+  // (reading a piece at a time), while the project commits.
   if (!settings.dry_run && report.Written()) report.StartWriting();
+  ReportTally tally;
+  std::future<void> counted;
+  if (!review && report.Written())
+    counted = std::async(std::launch::async, [&report, &tally] { report.Tally(tally); });
   if (settings.dry_run) {
     run.Rollback();
   } else if (const zu::Status committed = run.Commit(); !committed.ok) {
@@ -143,9 +149,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   } else {
     record.committed = true;
   }
-  if (!review && report.Written()) {
-    ReportTally tally;
-    report.Tally(tally);
+  if (counted.valid()) {
+    counted.get();
     record.sections = tally.sections();
     record.factors = tally.factors();
   }
