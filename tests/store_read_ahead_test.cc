@@ -85,6 +85,29 @@ TEST_F(StoreReadAheadTest, ReadsInOrderSeeWritesAndDeletionsMadeAfterTheReadAhea
   store_->RollbackBatch();
 }
 
+TEST_F(StoreReadAheadTest, ObjectsMadeAgainUnderTheIdsOfDeletedOnesReadAsMade) {
+  ASSERT_TRUE(store_->BeginBatch());
+  for (int i = 1; i <= 150; ++i) EXPECT_EQ(Load(i), FieldsOf(i, "as imported"));
+  // The set is rebuilt: SQLite gives the new objects the ids of the old ones.
+  ASSERT_TRUE(store_->DeleteObjects(zu::ObjectClass::kEntry, 2302));
+  std::vector<std::int64_t> remade;
+  for (int i = 1; i <= kObjects; ++i) {
+    remade.push_back(
+        store_->EnsureObject(zu::ObjectClass::kEntry, 2302, "New " + std::to_string(i)));
+    if (i % 2) ASSERT_TRUE(store_->SaveFields(remade.back(), FieldsOf(i, "remade")));
+  }
+  ASSERT_EQ(remade.front(), ids_.front());
+  for (int i = 1; i <= kObjects; ++i) {
+    std::vector<Field> fields;
+    ASSERT_TRUE(store_->LoadFields(remade[i - 1], fields));
+    EXPECT_EQ(fields, i % 2 ? FieldsOf(i, "remade") : std::vector<Field>{}) << "object " << i;
+  }
+  ASSERT_TRUE(store_->CommitBatch()) << store_->last_error();
+  std::vector<Field> fields;
+  ASSERT_TRUE(store_->LoadFields(remade[2], fields));
+  EXPECT_EQ(fields, FieldsOf(3, "remade"));
+}
+
 TEST_F(StoreReadAheadTest, OnlyTheDamageOfAnObjectThatIsReadBreaksTheBatch) {
   // Object 60 gains a field of a kind the store does not write, behind the
   // store's back (the open's check has passed already).
