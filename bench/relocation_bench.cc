@@ -478,6 +478,32 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const R
   return true;
 }
 
+// The growth from N = small to N = large, from relocations of the two sizes
+// run in turn (medians of each), so that the machine's speed, which drifts
+// over the minutes between the sizes' own runs, moves both alike. Each size's
+// imported project is in work/n<N>/master.
+bool MeasureGrowth(const Options& options, const fs::path& work, long small, long large,
+                   double& small_s, double& large_s) {
+  std::vector<double> seconds[2];
+  const long sizes[2] = {small, large};
+  zel_bench::MeasuredRun run;
+  for (int i = 0; i < options.repeat; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      const fs::path dir = work / ("n" + std::to_string(sizes[k]));
+      const fs::path copy = dir / "project";
+      if (!FreshCopy(dir / "master", copy)) return false;
+      if (!RunTool(options,
+                   {"relocate", copy.string(), "--plant", options.plant, "--engr", options.engr},
+                   dir, run))
+        return false;
+      seconds[k].push_back(run.seconds);
+    }
+  }
+  small_s = Median(seconds[0]);
+  large_s = Median(seconds[1]);
+  return true;
+}
+
 bool MeasureLookup(const Options& options, const std::vector<std::string>& args,
                    const fs::path& cwd, double& median_ms) {
   std::vector<double> ms;
@@ -574,7 +600,8 @@ void PrintMachine() {
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, double code_ms,
-                  const std::vector<StudyFigures>& studies) {
+                  const std::vector<StudyFigures>& studies, double growth_10k_s,
+                  double growth_100k_s) {
   std::printf("\n%8s %9s %11s %9s %8s %9s %8s %9s %7s %9s %12s\n", "N", "file MiB", "relocate s",
               "plain s", "x plain", "store s", "x store", "peak MiB", "x file", "scale s",
               "scale peak");
@@ -611,9 +638,12 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
                 Verdict(ratio <= 1.5));
   }
   if (n10k && n100k) {
-    const double ratio = n100k->relocate_s / n10k->relocate_s;
-    std::printf("goal: N = 100000 at most 10.5x the time of N = 10000: %.2fx, %s\n", ratio,
-                Verdict(ratio <= 10.5));
+    const double ratio = growth_100k_s / growth_10k_s;
+    std::printf(
+        "goal: N = 100000 at most 10.5x the time of N = 10000: %.2fx (relocations of both sizes "
+        "in turn: %.3f s and %.3f s; the sizes' own runs: %.2fx), %s\n",
+        ratio, growth_10k_s, growth_100k_s, n100k->relocate_s / n10k->relocate_s,
+        Verdict(ratio <= 10.5));
   }
   if (n100k) {
     const double ratio = n100k->relocate_peak_mib / n100k->file_mib;
@@ -713,7 +743,15 @@ int main(int argc, char** argv) {
        MeasureLookup(options, {"code", options.plant}, work, code_ms);
   std::vector<StudyFigures> studies;
   ok = ok && MeasureStudies(options, work / "study", studies);
-  if (ok) PrintFigures(sizes, locations_ms, code_ms, studies);
+  double growth_10k_s = 0, growth_100k_s = 0;
+  bool has_10k = false, has_100k = false;
+  for (const SizeFigures& s : sizes) {
+    has_10k = has_10k || s.n == 10000;
+    has_100k = has_100k || s.n == 100000;
+  }
+  if (ok && has_10k && has_100k)
+    ok = MeasureGrowth(options, work, 10000, 100000, growth_10k_s, growth_100k_s);
+  if (ok) PrintFigures(sizes, locations_ms, code_ms, studies, growth_10k_s, growth_100k_s);
 
   zu::StoreFile::CloseAll();
   if (own_work_dir && !options.keep) fs::remove_all(work);
