@@ -6,6 +6,7 @@
 // and the standard voltage is stored in kilovolts, so all three sections agree
 // whatever units a field holds. A voltage without units is taken as kilovolts.
 #include <memory>
+#include <string>
 
 #include "cards/card_relocators.h"
 #include "cards/card_rows.h"
@@ -17,6 +18,7 @@
 #include "relocdb/relocdb.h"
 #include "report/report.h"
 #include "report/report_rows.h"
+#include "report/row_text.h"
 
 namespace {
 
@@ -30,19 +32,37 @@ constexpr const char* kPresentVoltageRowFormat = "\n%4.4s |%-40.40s | %21.3f | %
 struct PdSection {
   int typeCode;
   const char* heading;
-  const char* entryLineFormat;
+  // The line before an entry's rows: "<entryLineStart><entry> *******".
+  const char* entryLineStart;
   const char* voltageField;  // stored field
   // A standard voltage of 0: lines store 0 kV, substations drop the field.
   bool deleteZeroVoltage;
 };
 constexpr PdSection kSections[] = {
     {kPdLineSetType, "\n\n----------PD LINE information----------",
-     "\n\n ******* For PD LINE: %s *******", "PdTransmissionPrimaryVoltage", false},
+     "\n\n ******* For PD LINE: ", "PdTransmissionPrimaryVoltage", false},
     {kPdMainSetType, "\n\n----------PD MAIN information----------",
-     "\n\n ******* For PD MAIN : %s *******", "PdMainSubstationPrimaryVoltage", true},
+     "\n\n ******* For PD MAIN : ", "PdMainSubstationPrimaryVoltage", true},
     {kPdUnitSetType, "\n\n----------PD UNIT information----------",
-     "\n\n ******* For PD UNIT: %s *******", "PdUnitSubstationPrimaryVoltage", true},
+     "\n\n ******* For PD UNIT: ", "PdUnitSubstationPrimaryVoltage", true},
 };
+
+// Written for every entry, without printf (report/row_text.h).
+void ReportEntryLine(FILE* report, const PdSection& section, const std::string& name) {
+  if (!report) return;
+  RowText().Whole(section.entryLineStart).Whole(name).Whole(" *******").WriteTo(report);
+}
+
+void ReportPresentVoltageRow(FILE* report, const char* field, double voltage) {
+  if (!report) return;
+  RowText row;
+  row.Whole("\n     |").Cut(field, 40, true).Whole(" | ");
+  if (!row.Fixed3(voltage, 21)) {
+    ReportFormat(report, kPresentVoltageRowFormat, "", field, voltage, "");
+    return;
+  }
+  row.Whole(" | ").Cut("", 21, false).WriteTo(report);
+}
 
 // Standard voltages are known only for these two supply systems.
 bool IsKnownFrequency(const char* frequency) {
@@ -95,7 +115,7 @@ int RelocatePdCard(const RelocationContext& context) {
     CStrList entries;
     set.GetEntries(entries);
     for (const std::string& name : entries.items()) {
-      ReportFormat(report, section.entryLineFormat, name.c_str());
+      ReportEntryLine(report, section, name);
       std::unique_ptr<CzuProjectConfigItem> entry(set.InstantiateEntry(name.c_str()));
       if (!entry) continue;
 
@@ -103,7 +123,7 @@ int RelocatePdCard(const RelocationContext& context) {
       char units[kTextSize] = "";
       if (entry->IsValid() && !HoldsMissingValue(*entry, section.voltageField) &&
           entry->GetValue(section.voltageField, voltage, units)) {
-        ReportFormat(report, kPresentVoltageRowFormat, "", section.voltageField, voltage, "");
+        ReportPresentVoltageRow(report, section.voltageField, voltage);
         char convertedUnits[kTextSize] = "";
         units_adjust(units, kKilovolts, voltage, voltage, convertedUnits, "", "b",
                      sizeof convertedUnits);
