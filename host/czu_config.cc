@@ -1,6 +1,9 @@
 #include "host/czu_config.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "host/store_file.h"
 #include "host/system_constants.h"
@@ -195,6 +198,84 @@ CzuProjectConfigItemSetInMemory* CzuFlatFile::GetIndexSetPtr(int typeCode, int f
 
 // ---- streams ----
 
+namespace {
+
+// Fields packed into bytes, and back: each field as its name, its kind and
+// its value, each text preceded by its length. Kept in memory only, never
+// written to a file.
+void PackSize(std::string& out, std::size_t size) {
+  const auto value = static_cast<std::uint32_t>(size);
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void PackText(std::string& out, const std::string& text) {
+  PackSize(out, text.size());
+  out.append(text);
+}
+
+std::string PackFields(const std::vector<CzuGenericObject::Field>& fields) {
+  std::string out;
+  for (const auto& [name, value] : fields) {
+    PackText(out, name);
+    out.push_back(static_cast<char>(value.kind));
+    switch (value.kind) {
+      case zu::ValueKind::kText:
+        PackText(out, value.text);
+        break;
+      case zu::ValueKind::kNumber:
+        out.append(reinterpret_cast<const char*>(&value.number), sizeof value.number);
+        PackText(out, value.units);
+        break;
+      case zu::ValueKind::kList:
+        PackSize(out, value.list.size());
+        for (const std::string& item : value.list) PackText(out, item);
+        break;
+      case zu::ValueKind::kNone:
+        break;
+    }
+  }
+  return out;
+}
+
+void UnpackFields(std::string_view in, std::vector<CzuGenericObject::Field>& fields) {
+  fields.clear();
+  auto size = [&in] {
+    std::uint32_t value = 0;
+    std::memcpy(&value, in.data(), sizeof value);
+    in.remove_prefix(sizeof value);
+    return static_cast<std::size_t>(value);
+  };
+  auto text = [&in, &size](std::string& to) {
+    const std::size_t length = size();
+    to.assign(in.data(), length);
+    in.remove_prefix(length);
+  };
+  while (!in.empty()) {
+    CzuGenericObject::Field& field = fields.emplace_back();
+    text(field.first);
+    zu::Value& value = field.second;
+    value.kind = static_cast<zu::ValueKind>(in.front());
+    in.remove_prefix(1);
+    switch (value.kind) {
+      case zu::ValueKind::kText:
+        text(value.text);
+        break;
+      case zu::ValueKind::kNumber:
+        std::memcpy(&value.number, in.data(), sizeof value.number);
+        in.remove_prefix(sizeof value.number);
+        text(value.units);
+        break;
+      case zu::ValueKind::kList:
+        value.list.resize(size());
+        for (std::string& item : value.list) text(item);
+        break;
+      case zu::ValueKind::kNone:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 // A stream record hands its values to its configuration when it is released;
 // the configuration writes them on its Commit. The pending list is shared so
 // that a record released after its configuration drops its values safely.
@@ -209,7 +290,7 @@ class CzuProjectStreamsConfig::StreamRecord : public CzuProjectConfig {
   ~StreamRecord() override {
     if (fields_ == loaded_) return;
     if (auto pending = pending_.lock())
-      pending->push_back({name_, id_, id_epoch_, std::move(fields_)});
+      pending->push_back({name_, id_, id_epoch_, PackFields(fields_)});
   }
 
  private:
@@ -243,12 +324,15 @@ int CzuProjectStreamsConfig::Commit() {
   if (!valid_) return 0;
   auto& pending = *pending_;
   bool ok = true;
+  std::vector<CzuGenericObject::Field> fields;
   for (PendingRecord& record : pending) {
     const std::uint64_t epoch = store_->IdEpoch();
     const std::int64_t id = record.id != 0 && epoch != 0 && record.id_epoch == epoch
                                 ? record.id
                                 : store_->EnsureObject(zu::ObjectClass::kEntry, type_, record.name);
-    ok = id != 0 && store_->SaveFields(id, record.fields) && ok;
+    UnpackFields(record.packed_fields, fields);
+    ok = id != 0 && store_->SaveFields(id, fields) && ok;
+    std::string().swap(record.packed_fields);  // given back as the writes go
   }
   pending.clear();
   return ok ? 1 : 0;

@@ -167,11 +167,14 @@ class CzuProjectStreamsConfig {
   int type_ = 0;
   bool valid_ = false;
   // A released record's values, with its id while the store's IdEpoch stays.
+  // The values are kept packed (czu_config.cc): a configuration holds every
+  // changed stream until its Commit, and a project can have a hundred
+  // thousand streams in each.
   struct PendingRecord {
     std::string name;
     std::int64_t id = 0;
     std::uint64_t id_epoch = 0;
-    std::vector<CzuGenericObject::Field> fields;
+    std::string packed_fields;
   };
   using Pending = std::vector<PendingRecord>;
   std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();

@@ -168,6 +168,59 @@ TEST_F(StoreTest, AreasAndStreamRecords) {
   EXPECT_STREQ(soil, "SOFT CLAY");
 }
 
+// A stream configuration keeps the streams released before its Commit, and
+// writes each whole on the Commit: every kind of value as it was, the changed
+// ones changed; streams released without a Commit are not written.
+TEST(StreamRecords, ReleasedStreamsAreWrittenWholeOnCommitOnly) {
+  zel_test::TempDir dir;
+  auto imported = zu::ImportProject(dir.path(), R"({
+    "project": "Streams", "scenario": "Base",
+    "itemsets": { "1805": [
+      { "name": "S1", "fields": { "Desc": "Crude \"A\" \u00e9", "Cost": {"value": 2.5, "units": "USD/KG"},
+                                 "Tags": ["a b", "q\"uote", "back\\slash", ""], "Empty": "" } },
+      { "name": "S2", "fields": { "Cost": 1e-300, "Tags": [] } } ] }
+  })",
+                                    "streams.json");
+  ASSERT_TRUE(imported.ok) << imported.error;
+  ASSERT_TRUE(zu::SetCurrentProject(dir.path()));
+  const std::string before = [&] {
+    std::string text;
+    EXPECT_TRUE(zu::ExportProject(dir.path(), text).ok);
+    return text;
+  }();
+  CzuProject project = CzuProject::FromDirectory(dir.path());
+  auto change_costs = [&](bool commit) {
+    CzuProjectStreamsConfig streams(project, 1805);
+    ASSERT_TRUE(streams.IsValid());
+    CStrList names;
+    ASSERT_EQ(streams.GetEntries(names), 2);
+    for (const std::string& name : names.items()) {
+      std::unique_ptr<CzuProjectConfig> stream(streams.InstantiateEntry(name.c_str()));
+      ASSERT_NE(stream, nullptr);
+      double cost = 0;
+      char units[kTextSize] = "";
+      ASSERT_TRUE(stream->GetValue("Cost", cost, units));
+      stream->SetValue("Cost", cost * 3, units, 0);
+    }
+    if (commit) streams.Commit();
+  };
+  change_costs(/*commit=*/false);
+  std::string after;
+  ASSERT_TRUE(zu::ExportProject(dir.path(), after).ok);
+  EXPECT_EQ(after, before);
+
+  change_costs(/*commit=*/true);
+  ASSERT_TRUE(zu::ExportProject(dir.path(), after).ok);
+  std::string expected = before;
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"2.5", "7.5"}, {"1e-300", "3e-300"}}) {
+    const std::size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  }
+  EXPECT_EQ(after, expected);
+}
+
 TEST_F(StoreTest, UnitsConversionOnStoreKeepsTheFieldsUnits) {
   {
     auto card = Record(kTCardRecord);
