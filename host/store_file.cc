@@ -139,10 +139,20 @@ std::map<std::string, std::shared_ptr<StoreFile>>& Registry() {
 }
 
 std::string CanonicalPath(const std::string& path) {
+  // An absolute path's form depends on nothing else: a run opens the same
+  // store again for every area it reads, and is spared making it each time.
+  thread_local std::string last_path, last_form;
+  const bool absolute_path = !path.empty() && path.front() == '/';
+  if (absolute_path && path == last_path) return last_form;
   std::error_code error;
   auto absolute = std::filesystem::absolute(path, error);
   if (error) return path;
-  return absolute.lexically_normal().string();
+  std::string form = absolute.lexically_normal().string();
+  if (absolute_path) {
+    last_path = path;
+    last_form = form;
+  }
+  return form;
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -748,6 +758,13 @@ std::int64_t StoreFile::FindObject(ObjectClass cls, int type, const std::string&
     for (const auto& [known, id] : unnamed_ids_)
       if (known == key) return id;
   }
+  // The next object of the group listed last, as its listing's order has it.
+  if (epoch != 0 && listing_.epoch == epoch && listing_.key == key &&
+      listing_.next < listing_.entries.size() && listing_.entries[listing_.next].first == name) {
+    const std::int64_t id = listing_.entries[listing_.next++].second;
+    if (listing_.next == listing_.entries.size()) listing_ = {};  // all found: let it go
+    return id;
+  }
   sqlite3_stmt* s = Prepare(
       kFindObject, "SELECT id FROM {db}.objects WHERE class = ?1 AND type = ?2 AND name = ?3");
   if (s == nullptr) return 0;
@@ -789,6 +806,17 @@ std::int64_t StoreFile::EnsureObject(ObjectClass cls, int type, const std::strin
 }
 
 std::vector<std::string> StoreFile::ObjectNames(ObjectClass cls, int type) {
+  if (const std::uint64_t epoch = IdEpoch(); epoch != 0) {
+    // Inside a batch the ids come along, for the lookups that follow.
+    listing_.key = {static_cast<int>(cls), type};
+    listing_.epoch = epoch;
+    listing_.entries = ObjectNamesAndIds(cls, type);
+    listing_.next = 0;
+    std::vector<std::string> names;
+    names.reserve(listing_.entries.size());
+    for (const auto& entry : listing_.entries) names.push_back(entry.first);
+    return names;
+  }
   std::vector<std::string> names;
   sqlite3_stmt* s = Prepare(
       kObjectNames, "SELECT name FROM {db}.objects WHERE class = ?1 AND type = ?2 ORDER BY seq");

@@ -126,7 +126,8 @@ class StoreFile {
   // Object id of (cls, type, name), created at the end of its class and type when
   // missing. 0 when the store refused the write.
   std::int64_t EnsureObject(ObjectClass cls, int type, const std::string& name);
-  // Object names of a class and type, in order.
+  // Object names of a class and type, in order. Inside a batch their ids are
+  // kept for FindObject's lookups of them that follow in the same order.
   std::vector<std::string> ObjectNames(ObjectClass cls, int type);
   // The same names, each with its object id.
   std::vector<std::pair<std::string, std::int64_t>> ObjectNamesAndIds(ObjectClass cls, int type);
@@ -202,6 +203,16 @@ class StoreFile {
   // its set, every card for its records.
   std::vector<std::pair<std::pair<int, int>, std::int64_t>> unnamed_ids_;
   std::uint64_t unnamed_ids_epoch_ = 0;
+  // The names and ids of the group ObjectNames listed last inside a batch:
+  // FindObject takes the ids of the objects asked for in the listing's
+  // order from here (every area of a project is listed, then opened).
+  struct Listing {
+    std::pair<int, int> key{};  // class and type
+    std::uint64_t epoch = 0;
+    std::vector<std::pair<std::string, std::int64_t>> entries;
+    std::size_t next = 0;
+  };
+  Listing listing_;
   std::unique_ptr<ReadAhead> read_ahead_;
   std::string last_error_;
   bool last_busy_ = false;

@@ -141,3 +141,29 @@ TEST_F(StoreReadAheadTest, OnlyTheDamageOfAnObjectThatIsReadBreaksTheBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects listed inside a batch and then looked up by name: in the listing's
+// order, out of it, after a deletion and for a name the listing does not hold,
+// each lookup finds the object the store holds under that name.
+TEST_F(StoreReadAheadTest, LookupsAfterAListingFindTheObjectsOfTheirNames) {
+  std::vector<std::pair<std::string, std::int64_t>> listed =
+      store_->ObjectNamesAndIds(zu::ObjectClass::kEntry, 2302);
+  ASSERT_EQ(listed.size(), static_cast<std::size_t>(kObjects));
+  ASSERT_TRUE(store_->BeginBatch());
+  EXPECT_EQ(store_->ObjectNames(zu::ObjectClass::kEntry, 2302).size(), listed.size());
+  auto find = [&](const std::string& name) {
+    return store_->FindObject(zu::ObjectClass::kEntry, 2302, name);
+  };
+  for (int i : {0, 1, 2, 5, 3, 4, 4, 6}) EXPECT_EQ(find(listed[i].first), listed[i].second) << i;
+  EXPECT_EQ(find("Item 0"), 0);
+  EXPECT_EQ(store_->FindObject(zu::ObjectClass::kEntry, 2303, listed[7].first), 0);
+  EXPECT_EQ(find(listed[7].first), listed[7].second);
+  ASSERT_TRUE(store_->DeleteObject(listed[8].second));
+  EXPECT_EQ(find(listed[8].first), 0);
+  EXPECT_EQ(find(listed[9].first), listed[9].second);
+  store_->RollbackBatch();
+}
+
+}  // namespace
