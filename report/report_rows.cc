@@ -3,6 +3,23 @@
 #include "report/report.h"
 #include "report/row_text.h"
 
+namespace {
+
+// The columns after a row's tag, "|%-40.40s | %21.21s | %21.21s", written
+// with the row.
+void WriteTextColumns(RowText& row, const char* field, const char* before, const char* after,
+                      FILE* stream) {
+  row.Whole("|")
+      .Cut(field, 40, true)
+      .Whole(" | ")
+      .Cut(before, 21, false)
+      .Whole(" | ")
+      .Cut(after, 21, false)
+      .WriteTo(stream);
+}
+
+}  // namespace
+
 void ReportCardHeading(FILE* stream, const char* card) {
   ReportFormat(stream, "\n\n--------%s Card information--------", card);
 }
@@ -15,16 +32,9 @@ void ReportTextRow(FILE* stream, const char* tag, const char* field, const char*
                    const char* after) {
   // "\n%s|%-40.40s | %21.21s | %21.21s"
   if (!stream) return;
-  RowText()
-      .Whole("\n")
-      .Whole(tag)
-      .Whole("|")
-      .Cut(field, 40, true)
-      .Whole(" | ")
-      .Cut(before, 21, false)
-      .Whole(" | ")
-      .Cut(after, 21, false)
-      .WriteTo(stream);
+  RowText row;
+  row.Whole("\n").Whole(tag);
+  WriteTextColumns(row, field, before, after, stream);
 }
 
 void ReportSectionHeading(FILE* stream, const char* title) {
@@ -63,16 +73,9 @@ void ReportItemRow(FILE* stream, const char* item, const char* field, const char
                    const char* after) {
   // "\n%4.4s|%-40.40s | %21.21s | %21.21s"
   if (!stream) return;
-  RowText()
-      .Whole("\n")
-      .Cut(item, 4, false)
-      .Whole("|")
-      .Cut(field, 40, true)
-      .Whole(" | ")
-      .Cut(before, 21, false)
-      .Whole(" | ")
-      .Cut(after, 21, false)
-      .WriteTo(stream);
+  RowText row;
+  row.Whole("\n").Cut(item, 4, false);
+  WriteTextColumns(row, field, before, after, stream);
 }
 
 void ReportNumberRow(FILE* stream, const char* tag, const char* field, double before,
