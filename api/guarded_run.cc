@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "api/changes.h"
 #include "api/report_summary.h"
@@ -140,8 +141,13 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   if (!settings.dry_run && report.Written()) report.StartWriting();
   ReportTally tally;
   std::future<void> counted;
-  if (!review && report.Written())
-    counted = std::async(std::launch::async, [&report, &tally] { report.Tally(tally); });
+  if (!review && report.Written()) {
+    try {
+      counted = std::async(std::launch::async, [&report, &tally] { report.Tally(tally); });
+    } catch (const std::system_error&) {
+      report.Tally(tally);  // no thread to be had: counted here, before the commit
+    }
+  }
   if (settings.dry_run) {
     run.Rollback();
   } else if (const zu::Status committed = run.Commit(); !committed.ok) {
@@ -149,8 +155,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   } else {
     record.committed = true;
   }
-  if (counted.valid()) {
-    counted.get();
+  if (counted.valid()) counted.get();
+  if (!review && report.Written()) {
     record.sections = tally.sections();
     record.factors = tally.factors();
   }

@@ -201,7 +201,8 @@ CzuProjectConfigItemSetInMemory* CzuFlatFile::GetIndexSetPtr(int typeCode, int f
 namespace {
 
 // Fields packed into bytes, and back: each field as its name, its kind and
-// its value, each text preceded by its length. Kept in memory only, never
+// its value, each text preceded by its length (four bytes: SQLite holds no
+// text of 4 GiB, its limit being 10^9 bytes). Kept in memory only, never
 // written to a file.
 void PackSize(std::string& out, std::size_t size) {
   const auto value = static_cast<std::uint32_t>(size);
