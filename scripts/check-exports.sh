@@ -22,9 +22,13 @@ fi
 
 mapfile -t defined < <(nm -D --defined-only "$library" | awk '{print $NF}' | sort -u)
 
+# Looked up in a here-string, not a pipe: grep -q leaves at its first match,
+# and the printf still writing into the pipe would fail the check under
+# pipefail.
+defined_text="$(printf '%s\n' "${defined[@]}")"
 failures=0
 for name in "${system_names[@]}" "${api_names[@]}"; do
-  if ! printf '%s\n' "${defined[@]}" | grep -qxF "$name"; then
+  if ! grep -qxF "$name" <<<"$defined_text"; then
     echo "check-exports: $library does not export $name" >&2
     failures=$((failures + 1))
   fi
