@@ -140,7 +140,7 @@ TEST_F(ImportKillTest, StagingFilesAndTheMarkerNeverFollowALink) {
   const std::string victim = tmp_ / "victim";
   zel_test::WriteFile(victim, "keep me\n");
   const std::string pid = std::to_string(getpid());
-  for (const std::string name :
+  for (const std::string& name :
        {"STD.import-" + pid, "INDEXING.DAT.import-" + pid, "STD.import-" + pid + "-journal",
         "STD.import-" + pid + ".ready", "STD.import-" + pid + ".ready.new"})
     std::filesystem::create_symlink(victim, dir + "/" + name);
