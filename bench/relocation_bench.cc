@@ -64,6 +64,7 @@ struct SizeFigures {
   double plain_floor_written_mib = 0;
   double scale_s = 0;
   double scale_peak_mib = 0;
+  std::vector<double> relocate_runs, plain_floor_runs;  // in the order they ran
 };
 
 double Median(std::vector<double> values) {
@@ -468,6 +469,8 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const R
     scale.push_back(run.seconds);
     scale_peak.push_back(Mib(run.peak_kib * 1024.0));
   }
+  figures.relocate_runs = relocate;
+  figures.plain_floor_runs = plain_floor;
   figures.relocate_s = Median(relocate);
   figures.relocate_peak_mib = Median(relocate_peak);
   figures.floor_s = Median(floor);
@@ -735,6 +738,10 @@ int main(int argc, char** argv) {
     if (!ok) break;
     std::printf("N = %ld done: relocate %.3f s, plain floor %.3f s, store floor %.3f s\n", n,
                 figures.relocate_s, figures.plain_floor_s, figures.floor_s);
+    std::printf("  in turn, relocation / plain floor:");
+    for (std::size_t i = 0; i < figures.relocate_runs.size(); ++i)
+      std::printf(" %.3f/%.3f", figures.relocate_runs[i], figures.plain_floor_runs[i]);
+    std::printf("\n");
     std::fflush(stdout);
     sizes.push_back(figures);
   }
