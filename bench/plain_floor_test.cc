@@ -2,39 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
-
-#include "bench/project_generator.h"
+#include "bench/relocated_project_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-using zel_test::ReadFile;
 using zel_test::RunZel;
 using zel_test::TempDir;
 
-// A generated project imported as "before", and a copy of it relocated as
-// "after" (with its export).
-struct RelocatedProject {
-  TempDir dir;
-  std::string relocated_export;
-  RelocatedProject() {
-    std::ostringstream project;
-    std::string error;
-    EXPECT_TRUE(zel_bench::WriteGeneratedProject(ReadFile(ZEL_TEST_DATA_DIR "/sample-project.json"),
-                                                 12, project, error))
-        << error;
-    zel_test::WriteFile(dir / "project.json", project.str());
-    EXPECT_EQ(RunZel({"project", "import", dir / "before", dir / "project.json"}).status, 0);
-    std::filesystem::copy(dir / "before", dir / "after");
-    EXPECT_EQ(RunZel({"relocate", dir / "after", "--plant", "GERMANY", "--engr", "UNITED KINGDOM"},
-                     "", dir.path())
-                  .status,
-              0);
-    relocated_export = RunZel({"project", "export", dir / "after"}).out;
-  }
-};
+using zel_bench_test::RelocatedProject;
 
 // Written into a copy of the unrelocated project, the work list makes it the
 // relocated project: the same export, byte for byte (values, entry order, the

@@ -4,15 +4,15 @@
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <tuple>
 
 #include "bench/measured_run.h"
-#include "bench/project_generator.h"
+#include "bench/relocated_project_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
+using zel_bench_test::RelocatedProject;
 using zel_test::ReadFile;
 using zel_test::RunZel;
 using zel_test::TempDir;
@@ -31,19 +31,9 @@ std::map<ObjectKey, std::vector<zu::Field>> ByKey(
 // location index lives in the flat file): an unrelocated copy written with the
 // relocated content holds every relocated object with the relocated fields.
 TEST(store_floor_test, writes_what_the_relocation_left) {
-  TempDir dir;
-  std::ostringstream project;
+  RelocatedProject project;
+  const TempDir& dir = project.dir;
   std::string error;
-  ASSERT_TRUE(zel_bench::WriteGeneratedProject(ReadFile(ZEL_TEST_DATA_DIR "/sample-project.json"),
-                                               12, project, error))
-      << error;
-  zel_test::WriteFile(dir / "project.json", project.str());
-  ASSERT_EQ(RunZel({"project", "import", dir / "before", dir / "project.json"}).status, 0);
-  std::filesystem::copy(dir / "before", dir / "after");
-  ASSERT_EQ(RunZel({"relocate", dir / "after", "--plant", "GERMANY", "--engr", "UNITED KINGDOM"},
-                   "", dir.path())
-                .status,
-            0);
 
   zel_bench::ProjectContent relocated, unrelocated, written;
   ASSERT_TRUE(zel_bench::ReadProject(dir / "after", relocated, error)) << error;
