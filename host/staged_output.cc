@@ -63,9 +63,10 @@ Status StagedOutput::Prepare(const std::string& target, bool open_file,
                              const std::string& staged_name) {
   target_ = Absolute(target);
   struct stat at {};
-  if (::stat(target_.c_str(), &at) == 0 && S_ISDIR(at.st_mode)) {
+  if (::stat(target_.c_str(), &at) == 0 && !S_ISREG(at.st_mode)) {
     return Status::Failure(StatusCode::kFailed,
-                           what_ + " " + target_ + " cannot be written: it is a directory");
+                           what_ + " " + target_ + " cannot be written: it is " +
+                               (S_ISDIR(at.st_mode) ? "a directory" : "not a regular file"));
   }
   std::string pattern = StagingPrefix(target_) + std::string(kRandomLength, 'X');
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -74,14 +75,13 @@ Status StagedOutput::Prepare(const std::string& target, bool open_file,
                                                     ParentOf(target_) + " (" + Reason() + ")");
   }
   folder_ = pattern;
-  staged_ = folder_ + "/" +
-            (staged_name.empty() ? fs::path(target_).filename().string() : staged_name);
+  staged_ =
+      folder_ + "/" + (staged_name.empty() ? fs::path(target_).filename().string() : staged_name);
   if (!open_file) return Status::Ok();
   fd_ = ::open(staged_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    return Status::Failure(StatusCode::kFailed,
-                           what_ + " " + target_ + " cannot be written: " + staged_ +
-                               " cannot be made (" + Reason() + ")");
+    return Status::Failure(StatusCode::kFailed, what_ + " " + target_ + " cannot be written: " +
+                                                    staged_ + " cannot be made (" + Reason() + ")");
   }
   return Status::Ok();
 }
@@ -100,6 +100,13 @@ Status StagedOutput::Write(std::string_view text) {
   return Status::Ok();
 }
 
+Status StagedOutput::Sync() {
+  if (::fsync(fd_) == 0) return Status::Ok();
+  return Status::Failure(
+      StatusCode::kFailed,
+      what_ + " " + staged_ + " could not be written to disk (" + Reason() + ")");
+}
+
 void StagedOutput::StartWriting() const {
   const int fd = ::open(staged_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
@@ -112,9 +119,9 @@ void StagedOutput::StartWriting() const {
 Status StagedOutput::Place() {
   const int fd = fd_ >= 0 ? fd_ : ::open(staged_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 || ::fsync(fd) != 0) {
-    Status failed = Status::Failure(StatusCode::kFailed, what_ + " " + staged_ +
-                                                             " could not be written to disk (" +
-                                                             Reason() + ")");
+    Status failed =
+        Status::Failure(StatusCode::kFailed,
+                        what_ + " " + staged_ + " could not be written to disk (" + Reason() + ")");
     if (fd >= 0 && fd != fd_) ::close(fd);
     return failed;
   }
