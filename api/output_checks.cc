@@ -1,6 +1,7 @@
 #include "api/output_checks.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "api/host_checks.h"
 #include "host/system_constants.h"
@@ -30,7 +31,20 @@ std::vector<zu::GuardedFile> GuardedFiles(const std::string& project_dir,
 
 Outcome CheckOutputs(const std::vector<zu::OutputPath>& outputs, const std::string& project_dir,
                      const std::vector<zu::GuardedFile>& inputs) {
-  const zu::Status checked = zu::CheckOutputPaths(outputs, GuardedFiles(project_dir, inputs));
+  std::vector<zu::GuardedFile> guarded = GuardedFiles(project_dir, inputs);
+  // Any project an output would be written into is guarded too, whether or
+  // not it is the command's own (export-table and review have none).
+  for (const zu::OutputPath& output : outputs) {
+    if (output.path.empty()) continue;
+    std::error_code error;
+    const std::filesystem::path dir =
+        std::filesystem::absolute(output.path, error).lexically_normal().parent_path();
+    if (!error && std::filesystem::exists(dir / kStandardBasisStore, error)) {
+      guarded.push_back({"the store of the project", (dir / kStandardBasisStore).string()});
+      guarded.push_back({"the flat file of the project", (dir / kFlatFileName).string()});
+    }
+  }
+  const zu::Status checked = zu::CheckOutputPaths(outputs, guarded);
   if (checked.ok) return Outcome::Ok();
   return Outcome::Fail(ZEL_BAD_ARGUMENT, checked.error + "; nothing was changed");
 }

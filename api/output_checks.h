@@ -4,9 +4,10 @@
 // database (a run's report, changes file and review page, a table, a chart,
 // a page) passes its outputs here before it changes anything. The files
 // guarded are the project's two stores (when the command has a project), the
-// relocation database in use and the currency list beside it, each with its
-// journals and working files; inputs names the files the command reads, which
-// it must not write over either.
+// stores of any project an output would be written into, the relocation
+// database in use and the currency list beside it, each with its journals and
+// working files; inputs names the files the command reads, which it must not
+// write over either.
 #pragma once
 
 #include <string>

@@ -1,7 +1,9 @@
 #include "host/output_paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,35 @@ namespace {
 // and the staging of an import or an edit ("STD.import-PID", "ZEL.edit-PID").
 constexpr std::string_view kSideFileMarks[] = {"-journal", "-wal",     "-shm",
                                                "-mj",      ".import-", ".edit-"};
+
+// How a store and a store's journal begin: a file that begins so is one,
+// whatever its name or the links that lead to it (a hard link to a project's
+// store in another folder has no other mark).
+struct Signature {
+  std::string_view bytes;
+  const char* what;
+};
+constexpr Signature kStoreSignatures[] = {
+    {std::string_view("SQLite format 3\0", 16), "a store (an SQLite database)"},
+    {std::string_view("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8), "a store's journal"},
+};
+
+// What the existing regular file at path is by its first bytes ("" when
+// none of the signatures): read without blocking, links followed.
+std::string StoreSignatureOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return "";
+  char head[16] = {};
+  const ssize_t n = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  for (const Signature& signature : kStoreSignatures) {
+    if (n >= static_cast<ssize_t>(signature.bytes.size()) &&
+        std::string_view(head, signature.bytes.size()) == signature.bytes) {
+      return signature.what;
+    }
+  }
+  return "";
+}
 
 // What a file that is not a regular one is, by its type.
 struct FileKind {
@@ -152,6 +183,10 @@ Status CheckOutputPaths(const std::vector<OutputPath>& outputs,
     }
     for (const Guard& guard : guards) {
       if (why.empty()) why = Clash(output, place, guard);
+    }
+    if (why.empty() && place.exists) {
+      const std::string store = StoreSignatureOf(place.absolute);
+      if (!store.empty()) why = Refused(output, place, "it is " + store);
     }
     for (std::size_t i = 0; i < places.size() && why.empty(); ++i) {
       if (SameOutput(place, places[i])) {

@@ -13,9 +13,11 @@
 // existing file by device and inode (following links, so a link or a hard
 // link to a store is the store), and any path by its directory's device and
 // inode plus its name (so no spelling of the directory hides a journal that
-// does not exist yet). Nothing is opened: a FIFO named as an output is only
-// looked at. A link at an output's path to a regular file elsewhere is fine:
-// the rename replaces the link and leaves what it points to alone.
+// does not exist yet). An existing regular file that begins as a store or a
+// store's journal does is refused whatever it is called (a hard link to a
+// store in another folder). Nothing that is not a regular file is opened: a
+// FIFO named as an output is only looked at. A link at an output's path to a regular file elsewhere
+// is fine: the rename replaces the link and leaves what it points to alone.
 #pragma once
 
 #include <string>
