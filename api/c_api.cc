@@ -13,6 +13,7 @@
 
 #include "api/guarded_run.h"
 #include "api/host_checks.h"
+#include "api/output_checks.h"
 #include "api/report_summary.h"
 #include "api/review_page.h"
 #include "exports/entry_points.h"
@@ -25,6 +26,7 @@
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/relocdb.h"
+#include "report/report.h"
 #include "scaling/multipliers.h"
 #include "scaling/project_scaling.h"
 #include "study/siting_chart.h"
@@ -119,6 +121,21 @@ Outcome CheckRunInputs(const zel_project& project) {
   return outcome;
 }
 
+// The outputs of a run in settings, from the request's paths (nullptr: the
+// default report, or none). A dry run's default report has a name of its
+// own. Refused, before anything changes, when one may not be written.
+Outcome RunOutputs(const zel_project& project, const char* report, const char* changes,
+                   const char* review, bool dry_run, zel_api::RunSettings& settings) {
+  settings.dry_run = dry_run;
+  settings.report = report ? report : dry_run ? kDryRunReportFileName : kReportFileName;
+  settings.changes = changes ? changes : "";
+  settings.review = review ? review : "";
+  std::vector<zu::OutputPath> outputs = {{"the report", settings.report}};
+  if (changes) outputs.push_back({"the changes file", settings.changes});
+  if (review) outputs.push_back({"the review page", settings.review});
+  return zel_api::CheckOutputs(outputs, project.dir);
+}
+
 void Fill(zel_run_result* result, const zel_api::RunRecord& record) {
   if (!result) return;
   result->committed = record.committed ? 1 : 0;
@@ -158,6 +175,7 @@ zel_api::ReviewHeader RunHeader(const zel_api::RunRecord& record, bool dry_run,
   header.present_plant = present.code.empty() && present.name.empty() ? "" : Described(present);
   header.warnings_known = true;
   header.warnings = record.messages;
+  header.dry_run = dry_run;
   header.source =
       dry_run ? "the run itself, a dry run (the project was left as it was)" : "the run itself";
   return header;
@@ -218,16 +236,16 @@ zel_status zel_relocate(zel_project* project, const zel_relocation* request,
       !outcome.ok()) {
     return Answer(outcome);
   }
-  const bool review = request->review_path && *request->review_path;
+  zel_api::RunSettings settings;
+  if (Outcome outcome = RunOutputs(*project, request->report_path, request->changes_path,
+                                   request->review_path, request->dry_run != 0, settings);
+      !outcome.ok()) {
+    return Answer(outcome);
+  }
+  settings.strict = request->strict != 0;
+  const bool review = !settings.review.empty();
   const Location present =
       zel_api::HostChecksEnabled() || review ? PresentLocation(project->dir) : Location{};
-
-  zel_api::RunSettings settings;
-  if (request->report_path) settings.report = request->report_path;
-  if (request->changes_path) settings.changes = request->changes_path;
-  if (review) settings.review = request->review_path;
-  settings.dry_run = request->dry_run != 0;
-  settings.strict = request->strict != 0;
   zel_api::RunRecord record;
   const std::string dir = project->dir;
   const Outcome outcome = zel_api::GuardedRun(
@@ -316,10 +334,11 @@ zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_r
   Enter(*project);
   if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
   zel_api::RunSettings settings;
-  if (request->report_path) settings.report = request->report_path;
-  if (request->changes_path) settings.changes = request->changes_path;
-  if (request->review_path) settings.review = request->review_path;
-  settings.dry_run = request->dry_run != 0;
+  if (Outcome outcome = RunOutputs(*project, request->report_path, request->changes_path,
+                                   request->review_path, request->dry_run != 0, settings);
+      !outcome.ok()) {
+    return Answer(outcome);
+  }
   settings.strict = request->strict != 0;
   const Location present = settings.review.empty() ? Location{} : PresentLocation(project->dir);
   zel_api::RunRecord record;
@@ -438,14 +457,16 @@ zel_status zel_review_page(const char* changes, size_t changes_length, const cha
   const std::string name = SourceName(changes_name);
   std::vector<zel_api::Change> listed;
   std::string error;
+  bool dry_run = false;
   if (!zel_api::ParseChanges(std::string(changes, changes_length), zel_api::IsJsonLinesPath(name),
-                             listed, error)) {
+                             listed, error, &dry_run)) {
     return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": " + error + ": not a changes file"));
   }
   const std::string report_text = report ? std::string(report, report_length) : "";
   zel_api::ReviewHeader header;
   header.title = "Review of changes";
   header.source = "the changes file " + name;
+  header.dry_run = dry_run;
   if (report) {
     zel_api::ReadReportHeader(report_text, header);
     header.source += " and the report " + SourceName(report_name);

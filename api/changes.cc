@@ -1,5 +1,6 @@
 #include "api/changes.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -232,10 +233,14 @@ std::vector<Change> DiffProjects(const ordered_json& before, const ordered_json&
   return changes;
 }
 
-std::string FormatChanges(const std::vector<Change>& changes, bool json_lines) {
+std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run) {
   std::string text;
+  if (dry_run) {
+    text = json_lines ? ordered_json{{"dry_run", true}, {"note", kDryRunNote}}.dump() + "\n"
+                      : std::string(kDryRunCsvLine) + "\n";
+  }
   if (!json_lines) {
-    text = "card,set,entry,field,before,after,units before,units after\n";
+    text += "card,set,entry,field,before,after,units before,units after\n";
   }
   for (const Change& change : changes) {
     if (json_lines) {
@@ -316,18 +321,42 @@ void InferEntryChanges(std::vector<Change>& changes) {
 
 }  // namespace
 
+namespace {
+
+// True when text opens with the dry-run line of its form; pos then after it.
+bool SkipDryRunLine(const std::string& text, bool json_lines, std::size_t& pos) {
+  std::size_t end = text.find('\n');
+  if (end == std::string::npos) end = text.size();
+  std::string line = text.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  bool dry_run = false;
+  if (json_lines) {
+    const ordered_json record = ordered_json::parse(line, nullptr, /*allow_exceptions=*/false);
+    dry_run = record.is_object() && record.contains("dry_run") && record["dry_run"] == true;
+  } else {
+    dry_run = line == kDryRunCsvLine;
+  }
+  if (dry_run) pos = std::min(end + 1, text.size());
+  return dry_run;
+}
+
+}  // namespace
+
 bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>& changes,
-                  std::string& error) {
+                  std::string& error, bool* dry_run) {
   static const char* const kKeys[] = {"card",   "set",   "entry",        "field",
                                       "before", "after", "units_before", "units_after"};
   changes.clear();
   std::size_t pos = 0;
   int line_number = 0;
   std::vector<std::string> cells;
+  const bool dry = SkipDryRunLine(text, json_lines, pos);
+  if (dry_run) *dry_run = dry;
+  if (dry) ++line_number;
   if (!json_lines) {
     ++line_number;
     if (!CsvRecord(text, pos, cells) || cells.size() != 8 || cells[0] != "card") {
-      error = "line 1: not the heading of a changes file";
+      error = "line " + std::to_string(line_number) + ": not the heading of a changes file";
       return false;
     }
   }

@@ -30,17 +30,26 @@ struct Change {
 std::vector<Change> DiffProjects(const nlohmann::ordered_json& before,
                                  const nlohmann::ordered_json& after);
 
+// The first line of the changes file of a dry run, in CSV: a reader of the
+// file sees before anything else that none of its changes was made. JSON lines
+// open with the object {"dry_run": true, "note": kDryRunNote}.
+inline constexpr const char* kDryRunNote = "dry run: nothing was changed";
+inline constexpr const char* kDryRunCsvLine = "# dry run: nothing was changed";
+
 // The changes as CSV (a heading line, then one line per change) or, when
-// json_lines, one JSON object per line.
-std::string FormatChanges(const std::vector<Change>& changes, bool json_lines);
+// json_lines, one JSON object per line; a dry run's file opens with the line
+// that says so.
+std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
+                          bool dry_run = false);
 
 // The changes that text (a changes file as FormatChanges writes it) lists, in
 // its order. The file does not say what became of an entry, so an entry whose
 // every change is a value that is new (or gone) is taken as added (removed).
 // false, with error naming the line that is wrong, when text is not such a
-// file; changes then holds the lines before it.
+// file; changes then holds the lines before it. The dry-run line is skipped;
+// *dry_run (when given) tells whether the file opened with it.
 bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>& changes,
-                  std::string& error);
+                  std::string& error, bool* dry_run = nullptr);
 
 // True when path names a JSON-lines file (".jsonl" or ".json"), false for CSV.
 bool IsJsonLinesPath(const std::string& path);

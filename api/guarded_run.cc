@@ -125,7 +125,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
         DiffProjects(nlohmann::ordered_json::parse(before), nlohmann::ordered_json::parse(after));
     record.changes = listed.size();
     if (!settings.changes.empty() &&
-        !changes.Write(FormatChanges(listed, IsJsonLinesPath(settings.changes)))) {
+        !changes.Write(
+            FormatChanges(listed, IsJsonLinesPath(settings.changes), settings.dry_run))) {
       run.Rollback();
       return Outcome::Fail(ZEL_REPORT_ERROR, dir + ": " + changes.error() +
                                                  "; nothing was changed and " + left_alone);

@@ -6,7 +6,9 @@
 // place, only when the system says it succeeded, wrote its report in full,
 // gave no message in a strict run and it is not a dry run; otherwise the
 // project is exactly as before. A dry run still puts its report in place: it
-// is the report the real run would write.
+// is the report the real run would write (by default under a name of its own,
+// kDryRunReportFileName, so it is never taken for a real run's), and its
+// changes file opens with the line that says it is a dry run.
 #pragma once
 
 #include <cstddef>

@@ -22,6 +22,8 @@ dl.facts { display: grid; grid-template-columns: max-content 1fr; gap: 2px 16px;
 dl.facts dt { color: var(--muted); }
 dl.facts dd { margin: 0; }
 .unknown { color: var(--muted); font-style: italic; }
+p.dry-run { margin: 0 0 10px; padding: 8px 12px; border: 2px solid var(--up); color: var(--up);
+            background: #fff; font-weight: bold; }
 ul.warnings { margin: 4px 0 0; padding-left: 20px; }
 ul.warnings li { color: var(--up); }
 .controls { position: sticky; top: 0; z-index: 2; display: flex; flex-wrap: wrap; gap: 8px 18px;

@@ -273,12 +273,19 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   const ordered_json data = {{"cards", std::move(card_names)}, {"rows", std::move(rows)}};
 
   std::string heading = header.title;
+  if (header.dry_run) heading += " (dry run)";
   if (!header.project.empty()) {
     heading += ": " + header.project;
     if (!header.scenario.empty()) heading += " (" + header.scenario + ")";
   }
   std::string html = PageHead(heading);
-  html += "<header class=\"page\">\n<h1>" + Html(heading) + "</h1>\n<dl class=\"facts\">\n";
+  html += "<header class=\"page\">\n<h1>" + Html(heading) + "</h1>\n";
+  if (header.dry_run) {
+    html +=
+        "<p class=\"dry-run\" role=\"note\">Dry run: nothing was changed. The project was "
+        "left as it was; these are the changes a real run would make.</p>\n";
+  }
+  html += "<dl class=\"facts\">\n";
   Fact(html, "Project", header.project);
   Fact(html, "Scenario", header.scenario);
   Fact(html, "Date", header.date);

@@ -30,6 +30,7 @@ struct ReviewHeader {
   std::vector<std::string> warnings;  // the system's messages, exact texts
   std::string source;                 // what the page was made from
   std::string unknown_note;           // why some of the above is not known
+  bool dry_run = false;  // the changes were never made: the page says so above all else
 };
 
 // The heading facts that a report gives: project, scenario, date, the new

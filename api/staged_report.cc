@@ -32,55 +32,36 @@ std::string ReadWhole(const std::string& path, long offset = 0) {
   return text;
 }
 
-bool SyncPath(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
-StagedReport::~StagedReport() {
-  if (folder_.empty()) return;
-  std::error_code error;
-  fs::remove_all(folder_, error);
-}
+StagedReport::~StagedReport() = default;
 
 bool StagedReport::Prepare(const std::string& path, bool append) {
   std::error_code error;
-  path_ = fs::absolute(path, error).lexically_normal().string();
-  if (error) path_ = path;
-  const fs::path parent = fs::path(path_).parent_path();
-  const fs::file_status status = fs::status(path_, error);
-  if (fs::is_directory(status)) {
-    error_ = "the report " + path_ + " cannot be written: it is a directory";
+  std::string absolute = fs::absolute(path, error).lexically_normal().string();
+  if (error) absolute = path;
+  const bool exists = fs::exists(fs::status(absolute, error));
+  if (exists && ::access(absolute.c_str(), W_OK) != 0) {
+    error_ = "the report " + absolute + " cannot be written (" + std::strerror(errno) + ")";
     return false;
   }
-  if (fs::exists(status) && ::access(path_.c_str(), W_OK) != 0) {
-    error_ = "the report " + path_ + " cannot be written (" + std::strerror(errno) + ")";
+  // The library makes its report in the folder; a run that appends finds the
+  // present report there to append to. The staging refuses a target that is
+  // not a regular file before anything reads it.
+  const bool copy = append && exists;
+  if (const zu::Status staged = staged_.Prepare(absolute, copy, kReportFileName); !staged.ok) {
+    error_ = staged.error;
     return false;
   }
-  std::string pattern = (parent / ("." + fs::path(path_).filename().string() + ".XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error_ = "the report " + path_ + " cannot be written: no file can be made in " +
-             parent.string() + " (" + std::strerror(errno) + ")";
-    return false;
-  }
-  folder_ = pattern;
-  if (append && fs::exists(status)) {
-    if (::access(path_.c_str(), R_OK) != 0) {
-      error_ =
-          "the report " + path_ + " cannot be read to append to it (" + std::strerror(errno) + ")";
+  if (copy) {
+    if (::access(absolute.c_str(), R_OK) != 0) {
+      error_ = "the report " + absolute + " cannot be read to append to it (" +
+               std::strerror(errno) + ")";
       return false;
     }
-    const std::string previous = ReadWhole(path_);
-    std::ofstream out(StagedPath(), std::ios::binary);
-    out << previous;
-    out.close();
-    if (!out) {
-      error_ = "the report " + path_ + " cannot be copied to " + folder_ + " to append to it";
+    const std::string previous = ReadWhole(absolute);
+    if (!staged_.Write(previous).ok) {
+      error_ = "the report " + absolute + " cannot be copied to " + folder() + " to append to it";
       return false;
     }
     copied_length_ = static_cast<long>(previous.size());
@@ -88,11 +69,9 @@ bool StagedReport::Prepare(const std::string& path, bool append) {
   return true;
 }
 
-std::string StagedReport::StagedPath() const { return folder_ + "/" + kReportFileName; }
-
 bool StagedReport::Written() const {
   std::error_code error;
-  return !folder_.empty() && fs::exists(StagedPath(), error);
+  return !folder().empty() && fs::exists(StagedPath(), error);
 }
 
 std::string StagedReport::RunText() const { return ReadWhole(StagedPath(), copied_length_); }
@@ -101,88 +80,40 @@ bool StagedReport::Tally(ReportTally& tally) const {
   return tally.File(StagedPath(), copied_length_);
 }
 
-void StagedReport::StartWriting() const {
-  const int fd = ::open(StagedPath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  // Only a start: Place's fsync still makes the report durable, and says so
-  // when it cannot.
-  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  ::close(fd);
-}
+// Only a start: Place's fsync still makes the report durable, and says so
+// when it cannot.
+void StagedReport::StartWriting() const { staged_.StartWriting(); }
 
 bool StagedReport::Place() {
   if (!Written()) {
-    error_ = "the run wrote no report, so " + path_ + " was left as it was";
+    error_ = "the run wrote no report, so " + path() + " was left as it was";
     return false;
   }
-  if (!SyncPath(StagedPath(), O_RDONLY)) {
-    error_ = "the report " + StagedPath() + " could not be written to disk (" +
-             std::strerror(errno) + ")";
+  if (const zu::Status placed = staged_.Place(); !placed.ok) {
+    error_ = placed.error;
     return false;
   }
-  if (::rename(StagedPath().c_str(), path_.c_str()) != 0) {
-    error_ =
-        "the report could not be moved into place at " + path_ + " (" + std::strerror(errno) + ")";
-    return false;
-  }
-  SyncPath(fs::path(path_).parent_path().string(), O_RDONLY | O_DIRECTORY);
   return true;
-}
-
-StagedFile::~StagedFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!staged_.empty()) ::unlink(staged_.c_str());
 }
 
 bool StagedFile::Prepare(const std::string& path) {
-  std::error_code error;
-  path_ = fs::absolute(path, error).lexically_normal().string();
-  if (error) path_ = path;
-  if (fs::is_directory(path_, error)) {
-    error_ = what_ + " " + path_ + " cannot be written: it is a directory";
-    return false;
-  }
-  const fs::path target(path_);
-  std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkstemp(pattern.data());
-  if (fd_ < 0) {
-    error_ = what_ + " " + path_ + " cannot be written: no file can be made in " +
-             target.parent_path().string() + " (" + std::strerror(errno) + ")";
-    return false;
-  }
-  staged_ = pattern;
-  ::fchmod(fd_, 0644);
-  return true;
+  const zu::Status staged = staged_.Prepare(path);
+  if (!staged.ok) error_ = staged.error;
+  return staged.ok;
 }
 
 bool StagedFile::Write(const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = what_ + " " + staged_ + " could not be written (" + std::strerror(errno) + ")";
-      return false;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd_) != 0) {
-    error_ = what_ + " " + staged_ + " could not be written to disk (" + std::strerror(errno) + ")";
-    return false;
-  }
-  return true;
+  // Flushed now, before the run commits, so that placing it is a rename.
+  zu::Status written = staged_.Write(text);
+  if (written.ok) written = staged_.Sync();
+  if (!written.ok) error_ = written.error;
+  return written.ok;
 }
 
 bool StagedFile::Place() {
-  if (::rename(staged_.c_str(), path_.c_str()) != 0) {
-    error_ =
-        what_ + " could not be moved into place at " + path_ + " (" + std::strerror(errno) + ")";
-    return false;
-  }
-  staged_.clear();
-  SyncPath(fs::path(path_).parent_path().string(), O_RDONLY | O_DIRECTORY);
-  return true;
+  const zu::Status placed = staged_.Place();
+  if (!placed.ok) error_ = placed.error;
+  return placed.ok;
 }
 
 CurrentDirectory::CurrentDirectory(const std::string& dir) {

@@ -1,17 +1,19 @@
 // StagedReport: the report of one run, kept out of sight until the run commits.
 //
 // The library writes its report "ZelReport.txt" in the current directory. A
-// run of the tool gives it a private folder beside the report's path instead
-// (the run's current directory for the call), so that a run that fails, is
-// rolled back or is killed leaves the previous report where it was, and a run
-// that commits puts its report in place with one rename. Nobody else can plant
-// a file or a link in the folder: it is made fresh, readable by its owner only.
+// run of the tool gives it the private staging folder of its report's path
+// instead (zu::StagedOutput; the run's current directory for the call), so
+// that a run that fails, is rolled back or is killed leaves the previous
+// report where it was, and a run that commits puts its report in place with
+// one rename. Nobody else can plant a file or a link in the folder: it is made
+// fresh, open to its owner only.
 #pragma once
 
 #include <string>
 #include <utility>
 
 #include "api/report_summary.h"
+#include "host/staged_output.h"
 
 namespace zel_api {
 
@@ -28,10 +30,10 @@ class StagedReport {
   bool Prepare(const std::string& path, bool append);
 
   // The folder the library writes in, and the report inside it.
-  const std::string& folder() const { return folder_; }
-  std::string StagedPath() const;
+  const std::string& folder() const { return staged_.folder(); }
+  std::string StagedPath() const { return staged_.staged_path(); }
   // The report's final path, absolute.
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return staged_.target(); }
   // What the run wrote: the staged report after the part copied in by Prepare.
   std::string RunText() const;
   // The same text counted into tally, a piece at a time (false when it could
@@ -47,19 +49,22 @@ class StagedReport {
   // error(), when that failed (the previous report is then left as it was).
   bool Place();
   const std::string& error() const { return error_; }
+  // The staging itself, for a caller that hands it on (Release).
+  zu::StagedOutput& staging() { return staged_; }
 
  private:
-  std::string path_, folder_, error_;
+  zu::StagedOutput staged_{"the report"};
+  std::string error_;
   long copied_length_ = 0;
 };
 
-// StagedFile: a file written beside its path under a private name and
-// renamed into place when the run commits (the changes file, the review page).
+// StagedFile: a file staged beside its path (zu::StagedOutput) and renamed
+// into place when the run commits (the changes file, the review page).
 class StagedFile {
  public:
   // what names the file in messages ("the changes file").
-  explicit StagedFile(std::string what = "the changes file") : what_(std::move(what)) {}
-  ~StagedFile();  // removes the staged file unless it was placed
+  explicit StagedFile(std::string what = "the changes file") : staged_(std::move(what)) {}
+  ~StagedFile() = default;  // removes the staged file unless it was placed
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
@@ -71,12 +76,14 @@ class StagedFile {
   bool Write(const std::string& text);
   // Renames the staged file to path(); false, with error().
   bool Place();
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return staged_.target(); }
   const std::string& error() const { return error_; }
+  // The staging itself, for a caller that hands it on (Release).
+  zu::StagedOutput& staging() { return staged_; }
 
  private:
-  std::string what_, path_, staged_, error_;
-  int fd_ = -1;
+  zu::StagedOutput staged_;
+  std::string error_;
 };
 
 // Makes dir the process's current directory for the object's life.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
@@ -18,7 +19,8 @@ namespace zel_cli {
 namespace {
 
 struct CompareArgs {
-  std::string dir, engr, sort = "name", format = "table", chart, html;
+  std::string dir, engr, sort = "name", format = "table";
+  OutputOption chart, html;
 };
 
 // The study in format from the library; false after printing why not.
@@ -40,16 +42,23 @@ int RunCompare(const CompareArgs& args) {
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
   if (!project) return exit_status;
-  std::string text, chart, page;
   // "--chart -": the chart is the output.
-  const bool chart_only = args.chart == "-";
+  const bool chart_only = args.chart.given && args.chart.path == "-";
+  std::vector<zu::OutputPath> outputs;
+  if (args.html.given) outputs.push_back({"the page", args.html.path});
+  if (args.chart.given && !chart_only) outputs.push_back({"the chart", args.chart.path});
+  if (int status = CheckOutputs(outputs, args.dir)) {
+    zel_project_close(project);
+    return status;
+  }
+  std::string text, chart, page;
   const bool ok = (chart_only || Study(project, args, args.format.c_str(), text, &exit_status)) &&
-                  (args.chart.empty() || Study(project, args, "svg", chart, &exit_status)) &&
-                  (args.html.empty() || Study(project, args, "html", page, &exit_status));
+                  (!args.chart.given || Study(project, args, "svg", chart, &exit_status)) &&
+                  (!args.html.given || Study(project, args, "html", page, &exit_status));
   zel_project_close(project);
   if (!ok) return exit_status;
-  if (!args.html.empty() && !WriteWholeFile(args.html, page)) {
-    std::fprintf(stderr, "zel: cannot write the page %s\n", args.html.c_str());
+  if (args.html.given && !WriteWholeFile("the page", args.html.path, page)) {
+    std::fprintf(stderr, "zel: cannot write the page %s\n", args.html.path.c_str());
     return 1;
   }
   if (chart_only) {
@@ -57,8 +66,8 @@ int RunCompare(const CompareArgs& args) {
     return 0;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
-  if (!args.chart.empty() && !WriteWholeFile(args.chart, chart)) {
-    std::fprintf(stderr, "zel: cannot write the chart %s\n", args.chart.c_str());
+  if (args.chart.given && !WriteWholeFile("the chart", args.chart.path, chart)) {
+    std::fprintf(stderr, "zel: cannot write the chart %s\n", args.chart.path.c_str());
     return 1;
   }
   return 0;
@@ -80,10 +89,10 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
   cmd->add_option("--format", args->format, "output format")
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->default_str("table");
-  cmd->add_option("--chart", args->chart,
+  AddOutputOption(*cmd, "--chart", args->chart,
                   "also write an SVG bar chart of the indices to this file; - writes the "
                   "chart alone to standard output instead of the table");
-  cmd->add_option("--html", args->html,
+  AddOutputOption(*cmd, "--html", args->html,
                   "also write the study as one self-contained HTML page (sortable table, "
                   "chart, each location's warnings) to this file");
   cmd->callback([args, status] { *status = RunCompare(*args); });

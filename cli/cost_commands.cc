@@ -72,9 +72,9 @@ int Scale(const ScaleArgs& args) {
   request.capacity = args.capacity;
   request.civil_option = args.civil_option;
   request.engineering_option = args.engineering_option;
-  request.report_path = args.run.report.c_str();
-  request.changes_path = args.run.changes.empty() ? nullptr : args.run.changes.c_str();
-  request.review_path = args.run.review.empty() ? nullptr : args.run.review.c_str();
+  request.report_path = args.run.report.c_path();
+  request.changes_path = args.run.changes.c_path();
+  request.review_path = args.run.review.c_path();
   request.dry_run = args.run.dry_run;
   request.strict = args.run.strict;
   const zel_status status = zel_scale(project, &request, nullptr);
@@ -89,7 +89,8 @@ const CommandRegistration scale_command("71-scale", [](CLI::App& app, int* statu
   auto* cmd = app.add_subcommand(
       "scale",
       "scale the project-level costs and hours of the project in DIR; appends to the report "
-      "ZelReport.txt in the current directory, or --report");
+      "ZelReport.txt in the current directory (ZelReport.dry-run.txt for a dry run), or "
+      "--report");
   cmd->add_option("DIR", args->dir, "project directory")->required();
   cmd->add_option("--money", args->money, "money multiplier")->required();
   cmd->add_option("--manhours", args->manhours, "man-hour multiplier")->required();

@@ -1,7 +1,11 @@
 #include "cli/library_calls.h"
 
 #include <cstdio>
-#include <fstream>
+
+#include "api/host_checks.h"
+#include "api/output_checks.h"
+#include "cli/command.h"
+#include "host/staged_output.h"
 
 namespace zel_cli {
 
@@ -38,22 +42,36 @@ int Failed(zel_status status) {
   return ExitStatus(status);
 }
 
+CLI::Option* AddOutputOption(CLI::App& command, const std::string& name, OutputOption& output,
+                             const std::string& help) {
+  return command
+      .add_option_function<std::string>(
+          name,
+          [&output](const std::string& path) {
+            output.path = path;
+            output.given = true;
+          },
+          help)
+      ->type_name("FILE");
+}
+
 void AddRunOptions(CLI::App& command, RunOptions& options) {
-  command
-      .add_option("--report", options.report,
-                  "the report's path; written beside itself and put in place when the run "
-                  "commits")
-      ->default_str("ZelReport.txt");
-  command.add_option("--changes", options.changes,
-                     "also write every value the run changed, one record each, to this file "
-                     "(.csv, or .jsonl for JSON lines); put in place when the run commits");
-  command.add_option("--review", options.review,
-                     "also write the review page of the run to this file: one HTML page, "
-                     "opened from disk, of every changed value card by card; put in place "
-                     "when the run commits");
+  AddOutputOption(command, "--report", options.report,
+                  "the report's path (default ZelReport.txt, and ZelReport.dry-run.txt for a "
+                  "dry run, so that a dry run never replaces a real run's report); written "
+                  "beside itself and put in place when the run commits");
+  AddOutputOption(command, "--changes", options.changes,
+                  "also write every value the run changed, one record each, to this file "
+                  "(.csv, or .jsonl for JSON lines); put in place when the run commits");
+  AddOutputOption(command, "--review", options.review,
+                  "also write the review page of the run to this file: one HTML page, "
+                  "opened from disk, of every changed value card by card; put in place "
+                  "when the run commits");
   command.add_flag("--dry-run", options.dry_run,
                    "do the whole run with its messages and report, then roll it back: the "
-                   "project is unchanged");
+                   "project is unchanged; the report goes to ZelReport.dry-run.txt unless "
+                   "--report is given, and the summary, the changes file's first line and "
+                   "the review page say \"dry run\"");
   command.add_flag("--strict", options.strict,
                    "roll the run back (exit 1) when the system gives any warning or error "
                    "message");
@@ -75,11 +93,24 @@ void PrintRunSummary(const RunOptions& options) {
   zel_free(summary);
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  return static_cast<bool>(file);
+int CheckOutputs(const std::vector<zu::OutputPath>& outputs, const std::string& project_dir,
+                 const std::vector<zu::GuardedFile>& inputs) {
+  // The relocation database the command would use is guarded as well.
+  zel_api::UseCacheDirectory(CacheDirOption());
+  const zel_api::Outcome checked = zel_api::CheckOutputs(outputs, project_dir, inputs);
+  if (checked.ok()) return 0;
+  std::fprintf(stderr, "zel: %s\n", checked.message.c_str());
+  return kUsageError;
+}
+
+bool WriteWholeFile(const std::string& what, const std::string& path, const std::string& text,
+                    std::string* error) {
+  zu::StagedOutput staged(what);
+  zu::Status written = staged.Prepare(path);
+  if (written.ok) written = staged.Write(text);
+  if (written.ok) written = staged.Place();
+  if (!written.ok && error) *error = written.error;
+  return written.ok;
 }
 
 zel_project* OpenProject(const std::string& dir, int* exit_status) {

@@ -5,7 +5,9 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
+#include "host/output_paths.h"
 #include "zel/zel.h"
 
 namespace zel_cli {
@@ -23,11 +25,22 @@ int ExitStatus(zel_status status);
 // error and returns ExitStatus(status).
 int Failed(zel_status status);
 
+// An option that names a file to write: given or not, for an empty path
+// given is refused, never taken for "none".
+struct OutputOption {
+  std::string path;
+  bool given = false;
+  const char* c_path() const { return given ? path.c_str() : nullptr; }
+};
+// Adds the option name (help: what it does) that sets output.
+CLI::Option* AddOutputOption(CLI::App& command, const std::string& name, OutputOption& output,
+                             const std::string& help);
+
 // The options of the commands that write a project.
 struct RunOptions {
-  std::string report = "ZelReport.txt";
-  std::string changes;  // "": none
-  std::string review;   // "": none
+  OutputOption report;  // not given: the library's default ("ZelReport.txt", or the dry run's)
+  OutputOption changes;
+  OutputOption review;
   bool dry_run = false;
   bool strict = false;
   bool quiet = false;
@@ -40,8 +53,20 @@ void AddWaitOption(CLI::App& command);
 // Prints the summary of the run that just succeeded, unless quiet.
 void PrintRunSummary(const RunOptions& options);
 
-// Writes text as the whole file at path; false when it did not reach it in full.
-bool WriteWholeFile(const std::string& path, const std::string& text);
+// Checks the outputs of a command that the library does not write itself
+// (zel_api::CheckOutputs: not empty, not the same file twice, not a store,
+// journal or input, not a file that is not a regular one) before it does
+// anything. 0 when all may be written; else prints why and returns 2.
+// project_dir: the command's project ("" for none); inputs: the files it reads.
+int CheckOutputs(const std::vector<zu::OutputPath>& outputs, const std::string& project_dir,
+                 const std::vector<zu::GuardedFile>& inputs = {});
+
+// Writes text as the whole file at path, staged beside it and renamed into
+// place (zu::StagedOutput: a link at path is replaced, never followed); false
+// when it did not reach it in full, path then as it was. what names the file
+// in messages, and *error (when given) says why it failed.
+bool WriteWholeFile(const std::string& what, const std::string& path, const std::string& text,
+                    std::string* error = nullptr);
 
 // Opens the project in dir; nullptr after printing the failure (status in
 // *exit_status).

@@ -33,9 +33,9 @@ int Relocate(const RelocateArgs& args) {
   request.retain_schedule = args.retain_schedule;
   request.retain_constr_escalation = args.retain_constr_escalation;
   request.retain_engr_escalation = args.retain_engr_escalation;
-  request.report_path = args.run.report.c_str();
-  request.changes_path = args.run.changes.empty() ? nullptr : args.run.changes.c_str();
-  request.review_path = args.run.review.empty() ? nullptr : args.run.review.c_str();
+  request.report_path = args.run.report.c_path();
+  request.changes_path = args.run.changes.c_path();
+  request.review_path = args.run.review.c_path();
   request.dry_run = args.run.dry_run;
   request.strict = args.run.strict;
   const zel_status status = zel_relocate(project, &request, nullptr);
@@ -51,7 +51,7 @@ const CommandRegistration relocate_command("30-relocate", [](CLI::App& app, int*
       "relocate",
       "relocate the project in DIR to new plant and engineering locations (names as `zel "
       "locations` lists them, or ZEL codes); writes the report ZelReport.txt in the current "
-      "directory, or --report");
+      "directory (ZelReport.dry-run.txt for a dry run), or --report");
   cmd->add_option("DIR", args->dir, "project directory")->required();
   cmd->add_option("--plant", args->plant,
                   "new plant location, a name or a ZEL code (default: keep the present one)");

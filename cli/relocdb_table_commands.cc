@@ -8,6 +8,7 @@
 
 #include "api/host_checks.h"
 #include "cli/command.h"
+#include "cli/library_calls.h"
 #include "host/object_snapshot.h"
 #include "relocdb/location_table.h"
 
@@ -67,25 +68,16 @@ std::string Names(const std::vector<std::string>& names) {
 }
 
 int ExportTable(const std::string& file) {
+  if (int status = CheckOutputs({{"the table", file}}, "")) return status;
   std::vector<zu::NamedObject> database;
   if (!LoadDatabase(database, false)) return kUsageError;
   std::vector<std::string> unread;
   const std::string csv = zel_relocdb::WriteCsv(zel_relocdb::LocationTable(database, unread));
-  // Written beside the file and renamed, so that a failed write leaves no half table.
-  const std::string stage = file + ".tmp";
-  {
-    std::ofstream out(stage, std::ios::binary | std::ios::trunc);
-    out << csv;
-    out.close();
-    if (!out) {
-      std::remove(stage.c_str());
-      std::fprintf(stderr, "zel: %s: cannot be written\n", file.c_str());
-      return kUsageError;
-    }
-  }
-  if (std::rename(stage.c_str(), file.c_str()) != 0) {
-    std::remove(stage.c_str());
-    std::fprintf(stderr, "zel: %s: cannot be written\n", file.c_str());
+  // Staged beside the file and renamed, so that a failed write leaves no half
+  // table and a link planted anywhere on the way is never followed.
+  std::string error;
+  if (!WriteWholeFile("the table", file, csv, &error)) {
+    std::fprintf(stderr, "zel: %s: cannot be written (%s)\n", file.c_str(), error.c_str());
     return kUsageError;
   }
   for (const std::string& slot : unread) {

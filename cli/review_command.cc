@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
@@ -19,7 +20,8 @@ namespace zel_cli {
 namespace {
 
 struct ReviewArgs {
-  std::string changes, report, output;
+  std::string changes, report;
+  OutputOption output;  // not given: CHANGES with the extension .html
 };
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
@@ -40,6 +42,14 @@ std::string DefaultOutput(const std::string& changes) {
 }
 
 int Review(const ReviewArgs& args) {
+  const bool to_stdout = args.output.given && args.output.path == "-";
+  const std::string output = args.output.given ? args.output.path : DefaultOutput(args.changes);
+  if (!to_stdout) {
+    // The page never lands on the files it is made from.
+    std::vector<zu::GuardedFile> inputs = {{"the changes file read", args.changes}};
+    if (!args.report.empty()) inputs.push_back({"the report read", args.report});
+    if (int status = CheckOutputs({{"the review page", output}}, "", inputs)) return status;
+  }
   std::string changes, report;
   if (!ReadWholeFile(args.changes, changes)) {
     std::fprintf(stderr, "zel: the changes file %s cannot be read\n", args.changes.c_str());
@@ -56,12 +66,11 @@ int Review(const ReviewArgs& args) {
   if (status != ZEL_OK) return Failed(status);
   const std::string html = page;
   zel_free(page);
-  if (args.output == "-") {
+  if (to_stdout) {
     std::fwrite(html.data(), 1, html.size(), stdout);
     return 0;
   }
-  const std::string output = args.output.empty() ? DefaultOutput(args.changes) : args.output;
-  if (output == args.changes || !WriteWholeFile(output, html)) {
+  if (!WriteWholeFile("the review page", output, html)) {
     std::fprintf(stderr, "zel: cannot write the review page %s\n", output.c_str());
     return 1;
   }
@@ -81,9 +90,9 @@ const CommandRegistration review_command("73-review", [](CLI::App& app, int* sta
   cmd->add_option("--report", args->report,
                   "the run's report: the page's heading (project, locations, factors) and "
                   "card order come from it");
-  cmd->add_option("-o,--output", args->output,
+  AddOutputOption(*cmd, "-o,--output", args->output,
                   "the page's path (default: CHANGES with the extension .html; - writes it "
-                  "to standard output)");
+                  "to standard output); staged beside itself and renamed into place");
   cmd->callback([args, status] { *status = Review(*args); });
 });
 

@@ -63,9 +63,10 @@ Status StagedOutput::Prepare(const std::string& target, bool open_file,
                              const std::string& staged_name) {
   target_ = Absolute(target);
   struct stat at {};
-  if (::stat(target_.c_str(), &at) == 0 && S_ISDIR(at.st_mode)) {
+  if (::stat(target_.c_str(), &at) == 0 && !S_ISREG(at.st_mode)) {
     return Status::Failure(StatusCode::kFailed,
-                           what_ + " " + target_ + " cannot be written: it is a directory");
+                           what_ + " " + target_ + " cannot be written: it is " +
+                               (S_ISDIR(at.st_mode) ? "a directory" : "not a regular file"));
   }
   std::string pattern = StagingPrefix(target_) + std::string(kRandomLength, 'X');
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -97,6 +98,13 @@ Status StagedOutput::Write(std::string_view text) {
     written += static_cast<std::size_t>(n);
   }
   return Status::Ok();
+}
+
+Status StagedOutput::Sync() {
+  if (::fsync(fd_) == 0) return Status::Ok();
+  return Status::Failure(
+      StatusCode::kFailed,
+      what_ + " " + staged_ + " could not be written to disk (" + Reason() + ")");
 }
 
 void StagedOutput::StartWriting() const {

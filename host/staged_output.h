@@ -37,7 +37,9 @@ class StagedOutput {
 
   // Makes the private folder beside target (taken as absolute) and, when
   // open_file, the staged file in it, open for writing. kFailed, naming
-  // target, when target is a directory or nothing can be made beside it.
+  // target, when target is a directory or another file that is not a regular
+  // one (links followed: a FIFO or a device is never renamed over), or when
+  // nothing can be made beside it.
   // staged_name: the staged file's name inside the folder ("": target's own).
   Status Prepare(const std::string& target, bool open_file = true,
                  const std::string& staged_name = "");
@@ -45,6 +47,11 @@ class StagedOutput {
   // Appends text to the staged file; kFailed when it did not reach the file in
   // full. REQUIRES: Prepare opened the file.
   Status Write(std::string_view text);
+
+  // Makes what was written so far durable now (Place then finds little left
+  // to wait for); kFailed when the disk did not take it. REQUIRES: Prepare
+  // opened the file.
+  Status Sync();
 
   // Makes the staged file durable and renames it over target, then syncs the
   // directory. kFailed (target left as it was) when the file could not be

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 inline constexpr const char* kReportFileName = "ZelReport.txt";
+// The report of a dry run when no path is given: never the real run's name.
+inline constexpr const char* kDryRunReportFileName = "ZelReport.dry-run.txt";
 
 // Opens the report in the current directory with fopen's mode ("w" or "a").
 // nullptr when it cannot be opened; that is noted as a failed write.

@@ -132,7 +132,7 @@ TEST_F(CApiTest, FailuresNameWhatIsWrong) {
   const std::string folder = tmp_ / "a-folder";
   fs::create_directories(folder);
   unwritable.report_path = folder.c_str();
-  EXPECT_EQ(zel_relocate(project, &unwritable, nullptr), ZEL_REPORT_ERROR);
+  EXPECT_EQ(zel_relocate(project, &unwritable, nullptr), ZEL_BAD_ARGUMENT);
   EXPECT_EQ(std::string(zel_last_error()),
             "the report " + folder + " cannot be written: it is a directory; nothing was changed");
   zel_multipliers out{};

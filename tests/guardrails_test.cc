@@ -139,7 +139,7 @@ TEST_F(GuardrailsTest, EveryMistakeChangesNothingAndExitsNonZero) {
        2,
        no_project_message},
       {"relocate, report is a directory",
-       with(relocate, {"--report", tmp_ / "reports/a-directory"}), 1,
+       with(relocate, {"--report", tmp_ / "reports/a-directory"}), 2,
        "zel: the report " + (tmp_ / "reports/a-directory") +
            " cannot be written: it is a directory; nothing was changed\n"},
       {"relocate, report in a missing folder",
@@ -149,7 +149,7 @@ TEST_F(GuardrailsTest, EveryMistakeChangesNothingAndExitsNonZero) {
        2,
        no_project_message},
       {"scale, no database", in_cache(no_cache, scale), 2, missing_db_message},
-      {"scale, report is a directory", with(scale, {"--report", tmp_ / "reports/a-directory"}), 1,
+      {"scale, report is a directory", with(scale, {"--report", tmp_ / "reports/a-directory"}), 2,
        ""},
       {"multipliers, misspelled",
        {"multipliers", project_, "--plant", "GERMNY", "--engr", "41"},
@@ -273,7 +273,7 @@ TEST_F(GuardrailsTest, SummaryNamesTheLocationsAndCountsWhatTheReportShows) {
             std::string::npos);
 }
 
-TEST_F(GuardrailsTest, ADryRunChangesNothingAndWritesTheReportOfTheRealRun) {
+TEST_F(GuardrailsTest, ADryRunChangesNothingAndWritesTheReportOfTheRealRunUnderItsOwnName) {
   const std::vector<std::string> relocate = {"relocate",     project_, "--plant",
                                              "JAPAN - EAST", "--engr", "GERMANY"};
   std::vector<std::string> dry = relocate;
@@ -283,8 +283,13 @@ TEST_F(GuardrailsTest, ADryRunChangesNothingAndWritesTheReportOfTheRealRun) {
   EXPECT_EQ(dry_run.out.rfind("zel: dry run of relocating " + project_ + "\n", 0), 0u);
   EXPECT_NE(dry_run.out.find("\n  dry run: nothing was changed\n"), std::string::npos);
   EXPECT_TRUE(ExportOf(project_) == *original_) << "a dry run changed the project";
-  const std::string dry_report = ReadFile(tmp_ / "ZelReport.txt");
-  EXPECT_NE(dry_report, kPreviousReport);
+  // The dry run's report has a name of its own: the real run's is left alone.
+  EXPECT_EQ(ReadFile(tmp_ / "ZelReport.txt"), kPreviousReport);
+  const std::string dry_report = ReadFile(tmp_ / "ZelReport.dry-run.txt");
+  EXPECT_NE(dry_report.find("Plant Location JAPAN - EAST"), std::string::npos);
+  EXPECT_NE(dry_run.out.find("\n  report: " + (tmp_ / "ZelReport.dry-run.txt") + "\n"),
+            std::string::npos)
+      << dry_run.out;
 
   const RunResult real = Zel(relocate);
   ASSERT_EQ(real.status, 0) << real.err;
@@ -292,17 +297,20 @@ TEST_F(GuardrailsTest, ADryRunChangesNothingAndWritesTheReportOfTheRealRun) {
   EXPECT_EQ(WithoutDate(ReadFile(tmp_ / "ZelReport.txt")), WithoutDate(dry_report));
   EXPECT_EQ(ChangedCounts(real.out), ChangedCounts(dry_run.out));
 
-  // Scaling appends: the dry run's report is the one the real run leaves.
+  // Scaling appends: a dry run to the dry run's report only, and what it
+  // appends is what the real run appends to the real report.
   const std::string relocated = ExportOf(project_);
+  const std::string real_report = ReadFile(tmp_ / "ZelReport.txt");
   const std::vector<std::string> scale = {"scale",      project_, "--money",    "1.2",
                                           "--manhours", "0.9",    "--capacity", "1.5"};
   std::vector<std::string> dry_scale = scale;
   dry_scale.push_back("--dry-run");
-  WriteFile(tmp_ / "ZelReport.txt", kPreviousReport);
+  WriteFile(tmp_ / "ZelReport.dry-run.txt", kPreviousReport);
   ASSERT_EQ(Zel(dry_scale).status, 0);
   EXPECT_EQ(ExportOf(project_), relocated);
-  const std::string dry_scale_report = ReadFile(tmp_ / "ZelReport.txt");
-  EXPECT_EQ(dry_scale_report.rfind(kPreviousReport, 0), 0u);
+  EXPECT_EQ(ReadFile(tmp_ / "ZelReport.txt"), real_report);
+  const std::string dry_scale_report = ReadFile(tmp_ / "ZelReport.dry-run.txt");
+  ASSERT_EQ(dry_scale_report.rfind(kPreviousReport, 0), 0u);
   WriteFile(tmp_ / "ZelReport.txt", kPreviousReport);
   ASSERT_EQ(Zel(scale).status, 0);
   EXPECT_NE(ExportOf(project_), relocated);

@@ -124,7 +124,8 @@ typedef struct zel_relocation {
   int retain_schedule;
   int retain_constr_escalation;
   int retain_engr_escalation;
-  const char* report_path;  /* NULL: "ZelReport.txt" in the current directory */
+  const char* report_path;  /* NULL: "ZelReport.txt" in the current directory
+                               ("ZelReport.dry-run.txt" for a dry run) */
   const char* changes_path; /* NULL: none; else every changed value, .csv or .jsonl */
   int dry_run;              /* 1: run, write the report, roll the project back */
   int strict;               /* 1: a message of the system rolls the run back */
@@ -133,6 +134,10 @@ typedef struct zel_relocation {
 } zel_relocation;
 
 /* Relocates the project. ZEL_OK with *result filled (result may be NULL).
+ * ZEL_BAD_ARGUMENT, before anything changes, when an output path (report,
+ * changes, review) is empty, is the same file as another, is a store or
+ * journal of the project or the relocation database, or names an existing
+ * file that is not a regular file; zel_last_error names the path.
  * Failures: ZEL_UNKNOWN_LOCATION, ZEL_REPORT_ERROR, ZEL_BUSY, ZEL_RUN_FAILED,
  * ZEL_STRICT_STOP, ZEL_WRITE_ERROR (project and report unchanged), or
  * ZEL_AFTER_COMMIT. */
@@ -173,14 +178,16 @@ typedef struct zel_scaling {
   double capacity;
   int civil_option;
   int engineering_option;
-  const char* report_path;  /* NULL: "ZelReport.txt"; the run adds to it */
+  const char* report_path;  /* NULL: "ZelReport.txt" ("ZelReport.dry-run.txt" for a
+                               dry run); the run adds to it */
   const char* changes_path; /* NULL: none */
   int dry_run;
   int strict;
   const char* review_path; /* NULL: none; else the run's review page (HTML) */
 } zel_scaling;
 
-/* Scales the project's costs and hours; statuses as zel_relocate. */
+/* Scales the project's costs and hours; statuses (and the checks of the
+ * output paths) as zel_relocate. */
 ZEL_API zel_status zel_scale(zel_project* project, const zel_scaling* request,
                              zel_run_result* result);
 

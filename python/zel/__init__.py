@@ -317,6 +317,9 @@ class Project:
                  changes=None, dry_run=False, strict=False, review=None):
         """Relocates the project; a location left out is kept. Returns a RunResult.
 
+        report: the report's path (default "ZelReport.txt", or "ZelReport.dry-run.txt"
+        for a dry run); an output path that is empty, another output, a store or a file
+        that is not a regular file raises ZelError (BAD_ARGUMENT) before anything changes.
         changes: a path (.csv, or .jsonl) for every value the run changed.
         review: a path for the run's review page (HTML)."""
         request = _Relocation(_bytes(plant), _bytes(engineering), int(retain_schedule),
