@@ -30,8 +30,9 @@ struct Change {
 std::vector<Change> DiffProjects(const nlohmann::ordered_json& before,
                                  const nlohmann::ordered_json& after);
 
-// The changes as CSV (a heading line, then one line per change) or, when
-// json_lines, one JSON object per line.
+// The changes as CSV (a heading line, then one line per change, each cell
+// escaped for spreadsheets as host/csv_text.h says) or, when json_lines, one
+// JSON object per line.
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines);
 
 // The changes that text (a changes file as FormatChanges writes it) lists, in
