@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "host/csv_text.h"
 #include "host/system_constants.h"
 
 namespace zel_api {
@@ -184,16 +185,6 @@ void ForEachKey(const ordered_json& before, const ordered_json& after, Visit vis
   }
 }
 
-std::string CsvCell(const std::string& text) {
-  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 }  // namespace
 
 std::vector<Change> DiffProjects(const ordered_json& before, const ordered_json& after) {
@@ -254,9 +245,10 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
                            {"units_after", change.units_after}};
       text += line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
     } else {
-      text += CsvCell(change.card) + "," + CsvCell(change.set) + "," + CsvCell(change.entry) + "," +
-              CsvCell(change.field) + "," + CsvCell(change.before) + "," + CsvCell(change.after) +
-              "," + CsvCell(change.units_before) + "," + CsvCell(change.units_after) + "\n";
+      text += zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
+              zu::CsvCell(change.entry) + "," + zu::CsvCell(change.field) + "," +
+              zu::CsvCell(change.before) + "," + zu::CsvCell(change.after) + "," +
+              zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "\n";
     }
   }
   return text;
@@ -392,6 +384,7 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
         error = where + std::to_string(cells.size()) + " cells, not 8";
         return false;
       }
+      for (std::string& cell : cells) cell = zu::UnescapeSpreadsheetCell(cell);
     }
     changes.push_back(
         Change{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]});

@@ -36,9 +36,9 @@ std::vector<Change> DiffProjects(const nlohmann::ordered_json& before,
 inline constexpr const char* kDryRunNote = "dry run: nothing was changed";
 inline constexpr const char* kDryRunCsvLine = "# dry run: nothing was changed";
 
-// The changes as CSV (a heading line, then one line per change) or, when
-// json_lines, one JSON object per line; a dry run's file opens with the line
-// that says so.
+// The changes as CSV (a heading line, then one line per change, each cell
+// escaped for spreadsheets as host/csv_text.h says) or, when json_lines, one JSON object per line;
+// a dry run's file opens with the line that says so.
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
                           bool dry_run = false);
 

@@ -13,6 +13,7 @@
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
+#include "cli/option_values.h"
 #include "study/siting_study.h"
 
 namespace zel_cli {
@@ -21,6 +22,7 @@ namespace {
 struct CompareArgs {
   std::string dir, engr, sort = "name", format = "table";
   OutputOption chart, html;
+  const CLI::Option* engr_option = nullptr;
 };
 
 // The study in format from the library; false after printing why not.
@@ -39,6 +41,7 @@ bool Study(zel_project* project, const CompareArgs& args, const char* format, st
 }
 
 int RunCompare(const CompareArgs& args) {
+  if (int refused = RefuseEmptyLocations({{"--engr", args.engr, args.engr_option}})) return refused;
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
   if (!project) return exit_status;
@@ -80,9 +83,10 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
       "siting study: the money, man-hour and productivity multipliers and two location indices "
       "of the project in DIR at every location of the relocation database; changes nothing");
   cmd->add_option("DIR", args->dir, "project directory")->required();
-  cmd->add_option("--engr", args->engr,
-                  "engineering location, a name or a ZEL code (default: each row's plant "
-                  "location)");
+  args->engr_option =
+      cmd->add_option("--engr", args->engr,
+                      "engineering location, a name or a ZEL code (default: each row's plant "
+                      "location)");
   cmd->add_option("--sort", args->sort, "column the rows sort by, ascending")
       ->transform(CLI::IsMember(zel_study::SortColumnNames(), CLI::ignore_case))
       ->default_str("name");

@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
+#include "cli/option_values.h"
 
 namespace zel_cli {
 namespace {
@@ -24,6 +25,8 @@ struct MultipliersArgs {
 };
 
 int Multipliers(const MultipliersArgs& args) {
+  if (int refused = RefuseEmptyLocations({{"--plant", args.plant}, {"--engr", args.engr}}))
+    return refused;
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
   if (!project) return exit_status;
@@ -63,6 +66,9 @@ struct ScaleArgs {
 };
 
 int Scale(const ScaleArgs& args) {
+  if (int refused = RefuseNonFiniteNumbers(
+          {{"--money", args.money}, {"--manhours", args.manhours}, {"--capacity", args.capacity}}))
+    return refused;
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
   if (!project) return exit_status;

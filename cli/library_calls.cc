@@ -7,6 +7,8 @@
 #include "cli/command.h"
 #include "host/staged_output.h"
 
+#include "cli/option_values.h"
+
 namespace zel_cli {
 
 std::string& CacheDirOption() {
@@ -83,7 +85,8 @@ void AddWaitOption(CLI::App& command) {
       .add_option_function<double>(
           "--wait", [](const double& seconds) { zel_set_wait_seconds(seconds); },
           "seconds to wait for a project in use by another run before failing (default 10)")
-      ->check(CLI::NonNegativeNumber);
+      ->type_name("SECONDS")
+      ->check(WaitSecondsProblem);
 }
 
 void PrintRunSummary(const RunOptions& options) {

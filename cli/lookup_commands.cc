@@ -11,6 +11,7 @@
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
+#include "cli/option_values.h"
 #include "host/czu_project.h"
 #include "host/system_constants.h"
 #include "relocdb/relocdb.h"
@@ -53,6 +54,7 @@ void SetUpCode(CLI::App& app, int* status) {
   auto name = std::make_shared<std::string>();
   command->add_option("NAME", *name, "Location name (letter case ignored)")->required();
   command->callback([status, name] {
+    if ((*status = RefuseEmptyLocations({{"NAME", *name}}))) return;
     if (Checked()) {
       char code[kTextSize] = "";
       const zel_status result = zel_location_code(CacheDir(), name->c_str(), code, sizeof code);
@@ -76,6 +78,7 @@ void SetUpCurrency(CLI::App& app, int* status) {
   command->add_option("NAME", *name, "Location name (letter case ignored) or ZEL code")->required();
   command->add_option("--project", *project, "Project directory to make the current project");
   command->callback([status, name, project] {
+    if ((*status = RefuseEmptyLocations({{"NAME", *name}}))) return;
     char currencyName[kTextSize] = "";
     char currencySymbol[kTextSize] = "";
     if (Checked()) {
@@ -144,6 +147,7 @@ void SetUpStdVoltage(CLI::App& app, int* status) {
       });
   command->add_option("VOLTAGE", args->voltage, "The voltage, in --units")->required();
   command->callback([status, args] {
+    if ((*status = RefuseNonFiniteNumbers({{"VOLTAGE", args->voltage}}))) return;
     double result = 0;
     const zel_status answer =
         zel_std_voltage(args->from.c_str(), args->to.c_str(), args->units.c_str(), args->voltage,

@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
+#include "cli/option_values.h"
 
 namespace zel_cli {
 namespace {
@@ -21,9 +22,14 @@ struct RelocateArgs {
   bool retain_constr_escalation = false;
   bool retain_engr_escalation = false;
   RunOptions run;
+  const CLI::Option* plant_option = nullptr;
+  const CLI::Option* engr_option = nullptr;
 };
 
 int Relocate(const RelocateArgs& args) {
+  if (int refused = RefuseEmptyLocations(
+          {{"--plant", args.plant, args.plant_option}, {"--engr", args.engr, args.engr_option}}))
+    return refused;
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
   if (!project) return exit_status;
@@ -53,11 +59,13 @@ const CommandRegistration relocate_command("30-relocate", [](CLI::App& app, int*
       "locations` lists them, or ZEL codes); writes the report ZelReport.txt in the current "
       "directory (ZelReport.dry-run.txt for a dry run), or --report");
   cmd->add_option("DIR", args->dir, "project directory")->required();
-  cmd->add_option("--plant", args->plant,
-                  "new plant location, a name or a ZEL code (default: keep the present one)");
-  cmd->add_option("--engr", args->engr,
-                  "new engineering location, a name or a ZEL code (default: keep the present "
-                  "one)");
+  args->plant_option =
+      cmd->add_option("--plant", args->plant,
+                      "new plant location, a name or a ZEL code (default: keep the present one)");
+  args->engr_option =
+      cmd->add_option("--engr", args->engr,
+                      "new engineering location, a name or a ZEL code (default: keep the present "
+                      "one)");
   cmd->add_flag("--retain-schedule", args->retain_schedule,
                 "keep the construction start date and duration");
   cmd->add_flag("--retain-constr-escalation", args->retain_constr_escalation,

@@ -2,8 +2,10 @@
 
 #if ZEL_FAULT_SWITCHES
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace zu::fault {
@@ -62,6 +64,8 @@ long long g_io_kill_at = 0;
 long long g_io_count = 0;
 long long g_dir_sync_eio_at = 0;
 long long g_dir_sync_count = 0;
+std::string g_open_eio_name;     // ZEL_FAULT_OPEN_EIO
+bool g_open_eio_failed = false;  // the last open was failed by it
 
 void CountFileChange() {
   if (++g_io_count == g_io_kill_at) std::raise(SIGKILL);
@@ -133,9 +137,22 @@ const sqlite3_io_methods kCountingMethods = {1,
                                              nullptr,
                                              nullptr};
 
+// True when name is a main store file that ZEL_FAULT_OPEN_EIO names.
+bool OpenFailsWithEio(const char* name, int flags) {
+  if (g_open_eio_name.empty() || name == nullptr || !(flags & SQLITE_OPEN_MAIN_DB)) return false;
+  const char* slash = std::strrchr(name, '/');
+  return g_open_eio_name == (slash ? slash + 1 : name);
+}
+
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
   CountingFile* counting = Of(file);
   counting->base.pMethods = nullptr;
+  g_open_eio_failed = OpenFailsWithEio(name, flags);
+  if (g_open_eio_failed) {
+    // As the system's own layer reports an open(2) that failed.
+    errno = EIO;
+    return SQLITE_CANTOPEN;
+  }
   const int rc = g_base_vfs->xOpen(g_base_vfs, name, counting->Real(), flags, out_flags);
   if (counting->Real()->pMethods != nullptr) counting->base.pMethods = &kCountingMethods;
   return rc;
@@ -159,6 +176,7 @@ int Randomness(sqlite3_vfs*, int size, char* out) {
 int Sleep(sqlite3_vfs*, int microseconds) { return g_base_vfs->xSleep(g_base_vfs, microseconds); }
 int CurrentTime(sqlite3_vfs*, double* now) { return g_base_vfs->xCurrentTime(g_base_vfs, now); }
 int GetLastError(sqlite3_vfs*, int size, char* out) {
+  if (g_open_eio_failed) return EIO;
   return g_base_vfs->xGetLastError ? g_base_vfs->xGetLastError(g_base_vfs, size, out) : 0;
 }
 
@@ -168,7 +186,8 @@ void InstallFileSwitch() {
   static const bool installed = [] {
     g_io_kill_at = Count("ZEL_FAULT_KILL_AT_IO");
     g_dir_sync_eio_at = Count("ZEL_FAULT_DIR_SYNC_EIO");
-    if (g_io_kill_at == 0 && g_dir_sync_eio_at == 0) return false;
+    if (const char* name = std::getenv("ZEL_FAULT_OPEN_EIO")) g_open_eio_name = name;
+    if (g_io_kill_at == 0 && g_dir_sync_eio_at == 0 && g_open_eio_name.empty()) return false;
     g_base_vfs = sqlite3_vfs_find(nullptr);
     if (g_base_vfs == nullptr) return false;
     static sqlite3_vfs layer = {};

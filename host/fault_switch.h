@@ -18,6 +18,10 @@
 //                                    directory (the commit point of a run over
 //                                    two files) deletes, then reports EIO from
 //                                    the directory's sync
+//   ZEL_FAULT_OPEN_EIO=NAME          SQLite's every open of a store file whose
+//                                    name (the last part of its path) is NAME
+//                                    fails with EIO, as on a failing disk: the
+//                                    file is there, but cannot be read
 //
 // A store write is one completed write operation of a store file: an object
 // made, an object's values committed, objects deleted, a name set.
@@ -44,9 +48,9 @@ bool FailThisWrite();
 void NoteWrite();
 // Called before each step of a project file swap; may not return.
 void NoteSwapStep();
-// Called before the first store file is opened: with ZEL_FAULT_KILL_AT_IO or
-// ZEL_FAULT_DIR_SYNC_EIO set, puts a layer in front of SQLite's file system
-// calls.
+// Called before the first store file is opened: with ZEL_FAULT_KILL_AT_IO,
+// ZEL_FAULT_DIR_SYNC_EIO or ZEL_FAULT_OPEN_EIO set, puts a layer in front of
+// SQLite's file system calls.
 void InstallFileSwitch();
 #else
 inline bool FailThisWrite() { return false; }

@@ -601,6 +601,17 @@ Status ImportProject(const std::string& dir, const std::string& json_text,
       ScopedRunWait scoped(wait);
       old_store = StoreFile::Open(std_path.string(), false, &status);
     }
+    // Only a store that is not there, or is known to be no store (damaged, a
+    // file of the wrong kind), has no run to wait for. One the system failed
+    // to open (an I/O error, permissions) may be in use all the same: it is
+    // never taken for missing, and the import changes nothing.
+    if (status.problem == OpenProblem::kFailed) {
+      RemoveQuietly(std_stage);
+      RemoveQuietly(flat_stage);
+      return Status::Failure(StatusCode::kFailed, source + ": " + status.message +
+                                                      "; the project in " + dir +
+                                                      " was not replaced, nothing was changed");
+    }
     if (status.problem == OpenProblem::kBusy ||
         (old_store &&
          !old_store->BeginBatch(wait, [&dir](long pid) { SayWaitingForRun(dir, pid); }))) {

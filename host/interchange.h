@@ -6,7 +6,10 @@
 // Errors name the source and the place in the file: "<source>: <place>: <what
 // is wrong>". A bad file or a missing store fails kBadInput; a project in use
 // kBusy; a damaged store kDamaged; a failure after an import's commit point
-// kAfterCommit (the new project is in place).
+// kAfterCommit (the new project is in place). An import replaces an old
+// project store that is damaged or of the wrong kind, but one that the system
+// failed to open (an I/O error, permissions) fails it, kFailed, with nothing
+// changed: it is never taken for a store that is not there.
 #pragma once
 
 #include <string>

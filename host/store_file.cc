@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -180,7 +182,7 @@ void StopMemoryCount() {
   (void)stopped;
 }
 
-sqlite3* OpenDatabase(const std::string& path, int flags) {
+sqlite3* OpenDatabase(const std::string& path, int flags, std::string* why = nullptr) {
   StopMemoryCount();
   fault::InstallFileSwitch();
   sqlite3* db = nullptr;
@@ -188,6 +190,11 @@ sqlite3* OpenDatabase(const std::string& path, int flags) {
   // lock guards the sharing of handles), so SQLite need not take its own lock
   // around every call: a run makes millions of them.
   if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (why) {
+      *why = db ? sqlite3_errmsg(db) : "out of memory";
+      if (const int system_error = db ? sqlite3_system_errno(db) : 0)
+        *why += std::string(": ") + std::strerror(system_error);
+    }
     sqlite3_close(db);
     return nullptr;
   }
@@ -271,6 +278,29 @@ void ReleaseRunMemory(sqlite3* db) {
 bool IsBusyCode(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Codes of the system failing to read a file (an I/O error, a refused open,
+// no memory), which say nothing about what the file holds: such a file is
+// not known to be damaged, and must not be replaced as one.
+bool IsSystemFailureCode(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The problem a failed SQLite call on an opened file shows.
+OpenProblem ProblemOfCode(int rc) {
+  return IsBusyCode(rc)            ? OpenProblem::kBusy
+         : IsSystemFailureCode(rc) ? OpenProblem::kFailed
+                                   : OpenProblem::kDamaged;
 }
 
 // One statement's verdict: the text of its first row (empty when it gave
@@ -370,13 +400,13 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
     status.message = problem == OpenProblem::kBusy
                          ? path + ": the project is busy: another process kept it locked for " +
                                std::to_string(g_wait_ms.load() / 1000) + " seconds (" + what + ")"
-                         : path + " is damaged: " + what;
+                     : problem == OpenProblem::kFailed ? path + " cannot be read: " + what
+                                                       : path + " is damaged: " + what;
     return status;
   };
   SchemaRows rows;
   int rc = SQLITE_OK;
-  if (!ReadCatalogue(db, schema, rows, &rc))
-    return refuse(IsBusyCode(rc) ? OpenProblem::kBusy : OpenProblem::kDamaged, sqlite3_errstr(rc));
+  if (!ReadCatalogue(db, schema, rows, &rc)) return refuse(ProblemOfCode(rc), sqlite3_errstr(rc));
   if (rows != StoreCatalogue())
     return refuse(OpenProblem::kDamaged, "its tables are not those of a store");
   // A sound store, the common case, is known sooner with the checks side by
@@ -397,8 +427,7 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
     }
   }
   sqlite3_finalize(statement);
-  if (rc != SQLITE_OK)
-    return refuse(IsBusyCode(rc) ? OpenProblem::kBusy : OpenProblem::kDamaged, sqlite3_errstr(rc));
+  if (rc != SQLITE_OK) return refuse(ProblemOfCode(rc), sqlite3_errstr(rc));
   if (verdict != "ok") return refuse(OpenProblem::kDamaged, "SQLite's check found: " + verdict);
   // Values of a kind no write of this store makes: a run would drop such a
   // field without a word, and an export could not write it. (A number that
@@ -420,8 +449,7 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
   }
   sqlite3_finalize(statement);
-  if (rc != SQLITE_OK)
-    return refuse(IsBusyCode(rc) ? OpenProblem::kBusy : OpenProblem::kDamaged, sqlite3_errstr(rc));
+  if (rc != SQLITE_OK) return refuse(ProblemOfCode(rc), sqlite3_errstr(rc));
   if (!bad.empty()) return refuse(OpenProblem::kDamaged, bad);
   return status;
 }
@@ -442,8 +470,13 @@ OpenStatus CheckFileTypes(const std::string& path) {
   OpenStatus status;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    status.problem = OpenProblem::kMissing;
-    status.message = path + ": no such store";
+    // Only a file that is not there is missing: any other failure (an I/O
+    // error, a refused search of the folder) says nothing of whether it is.
+    const int error = errno;
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    status.problem = missing ? OpenProblem::kMissing : OpenProblem::kFailed;
+    status.message =
+        missing ? path + ": no such store" : path + " cannot be opened: " + std::strerror(error);
     return status;
   }
   std::string wrong = WrongFileType(info);
@@ -535,13 +568,15 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create,
 
   result = CheckFileTypes(key);
   const bool exists = result.problem != OpenProblem::kMissing;
-  if (result.problem == OpenProblem::kWrongType) return nullptr;
+  if (result.problem == OpenProblem::kWrongType || result.problem == OpenProblem::kFailed)
+    return nullptr;
   if (!exists && !create) return nullptr;
   result = {};
   const auto identity = IdentityOf(key);
-  sqlite3* db = OpenDatabase(key, SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE));
+  std::string why;
+  sqlite3* db = OpenDatabase(key, SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE), &why);
   if (db == nullptr) {
-    result = {OpenProblem::kFailed, key + ": cannot be opened for writing"};
+    result = {OpenProblem::kFailed, key + ": cannot be opened for writing (" + why + ")"};
     return nullptr;
   }
   if (!exists) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "host/csv_text.h"
 #include "relocdb/relocdb.h"
 #include "relocdb/relocdb_check.h"
 
@@ -150,7 +151,7 @@ bool ReadCsv(const std::string& text, std::vector<std::vector<std::string>>& row
   int row_line = 1;
   bool quoted_field = false;  // the current field was quoted
   const auto end_row = [&] {
-    row.push_back(std::move(field));
+    row.push_back(zu::UnescapeSpreadsheetCell(field));
     field.clear();
     quoted_field = false;
     const bool all_empty =
@@ -194,7 +195,7 @@ bool ReadCsv(const std::string& text, std::vector<std::vector<std::string>>& row
       continue;
     }
     if (c == ',') {
-      row.push_back(std::move(field));
+      row.push_back(zu::UnescapeSpreadsheetCell(field));
       field.clear();
       quoted_field = false;
       ++i;
@@ -224,21 +225,7 @@ std::string WriteCsv(const std::vector<std::vector<std::string>>& rows) {
   for (const auto& row : rows) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i) out += ',';
-      const std::string& field = row[i];
-      const bool quote =
-          field.find_first_of(",\"\r\n") != std::string::npos ||
-          (!field.empty() && (std::isspace(static_cast<unsigned char>(field[0])) ||
-                              std::isspace(static_cast<unsigned char>(field.back()))));
-      if (!quote) {
-        out += field;
-        continue;
-      }
-      out += '"';
-      for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-      }
-      out += '"';
+      out += zu::CsvCell(row[i]);
     }
     out += "\r\n";
   }

@@ -19,7 +19,9 @@ namespace zel_relocdb {
 // byte-order mark at the start is skipped; records whose fields are all empty
 // are dropped. false, with "line N: what" in error, for a quote that is not
 // closed or a stray quote inside an unquoted field; rows is then incomplete.
-// line_of_row[i] is the line on which row i starts.
+// line_of_row[i] is the line on which row i starts. A field's spreadsheet
+// escape (host/csv_text.h) is removed; WriteCsv adds it, so that a table
+// written and read again gives back every cell exactly.
 bool ReadCsv(const std::string& text, std::vector<std::vector<std::string>>& rows,
              std::vector<int>& line_of_row, std::string& error);
 std::string WriteCsv(const std::vector<std::vector<std::string>>& rows);

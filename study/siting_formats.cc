@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "host/csv_text.h"
 #include "host/text_buffer.h"
 
 namespace zel_study {
@@ -121,17 +122,6 @@ std::string Table(const SitingStudy& study, const std::string& sortName) {
   return out;
 }
 
-// A CSV field, quoted when it holds a separator, a quote or a line break.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 std::string Csv(const SitingStudy& study) {
   constexpr int kIndexDecimals = 6;
   std::string out = "present";
@@ -140,8 +130,8 @@ std::string Csv(const SitingStudy& study) {
   for (const SitingRow& row : study.rows) {
     out += row.present ? "1" : "0";
     for (const Column& column : kColumns)
-      out += "," + CsvField(column.cell(row, "", kIndexDecimals));
-    out += "," + CsvField(JoinWarnings(row)) + "\n";
+      out += "," + zu::CsvCell(column.cell(row, "", kIndexDecimals));
+    out += "," + zu::CsvCell(JoinWarnings(row)) + "\n";
   }
   return out;
 }

@@ -3,8 +3,9 @@
 //
 // Missing values are "n/a" in the table, empty in CSV and null in JSON. The
 // multipliers are written with six decimals, the indices with two in the table
-// and six in CSV; JSON holds the numbers themselves. docs/siting-study.md
-// shows each format.
+// and six in CSV; JSON holds the numbers themselves. A CSV cell that a
+// spreadsheet would run as a formula is escaped (host/csv_text.h).
+// docs/siting-study.md shows each format.
 #pragma once
 
 #include <string>

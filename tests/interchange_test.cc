@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "support/reliability_support.h"
 #include "support/test_support.h"
 
 namespace {
@@ -163,6 +165,101 @@ TEST(Interchange, ExportOfAMissingStoreFailsAndCreatesNothing) {
   auto db = RunZel({"--cache-dir", dir.path(), "relocdb", "export"});
   EXPECT_EQ(db.status, 2);
   EXPECT_FALSE(std::filesystem::exists(dir / "ZEL"));
+}
+
+// ---- an old project that cannot be opened ----
+
+// The files of a project directory, by name, with their bytes.
+std::map<std::string, std::string> FilesOf(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    files[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
+                                     : zel_test::ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+// An import never takes an old STD that the system failed to open for one
+// that is not there: it cannot tell whether a run has it open, so it fails,
+// exit 1, with the project exactly as it was. Commands that read the project
+// say the same, never "no project".
+TEST(ImportOverUnreadableProject, FailsWithNothingChangedAndTheReasonNamed) {
+  ZEL_SKIP_WITHOUT_FAULT_SWITCHES();
+  zel_test::TempDir dir;
+  const std::string project = dir / "p";
+  ASSERT_EQ(RunZel({"project", "import", project, "-"}, kProject).status, 0);
+  const std::string before = RunZel({"project", "export", project}).out;
+  const auto files_before = FilesOf(project);
+  const std::string std_path = std::filesystem::canonical(project + "/STD").string();
+  const std::string kEio = std_path +
+                           ": cannot be opened for writing (unable to open database file: "
+                           "Input/output error)";
+  {
+    zel_test::ScopedEnv eio("ZEL_FAULT_OPEN_EIO", "STD");
+    const zel_test::RunResult import =
+        RunZel({"project", "import", project, zel_test::kSampleProject});
+    EXPECT_EQ(import.status, 1);
+    EXPECT_EQ(import.err, "zel: " + zel_test::kSampleProject + ": " + kEio + "; the project in " +
+                              project + " was not replaced, nothing was changed\n");
+    const zel_test::RunResult exported = RunZel({"project", "export", project});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.err, "zel: " + kEio + "; nothing was changed\n");
+  }
+  EXPECT_TRUE(FilesOf(project) == files_before) << "the import changed or left files";
+  EXPECT_EQ(RunZel({"project", "export", project}).out, before);
+  // Without the fault the same import goes ahead.
+  EXPECT_EQ(RunZel({"project", "import", project, zel_test::kSampleProject}).status, 0);
+  EXPECT_NE(RunZel({"project", "export", project}).out, before);
+}
+
+// What the old STD is decides whether an import replaces it: a missing or
+// damaged store is replaced; one whose path the system cannot even look at
+// (here a link to itself) is not.
+TEST(ImportOverUnreadableProject, DamagedOrMissingIsReplacedUnopenableIsNot) {
+  const struct {
+    const char* what;
+    void (*spoil)(const std::string& std_path);
+    int status;
+    std::string err;  // after "zel: <file>: <STD>"
+  } cases[] = {
+      {"missing", [](const std::string& path) { std::filesystem::remove(path); }, 0, ""},
+      {"damaged", [](const std::string& path) { zel_test::WriteFile(path, "not a store"); }, 0, ""},
+      {"a link to itself",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink("STD", path);
+       },
+       1,
+       " cannot be opened: Too many levels of symbolic links; the project in {dir} was not "
+       "replaced, nothing was changed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zel_test::TempDir dir;
+    const std::string project = dir / "p";
+    ASSERT_EQ(RunZel({"project", "import", project, "-"}, kProject).status, 0);
+    const std::string std_path = project + "/STD";
+    c.spoil(std_path);
+    const auto files_before = FilesOf(project);
+    const zel_test::RunResult import = RunZel({"project", "import", project, "-"}, kProject);
+    EXPECT_EQ(import.status, c.status) << import.err;
+    if (c.status == 0) {
+      EXPECT_EQ(import.err, "");
+      EXPECT_EQ(RunZel({"project", "import", dir / "fresh", "-"}, kProject).status, 0);
+      EXPECT_EQ(RunZel({"project", "export", project}).out,
+                RunZel({"project", "export", dir / "fresh"}).out);
+    } else {
+      std::string err = c.err;
+      err.replace(err.find("{dir}"), 5, project);
+      EXPECT_EQ(import.err, "zel: <stdin>: " + std::filesystem::absolute(std_path).string() + err);
+      EXPECT_TRUE(FilesOf(project) == files_before) << "the import changed or left files";
+      const zel_test::RunResult relocate = RunZel({"relocate", project, "--plant", "GERMANY"});
+      EXPECT_EQ(relocate.status, 1);
+      EXPECT_NE(relocate.err.find("Too many levels of symbolic links"), std::string::npos)
+          << relocate.err;
+    }
+  }
 }
 
 TEST(CommandLine, BadCommandLinesGetUsageAndStatusTwo) {

@@ -128,6 +128,59 @@ TEST_F(LocationTableCommands, RoundTripGivesTheSameDatabase) {
   for (auto it = fresh.begin(); it != fresh.end(); ++it) EXPECT_EQ(it.value(), shipped[it.key()]);
 }
 
+// Texts a spreadsheet would run go out with a leading quote and come back
+// without it: a table imported, exported and imported again leaves the
+// database exactly as the first import made it.
+TEST_F(LocationTableCommands, FormulaTextsAreEscapedInTheFileAndRoundTripExactly) {
+  const std::vector<std::string> texts = {
+      "=cmd|' /C calc'!A0", "-", "+", "@x", "\tx", "\rx", "'=x", "''=x", "-1.5", "=a,b"};
+  const char* const columns[] = {"TCard_Project Location", "TCard_Prepared by"};
+  const char* const locations[] = {"GERMANY", "FRANCE", "SPAIN", "ITALY", "BELGIUM"};
+  Rows table = ExportedTable();
+  std::size_t next = 0;
+  for (const char* location : locations) {
+    auto row =
+        std::find_if(table.begin(), table.end(), [&](const auto& r) { return r[0] == location; });
+    ASSERT_NE(row, table.end()) << location;
+    for (const char* column : columns) (*row)[Column(table, column)] = texts[next++];
+  }
+  ASSERT_EQ(next, texts.size());
+  // The user's own file holds the first formula as it is, unescaped.
+  std::string file = zel_relocdb::WriteCsv(table);
+  const std::size_t escaped = file.find(",'=cmd|");
+  ASSERT_NE(escaped, std::string::npos);
+  file.erase(escaped + 1, 1);
+  zel_test::WriteFile(dir_ / "formulas.csv", file);
+  const RunResult imported = Zel({"import-table", dir_ / "formulas.csv"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+
+  // The database holds each text as it is.
+  const std::string after_import = Export();
+  const json objects = json::parse(after_import)["objects"];
+  next = 0;
+  for (const char* code : {"36", "38", "40", "39", "35"}) {
+    const json& data = objects[std::string("$$$___Country Data - ") + code];
+    for (const char* column : columns) EXPECT_EQ(data[column], texts[next++]) << code << column;
+  }
+
+  // The file export-table writes holds them escaped.
+  const RunResult exported = Zel({"export-table", dir_ / "out.csv"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string written = zel_test::ReadFile(dir_ / "out.csv");
+  for (const char* cell : {",'=cmd|' /C calc'!A0,", ",'-,", ",'+,", ",'@x,", ",'\tx,", ",\"'\rx\",",
+                           ",'''=x,", ",''=x,", ",-1.5,", ",\"'=a,b\","}) {
+    EXPECT_NE(written.find(cell), std::string::npos) << "no cell " << cell;
+  }
+  EXPECT_EQ(written.find(",=cmd"), std::string::npos);
+
+  // Imported again, it changes nothing.
+  const RunResult again = Zel({"import-table", dir_ / "out.csv"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err,
+            "zel: " + dir_ / "out.csv" + ": 0 locations added, 0 changed, 43 left alone\n");
+  EXPECT_EQ(Export(), after_import);
+}
+
 TEST_F(LocationTableCommands, BadTableIsRefusedWholeWithEveryProblemNamed) {
   const std::string before = Export();
   Rows table = ExportedTable();

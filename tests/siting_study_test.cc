@@ -330,6 +330,21 @@ TEST(SitingFormatsTest, CsvQuotesFieldsThatNeedItAndLeavesMissingValuesEmpty) {
             "\"first, with a comma; second\"\n");
 }
 
+TEST(SitingFormatsTest, CsvEscapesCellsASpreadsheetWouldRunAndKeepsNumbers) {
+  SitingStudy study = HandMadeStudy();
+  study.rows.resize(1);
+  study.rows[0].name = "=cmd|' /C calc'!A0";
+  study.rows[0].currency = "@x";
+  study.rows[0].money_multiplier = -1.5;
+  study.rows[0].warnings = {"-no labour index"};
+  EXPECT_EQ(zel_study::FormatStudy(study, zel_study::StudyFormat::kCsv, "name"),
+            "present,name,code,currency,frequency,wire_sizes,money_multiplier,"
+            "manhour_multiplier,productivity_multiplier,engr_exchange_rate,labour_index,"
+            "bulk_index,warnings\n"
+            "1,'=cmd|' /C calc'!A0,66,'@x,60,AWG,-1.500000,1.000000,1.000000,1.000000,"
+            "100.000000,100.000000,'-no labour index\n");
+}
+
 TEST(SitingFormatsTest, JsonHoldsNumbersNullsAndTheWarningList) {
   SitingStudy study = HandMadeStudy();
   study.engr_code = "41";

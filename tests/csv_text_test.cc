@@ -1,0 +1,121 @@
+// The spreadsheet escape of the CSV files the tool writes: which cells get a
+// leading quote, and that every reader of those files gives back exactly the
+// text that was written, whatever quotes it began with.
+#include "host/csv_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "api/changes.h"
+#include "relocdb/location_table.h"
+
+namespace {
+
+struct CellCase {
+  std::string text;
+  std::string cell;  // as CsvCell writes it
+};
+
+const std::vector<CellCase>& Cells() {
+  static const std::vector<CellCase> cases = {
+      // Formulas and what a spreadsheet takes for one.
+      {"=1+2", "'=1+2"},
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"@x", "'@x"},
+      {"-", "'-"},
+      {"+", "'+"},
+      {"-2+3", "'-2+3"},
+      {"+1 M", "'+1 M"},
+      {"-inf", "'-inf"},
+      {"-0x10", "'-0x10"},
+      {"\tx", "'\tx"},
+      {"\rx", "\"'\rx\""},
+      {"=a,b", "\"'=a,b\""},
+      // Numbers stay numbers.
+      {"-1.5", "-1.5"},
+      {"+3", "+3"},
+      {"1e-5", "1e-5"},
+      {"-.5", "-.5"},
+      {"-7.", "-7."},
+      {"-2E+10", "-2E+10"},
+      // A text that begins with quotes before a formula keeps them all.
+      {"'=x", "''=x"},
+      {"''=x", "'''=x"},
+      {"'-1.5", "''-1.5"},
+      {"'\tx", "''\tx"},
+      // Quotes before anything else, and plain texts, are left alone.
+      {"'", "'"},
+      {"''", "''"},
+      {"'x", "'x"},
+      {"'1", "'1"},
+      {"x=1", "x=1"},
+      {"plain text", "plain text"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {" padded ", "\" padded \""},
+      {"two\nlines", "\"two\nlines\""},
+  };
+  return cases;
+}
+
+TEST(CsvTextTest, EscapesWhatASpreadsheetWouldRunAndNothingElse) {
+  for (const CellCase& c : Cells()) {
+    SCOPED_TRACE("text: " + c.text);
+    EXPECT_EQ(zu::CsvCell(c.text), c.cell);
+    EXPECT_EQ(zu::UnescapeSpreadsheetCell(zu::EscapeSpreadsheetCell(c.text)), c.text);
+  }
+}
+
+TEST(CsvTextTest, PlainNumbersAreOnlyDecimalNumbers) {
+  for (const char* number : {"0", "-1.5", "+3", "1e-5", ".5", "5.", "-2E+10", "007"})
+    EXPECT_TRUE(zu::IsPlainNumber(number)) << number;
+  for (const char* text : {"", "-", "+", ".", "-.", "1e", "1e+", "--1", "1.2.3", " 1", "1 ", "-inf",
+                           "nan", "0x10", "1,5", "1 M", "=1"})
+    EXPECT_FALSE(zu::IsPlainNumber(text)) << text;
+}
+
+// Every cell through the location table's writer and reader: one table whose
+// rows hold each case in every column.
+TEST(CsvTextTest, LocationTableReadsBackEveryCellItWrote) {
+  std::vector<std::vector<std::string>> rows;
+  for (const CellCase& c : Cells()) rows.push_back({c.text, "x", c.text});
+  // (The reader drops a record whose cells are all empty: "x" keeps each.)
+  const std::string text = zel_relocdb::WriteCsv(rows);
+  std::vector<std::vector<std::string>> back;
+  std::vector<int> lines;
+  std::string error;
+  ASSERT_TRUE(zel_relocdb::ReadCsv(text, back, lines, error)) << error;
+  EXPECT_EQ(back, rows);
+  EXPECT_NE(text.find("\r\n'=cmd|' /C calc'!A0,x,'=cmd|' /C calc'!A0\r\n"), std::string::npos);
+}
+
+// And through the changes file: written, then read as zel review reads it.
+TEST(CsvTextTest, ChangesFileReadsBackEveryCellItWrote) {
+  std::vector<zel_api::Change> changes;
+  for (const CellCase& c : Cells()) {
+    zel_api::Change change{"T Card", "2230", "", "Field", c.text, c.text, "", c.text};
+    changes.push_back(change);
+  }
+  const std::string text = zel_api::FormatChanges(changes, /*json_lines=*/false);
+  EXPECT_NE(text.find("\nT Card,2230,,Field,'-,'-,,'-\n"), std::string::npos);
+  std::vector<zel_api::Change> back;
+  std::string error;
+  ASSERT_TRUE(zel_api::ParseChanges(text, /*json_lines=*/false, back, error)) << error;
+  ASSERT_EQ(back.size(), changes.size());
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    SCOPED_TRACE("text: " + changes[i].before);
+    EXPECT_EQ(back[i].before, changes[i].before);
+    EXPECT_EQ(back[i].after, changes[i].after);
+    EXPECT_EQ(back[i].units_after, changes[i].units_after);
+  }
+  // JSON lines carry texts as they are: no escape there.
+  const std::string lines = zel_api::FormatChanges({changes[1]}, /*json_lines=*/true);
+  EXPECT_NE(lines.find("\"before\":\"=cmd|' /C calc'!A0\""), std::string::npos) << lines;
+}
+
+}  // namespace
