@@ -5,9 +5,8 @@
 #include "api/host_checks.h"
 #include "api/output_checks.h"
 #include "cli/command.h"
-#include "host/staged_output.h"
-
 #include "cli/option_values.h"
+#include "host/staged_output.h"
 
 namespace zel_cli {
 
