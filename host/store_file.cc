@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -442,8 +444,15 @@ OpenStatus CheckFileTypes(const std::string& path) {
   OpenStatus status;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    status.problem = OpenProblem::kMissing;
-    status.message = path + ": no such store";
+    // Only a file that is not there is missing; one the system will not show
+    // (no permission on its folder, an I/O error) may well hold data.
+    if (errno == ENOENT || errno == ENOTDIR) {
+      status.problem = OpenProblem::kMissing;
+      status.message = path + ": no such store";
+    } else {
+      status.problem = OpenProblem::kFailed;
+      status.message = path + " cannot be opened (" + std::strerror(errno) + ")";
+    }
     return status;
   }
   std::string wrong = WrongFileType(info);
@@ -535,7 +544,8 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create,
 
   result = CheckFileTypes(key);
   const bool exists = result.problem != OpenProblem::kMissing;
-  if (result.problem == OpenProblem::kWrongType) return nullptr;
+  if (result.problem == OpenProblem::kWrongType || result.problem == OpenProblem::kFailed)
+    return nullptr;
   if (!exists && !create) return nullptr;
   result = {};
   const auto identity = IdentityOf(key);
