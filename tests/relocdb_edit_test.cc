@@ -11,7 +11,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -21,6 +23,7 @@
 
 #include "bench/relocdb_generator.h"
 #include "host/cache_dir_lock.h"
+#include "host/services.h"
 #include "relocdb/location_table.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
@@ -322,6 +325,94 @@ TEST_F(RelocdbEditTest, AKilledEditLeavesTheOldOrTheNewDatabaseAndTheNextEditCle
   }
   std::printf("database edit kills: %d, old database kept %d, new placed %d\n", kKills, old_kept,
               new_placed);
+}
+
+// Without a chosen cache directory the guide's example edits the user's own
+// copy: the shipped (build's sample) database is byte for byte as it was, the
+// copy is made once and said so once, and lookups read it from then on.
+TEST_F(RelocdbEditTest, WithoutACacheDirEditsGoToTheUsersOwnCopyAndTheShippedDataStays) {
+  struct Case {
+    const char* name;
+    bool xdg;  // XDG_DATA_HOME set, or HOME only
+  };
+  for (const Case c : {Case{"XDG_DATA_HOME", true}, Case{"HOME", false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    zel_test::ScopedEnv no_cache("ZEL_SYSTEM_CACHE_DIR", "");
+    zel_test::ScopedEnv home_env("HOME", home.path());
+    std::optional<zel_test::ScopedEnv> xdg;
+    if (c.xdg)
+      xdg.emplace("XDG_DATA_HOME", home / "data");
+    else
+      unsetenv("XDG_DATA_HOME");
+    const std::string own = c.xdg ? home / "data/zel" : home / ".local/share/zel";
+    const std::string shipped = std::string(zu::SampleDataDir()) + "/ZEL";
+    const std::string shipped_before = Hash(shipped);
+
+    Edit add;
+    add.kind = Edit::kAddLocation;
+    add.location = "ICELAND";
+    WriteInput(add, "iceland.csv");
+    const RunResult dry = RunZel({"relocdb", "import-table", "--dry-run", add.file});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.err.find("1 location to add: ICELAND"), std::string::npos) << dry.err;
+    EXPECT_NE(dry.err.find("(dry run: the relocation database " + shipped + " is unchanged)"),
+              std::string::npos)
+        << dry.err;
+    EXPECT_FALSE(fs::exists(own));
+
+    const RunResult added = RunZel({"relocdb", "import-table", add.file});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.err, "zel: using your own copy of the relocation database in " + own +
+                             "\nzel: " + add.file +
+                             ": 1 location added: ICELAND, 0 changed, 0 left alone\n");
+    EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+    WriteFile(dir_ / "rates.csv", "location,rate,base\nICELAND,139.5,US\n");
+    const RunResult rated = RunZel({"relocdb", "set-rates", dir_ / "rates.csv"});
+    EXPECT_EQ(rated.status, 0) << rated.err;
+    EXPECT_EQ(rated.err.find("using your own copy"), std::string::npos) << rated.err;
+    const RunResult listed = RunZel({"locations"});
+    EXPECT_NE(listed.out.find("ICELAND"), std::string::npos) << listed.out;
+    Rows table = Table(own);
+    EXPECT_DOUBLE_EQ(RateOf(table, "ICELAND"), 139.5);
+    EXPECT_EQ(Hash(shipped), shipped_before);
+    EXPECT_FALSE(fs::exists(fs::path(shipped).parent_path() / "CURRENCY.DAT"));
+  }
+}
+
+// A database that is there but cannot be opened is never taken for one still
+// to be made: import-table (which makes a missing one) refuses it and leaves
+// it as it was.
+TEST_F(RelocdbEditTest, ADatabaseThatCannotBeOpenedIsNeverTakenForAMissingOne) {
+  Edit add;
+  add.kind = Edit::kAddLocation;
+  add.location = "ICELAND";
+  WriteInput(add, "iceland.csv");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a link to itself (stat fails, ELOOP)",
+       [](const std::string& store) { fs::create_symlink(store, store); }},
+      {"not a store", [](const std::string& store) { WriteFile(store, "not a database at all"); }},
+      {"a directory", [](const std::string& store) { fs::create_directory(store); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cache = dir_ / "broken";
+    fs::remove_all(cache);
+    fs::create_directories(cache);
+    const std::string store = cache + "/ZEL";
+    c.make(store);
+    const auto type = fs::symlink_status(store).type();
+    for (const char* command : {"import-table", "set-rates"}) {
+      const RunResult run = RunZel({"--cache-dir", cache, "relocdb", command, add.file});
+      EXPECT_NE(run.status, 0) << run.err;
+      EXPECT_NE(run.err.find("zel: relocation database " + store), std::string::npos) << run.err;
+      EXPECT_EQ(fs::symlink_status(store).type(), type);
+    }
+  }
 }
 
 }  // namespace
