@@ -211,7 +211,7 @@ PY
   [ -f "$own/ZEL" ] && [ -f "$own/CURRENCY.DAT" ] || fail "$own holds: $(ls -A "$own")"
   [ "$(inventory)" = "$before" ] || fail "the read-only prefix changed: $(diff <(echo "$before") <(inventory) | head)"
   chmod -R u+w "$prefix"
-  echo "the prefix is as installed; the user's copy in $own holds ICELAND, its rate and the currency list"
+  echo "as $(run_user id -un): the prefix is as installed; the user's copy in $own holds ICELAND, its rate and the currency list"
 fi
 
 say "Debian package"
