@@ -74,14 +74,13 @@ Status StagedOutput::Prepare(const std::string& target, bool open_file,
                                                     ParentOf(target_) + " (" + Reason() + ")");
   }
   folder_ = pattern;
-  staged_ = folder_ + "/" +
-            (staged_name.empty() ? fs::path(target_).filename().string() : staged_name);
+  staged_ =
+      folder_ + "/" + (staged_name.empty() ? fs::path(target_).filename().string() : staged_name);
   if (!open_file) return Status::Ok();
   fd_ = ::open(staged_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    return Status::Failure(StatusCode::kFailed,
-                           what_ + " " + target_ + " cannot be written: " + staged_ +
-                               " cannot be made (" + Reason() + ")");
+    return Status::Failure(StatusCode::kFailed, what_ + " " + target_ + " cannot be written: " +
+                                                    staged_ + " cannot be made (" + Reason() + ")");
   }
   return Status::Ok();
 }
@@ -112,9 +111,9 @@ void StagedOutput::StartWriting() const {
 Status StagedOutput::Place() {
   const int fd = fd_ >= 0 ? fd_ : ::open(staged_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 || ::fsync(fd) != 0) {
-    Status failed = Status::Failure(StatusCode::kFailed, what_ + " " + staged_ +
-                                                             " could not be written to disk (" +
-                                                             Reason() + ")");
+    Status failed =
+        Status::Failure(StatusCode::kFailed,
+                        what_ + " " + staged_ + " could not be written to disk (" + Reason() + ")");
     if (fd >= 0 && fd != fd_) ::close(fd);
     return failed;
   }
