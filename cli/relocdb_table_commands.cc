@@ -79,6 +79,10 @@ class DatabaseEdit {
       return false;
     }
     path_ = dir + "/" + zu::kRelocationDatabaseName;
+    // A chosen folder that is not there yet is made: import-table makes the
+    // database when there is none.
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
     lock_ = std::make_unique<zu::CacheDirLock>(dir, path_);
     if (!lock_->held()) {
       std::fprintf(stderr, "zel: %s\n", lock_->status().error.c_str());

@@ -20,8 +20,7 @@ Status LoadObjectDatabase(const std::string& path, std::vector<NamedObject>& obj
       case OpenProblem::kBusy:
         return Status::Failure(StatusCode::kFailed, "cannot be opened: " + opened.message);
       default:
-        return Status::Failure(StatusCode::kDamaged,
-                               "cannot be opened as a store: " + opened.message);
+        return Status::Failure(StatusCode::kDamaged, "cannot be opened as a store");
     }
   }
   for (const auto& [type, name] : store->Objects(ObjectClass::kObject)) {

@@ -73,14 +73,6 @@ Status WritableCacheDir(std::string& dir) {
     char given[kTextSize] = {};
     UVERegGetInstallDir("SystemCacheDir", given, sizeof given);
     dir = given;
-    // A chosen folder is made as the user's folders are (the database may be
-    // the first thing in it).
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (error) {
-      return Status::Failure(StatusCode::kFailed, "the cache directory " + dir +
-                                                      " cannot be made (" + error.message() + ")");
-    }
     return Status::Ok();
   }
   dir = OwnCacheDir();

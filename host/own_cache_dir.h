@@ -14,9 +14,10 @@
 
 namespace zu {
 
-// The folder that a write goes to: the chosen cache directory, else the
-// user's own, made (with its missing parents, mode 0700) when missing.
-// kFailed, naming the folder, when there is none or it cannot be made.
+// The folder that a write goes to: the chosen cache directory (as it is:
+// the caller makes it when it must), else the user's own, made (with its
+// missing parents, mode 0700) when missing. kFailed, naming the folder, when
+// there is none or it cannot be made.
 Status WritableCacheDir(std::string& dir);
 
 // REQUIRES: the lock of dir is held (host/cache_dir_lock.h).
