@@ -20,6 +20,7 @@
 #include "host/czu_config.h"
 #include "host/czu_project.h"
 #include "host/interchange.h"
+#include "host/own_cache_dir.h"
 #include "host/quandex.h"
 #include "host/services.h"
 #include "host/store_file.h"
@@ -615,8 +616,20 @@ zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t le
                               const char* source) {
   if (!json) return BadArgument("no text given");
   zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
-  return InterchangeAnswer(zu::ImportObjectDatabase(zel_api::RelocationDatabasePath(),
-                                                    std::string(json, length), SourceName(source)));
+  // Without a chosen cache directory the import goes to the user's own one:
+  // the shipped database is never replaced.
+  std::string dir;
+  if (const zu::Status writable = zu::WritableCacheDir(dir); !writable.ok)
+    return InterchangeAnswer(writable);
+  const std::string path = dir + "/" + zu::kRelocationDatabaseName;
+  std::error_code missing;
+  const bool first_own = !zu::CacheDirIsGiven() && !std::filesystem::exists(path, missing);
+  const zu::Status imported =
+      zu::ImportObjectDatabase(path, std::string(json, length), SourceName(source));
+  if (imported.ok && first_own)
+    std::fprintf(stderr, "zel: using your own copy of the relocation database in %s\n",
+                 dir.c_str());
+  return InterchangeAnswer(imported);
 }
 
 zel_status zel_relocdb_export(const char* cache_dir, char** json) {

@@ -82,6 +82,10 @@ std::string RelocationDatabasePath() {
 
 void UseCacheDirectory(const std::string& cache_dir) {
   zu::SetCacheDirOverride(cache_dir.c_str());
+  // Only a chosen folder is pinned: the default (the user's own copy, else the
+  // shipped data) is decided afresh on every read, so that a copy an edit makes
+  // is read from then on, and is absolute already.
+  if (!zu::CacheDirIsGiven()) return;
   char dir[kTextSize] = {};
   UVERegGetInstallDir("SystemCacheDir", dir, sizeof dir);
   std::error_code error;

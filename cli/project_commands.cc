@@ -79,6 +79,7 @@ const CommandRegistration relocdb_commands("20-relocdb", [](CLI::App& app, int* 
       ->add_option("FILE", import_file,
                    "relocation database interchange file, - for standard input")
       ->required();
+  AddWaitOption(*import);
   import->callback([status] {
     std::string text;
   if (!ReadInput(import_file, text)) {

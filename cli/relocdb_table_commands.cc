@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "api/host_checks.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
+#include "host/cache_dir_lock.h"
 #include "host/object_snapshot.h"
+#include "host/own_cache_dir.h"
 #include "relocdb/location_table.h"
 
 namespace zel_cli {
@@ -29,25 +32,82 @@ bool ReadText(const std::string& file, std::string& text) {
   return true;
 }
 
-// Reads the relocation database; missing_is_empty: a database that does not
-// exist yet reads as an empty one. False, with a message, otherwise.
-bool LoadDatabase(std::vector<zu::NamedObject>& database, bool missing_is_empty) {
-  const std::string path = zel_api::RelocationDatabasePath();
+// Reads the relocation database at path; missing_is_empty: a database that
+// does not exist yet reads as an empty one. Any other failure to open it
+// (permissions, I/O, damage) is a failure: a database that is there but cannot
+// be read is never taken for one still to be made. False, with a message.
+bool LoadDatabaseAt(const std::string& path, std::vector<zu::NamedObject>& database,
+                    bool missing_is_empty) {
   const zu::Status loaded = zu::LoadObjectDatabase(path, database);
   if (loaded.ok) return true;
-  std::error_code fs_error;
-  if (missing_is_empty && !std::filesystem::exists(path, fs_error)) return true;
+  if (missing_is_empty && loaded.code == zu::StatusCode::kBadInput) return true;
   std::fprintf(stderr, "zel: relocation database %s %s\n", path.c_str(), loaded.error.c_str());
   return false;
 }
 
-bool SaveDatabase(const std::vector<zu::NamedObject>& database) {
-  const std::string path = zel_api::RelocationDatabasePath();
+// The relocation database that lookups and relocations read.
+bool LoadDatabase(std::vector<zu::NamedObject>& database, bool missing_is_empty) {
+  return LoadDatabaseAt(zel_api::RelocationDatabasePath(), database, missing_is_empty);
+}
+
+bool SaveDatabase(const std::string& path, const std::vector<zu::NamedObject>& database) {
   const zu::Status saved = zu::ReplaceObjectDatabase(path, database);
   if (saved.ok) return true;
   std::fprintf(stderr, "zel: relocation database %s: %s; it is unchanged\n", path.c_str(),
                saved.error.c_str());
   return false;
+}
+
+// One edit of the relocation database, from its read to its write: the folder
+// it is in (the chosen cache directory, else the user's own, holding a copy of
+// the shipped database), locked for the whole edit, with what killed edits
+// left there removed. A dry run reads the database lookups read and takes no
+// lock: it changes nothing.
+class DatabaseEdit {
+ public:
+  explicit DatabaseEdit(bool dry_run) : dry_run_(dry_run) {}
+
+  // False, with a message, when the edit cannot begin (exit status 1).
+  bool Begin() {
+    if (dry_run_) {
+      path_ = zel_api::RelocationDatabasePath();
+      return true;
+    }
+    std::string dir;
+    if (const zu::Status writable = zu::WritableCacheDir(dir); !writable.ok) {
+      std::fprintf(stderr, "zel: %s\n", writable.error.c_str());
+      return false;
+    }
+    path_ = dir + "/" + zu::kRelocationDatabaseName;
+    // A chosen folder that is not there yet is made: import-table makes the
+    // database when there is none.
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    lock_ = std::make_unique<zu::CacheDirLock>(dir, path_);
+    if (!lock_->held()) {
+      std::fprintf(stderr, "zel: %s\n", lock_->status().error.c_str());
+      return false;
+    }
+    zu::RemoveEditLeftovers(path_);
+    if (const zu::Status copied = zu::MakeOwnDatabaseCopy(dir); !copied.ok) {
+      std::fprintf(stderr, "zel: %s; nothing was changed\n", copied.error.c_str());
+      return false;
+    }
+    return true;
+  }
+  const std::string& path() const { return path_; }
+  bool dry_run() const { return dry_run_; }
+
+ private:
+  bool dry_run_;
+  std::string path_;
+  std::unique_ptr<zu::CacheDirLock> lock_;
+};
+
+// What a dry run adds to its summary line.
+std::string DryRunNote(const DatabaseEdit& edit) {
+  return edit.dry_run() ? " (dry run: the relocation database " + edit.path() + " is unchanged)"
+                        : "";
 }
 
 void PrintProblem(const std::string& file, const TableProblem& problem) {
@@ -89,11 +149,13 @@ int ExportTable(const std::string& file) {
   return 0;
 }
 
-int ImportTable(const std::string& file) {
+int ImportTable(const std::string& file, bool dry_run) {
   std::string text;
   if (!ReadText(file, text)) return kUsageError;
+  DatabaseEdit edit(dry_run);
+  if (!edit.Begin()) return 1;
   std::vector<zu::NamedObject> database;
-  if (!LoadDatabase(database, true)) return kUsageError;
+  if (!LoadDatabaseAt(edit.path(), database, true)) return kUsageError;
   const zel_relocdb::TableImport import = zel_relocdb::ImportLocationTable(database, text);
   std::size_t errors = 0;
   for (const TableProblem& problem : import.problems) {
@@ -102,40 +164,43 @@ int ImportTable(const std::string& file) {
   }
   if (errors) {
     std::fprintf(stderr, "zel: %s: %zu problem%s; the relocation database %s is unchanged\n",
-                 file.c_str(), errors, errors == 1 ? "" : "s",
-                 zel_api::RelocationDatabasePath().c_str());
+                 file.c_str(), errors, errors == 1 ? "" : "s", edit.path().c_str());
     return kUsageError;
   }
-  if (!SaveDatabase(import.database)) return kUsageError;
-  std::fprintf(stderr, "zel: %s: %zu location%s added%s%s, %zu changed%s%s, %zu left alone\n",
+  if (!dry_run && !SaveDatabase(edit.path(), import.database)) return kUsageError;
+  std::fprintf(stderr, "zel: %s: %zu location%s %s%s%s, %zu changed%s%s, %zu left alone%s\n",
                file.c_str(), import.added.size(), import.added.size() == 1 ? "" : "s",
-               import.added.empty() ? "" : ": ", Names(import.added).c_str(), import.changed.size(),
+               dry_run ? "to add" : "added", import.added.empty() ? "" : ": ",
+               Names(import.added).c_str(), import.changed.size(),
                import.changed.empty() ? "" : ": ", Names(import.changed).c_str(),
-               import.unchanged.size());
+               import.unchanged.size(), DryRunNote(edit).c_str());
   return 0;
 }
 
-int SetRates(const std::string& file) {
+int SetRates(const std::string& file, bool dry_run) {
   std::string text;
   if (!ReadText(file, text)) return kUsageError;
+  DatabaseEdit edit(dry_run);
+  if (!edit.Begin()) return 1;
   std::vector<zu::NamedObject> database;
-  if (!LoadDatabase(database, false)) return kUsageError;
+  if (!LoadDatabaseAt(edit.path(), database, false)) return kUsageError;
   const zel_relocdb::RatesUpdate update = zel_relocdb::UpdateRates(database, text);
   for (const TableProblem& problem : update.problems) PrintProblem(file, problem);
   if (!update.problems.empty()) {
     std::fprintf(stderr, "zel: %s: %zu problem%s; the relocation database %s is unchanged\n",
                  file.c_str(), update.problems.size(), update.problems.size() == 1 ? "" : "s",
-                 zel_api::RelocationDatabasePath().c_str());
+                 edit.path().c_str());
     return kUsageError;
   }
-  if (!SaveDatabase(update.database)) return kUsageError;
+  if (!dry_run && !SaveDatabase(edit.path(), update.database)) return kUsageError;
   for (const zel_relocdb::RateChange& change : update.changes) {
     std::printf("%s (%s) %s: %s -> %s\n", change.location.c_str(), change.code.c_str(),
                 change.slot.c_str(), change.before.empty() ? "(none)" : change.before.c_str(),
                 zu::NumberToText(change.after).c_str());
   }
-  std::fprintf(stderr, "zel: %s: %zu rate%s set\n", file.c_str(), update.changes.size(),
-               update.changes.size() == 1 ? "" : "s");
+  std::fprintf(stderr, "zel: %s: %zu rate%s %s%s\n", file.c_str(), update.changes.size(),
+               update.changes.size() == 1 ? "" : "s", dry_run ? "to set" : "set",
+               DryRunNote(edit).c_str());
   return 0;
 }
 
@@ -154,16 +219,25 @@ const CommandRegistration relocdb_table_commands("22-relocdb-table", [](CLI::App
       "add or change the locations of a CSV table in the relocation database (made when "
       "missing); the whole table is checked first and nothing changes when it has a problem");
   static std::string import_file;
+  static bool import_dry_run = false;
   imp->add_option("FILE", import_file, "the CSV table, as export-table writes it")->required();
-  imp->callback([status] { *status = ImportTable(import_file); });
+  imp->add_flag("--dry-run", import_dry_run,
+                "check the table and say what would change; the database is left as it is");
+  AddWaitOption(*imp);
+  imp->callback([status] { *status = ImportTable(import_file, import_dry_run); });
 
   auto* rates = relocdb->add_subcommand(
       "set-rates",
       "set currency conversion rates from a CSV table with the columns location (name, ZEL "
       "code or currency symbol), rate and base (country base); prints each old and new rate");
   static std::string rates_file;
+  static bool rates_dry_run = false;
   rates->add_option("FILE", rates_file, "the CSV table of rates")->required();
-  rates->callback([status] { *status = SetRates(rates_file); });
+  rates->add_flag("--dry-run", rates_dry_run,
+                  "check the table and print each old and new rate; the database is left as it "
+                  "is");
+  AddWaitOption(*rates);
+  rates->callback([status] { *status = SetRates(rates_file, rates_dry_run); });
 });
 
 }  // namespace

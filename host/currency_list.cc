@@ -1,9 +1,12 @@
-// The host's currency list: "CURRENCY.DAT" in the system cache directory, one
-// currency a line, its symbol, a tab and its name. A project's currency is
-// listed once, by its symbol (compared exactly). The list is rewritten through
-// a temporary file renamed over it, so a failed write never leaves it cut short.
-// A list that cannot be read is left as it is (rewriting it would drop every
-// currency it lists), with a message on standard error.
+// The host's currency list: "CURRENCY.DAT" in the cache directory that
+// writes go to (the chosen one, else the user's own: host/own_cache_dir.h; the
+// shipped data is never written), one currency a line, its symbol, a tab and
+// its name. A project's currency is listed once, by its symbol (compared
+// exactly). The list is rewritten under the cache directory's lock and staged
+// (host/staged_output.h), so two relocations never lose each other's currency
+// and a failed write never leaves it cut short. A list that cannot be read is
+// left as it is (rewriting it would drop every currency it lists). A list that
+// cannot be written is said so once per process, on standard error.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +17,12 @@
 #include <sstream>
 #include <string>
 
+#include "host/cache_dir_lock.h"
 #include "host/czu_config.h"
 #include "host/czu_project.h"
+#include "host/own_cache_dir.h"
 #include "host/services.h"
+#include "host/staged_output.h"
 #include "host/system_constants.h"
 
 namespace {
@@ -62,21 +68,15 @@ bool ReadList(const std::string& path, std::string& contents, std::string& why) 
   return ok;
 }
 
-// Writes contents to a new file at path: never through a symbolic link or
-// into a file that is there already (O_NOFOLLOW, O_EXCL).
-bool WriteNewFile(const std::string& path, const std::string& contents) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < contents.size()) {
-    const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    ok = wrote > 0;
-    if (ok) done += static_cast<std::size_t>(wrote);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  return ::close(fd) == 0 && ok;
+// Says once per process that the currency list at path is not written, and why.
+void SayNotWritten(const std::string& path, const std::string& why, const std::string& symbol) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr,
+               "zel: the currency list %s cannot be written (%s); the project's currency %s is not "
+               "listed in it\n",
+               path.c_str(), why.c_str(), symbol.c_str());
 }
 
 bool ListsSymbol(const std::string& contents, const std::string& symbol) {
@@ -99,9 +99,19 @@ int CzuProject::AppendProjCurrencyToCurrencyDat() {
   if (!card.GetValue("Currency Symbol", symbol) || symbol.IsBlank()) return 0;
   card.GetValue("Currency Name", name);
 
-  char cacheDir[kTextSize] = {};
-  if (!UVERegGetInstallDir("SystemCacheDir", cacheDir, sizeof cacheDir) || !*cacheDir) return 0;
-  const std::string path = std::string(cacheDir) + "/" + kCurrencyListName;
+  std::string cacheDir;
+  const zu::Status writable = zu::WritableCacheDir(cacheDir);
+  const std::string path = cacheDir + "/" + kCurrencyListName;
+  if (!writable.ok) {
+    SayNotWritten(cacheDir.empty() ? kCurrencyListName : path, writable.error, symbol.str());
+    return 0;
+  }
+  zu::CacheDirLock lock(cacheDir, path);
+  if (!lock.held()) {
+    SayNotWritten(path, lock.status().error, symbol.str());
+    return 0;
+  }
+  zu::RemoveEditLeftovers(path);
 
   std::string contents;
   std::string why;
@@ -118,16 +128,12 @@ int CzuProject::AppendProjCurrencyToCurrencyDat() {
   if (!contents.empty() && contents.back() != '\n') contents += '\n';
   contents += listedSymbol + "\t" + OneLine(name.str()) + "\n";
 
-  // A temporary of this name left by a killed process (or planted) is
-  // removed, never written through.
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  ::unlink(temporary.c_str());
-  if (!WriteNewFile(temporary, contents)) {
-    ::unlink(temporary.c_str());
-    return 0;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  zu::StagedOutput list("the currency list");
+  zu::Status written = list.Prepare(path);
+  if (written.ok) written = list.Write(contents);
+  if (written.ok) written = list.Place();
+  if (!written.ok) {
+    SayNotWritten(path, written.error, symbol.str());
     return 0;
   }
   return 1;

@@ -12,9 +12,11 @@
 #include <set>
 #include <thread>
 
+#include "host/cache_dir_lock.h"
 #include "host/czu_object.h"
 #include "host/project_dir.h"
 #include "host/project_run.h"
+#include "host/staged_output.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
 
@@ -412,11 +414,6 @@ std::string Dump(const json& document) {
   return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-// Builds the new store file beside the old one, under a name of this process.
-std::string StagingPath(const fs::path& target) {
-  return target.string() + ".import-" + std::to_string(getpid());
-}
-
 // Makes dir and its missing parents; the directories made, deepest first, so
 // that a failed import can take them away again.
 std::vector<fs::path> MakeDirectories(const fs::path& dir) {
@@ -757,12 +754,23 @@ Status ExportProject(const std::string& dir, std::string& json_text) {
 
 Status ImportObjectDatabase(const std::string& store_path, const std::string& json_text,
                             const std::string& source) {
-  const std::string stage = StagingPath(store_path);
-  std::error_code error;
   std::vector<fs::path> made;
+  const fs::path parent =
+      fs::path(store_path).has_parent_path() ? fs::path(store_path).parent_path() : fs::path(".");
+  made = MakeDirectories(parent);
+  // The whole import is one edit of the database: no other edit reads the old
+  // store after this one began and writes over what it placed.
+  CacheDirLock lock(parent.string(), store_path);
+  if (!lock.held()) {
+    RemoveMadeDirectories(made);
+    return lock.status();
+  }
+  RemoveEditLeftovers(store_path);
   try {
-    if (fs::path(store_path).has_parent_path())
-      made = MakeDirectories(fs::path(store_path).parent_path());
+    StagedOutput staged("the relocation database");
+    if (Status prepared = staged.Prepare(store_path, /*open_file=*/false); !prepared.ok)
+      throw BadInput{"", prepared.error};
+    const std::string stage = staged.staged_path();
     {
       auto store = StoreFile::CreateFresh(stage);
       if (!store || !store->BeginBatch())
@@ -793,12 +801,11 @@ Status ImportObjectDatabase(const std::string& store_path, const std::string& js
       if (!store->CommitBatch())
         throw BadInput{"", "cannot write the store: " + store->last_error()};
     }
+    StoreFile::Forget(stage);
     StoreFile::Forget(store_path);
-    fs::rename(stage, store_path, error);
-    if (error)
-      throw BadInput{"", "cannot replace the store " + store_path + ": " + error.message()};
+    if (Status placed = staged.Place(); !placed.ok)
+      throw BadInput{"", "cannot replace the store " + store_path + ": " + placed.error};
   } catch (const BadInput& bad) {
-    RemoveQuietly(stage);
     RemoveMadeDirectories(made);
     return Failure(source, bad);
   }

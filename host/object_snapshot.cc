@@ -1,32 +1,27 @@
 #include "host/object_snapshot.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <set>
 
+#include "host/staged_output.h"
 #include "host/store_file.h"
 
 namespace zu {
-namespace {
-
-void RemoveQuietly(const std::string& path) {
-  std::error_code error;
-  std::filesystem::remove(path, error);
-  std::filesystem::remove(path + "-journal", error);
-}
-
-}  // namespace
 
 Status LoadObjectDatabase(const std::string& path, std::vector<NamedObject>& objects) {
   objects.clear();
-  std::error_code fs_error;
-  if (!std::filesystem::exists(path, fs_error)) {
-    return Status::Failure(StatusCode::kBadInput, "does not exist");
-  }
-  auto store = StoreFile::Open(path, false);
+  OpenStatus opened;
+  auto store = StoreFile::Open(path, false, &opened);
   if (!store) {
-    return Status::Failure(StatusCode::kDamaged, "cannot be opened as a store");
+    switch (opened.problem) {
+      case OpenProblem::kMissing:
+        return Status::Failure(StatusCode::kBadInput, "does not exist");
+      case OpenProblem::kFailed:
+      case OpenProblem::kBusy:
+        return Status::Failure(StatusCode::kFailed, "cannot be opened: " + opened.message);
+      default:
+        return Status::Failure(StatusCode::kDamaged, "cannot be opened as a store");
+    }
   }
   for (const auto& [type, name] : store->Objects(ObjectClass::kObject)) {
     NamedObject object{name, {}};
@@ -42,23 +37,22 @@ Status LoadObjectDatabase(const std::string& path, std::vector<NamedObject>& obj
 }
 
 Status ReplaceObjectDatabase(const std::string& path, const std::vector<NamedObject>& objects) {
-  // Beside the old store, under a name of this process, as an import does.
-  const std::string stage = path + ".edit-" + std::to_string(getpid());
   // A database built from nothing may be the first thing in its folder.
   std::error_code dir_error;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, dir_error);
+  StagedOutput staged("the relocation database");
+  if (Status prepared = staged.Prepare(path, /*open_file=*/false); !prepared.ok) return prepared;
   {
-    auto store = StoreFile::CreateFresh(stage);
+    auto store = StoreFile::CreateFresh(staged.staged_path());
     if (!store || !store->BeginBatch()) {
-      RemoveQuietly(stage);
-      return Status::Failure(StatusCode::kFailed, "cannot create the new store " + stage);
+      return Status::Failure(StatusCode::kFailed,
+                             "cannot create the new store " + staged.staged_path());
     }
     std::set<std::string> names;
     for (const NamedObject& object : objects) {
       if (!names.insert(object.name).second) {
         store->RollbackBatch();
-        RemoveQuietly(stage);
         return Status::Failure(StatusCode::kBadInput,
                                "the object \"" + object.name + "\" is given twice");
       }
@@ -67,25 +61,17 @@ Status ReplaceObjectDatabase(const std::string& path, const std::vector<NamedObj
         Status failed = Status::Failure(StatusCode::kFailed,
                                         "cannot write the new store: " + store->last_error());
         store->RollbackBatch();
-        RemoveQuietly(stage);
         return failed;
       }
     }
     if (!store->CommitBatch()) {
-      Status failed = Status::Failure(StatusCode::kFailed,
-                                      "cannot write the new store: " + store->last_error());
-      RemoveQuietly(stage);
-      return failed;
+      return Status::Failure(StatusCode::kFailed,
+                             "cannot write the new store: " + store->last_error());
     }
   }
+  StoreFile::Forget(staged.staged_path());
   StoreFile::Forget(path);
-  std::error_code fs_error;
-  std::filesystem::rename(stage, path, fs_error);
-  if (fs_error) {
-    RemoveQuietly(stage);
-    return Status::Failure(StatusCode::kFailed, "cannot replace the store: " + fs_error.message());
-  }
-  return Status::Ok();
+  return staged.Place();
 }
 
 }  // namespace zu

@@ -2,9 +2,12 @@
 // and written back as a new store that replaces the old one in one step.
 //
 // Tools that edit location data read the database, change the copy, check the
-// result and only then write it: the write builds the new store beside the old
-// one and renames it into place, so a reader sees either the old database or
-// the new one, never a mixture, and a failed write leaves the old one as it was.
+// result and only then write it: the write builds the new store in a private
+// staging folder beside the old one (host/staged_output.h) and renames it into
+// place, so a reader sees either the old database or the new one, never a
+// mixture, and a failed write leaves the old one as it was. The caller holds
+// the lock of the database's folder (host/cache_dir_lock.h) from the read to
+// the write, so that no other edit comes in between.
 #pragma once
 
 #include <string>
@@ -23,8 +26,10 @@ struct NamedObject {
 };
 
 // Reads every named object of the store at path, in store order, into objects
-// (replaced). A failure when the store is missing (kBadInput), is not a store
-// or cannot be read; objects is then left empty.
+// (replaced). kBadInput ("does not exist") only when there is no file at path;
+// any other failure to open it (permissions, I/O, not a store) is kDamaged or
+// kFailed, so that it is never taken for a database still to be made. objects
+// is then left empty.
 Status LoadObjectDatabase(const std::string& path, std::vector<NamedObject>& objects);
 
 // Builds a new store holding exactly objects (names must be unique) and puts it

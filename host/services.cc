@@ -163,12 +163,16 @@ int UVERegGetInstallDir(const char* name, char* buffer, int size) {
     CopyText(buffer, static_cast<std::size_t>(size), "");
     return 0;
   }
-  const char* dir = CacheDirOverride().c_str();
-  if (!*dir) {
+  std::string dir = CacheDirOverride();
+  if (dir.empty()) {
     const char* env = std::getenv("ZEL_SYSTEM_CACHE_DIR");
-    dir = (env && *env) ? env : zu::SampleDataDir();
+    if (env && *env) dir = env;
   }
-  CopyText(buffer, static_cast<std::size_t>(size), dir);
+  // The user's own copy, once an edit made it, is read in place of the
+  // shipped data, which is never written.
+  if (dir.empty() && HoldsRelocationDatabase(zu::OwnCacheDir())) dir = zu::OwnCacheDir();
+  if (dir.empty()) dir = zu::SampleDataDir();
+  CopyText(buffer, static_cast<std::size_t>(size), dir.c_str());
   return 1;
 }
 
@@ -178,6 +182,21 @@ void SetMessageSink(MessageSink sink) { Messages() = std::move(sink); }
 void SetStatusSink(StatusSink sink) { Statuses() = std::move(sink); }
 
 void SetCacheDirOverride(const char* dir) { CacheDirOverride() = dir ? dir : ""; }
+
+bool CacheDirIsGiven() {
+  const char* env = std::getenv("ZEL_SYSTEM_CACHE_DIR");
+  return !CacheDirOverride().empty() || (env && *env);
+}
+
+std::string OwnCacheDir() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  // A relative XDG_DATA_HOME is to be ignored: it would name a different
+  // folder in every working directory.
+  if (data_home && data_home[0] == '/') return std::string(data_home) + "/zel";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.local/share/zel";
+  return "";
+}
 
 const char* SampleDataDir() {
   static std::string dir;

@@ -18,7 +18,8 @@ _zel_command_options() {
     currency) echo "--project" ;;
     std-voltage) echo "--from --to --units --user" ;;
     "relocdb check") echo "--format" ;;
-    "project import") echo "--wait" ;;
+    "project import" | "relocdb import") echo "--wait" ;;
+    "relocdb import-table" | "relocdb set-rates") echo "--dry-run --wait" ;;
   esac
 }
 

@@ -11,10 +11,16 @@
 #      makes of the same request;
 #   4. examples/cmake-consumer built with find_package(ZEL) from the prefix;
 #   5. the Python tests against the module and the library in the prefix;
-#   6. the .deb from cpack: installed with dpkg -i, `zel locations` run from
+#   6. the installed data is read-only: with the prefix made read-only, a
+#      user other than root (nobody, through setpriv or runuser, when run as
+#      root) with a temporary HOME runs import-table, set-rates, a relocation
+#      and a lookup; the prefix is byte for byte as installed, the user's own
+#      copy (~/.local/share/zel) holds the edits and the messages say where;
+#   7. the .deb from cpack: installed with dpkg -i, `zel locations` run from
 #      its sample data, the example built against it, the Python module
-#      imported from it, then removed (dpkg -r, then purged).
-# Usage: scripts/install-check.sh      (as root for step 6, which is skipped
+#      imported from it, a relocation as root that leaves /usr/share/zel as
+#      installed, then removed (dpkg -r, then purged).
+# Usage: scripts/install-check.sh      (as root for step 7, which is skipped
 #                                       otherwise, saying so)
 # Environment: ZEL_INSTALL_CHECK_DIR, the work folder (default: a new one
 # under /tmp, removed at the end).
@@ -37,11 +43,15 @@ if [ -z "$work" ]; then
   remove_work=1
 fi
 mkdir -p "$work"
+# Without --cache-dir the tool writes the user's own data folder: here one of
+# the check's, never the home of whoever runs it.
+export XDG_DATA_HOME="$work/data-home"
 build="$work/build"
 prefix="$work/prefix"
 package_installed=0
 
 cleanup() {
+  if [ -d "${prefix:-}" ]; then chmod -R u+w "$prefix" 2>/dev/null || true; fi
   if [ "$package_installed" -eq 1 ]; then
     dpkg --purge "$PACKAGE" >/dev/null 2>&1 || true
   fi
@@ -144,6 +154,66 @@ module="$(cd / && PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" python3 -c 
   ZEL_TEST_DATA_DIR="$sample_dir" PYTHONDONTWRITEBYTECODE=1 \
   python3 -m unittest discover -s "$source_dir/python/tests")
 
+say "The installed data is read-only: a user's edits go to their own copy"
+# A user of its own (nobody) when this runs as root, for whom a read-only
+# folder would be no obstacle; the user itself otherwise.
+as_user=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_user=(env)
+elif command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env)
+elif command -v runuser >/dev/null && runuser -u nobody -- true 2>/dev/null; then
+  as_user=(runuser -u nobody -- env)
+fi
+if [ "${#as_user[@]}" -eq 0 ]; then
+  echo "install check: SKIPPED the read-only check: neither setpriv nor runuser can run as nobody"
+else
+  user_home="$work/user-home"
+  mkdir -p "$user_home"
+  [ "$(id -u)" -ne 0 ] || { chmod 0755 "$work"; chown 65534:65534 "$user_home"; }
+  inventory() { (cd "$prefix" && find . -printf '%M %s %p %l\n' | sort && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+  chmod -R a-w "$prefix"
+  before="$(inventory)"
+  run_user() {
+    (cd "$user_home" && "${as_user[@]}" -i HOME="$user_home" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@")
+  }
+  own="$user_home/.local/share/zel"
+  run_user "$zel" relocdb export-table "$user_home/table.csv"
+  run_user python3 - "$user_home/table.csv" "$user_home/iceland.csv" <<'PY'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="")))
+row = next(r for r in rows if r[0] == "NORWAY")[:]
+row[0], row[1] = "ICELAND", "47"
+csv.writer(open(sys.argv[2], "w", newline="")).writerows([rows[0], row])
+PY
+  printf 'location,rate,base\nICELAND,139.5,US\n' >"$user_home/rates.csv"
+  [ "$(id -u)" -ne 0 ] || chown 65534:65534 "$user_home"/*.csv
+  run_user "$zel" relocdb import-table --dry-run "$user_home/iceland.csv" 2>"$user_home/dry.err"
+  grep -qF "dry run: the relocation database $prefix/share/zel/ZEL is unchanged" "$user_home/dry.err" ||
+    fail "import-table --dry-run said: $(cat "$user_home/dry.err")"
+  [ ! -e "$own" ] || fail "a dry run made $own"
+  run_user "$zel" relocdb import-table "$user_home/iceland.csv" 2>"$user_home/import.err" ||
+    fail "import-table as a user failed: $(cat "$user_home/import.err")"
+  cat "$user_home/import.err"
+  grep -qxF "zel: using your own copy of the relocation database in $own" "$user_home/import.err" ||
+    fail "import-table did not say where the user's copy is"
+  run_user "$zel" relocdb set-rates "$user_home/rates.csv" >"$user_home/rates.out" 2>"$user_home/rates.err" ||
+    fail "set-rates as a user failed: $(cat "$user_home/rates.err")"
+  grep -q '^ICELAND (47) TCard_GpCurrencyConversionRate_US: .* -> 139.5$' "$user_home/rates.out" ||
+    fail "set-rates printed: $(cat "$user_home/rates.out")"
+  if grep -qF "using your own copy" "$user_home/rates.err"; then fail "set-rates made the copy again"; fi
+  run_user "$zel" project import "$user_home/plant" "$prefix/share/zel/sample-project.json"
+  run_user "$zel" relocate "$user_home/plant" --plant ICELAND --engr ICELAND \
+    --report "$user_home/ZelReport.txt" --quiet 2>"$user_home/relocate.err" ||
+    fail "a relocation as a user failed: $(cat "$user_home/relocate.err")"
+  run_user "$zel" locations | grep -qxF ICELAND || fail "the lookup does not read the user's copy"
+  [ "$(stat -c %a "$own")" = 700 ] || fail "$own has mode $(stat -c %a "$own")"
+  [ -f "$own/ZEL" ] && [ -f "$own/CURRENCY.DAT" ] || fail "$own holds: $(ls -A "$own")"
+  [ "$(inventory)" = "$before" ] || fail "the read-only prefix changed: $(diff <(echo "$before") <(inventory) | head)"
+  chmod -R u+w "$prefix"
+  echo "as $(run_user id -un): the prefix is as installed; the user's copy in $own holds ICELAND, its rate and the currency list"
+fi
+
 say "Debian package"
 mkdir -p "$work/deb"
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null)
@@ -192,6 +262,16 @@ else
     'import zel; print(len(zel.locations()), dict(zel.locations())["GERMANY"])')" ||
     fail "python3 cannot use the package's module"
   echo "installed: python3 -c 'import zel': $python_locations (locations, GERMANY's code)"
+  # A relocation as root with no cache directory chosen writes root's own
+  # folder (here the check's), never the package's data.
+  installed_data="$(cd /usr/share/zel && find . -type f -print0 | sort -z | xargs -0 sha256sum)"
+  zel project import "$work/deb-plant" /usr/share/zel/sample-project.json
+  (cd "$work" && env -u ZEL_SYSTEM_CACHE_DIR zel relocate "$work/deb-plant" --plant "$PLANT" \
+    --engr "$ENGINEERING" --quiet) || fail "a relocation with the package's data failed"
+  [ "$(cd /usr/share/zel && find . -type f -print0 | sort -z | xargs -0 sha256sum)" = "$installed_data" ] ||
+    fail "a relocation wrote into /usr/share/zel: $(ls -A /usr/share/zel)"
+  [ -f "$XDG_DATA_HOME/zel/CURRENCY.DAT" ] || fail "the relocation listed its currency nowhere"
+  echo "installed: a relocation left /usr/share/zel as installed"
   dpkg -r "$PACKAGE" >/dev/null
   package_installed=0
   # Nor a record of it: removed, it would stay "config-files" for its

@@ -1,7 +1,9 @@
 // The host's currency list "CURRENCY.DAT": a list that cannot be read is left
-// as it was, and the list's temporary file is never written through a link.
+// as it was, one that cannot be written is said so once, no link beside it is
+// followed, and without a chosen cache directory it is the user's own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "host/interchange.h"
 #include "host/services.h"
 #include "host/store_file.h"
+#include "support/reliability_support.h"
 #include "support/test_support.h"
 
 namespace {
@@ -73,18 +76,58 @@ TEST_F(CurrencyListTest, AListThatCannotBeReadIsLeftAsItWas) {
   EXPECT_EQ(ReadFile(List()), "USD\tUS Dollar\nJPY\tYen\nGBP\tPound\nEUR\tEuro\n");
 }
 
-TEST_F(CurrencyListTest, TheTemporaryFileNeverFollowsALink) {
-  // A link planted at the temporary's name points at another file: the list
-  // is written all the same, and the other file is untouched.
+TEST_F(CurrencyListTest, NoLinkPlantedBesideTheListIsFollowedAndLeftoversGo) {
+  // Links planted at the temporary names earlier versions used point at
+  // another file: the list is written all the same (staged in a private
+  // folder), the other file is untouched, and what a process that is gone
+  // left is removed.
   const std::string victim = tmp_ / "victim";
   WriteFile(victim, "keep me\n");
   WriteFile(List(), "USD\tUS Dollar\n");
-  const std::string temporary = List() + ".tmp" + std::to_string(getpid());
-  std::filesystem::create_symlink(victim, temporary);
+  const std::string own = List() + ".tmp" + std::to_string(getpid());
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string left = List() + ".tmp" + std::to_string(gone);
+  std::filesystem::create_symlink(victim, own);
+  std::filesystem::create_symlink(victim, left);
   EXPECT_EQ(Append(), 1);
   EXPECT_EQ(ReadFile(victim), "keep me\n");
   EXPECT_EQ(ReadFile(List()), "USD\tUS Dollar\nEUR\tEuro\n");
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(left)));
+  for (const auto& entry : std::filesystem::directory_iterator(tmp_ / "cache"))
+    EXPECT_EQ(entry.path().filename().string().rfind(".CURRENCY.DAT.zel-", 0), std::string::npos)
+        << entry.path();
+}
+
+TEST_F(CurrencyListTest, WithoutAChosenCacheDirTheListIsTheUsersOwn) {
+  zu::SetCacheDirOverride(nullptr);
+  zel_test::ScopedEnv no_env("ZEL_SYSTEM_CACHE_DIR", "");
+  zel_test::ScopedEnv data_home("XDG_DATA_HOME", tmp_ / "data");
+  const std::string shipped = zu::SampleDataDir();
+  const std::string shipped_list = shipped + "/CURRENCY.DAT";
+  const bool shipped_had_list = std::filesystem::exists(shipped_list);
+  EXPECT_EQ(Append(), 1);
+  EXPECT_EQ(ReadFile(tmp_ / "data/zel/CURRENCY.DAT"), "EUR\tEuro\n");
+  EXPECT_EQ(std::filesystem::status(tmp_ / "data/zel").permissions(),
+            std::filesystem::perms::owner_all);
+  EXPECT_EQ(std::filesystem::exists(shipped_list), shipped_had_list) << shipped_list;
+}
+
+TEST_F(CurrencyListTest, AListThatCannotBeWrittenIsSaidOnce) {
+  // The cache directory cannot be made: its parent is a file (this holds for
+  // root too, for whom permissions would not).
+  WriteFile(tmp_ / "file", "");
+  zu::SetCacheDirOverride((tmp_ / "file/cache").c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Append(), 0);
+  EXPECT_EQ(Append(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string expected =
+      "zel: the currency list " + (tmp_ / "file/cache") + "/CURRENCY.DAT cannot be written";
+  ASSERT_NE(said.find(expected), std::string::npos) << said;
+  EXPECT_EQ(said.find(expected, said.find(expected) + 1), std::string::npos) << said;
+  EXPECT_NE(said.find("the project's currency EUR is not listed in it"), std::string::npos);
 }
 
 }  // namespace

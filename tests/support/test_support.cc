@@ -19,6 +19,33 @@
 extern char** environ;
 
 namespace zel_test {
+namespace {
+
+// Without --cache-dir the tool writes the user's own data folder
+// ($XDG_DATA_HOME/zel). A test process, and every zel it starts, gets a
+// temporary one of its own, so that no test writes the real home of whoever
+// runs the suite, and no two tests share one.
+class TemporaryDataHome {
+ public:
+  TemporaryDataHome() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zel-test-home-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    setenv("XDG_DATA_HOME", path_.c_str(), 1);
+  }
+  ~TemporaryDataHome() {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  }
+
+ private:
+  std::string path_;
+};
+
+const TemporaryDataHome temporary_data_home;
+
+}  // namespace
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zel-test-XXXXXX").string();

@@ -1,5 +1,7 @@
 // Helpers shared by the test suites: temporary folders, a recording host, and
-// running the built zel tool.
+// running the built zel tool. A test process runs with XDG_DATA_HOME set to a
+// temporary folder of its own (the user's own data folder of the tool), which
+// the zel processes it starts inherit.
 #pragma once
 
 #include <string>
