@@ -97,7 +97,12 @@ Outcome CheckRelocationDatabase() {
   if (!HostChecksEnabled()) return Outcome::Ok();
   const std::string path = RelocationDatabasePath();
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
+  const bool exists = std::filesystem::exists(path, error);
+  if (error) {
+    return Outcome::Fail(ZEL_NO_DATABASE, "relocation database " + path + " cannot be read (" +
+                                              error.message() + ")");
+  }
+  if (!exists) {
     return Outcome::Fail(ZEL_NO_DATABASE,
                          "relocation database " + path +
                              " does not exist (set --cache-dir to the folder that holds ZEL, or "

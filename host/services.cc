@@ -73,9 +73,11 @@ std::string& CacheDirOverride() {
   return dir;
 }
 
+// A ZEL that cannot even be looked at (an I/O error, no permission) counts as
+// held: the open then fails naming it, rather than another database being read.
 bool HoldsRelocationDatabase(const std::filesystem::path& dir) {
   std::error_code error;
-  return !dir.empty() && std::filesystem::exists(dir / "ZEL", error);
+  return !dir.empty() && (std::filesystem::exists(dir / "ZEL", error) || error);
 }
 
 std::filesystem::path ExecutableDir() {
