@@ -62,13 +62,12 @@ bool StagedReport::Prepare(const std::string& path, bool append) {
     error_ = "the report " + path_ + " cannot be written (" + std::strerror(errno) + ")";
     return false;
   }
-  std::string pattern = (parent / ("." + fs::path(path_).filename().string() + ".XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error_ = "the report " + path_ + " cannot be written: no file can be made in " +
-             parent.string() + " (" + std::strerror(errno) + ")";
+  if (const zu::Status staged = staging_.Prepare(path_, /*open_file=*/false, kReportFileName);
+      !staged.ok) {
+    error_ = staged.error;
     return false;
   }
-  folder_ = pattern;
+  folder_ = staging_.folder();
   if (append && fs::exists(status)) {
     if (::access(path_.c_str(), R_OK) != 0) {
       error_ =
@@ -129,60 +128,25 @@ bool StagedReport::Place() {
   return true;
 }
 
-StagedFile::~StagedFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!staged_.empty()) ::unlink(staged_.c_str());
-}
-
 bool StagedFile::Prepare(const std::string& path) {
   std::error_code error;
   path_ = fs::absolute(path, error).lexically_normal().string();
   if (error) path_ = path;
-  if (fs::is_directory(path_, error)) {
-    error_ = what_ + " " + path_ + " cannot be written: it is a directory";
-    return false;
-  }
-  const fs::path target(path_);
-  std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkstemp(pattern.data());
-  if (fd_ < 0) {
-    error_ = what_ + " " + path_ + " cannot be written: no file can be made in " +
-             target.parent_path().string() + " (" + std::strerror(errno) + ")";
-    return false;
-  }
-  staged_ = pattern;
-  ::fchmod(fd_, 0644);
-  return true;
+  const zu::Status staged = staging_.Prepare(path_);
+  if (!staged.ok) error_ = staged.error;
+  return staged.ok;
 }
 
 bool StagedFile::Write(const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = what_ + " " + staged_ + " could not be written (" + std::strerror(errno) + ")";
-      return false;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd_) != 0) {
-    error_ = what_ + " " + staged_ + " could not be written to disk (" + std::strerror(errno) + ")";
-    return false;
-  }
-  return true;
+  const zu::Status written = staging_.Write(text);
+  if (!written.ok) error_ = written.error;
+  return written.ok;
 }
 
 bool StagedFile::Place() {
-  if (::rename(staged_.c_str(), path_.c_str()) != 0) {
-    error_ =
-        what_ + " could not be moved into place at " + path_ + " (" + std::strerror(errno) + ")";
-    return false;
-  }
-  staged_.clear();
-  SyncPath(fs::path(path_).parent_path().string(), O_RDONLY | O_DIRECTORY);
-  return true;
+  const zu::Status placed = staging_.Place();
+  if (!placed.ok) error_ = placed.error;
+  return placed.ok;
 }
 
 CurrentDirectory::CurrentDirectory(const std::string& dir) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "api/report_summary.h"
+#include "host/staged_output.h"
 
 namespace zel_api {
 
@@ -51,6 +52,7 @@ class StagedReport {
  private:
   std::string path_, folder_, error_;
   long copied_length_ = 0;
+  zu::StagedOutput staging_{"the report"};
 };
 
 // StagedFile: a file written beside its path under a private name and
@@ -58,8 +60,9 @@ class StagedReport {
 class StagedFile {
  public:
   // what names the file in messages ("the changes file").
-  explicit StagedFile(std::string what = "the changes file") : what_(std::move(what)) {}
-  ~StagedFile();  // removes the staged file unless it was placed
+  explicit StagedFile(std::string what = "the changes file")
+      : what_(std::move(what)), staging_(what_) {}
+  ~StagedFile() = default;  // removes the staged file unless it was placed
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
@@ -72,11 +75,12 @@ class StagedFile {
   // Renames the staged file to path(); false, with error().
   bool Place();
   const std::string& path() const { return path_; }
+  const std::string& staged_path() const { return staging_.staged_path(); }
   const std::string& error() const { return error_; }
 
  private:
-  std::string what_, path_, staged_, error_;
-  int fd_ = -1;
+  std::string what_, path_, error_;
+  zu::StagedOutput staging_;
 };
 
 // Makes dir the process's current directory for the object's life.

@@ -78,6 +78,20 @@ struct OpenStatus {
 // path (a run, or a commit), 0 when none is found. Linux only (/proc/locks).
 long StoreLockHolder(const std::string& path);
 
+// Reads the token of the last run committed to the store at path (the "run"
+// key of its meta table; "" when no run left one), as the next process would
+// read it: a hot journal of a killed run is played back first. false when the
+// store cannot be read now (missing, not a store, not a regular file, busy).
+bool ReadCommittedRunToken(const std::string& path, std::string& token);
+
+// Removes the super-journals ("STD-mj...") beside main_path that no journal
+// names any more: a run killed as its commit began leaves one that nothing
+// else removes. lock_held: the caller holds the write lock of main_path and of
+// attached_path (its batch); else this takes both for a moment, and does
+// nothing when it cannot at once. Quiet.
+void RemoveOrphanSuperJournals(const std::string& main_path, const std::string& attached_path,
+                               bool lock_held);
+
 class StoreFile {
  public:
   // The shared store at path. create: make the file (and its tables) when it is
@@ -163,6 +177,9 @@ class StoreFile {
   Outcome CommitOutcome() const { return commit_outcome_; }
   void RollbackBatch();
   bool InBatch() const;
+  // The token the open batch leaves in the store when it commits ("" outside
+  // a batch): found there later, it shows that the batch committed.
+  const std::string& BatchToken() const;
   // A read transaction on the file's connection: every read until EndRead
   // sees one committed state, and no commit of another process can pass it.
   // false (last_error, LastFailureWasBusy) when the file stayed locked.
