@@ -9,6 +9,7 @@
 #include "api/report_summary.h"
 #include "api/staged_report.h"
 #include "host/host_message_capture.h"
+#include "host/fault_switch.h"
 #include "host/interchange.h"
 #include "host/interrupt.h"
 #include "host/project_run.h"
@@ -198,6 +199,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     return RunFailure(committed, "; " + left_alone);
   } else {
     record.committed = true;
+    zu::fault::NotePlacingStep();
   }
   if (counted.valid()) counted.get();
   if (!review && report.Written()) {
@@ -205,24 +207,28 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     record.factors = tally.factors();
   }
   // A run that wrote no report (both locations kept) leaves the previous one.
-  if (report.Written() && !report.Place()) {
+  const bool wrote_report = report.Written();
+  if (wrote_report && !report.Place()) {
     return Outcome::Fail(
         record.committed ? ZEL_AFTER_COMMIT : ZEL_REPORT_ERROR,
         dir + ": " + report.error() + "; " +
             (record.committed ? "the project WAS changed" : "nothing was changed"));
   }
+  if (record.committed && wrote_report) zu::fault::NotePlacingStep();
   if (!settings.changes.empty() && !changes.Place()) {
     return Outcome::Fail(
         record.committed ? ZEL_AFTER_COMMIT : ZEL_REPORT_ERROR,
         dir + ": " + changes.error() + "; " +
             (record.committed ? "the project WAS changed" : "nothing was changed"));
   }
+  if (record.committed && !settings.changes.empty()) zu::fault::NotePlacingStep();
   if (review && !page.Place()) {
     return Outcome::Fail(
         record.committed ? ZEL_AFTER_COMMIT : ZEL_REPORT_ERROR,
         dir + ": " + page.error() + "; " +
             (record.committed ? "the project WAS changed" : "nothing was changed"));
   }
+  if (record.committed && review) zu::fault::NotePlacingStep();
   return Outcome::Ok();
 }
 
