@@ -159,7 +159,7 @@ void TidyProjectDir(const std::string& dir) {
   // Runs that were killed: their outputs placed or removed, their markers
   // gone; then the super-journals of commits killed as they began.
   SettleEndedRuns(dir);
-  RemoveOrphanSuperJournals(Join(dir, kStandardBasisStore), Join(dir, kFlatFileName), false);
+  RemoveStaleJournals(Join(dir, kStandardBasisStore), Join(dir, kFlatFileName), false);
 }
 
 std::string ReplaceableFileProblem(const std::string& path) {

@@ -125,7 +125,7 @@ void ProjectRun::Open() {
     // before placing its outputs is settled now, while its token is still
     // the store's, and super-journals of killed commits can go.
     WaitForRunsToSettle(dir, wait_seconds_);
-    RemoveOrphanSuperJournals(std_path.string(), flat_path.string(), true);
+    RemoveStaleJournals(std_path.string(), flat_path.string(), true);
   }
   started_ = true;
 }

@@ -576,8 +576,8 @@ bool ReadCommittedRunToken(const std::string& path, std::string& token) {
   return ok;
 }
 
-void RemoveOrphanSuperJournals(const std::string& main_path, const std::string& attached_path,
-                               bool lock_held) {
+void RemoveStaleJournals(const std::string& main_path, const std::string& attached_path,
+                         bool lock_held) {
   namespace fs = std::filesystem;
   // SQLite names a super-journal after the main file: "-mj", six hex digits,
   // a 9 and two more.
@@ -594,12 +594,21 @@ void RemoveOrphanSuperJournals(const std::string& main_path, const std::string& 
         !entry.is_symlink(error))
       found.push_back(entry.path());
   }
+  // A journal that is not hot (a killed run's, whose header was never
+  // synced) is ignored by readers and stays until the next write; with the
+  // lock taken here, it goes now. A run's own journal is left to the run.
+  if (!lock_held) {
+    for (const std::string& journal : {main_path + "-journal", attached_path + "-journal"}) {
+      struct stat info {};
+      if (lstat(journal.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(journal);
+    }
+  }
   if (found.empty()) return;
   sqlite3* db = nullptr;
   if (!lock_held) {
     // The write lock of both files: with it no commit is under way, and
     // taking it played back every hot journal, the last of which removes
-    // the super-journal it names. What is left, no journal names.
+    // the super-journal it names. What is left, nothing needs.
     if (CheckFileTypes(main_path).problem != OpenProblem::kNone ||
         CheckFileTypes(attached_path).problem != OpenProblem::kNone)
       return;

@@ -84,13 +84,15 @@ long StoreLockHolder(const std::string& path);
 // store cannot be read now (missing, not a store, not a regular file, busy).
 bool ReadCommittedRunToken(const std::string& path, std::string& token);
 
-// Removes the super-journals ("STD-mj...") beside main_path that no journal
-// names any more: a run killed as its commit began leaves one that nothing
-// else removes. lock_held: the caller holds the write lock of main_path and of
-// attached_path (its batch); else this takes both for a moment, and does
-// nothing when it cannot at once. Quiet.
-void RemoveOrphanSuperJournals(const std::string& main_path, const std::string& attached_path,
-                               bool lock_held);
+// Removes what killed runs left beside main_path and attached_path that no
+// process needs: super-journals ("STD-mj...") that no journal names (a run
+// killed as its commit began leaves one that nothing else removes) and, when
+// this takes the lock itself, journals that are not hot (readers ignore them
+// and leave them). lock_held: the caller holds the write lock of both files
+// (its batch); else this takes both for a moment, after SQLite has played
+// back any hot journal, and does nothing when it cannot at once. Quiet.
+void RemoveStaleJournals(const std::string& main_path, const std::string& attached_path,
+                         bool lock_held);
 
 class StoreFile {
  public:

@@ -320,7 +320,7 @@ TEST_P(RunKillTest, KillsAtRandomMomentsLeaveNoTornStateAndNoLeftovers) {
     const bool long_run = i % 3 == 2;
     const Kind kind = random() % 2 == 0 ? Kind::kRelocate : Kind::kScale;
     const Reference& project = long_run ? Generated() : Sample();
-    const double delay = moment(random) * project.run_seconds * 1.1;
+    const double delay = moment(random) * project.run_seconds * 1.25;
     const std::string what = std::string(Name(kind)) +
                              (long_run ? " of the generated project" : "") + " killed after " +
                              std::to_string(delay) + " s (trial " + std::to_string(i) + ")";
