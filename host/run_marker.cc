@@ -95,6 +95,7 @@ struct Recorded {
   std::string pid, token;
   std::vector<std::string> folders;
   std::vector<Output> outputs;
+  bool committing = false;  // the run reached its commit
 };
 
 // The lines of a marker; a last line without its line feed was cut short by
@@ -121,6 +122,8 @@ Recorded Parse(const std::string& text) {
       recorded.token = fields[1];
     } else if (kind == "folder" && fields.size() == 2) {
       recorded.folders.push_back(fields[1]);
+    } else if (kind == "commit" && fields.size() == 1) {
+      recorded.committing = true;
     } else if (kind == "output" && fields.size() == 5) {
       Output output{fields[1], fields[2]};
       output.device = std::strtoull(fields[3].c_str(), nullptr, 10);
@@ -196,15 +199,20 @@ bool PlaceOutput(const std::string& dir, const Recorded& run, const Output& outp
   return true;
 }
 
-enum class Settled { kDone, kLive, kLater };
+enum class Settled { kDone, kLive, kCommitting, kLater };
 
 Settled SettleMarker(const std::string& dir, const std::string& name) {
   const std::string path = dir + "/" + name;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Settled::kDone;  // gone: settled by another process
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A live run that has reached its commit is placing its outputs (or
+    // clearing them after a failed commit) and will be done in moments.
+    // One that has not cannot have committed while another holds the lock.
+    std::string text;
+    const bool committing = ReadAll(fd, text) && Parse(text).committing;
     ::close(fd);
-    return Settled::kLive;
+    return committing ? Settled::kCommitting : Settled::kLive;
   }
   // The lock is ours: the run that made the marker is over. Another process
   // may have settled it just before; then the path names another file, or none.
@@ -339,6 +347,7 @@ Status RunMarker::AddOutput(const std::string& staged_path, const std::string& t
 
 Status RunMarker::MakeDurable() {
   if (fd_ < 0) return status_;
+  if (const Status marked = Append({"commit"}); !marked.ok) return marked;
   if (::fdatasync(fd_) != 0 || !SyncDirectory(dir_)) {
     return Status::Failure(StatusCode::kFailed, dir_ + ": the run's record " + path_ +
                                                     " cannot be written to disk (" + Reason() +
@@ -357,7 +366,7 @@ void WaitForRunsToSettle(const std::string& dir, double wait_seconds) {
                         std::chrono::milliseconds(static_cast<long long>(wait_seconds * 1000));
   for (const std::string& name : RunMarkerNames(dir)) {
     if (IsOwn(name)) continue;
-    while (SettleMarker(dir, name) == Settled::kLive && !Interrupted() &&
+    while (SettleMarker(dir, name) == Settled::kCommitting && !Interrupted() &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -7,7 +7,7 @@
 // marker ".zel-run-PID-XXXXXX" names every staging folder the process makes
 // while the marker lives (recorded before the folder exists), the token the
 // run's batch leaves in the store when it commits, and each output as a
-// (staged path, target) pair, written and synced before the commit. The
+// (staged path, target) pair, written and synced right before the commit. The
 // process holds an flock on the marker for its life: a marker whose lock can
 // be taken belongs to a process that is gone (a pid can be reused; a lock
 // cannot outlive its process).
@@ -46,8 +46,9 @@ class RunMarker {
   // An output the next command places should the run die after its commit.
   // REQUIRES: the staged file is complete.
   Status AddOutput(const std::string& staged_path, const std::string& target);
-  // Makes the marker and its directory entry durable: called before the
-  // commit, so that a committed run's outputs are always named on disk.
+  // Notes that the run goes on to its commit and makes the marker and its
+  // directory entry durable: called right before the commit, so that a
+  // committed run's outputs are always named on disk.
   Status MakeDurable();
 
  private:
@@ -65,10 +66,11 @@ void SettleEndedRuns(const std::string& dir);
 
 // REQUIRES: the caller holds the project's write lock, so no other run can
 // commit until it lets go. Waits up to wait_seconds (less when interrupted)
-// for the markers of other live processes to go (a run that committed and is
-// placing its outputs, one that rolled back and is clearing them), settling
-// each whose process ends meanwhile: a commit of the caller must not replace
-// the token by which an ended run is known to have committed.
+// for the markers of other live runs that reached their commit to go (a run
+// that committed and is placing its outputs), settling each whose process
+// ends meanwhile: a commit of the caller must not replace the token by which
+// an ended run is known to have committed. Live runs that have not reached
+// their commit (one that waits for this lock) are not waited for.
 void WaitForRunsToSettle(const std::string& dir, double wait_seconds);
 
 // The markers in dir (their names), for the tests that look for leftovers.
