@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/fault_switch.h"
+#include "host/interrupt.h"
 #include "host/run_marker.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
@@ -104,7 +105,7 @@ ProjectDirLock::ProjectDirLock(const std::string& dir, double wait_seconds) {
       close(fd);
       return;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() >= deadline || Interrupted()) {
       close(fd);
       return;
     }

@@ -314,7 +314,7 @@ TEST_P(RunKillTest, KillsAtRandomMomentsLeaveNoTornStateAndNoLeftovers) {
   if (const char* text = std::getenv("ZEL_KILL_TEST_SEED")) seed = std::strtoul(text, nullptr, 10);
   std::mt19937 random(seed + static_cast<unsigned>(GetParam()));
   std::uniform_real_distribution<double> moment(0.0, 1.0);
-  int completed = 0, original = 0;
+  int completed = 0, original = 0, left_something = 0;
   int counts[2][2] = {};  // [long][completed]
   for (int i = 0; i < kTrials; ++i) {
     const bool long_run = i % 3 == 2;
@@ -331,6 +331,12 @@ TEST_P(RunKillTest, KillsAtRandomMomentsLeaveNoTornStateAndNoLeftovers) {
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));
     kill(pid, SIGKILL);
     zel_test::WaitStatus(pid);
+    // What the kill left for the next command to clear: anything beside the
+    // stores, staging beside the outputs.
+    const std::string out_now = Joined(Listing(trial.out));
+    if (Joined(Listing(trial.project)) != "INDEXING.DAT STD" ||
+        (out_now != "ZelReport.txt" && out_now != "ZelReport.txt changes.csv review.html"))
+      ++left_something;
     const bool done = ExpectInStep(project, kind, trial, what);
     ++(done ? completed : original);
     ++counts[long_run][done];
@@ -339,9 +345,10 @@ TEST_P(RunKillTest, KillsAtRandomMomentsLeaveNoTornStateAndNoLeftovers) {
   }
   std::printf(
       "kill test shard %d (seed %u): %d kills, %d left the original with its report, %d the "
-      "completed run with its outputs (sample project: %d / %d, generated: %d / %d)\n",
+      "completed run with its outputs (sample project: %d / %d, generated: %d / %d); %d left "
+      "staging, a marker or journals, all cleared by the next command\n",
       GetParam(), seed, kTrials, original, completed, counts[0][0], counts[0][1], counts[1][0],
-      counts[1][1]);
+      counts[1][1], left_something);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, RunKillTest, ::testing::Range(0, 4));
