@@ -52,7 +52,6 @@ bool StagedReport::Prepare(const std::string& path, bool append) {
   std::error_code error;
   path_ = fs::absolute(path, error).lexically_normal().string();
   if (error) path_ = path;
-  const fs::path parent = fs::path(path_).parent_path();
   const fs::file_status status = fs::status(path_, error);
   if (fs::is_directory(status)) {
     error_ = "the report " + path_ + " cannot be written: it is a directory";
