@@ -6,7 +6,9 @@
 // in order. Every write is its own transaction unless a batch is open
 // (BeginBatch): then nothing reaches the file until CommitBatch, and
 // RollbackBatch (or the end of the process) leaves the file as it was. A
-// batch in which any write failed can only be rolled back.
+// batch in which any write failed can only be rolled back. Once the command
+// is interrupted (host/interrupt.h) every write and every new read is
+// refused, and no wait for another process's lock goes on.
 //
 // Files are opened once per process and shared by every handle on them. A file
 // attached to another (AttachTo) shares its connection and its batch, so that
