@@ -8,9 +8,12 @@
 #include "api/changes.h"
 #include "api/report_summary.h"
 #include "api/staged_report.h"
+#include "host/fault_switch.h"
 #include "host/host_message_capture.h"
 #include "host/interchange.h"
+#include "host/interrupt.h"
 #include "host/project_run.h"
+#include "host/run_marker.h"
 #include "host/system_constants.h"
 #include "report/report.h"
 
@@ -30,11 +33,20 @@ Outcome RunFailure(const zu::Status& status, const std::string& more) {
                        status.error + more);
 }
 
+// A run that an interrupt stopped: rolled back, its staging removed.
+Outcome Interrupted(const std::string& dir) {
+  return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": interrupted; nothing was changed");
+}
+
 }  // namespace
 
 Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool append,
                    const std::function<bool()>& call, RunRecord& record,
                    const ReviewPageMaker& review_page) {
+  // Everything the run stages from here on is named beside the project, so
+  // that the next command finishes or undoes it should this process die.
+  zu::RunMarker marker(dir);
+  if (!marker.status().ok) return Outcome::Fail(ZEL_WRITE_ERROR, marker.status().error);
   StagedReport report;
   if (!report.Prepare(settings.report, append)) {
     return Outcome::Fail(ZEL_REPORT_ERROR, report.error() + "; nothing was changed");
@@ -54,6 +66,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
 
   zu::ProjectRun run(dir);
   if (!run.Started()) return RunFailure(run.status(), "");
+  if (const zu::Status recorded = marker.SetToken(run.token()); !recorded.ok)
+    return Outcome::Fail(ZEL_WRITE_ERROR, recorded.error);
   // The project as the run finds it, for the changes file.
   std::string before;
   if (list_changes) {
@@ -88,6 +102,10 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     record.factors = tally.factors();
   }
   const std::string left_alone = "the report " + report.path() + " was left as it was";
+  if (zu::Interrupted()) {
+    run.Rollback();
+    return Interrupted(dir);
+  }
 
   if (ReportWritesFailed()) {
     run.Rollback();
@@ -121,9 +139,16 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                                                 "changes (" +
                                                 exported.error + "); nothing was changed");
     }
-    const std::vector<Change> listed =
-        DiffProjects(nlohmann::ordered_json::parse(before), nlohmann::ordered_json::parse(after));
+    // Listing a large project's changes takes seconds of its own: an
+    // interrupt is heard between its steps.
+    if (zu::Interrupted()) return Interrupted(dir);
+    const nlohmann::ordered_json before_json = nlohmann::ordered_json::parse(before);
+    if (zu::Interrupted()) return Interrupted(dir);
+    const nlohmann::ordered_json after_json = nlohmann::ordered_json::parse(after);
+    if (zu::Interrupted()) return Interrupted(dir);
+    const std::vector<Change> listed = DiffProjects(before_json, after_json);
     record.changes = listed.size();
+    if (zu::Interrupted()) return Interrupted(dir);
     if (!settings.changes.empty() &&
         !changes.Write(
             FormatChanges(listed, IsJsonLinesPath(settings.changes), settings.dry_run))) {
@@ -135,6 +160,26 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
       run.Rollback();
       return Outcome::Fail(ZEL_REPORT_ERROR,
                            dir + ": " + page.error() + "; nothing was changed and " + left_alone);
+    }
+  }
+  // From here the run ends as a whole: an interrupt waits until the project
+  // has committed and the outputs are in place (or stops the run before).
+  zu::InterruptShield shield;
+  if (shield.arrived_before()) {
+    run.Rollback();
+    return Interrupted(dir);
+  }
+  if (!settings.dry_run) {
+    zu::Status recorded = marker.status();
+    if (recorded.ok && report.Written())
+      recorded = marker.AddOutput(report.StagedPath(), report.path());
+    if (recorded.ok && !settings.changes.empty())
+      recorded = marker.AddOutput(changes.staged_path(), changes.path());
+    if (recorded.ok && review) recorded = marker.AddOutput(page.staged_path(), page.path());
+    if (recorded.ok) recorded = marker.MakeDurable();
+    if (!recorded.ok) {
+      run.Rollback();
+      return Outcome::Fail(ZEL_WRITE_ERROR, recorded.error + " and " + left_alone);
     }
   }
   // The report is whole: the disk writes it, and a thread of its own counts it
@@ -155,6 +200,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     return RunFailure(committed, "; " + left_alone);
   } else {
     record.committed = true;
+    zu::fault::NotePlacingStep();
   }
   if (counted.valid()) counted.get();
   if (!review && report.Written()) {
@@ -162,24 +208,28 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     record.factors = tally.factors();
   }
   // A run that wrote no report (both locations kept) leaves the previous one.
-  if (report.Written() && !report.Place()) {
+  const bool wrote_report = report.Written();
+  if (wrote_report && !report.Place()) {
     return Outcome::Fail(
         record.committed ? ZEL_AFTER_COMMIT : ZEL_REPORT_ERROR,
         dir + ": " + report.error() + "; " +
             (record.committed ? "the project WAS changed" : "nothing was changed"));
   }
+  if (record.committed && wrote_report) zu::fault::NotePlacingStep();
   if (!settings.changes.empty() && !changes.Place()) {
     return Outcome::Fail(
         record.committed ? ZEL_AFTER_COMMIT : ZEL_REPORT_ERROR,
         dir + ": " + changes.error() + "; " +
             (record.committed ? "the project WAS changed" : "nothing was changed"));
   }
+  if (record.committed && !settings.changes.empty()) zu::fault::NotePlacingStep();
   if (review && !page.Place()) {
     return Outcome::Fail(
         record.committed ? ZEL_AFTER_COMMIT : ZEL_REPORT_ERROR,
         dir + ": " + page.error() + "; " +
             (record.committed ? "the project WAS changed" : "nothing was changed"));
   }
+  if (record.committed && review) zu::fault::NotePlacingStep();
   return Outcome::Ok();
 }
 

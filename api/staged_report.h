@@ -56,6 +56,7 @@ class StagedReport {
   zu::StagedOutput staged_{"the report"};
   std::string error_;
   long copied_length_ = 0;
+  zu::StagedOutput staging_{"the report"};
 };
 
 // StagedFile: a file staged beside its path (zu::StagedOutput) and renamed
@@ -77,6 +78,8 @@ class StagedFile {
   // Renames the staged file to path(); false, with error().
   bool Place();
   const std::string& path() const { return staged_.target(); }
+  // The file written before Place (where a killed run's marker finds it).
+  const std::string& staged_path() const { return staged_.staged_path(); }
   const std::string& error() const { return error_; }
   // The staging itself, for a caller that hands it on (Release).
   zu::StagedOutput& staging() { return staged_; }

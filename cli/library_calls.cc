@@ -8,6 +8,8 @@
 #include "cli/option_values.h"
 #include "host/staged_output.h"
 
+#include "host/interrupt.h"
+
 namespace zel_cli {
 
 std::string& CacheDirOption() {
@@ -37,7 +39,15 @@ int ExitStatus(zel_status status) {
   }
 }
 
+bool& FailedAfterCommit() {
+  static bool after_commit = false;
+  return after_commit;
+}
+
 int Failed(zel_status status) {
+  if (status == ZEL_AFTER_COMMIT) FailedAfterCommit() = true;
+  if (status != ZEL_OK && status != ZEL_AFTER_COMMIT && zu::InterruptSignal() != 0)
+    return ExitStatus(status);
   const char* message = zel_last_error();
   if (status != ZEL_OK && message && *message) std::fprintf(stderr, "zel: %s\n", message);
   return ExitStatus(status);

@@ -22,8 +22,12 @@ bool& NoChecksOption();
 // not there or a bad argument or file; 1 for a run or lookup that failed.
 int ExitStatus(zel_status status);
 // Prints "zel: " and the library's message (when it has one) on standard
-// error and returns ExitStatus(status).
+// error and returns ExitStatus(status). After an interrupt the message of a
+// run it stopped is not printed: main says that it was interrupted.
 int Failed(zel_status status);
+// True when a command failed after its project had committed
+// (ZEL_AFTER_COMMIT): an interrupt then does not mean "nothing was changed".
+bool& FailedAfterCommit();
 
 // An option that names a file to write: given or not, for an empty path
 // given is refused, never taken for "none".

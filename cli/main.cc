@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/library_calls.h"
 #include "host/host_log.h"
+#include "host/interrupt.h"
 #include "host/services.h"
 #include "host/store_file.h"
 
@@ -91,9 +92,24 @@ void AddGlobalOptionsFooter(CLI::App& command) {
   for (CLI::App* sub : command.get_subcommands({})) AddGlobalOptionsFooter(*sub);
 }
 
+// The exit status of a command that a signal interrupted: a command it
+// stopped changed nothing (its run was rolled back, its staging removed) and
+// ends as the signal would have ended it, 128 + its number; one that had
+// committed by then, or finished, says so.
+int AfterInterrupt(int status, int signal_number) {
+  if (status == 0) {
+    std::fprintf(stderr, "zel: interrupted as the command finished; it is complete\n");
+    return 0;
+  }
+  if (zel_cli::FailedAfterCommit()) return status;
+  std::fprintf(stderr, "zel: interrupted; nothing was changed\n");
+  return 128 + signal_number;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  zu::InstallInterruptHandlers();
   CLI::App app{"zel: relocates plant cost estimates between locations", "zel"};
   app.require_subcommand(1);
   app.fallthrough();
@@ -138,5 +154,6 @@ int main(int argc, char** argv) {
   }
   zu::StoreFile::CloseAll();
   std::fflush(stdout);
+  if (const int signal_number = zu::InterruptSignal()) return AfterInterrupt(status, signal_number);
   return status;
 }

@@ -50,6 +50,12 @@ void NoteSwapStep() {
   if (++steps == kill_at) std::raise(SIGKILL);
 }
 
+void NotePlacingStep() {
+  static const long long kill_at = Count("ZEL_FAULT_KILL_AFTER_COMMIT");
+  static long long steps = 0;
+  if (++steps == kill_at) std::raise(SIGKILL);
+}
+
 }  // namespace zu::fault
 
 // ---- ZEL_FAULT_KILL_AT_IO: a file-system layer in front of SQLite's own ----

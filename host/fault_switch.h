@@ -14,6 +14,11 @@
 //                                    Nth step of swapping a project's files in
 //                                    (each rename, unlink and sync of an
 //                                    import, or of finishing a killed one)
+//   ZEL_FAULT_KILL_AFTER_COMMIT=N    the process kills itself at the Nth step
+//                                    after a run's commit: 1 right after the
+//                                    commit, 2 after its report is placed, 3
+//                                    after its changes file, 4 after its
+//                                    review page (each step it has)
 //   ZEL_FAULT_DIR_SYNC_EIO=N         SQLite's Nth deletion that syncs the
 //                                    directory (the commit point of a run over
 //                                    two files) deletes, then reports EIO from
@@ -48,6 +53,9 @@ bool FailThisWrite();
 void NoteWrite();
 // Called before each step of a project file swap; may not return.
 void NoteSwapStep();
+// Called after a run's commit and after each output it then places; may not
+// return.
+void NotePlacingStep();
 // Called before the first store file is opened: with ZEL_FAULT_KILL_AT_IO,
 // ZEL_FAULT_DIR_SYNC_EIO or ZEL_FAULT_OPEN_EIO set, puts a layer in front of
 // SQLite's file system calls.
@@ -56,6 +64,7 @@ void InstallFileSwitch();
 inline bool FailThisWrite() { return false; }
 inline void NoteWrite() {}
 inline void NoteSwapStep() {}
+inline void NotePlacingStep() {}
 inline void InstallFileSwitch() {}
 #endif
 

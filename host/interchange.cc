@@ -14,8 +14,10 @@
 
 #include "host/cache_dir_lock.h"
 #include "host/czu_object.h"
+#include "host/interrupt.h"
 #include "host/project_dir.h"
 #include "host/project_run.h"
+#include "host/run_marker.h"
 #include "host/staged_output.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
@@ -616,11 +618,21 @@ Status ImportProject(const std::string& dir, const std::string& json_text,
       RemoveQuietly(flat_stage);
       return busy;
     }
+    // A run that committed and died before placing its outputs is settled
+    // while its token is still in the old store.
+    if (old_store) WaitForRunsToSettle(dir, wait);
     ProjectDirLock lock(dir);
     if (!lock.held()) {
       RemoveQuietly(std_stage);
       RemoveQuietly(flat_stage);
       return busy;
+    }
+    // An interrupt now either stops the import before its swap, or waits for
+    // the swap to be done.
+    InterruptShield shield;
+    if (shield.arrived_before()) {
+      if (old_store) old_store->RollbackBatch();
+      throw BadInput{"", "interrupted"};
     }
     StoreFile::Forget(std_path.string());
     StoreFile::Forget(flat_path.string());

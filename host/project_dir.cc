@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "host/fault_switch.h"
+#include "host/interrupt.h"
+#include "host/run_marker.h"
+#include "host/store_file.h"
 #include "host/system_constants.h"
 
 namespace zu {
@@ -58,11 +61,11 @@ bool RemoveIfPresent(const std::string& path) {
 // The journals of the old files: once the swap has passed its commit point
 // they belong to files that are being discarded, and left in place they would
 // be played back into the new ones. SQLite names a super-journal after the
-// main file ("STD-mj" and eight characters).
+// main file ("STD-mj", six hex digits, a 9 and two more).
 bool RemoveOldJournals(const std::string& dir) {
   bool ok = RemoveIfPresent(Join(dir, std::string(kStandardBasisStore) + "-journal")) &&
             RemoveIfPresent(Join(dir, std::string(kFlatFileName) + "-journal"));
-  static const std::regex kSuperJournal("STD-mj[0-9A-Fa-f]{8}");
+  static const std::regex kSuperJournal("STD-mj[0-9A-F]{6}9[0-9A-F]{2}");
   for (const std::string& name : Names(dir))
     if (std::regex_match(name, kSuperJournal)) ok = RemoveIfPresent(Join(dir, name)) && ok;
   return ok;
@@ -102,7 +105,7 @@ ProjectDirLock::ProjectDirLock(const std::string& dir, double wait_seconds) {
       close(fd);
       return;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() >= deadline || Interrupted()) {
       close(fd);
       return;
     }
@@ -154,6 +157,10 @@ void TidyProjectDir(const std::string& dir) {
     const std::string path = Join(dir, name);
     if (access(path.c_str(), F_OK) == 0) RemoveIfPresent(path);
   }
+  // Runs that were killed: their outputs placed or removed, their markers
+  // gone; then the super-journals of commits killed as they began.
+  SettleEndedRuns(dir);
+  RemoveStaleJournals(Join(dir, kStandardBasisStore), Join(dir, kFlatFileName), false);
 }
 
 std::string ReplaceableFileProblem(const std::string& path) {

@@ -47,7 +47,10 @@ class ProjectDirLock {
 // REQUIRES: the directory lock is held.
 // Finishes the swap of an import that was killed after its commit point and
 // removes the staging files (and their journals) of imports whose process is
-// gone. Quiet: what cannot be removed stays for the next command.
+// gone; settles the markers of runs whose process is gone (host/run_marker.h)
+// and removes super-journals that no journal names. Quiet but for outputs of
+// a committed run that cannot be placed: what cannot be removed stays for the
+// next command.
 void TidyProjectDir(const std::string& dir);
 
 // True when a swap marker is in dir: an import passed its commit point and

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host/project_dir.h"
+#include "host/run_marker.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
 
@@ -119,7 +120,18 @@ void ProjectRun::Open() {
         busy_ ? in_use : dir + ": the project cannot be written (" + std_store_->last_error() + ")";
     return;
   }
+  if (owns_batch_) {
+    // With the lock held no one else commits: a run that committed and died
+    // before placing its outputs is settled now, while its token is still
+    // the store's, and super-journals of killed commits can go.
+    WaitForRunsToSettle(dir, wait_seconds_);
+    RemoveStaleJournals(std_path.string(), flat_path.string(), true);
+  }
   started_ = true;
+}
+
+std::string ProjectRun::token() const {
+  return started_ && std_store_ ? std_store_->BatchToken() : std::string();
 }
 
 ProjectRun::~ProjectRun() { Rollback(); }

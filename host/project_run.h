@@ -57,6 +57,9 @@ class ProjectRun {
   // started cannot be committed.
   Status Commit();
   void Rollback();
+  // The token the run leaves in the store when it commits ("" when it did not
+  // start or has nothing to guard); see host/run_marker.h.
+  std::string token() const;
   // ok until something went wrong; then what, in a sentence naming the
   // project directory.
   Status status() const;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "host/host_log.h"
+#include "host/interrupt.h"
 #include "host/progress_display.h"
 #include "host/text_buffer.h"
 
@@ -41,7 +42,9 @@ zu::StatusSink& Statuses() {
 // Writes a message to standard error above the progress display, or hands it
 // to the host's sink.
 void ShowOnStandardError(const std::string& text) {
-  if (zu::HostIsQuiet()) return;
+  // What the system says once the command is interrupted comes of reads the
+  // store refused: not the user's concern.
+  if (zu::HostIsQuiet() || zu::Interrupted()) return;
   if (Messages()) {
     Messages()(text);
     return;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,37 @@ std::string ParentOf(const std::string& path) {
 void RemoveTree(const std::string& path) {
   std::error_code error;
   fs::remove_all(path, error);
+}
+
+StagingRecorder g_recorder = nullptr;
+void* g_recorder_owner = nullptr;
+
+// Six unpredictable characters of mkdtemp's alphabet.
+std::string RandomSuffix() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[kRandomLength];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return "";
+  std::string suffix;
+  for (const unsigned char byte : bytes) suffix += kAlphabet[byte % (sizeof kAlphabet - 1)];
+  return suffix;
+}
+
+// Makes a fresh folder named prefix and six random characters, mode 0700, as
+// mkdtemp does, but names it to the recorder before it exists. "" with errno
+// when none could be made.
+std::string MakeStagingFolder(const std::string& prefix) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::string suffix = RandomSuffix();
+    if (suffix.empty()) return "";
+    const std::string folder = prefix + suffix;
+    if (g_recorder != nullptr && !g_recorder(g_recorder_owner, folder)) return "";
+    if (::mkdir(folder.c_str(), 0700) == 0) return folder;
+    if (errno != EEXIST) return "";
+  }
+  errno = EEXIST;
+  return "";
 }
 
 }  // namespace
@@ -68,13 +100,13 @@ Status StagedOutput::Prepare(const std::string& target, bool open_file,
                            what_ + " " + target_ + " cannot be written: it is " +
                                (S_ISDIR(at.st_mode) ? "a directory" : "not a regular file"));
   }
-  std::string pattern = StagingPrefix(target_) + std::string(kRandomLength, 'X');
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  const std::string made = MakeStagingFolder(StagingPrefix(target_));
+  if (made.empty()) {
     return Status::Failure(StatusCode::kFailed, what_ + " " + target_ +
                                                     " cannot be written: no file can be made in " +
                                                     ParentOf(target_) + " (" + Reason() + ")");
   }
-  folder_ = pattern;
+  folder_ = made;
   staged_ =
       folder_ + "/" + (staged_name.empty() ? fs::path(target_).filename().string() : staged_name);
   if (!open_file) return Status::Ok();
@@ -157,6 +189,11 @@ void RemoveStaleStaging(const std::string& target) {
     RemoveTree(path);
   }
   ::closedir(folder);
+}
+
+void SetStagingRecorder(StagingRecorder recorder, void* owner) {
+  g_recorder = recorder;
+  g_recorder_owner = owner;
 }
 
 bool SyncDirectory(const std::string& dir) {

@@ -87,6 +87,14 @@ std::string StagingPrefix(const std::string& target);
 // that no live writer is staging it. Quiet: what cannot be removed stays.
 void RemoveStaleStaging(const std::string& target);
 
+// A run that must be able to clear away what it stages should it be killed
+// (host/run_marker.h) records each staging folder before it is made. While a
+// recorder is set, Prepare hands it the folder's path first and makes the
+// folder only when it returns true. Set by one owner at a time; nullptr
+// removes it.
+using StagingRecorder = bool (*)(void* owner, const std::string& folder);
+void SetStagingRecorder(StagingRecorder recorder, void* owner);
+
 // Syncs the directory dir (its entries: a rename or removal in it); false when
 // it cannot be opened or synced.
 bool SyncDirectory(const std::string& dir);

@@ -11,18 +11,23 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string_view>
 #include <thread>
 #include <tuple>
 
 #include "host/fault_switch.h"
+#include "host/interrupt.h"
+#include "host/staged_output.h"
 
 namespace zu {
 
@@ -182,6 +187,30 @@ void StopMemoryCount() {
   (void)stopped;
 }
 
+// SQLite's own busy timeout, except that an interrupt ends the wait: a
+// command told to stop does not wait out another process's run first. The
+// wait in milliseconds travels in the handler's pointer.
+int WaitWhileBusy(void* wait_ms, int calls) {
+  static constexpr int kStepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  constexpr int kSteps = static_cast<int>(std::size(kStepsMs));
+  const long long limit = reinterpret_cast<std::intptr_t>(wait_ms);
+  long long waited = 0;
+  for (int i = 0; i < calls; ++i) waited += kStepsMs[std::min(i, kSteps - 1)];
+  if (Interrupted() || waited >= limit) return 0;
+  const long long step = std::min<long long>(kStepsMs[std::min(calls, kSteps - 1)], limit - waited);
+  std::this_thread::sleep_for(std::chrono::milliseconds(step));
+  return 1;
+}
+
+void WaitUpTo(sqlite3* db, int wait_ms) {
+  if (wait_ms <= 0) {
+    sqlite3_busy_handler(db, nullptr, nullptr);
+    return;
+  }
+  sqlite3_busy_handler(db, WaitWhileBusy,
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(wait_ms)));
+}
+
 sqlite3* OpenDatabase(const std::string& path, int flags, std::string* why = nullptr) {
   StopMemoryCount();
   fault::InstallFileSwitch();
@@ -198,7 +227,7 @@ sqlite3* OpenDatabase(const std::string& path, int flags, std::string* why = nul
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, g_wait_ms.load());
+  WaitUpTo(db, g_wait_ms.load());
   sqlite3_extended_result_codes(db, 1);
   // A batch keeps its changed pages in memory until the commit, however many:
   // a page spilled to the file before would take the file's exclusive lock and
@@ -337,7 +366,7 @@ std::vector<Verdict> RunBeside(const std::string& path, const std::vector<std::s
                           nullptr) != SQLITE_OK) {
         verdicts[i].rc = SQLITE_CANTOPEN;
       } else {
-        sqlite3_busy_timeout(side, g_wait_ms.load());
+        WaitUpTo(side, g_wait_ms.load());
         // A check reads each page of its b-trees about once: a small cache
         // does as well as a large one, and keeps the open's memory low.
         sqlite3_exec(side, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
@@ -556,6 +585,92 @@ long StoreLockHolder(const std::string& path) {
   return 0;
 }
 
+bool ReadCommittedRunToken(const std::string& path, std::string& token) {
+  token.clear();
+  const OpenStatus kinds = CheckFileTypes(path);
+  if (kinds.problem != OpenProblem::kNone) return false;
+  // A connection of its own, so that a hot journal a killed run left is
+  // played back first (as every process would), and no wait: a busy store is
+  // read again by a later command.
+  sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE);
+  if (db == nullptr) return false;
+  WaitUpTo(db, 0);
+  sqlite3_stmt* read = nullptr;
+  bool ok = false;
+  if (sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = ?1", -1, &read, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(read, 1, kRunTokenKey, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(read);
+    if (rc == SQLITE_ROW) token = ColumnText(read, 0);
+    ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+  }
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+  return ok;
+}
+
+void RemoveStaleJournals(const std::string& main_path, const std::string& attached_path,
+                         bool lock_held) {
+  namespace fs = std::filesystem;
+  // SQLite names a super-journal after the main file: "-mj", six hex digits,
+  // a 9 and two more.
+  const fs::path main(main_path);
+  const std::string main_name = main.filename().string();
+  static const std::regex kSuffix("-mj[0-9A-F]{6}9[0-9A-F]{2}");
+  std::vector<fs::path> found;
+  std::error_code error;
+  const fs::path dir = main.has_parent_path() ? main.parent_path() : fs::path(".");
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > main_name.size() && name.compare(0, main_name.size(), main_name) == 0 &&
+        std::regex_match(name.substr(main_name.size()), kSuffix) && entry.is_regular_file(error) &&
+        !entry.is_symlink(error))
+      found.push_back(entry.path());
+  }
+  // A journal that is not hot (a killed run's, whose header was never
+  // synced) is ignored by readers and stays until the next write; with the
+  // lock taken here, it goes now. A run's own journal is left to the run.
+  if (!lock_held) {
+    for (const std::string& journal : {main_path + "-journal", attached_path + "-journal"}) {
+      struct stat info {};
+      if (lstat(journal.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(journal);
+    }
+  }
+  if (found.empty()) return;
+  sqlite3* db = nullptr;
+  if (!lock_held) {
+    // The write lock of both files: with it no commit is under way, and
+    // taking it played back every hot journal, the last of which removes
+    // the super-journal it names. What is left, nothing needs.
+    if (CheckFileTypes(main_path).problem != OpenProblem::kNone ||
+        CheckFileTypes(attached_path).problem != OpenProblem::kNone)
+      return;
+    db = OpenDatabase(main_path, SQLITE_OPEN_READWRITE);
+    if (db == nullptr) return;
+    WaitUpTo(db, 0);
+    sqlite3_stmt* attach = nullptr;
+    bool locked =
+        sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS attached", -1, &attach, nullptr) == SQLITE_OK;
+    if (locked) {
+      sqlite3_bind_text(attach, 1, attached_path.c_str(), -1, SQLITE_TRANSIENT);
+      locked = sqlite3_step(attach) == SQLITE_DONE;
+    }
+    sqlite3_finalize(attach);
+    locked = locked && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!locked) {
+      sqlite3_close(db);
+      return;
+    }
+  }
+  bool removed = false;
+  for (const fs::path& path : found) removed = fs::remove(path, error) || removed;
+  if (removed) SyncDirectory(dir.string());
+  if (db != nullptr) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+}
+
 std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create,
                                            OpenStatus* status) {
   OpenStatus local;
@@ -708,6 +823,13 @@ std::vector<std::shared_ptr<StoreFile>> StoreFile::OpenFiles() {
 }
 
 sqlite3_stmt* StoreFile::Prepare(int slot, const char* sql) {
+  // Once the command is interrupted nothing more is read or written: the run
+  // ends within moments and is rolled back.
+  if (Interrupted()) {
+    last_error_ = "the command was interrupted";
+    last_busy_ = false;
+    return nullptr;
+  }
   sqlite3_stmt*& statement = statements_[slot];
   if (statement == nullptr) {
     const std::string text = Qualified(sql, schema_);
@@ -745,6 +867,10 @@ bool StoreFile::BeginWrite() {
           "write refused: an earlier write of this run failed (" + connection.broken_reason + ")";
       return false;
     }
+  }
+  if (Interrupted()) {
+    last_error_ = "write refused: the command was interrupted";
+    return EndWrite(false);
   }
   if (fault::FailThisWrite()) {
     last_error_ = "write: database or disk is full (fault switch)";
@@ -1156,6 +1282,11 @@ bool StoreFile::SetMeta(const std::string& key, const std::string& value) {
 
 bool StoreFile::InBatch() const { return connection_->batch; }
 
+const std::string& StoreFile::BatchToken() const {
+  static const std::string kNone;
+  return connection_->batch ? batch_token_ : kNone;
+}
+
 bool StoreFile::BeginRead() {
   if (connection_->batch || !sqlite3_get_autocommit(db_)) return true;
   if (!Exec("BEGIN")) return false;
@@ -1187,14 +1318,14 @@ bool StoreFile::BeginBatch(double wait_seconds, const std::function<void(long pi
   // IMMEDIATE takes the write lock of every attached file now, so that a
   // second writer waits here, before it has read anything it would change.
   // The first try does not wait, so that a waiting run can say so.
-  sqlite3_busy_timeout(db_, 0);
+  WaitUpTo(db_, 0);
   bool ok = Exec("BEGIN IMMEDIATE");
   if (!ok && last_busy_ && wait_ms > 0) {
     if (on_wait) on_wait(StoreLockHolder(path_));
-    sqlite3_busy_timeout(db_, wait_ms);
+    WaitUpTo(db_, wait_ms);
     ok = Exec("BEGIN IMMEDIATE");
   }
-  sqlite3_busy_timeout(db_, g_wait_ms.load());
+  WaitUpTo(db_, g_wait_ms.load());
   if (!ok) return false;
   connection.batch = true;
   ++connection.epoch;
@@ -1235,9 +1366,9 @@ bool StoreFile::CommitBatch() {
   }
   if (!ok) Fail("write");
   sqlite3_finalize(token);
-  sqlite3_busy_timeout(db_, std::max(g_wait_ms.load(), kCommitWaitMs));
+  WaitUpTo(db_, std::max(g_wait_ms.load(), kCommitWaitMs));
   if (ok) ok = Exec("COMMIT");
-  sqlite3_busy_timeout(db_, g_wait_ms.load());
+  WaitUpTo(db_, g_wait_ms.load());
   if (ok) {
     connection.batch = false;
     ++connection.epoch;

@@ -6,7 +6,9 @@
 // in order. Every write is its own transaction unless a batch is open
 // (BeginBatch): then nothing reaches the file until CommitBatch, and
 // RollbackBatch (or the end of the process) leaves the file as it was. A
-// batch in which any write failed can only be rolled back.
+// batch in which any write failed can only be rolled back. Once the command
+// is interrupted (host/interrupt.h) every write and every new read is
+// refused, and no wait for another process's lock goes on.
 //
 // Files are opened once per process and shared by every handle on them. A file
 // attached to another (AttachTo) shares its connection and its batch, so that
@@ -77,6 +79,22 @@ struct OpenStatus {
 // The process id of another process that holds a write lock on the store at
 // path (a run, or a commit), 0 when none is found. Linux only (/proc/locks).
 long StoreLockHolder(const std::string& path);
+
+// Reads the token of the last run committed to the store at path (the "run"
+// key of its meta table; "" when no run left one), as the next process would
+// read it: a hot journal of a killed run is played back first. false when the
+// store cannot be read now (missing, not a store, not a regular file, busy).
+bool ReadCommittedRunToken(const std::string& path, std::string& token);
+
+// Removes what killed runs left beside main_path and attached_path that no
+// process needs: super-journals ("STD-mj...") that no journal names (a run
+// killed as its commit began leaves one that nothing else removes) and, when
+// this takes the lock itself, journals that are not hot (readers ignore them
+// and leave them). lock_held: the caller holds the write lock of both files
+// (its batch); else this takes both for a moment, after SQLite has played
+// back any hot journal, and does nothing when it cannot at once. Quiet.
+void RemoveStaleJournals(const std::string& main_path, const std::string& attached_path,
+                         bool lock_held);
 
 class StoreFile {
  public:
@@ -163,6 +181,9 @@ class StoreFile {
   Outcome CommitOutcome() const { return commit_outcome_; }
   void RollbackBatch();
   bool InBatch() const;
+  // The token the open batch leaves in the store when it commits ("" outside
+  // a batch): found there later, it shows that the batch committed.
+  const std::string& BatchToken() const;
   // A read transaction on the file's connection: every read until EndRead
   // sees one committed state, and no commit of another process can pass it.
   // false (last_error, LastFailureWasBusy) when the file stayed locked.
