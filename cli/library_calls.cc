@@ -6,9 +6,8 @@
 #include "api/output_checks.h"
 #include "cli/command.h"
 #include "cli/option_values.h"
-#include "host/staged_output.h"
-
 #include "host/interrupt.h"
+#include "host/staged_output.h"
 
 namespace zel_cli {
 

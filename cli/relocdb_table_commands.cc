@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/library_calls.h"
 #include "host/cache_dir_lock.h"
+#include "host/interrupt.h"
 #include "host/object_snapshot.h"
 #include "host/own_cache_dir.h"
 #include "relocdb/location_table.h"
@@ -53,6 +54,8 @@ bool LoadDatabase(std::vector<zu::NamedObject>& database, bool missing_is_empty)
 bool SaveDatabase(const std::string& path, const std::vector<zu::NamedObject>& database) {
   const zu::Status saved = zu::ReplaceObjectDatabase(path, database);
   if (saved.ok) return true;
+  // A write an interrupt refused is told once, by main.
+  if (zu::InterruptSignal()) return false;
   std::fprintf(stderr, "zel: relocation database %s: %s; it is unchanged\n", path.c_str(),
                saved.error.c_str());
   return false;
@@ -85,7 +88,8 @@ class DatabaseEdit {
     std::filesystem::create_directories(dir, made);
     lock_ = std::make_unique<zu::CacheDirLock>(dir, path_);
     if (!lock_->held()) {
-      std::fprintf(stderr, "zel: %s\n", lock_->status().error.c_str());
+      // An interrupt is told once, by main.
+      if (!zu::InterruptSignal()) std::fprintf(stderr, "zel: %s\n", lock_->status().error.c_str());
       return false;
     }
     zu::RemoveEditLeftovers(path_);

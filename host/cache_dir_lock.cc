@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/interrupt.h"
 #include "host/staged_output.h"
 #include "host/store_file.h"
 
@@ -79,6 +80,12 @@ CacheDirLock::CacheDirLock(const std::string& dir, const std::string& what, doub
     if (!said) {
       SayWaiting(what, FlockHolder(dir));
       said = true;
+    }
+    // A command told to stop does not wait out another edit first.
+    if (Interrupted()) {
+      status_ = Status::Failure(StatusCode::kFailed, what + ": interrupted; nothing was changed");
+      ::close(fd);
+      return;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       status_ = Status::Failure(StatusCode::kBusy, what + " is in use by another process; waited " +
