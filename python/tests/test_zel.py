@@ -1,5 +1,6 @@
 """The Python module over the built library: each call's main path and its failures."""
 
+import io
 import json
 import os
 import shutil
@@ -46,20 +47,20 @@ class ZelModuleTest(unittest.TestCase):
     def test_failures_carry_status_and_message(self):
         with self.assertRaises(zel.ZelError) as caught:
             zel.location_code("GERMNY", self.cache)
-        self.assertEqual(caught.exception.status, "UNKNOWN_LOCATION")
+        self.assertEqual(caught.exception.status, "ZEL_UNKNOWN_LOCATION")
         self.assertIn("did you mean GERMANY?", caught.exception.message)
         with self.assertRaises(zel.ZelError) as caught:
             zel.Project(os.path.join(self.tmp, "none"), self.cache)
-        self.assertEqual(caught.exception.status, "NO_PROJECT")
+        self.assertEqual(caught.exception.status, "ZEL_NO_PROJECT")
         with self.assertRaises(zel.ZelError) as caught:
             zel.Project(self.dir, os.path.join(self.tmp, "no-cache"))
-        self.assertEqual(caught.exception.status, "NO_DATABASE")
+        self.assertEqual(caught.exception.status, "ZEL_NO_DATABASE")
         with self.assertRaises(zel.ZelError) as caught:
             zel.std_voltage(11, "70", "60")
-        self.assertEqual(caught.exception.status, "BAD_ARGUMENT")
+        self.assertEqual(caught.exception.status, "ZEL_BAD_ARGUMENT")
         with self.assertRaises(zel.ZelError) as caught:
-            zel.project_import(os.path.join(self.tmp, "bad"), "{ not json")
-        self.assertEqual(caught.exception.status, "BAD_INPUT")
+            zel.project_import(os.path.join(self.tmp, "bad"), io.StringIO("{ not json"))
+        self.assertEqual(caught.exception.status, "ZEL_BAD_INPUT")
 
     def test_dry_run_then_relocation(self):
         before = zel.project_export(self.dir)
@@ -73,7 +74,7 @@ class ZelModuleTest(unittest.TestCase):
             self.assertEqual(zel.project_export(self.dir), before)
             with self.assertRaises(zel.ZelError) as caught:
                 project.relocate(plant="NARNIA", report=self.report)
-            self.assertEqual(caught.exception.status, "UNKNOWN_LOCATION")
+            self.assertEqual(caught.exception.status, "ZEL_UNKNOWN_LOCATION")
             changes = os.path.join(self.tmp, "changes.jsonl")
             page = os.path.join(self.tmp, "review.html")
             done = project.relocate(plant="GERMANY", engineering="UNITED KINGDOM",

@@ -5,8 +5,16 @@ It is found, in this order, at the path in the environment variable
 ZEL_LIBRARY, by the system's library search ("libZEL1.so.1", then
 "libZEL1.so"), or through ctypes.util.find_library("ZEL1").
 
-Every failure raises ZelError, which carries the library's status (one of the
-STATUS names) and its message, the sentence `zel` prints after "zel: ".
+Paths are given as str, bytes or os.PathLike and reach the library in the
+file-system encoding (os.fsencode), so a path that Python can open, the library
+can open too. Other texts (locations, sort columns) are the system's 8-bit
+texts: str is encoded as Latin-1, bytes pass as they are. A NUL in any text or
+path raises ValueError before the library is called, since the library would
+read only up to it.
+
+Every failure of the library raises ZelError, which carries the status's name
+("ZEL_NO_PROJECT"), its number and its message, the sentence `zel` prints
+after "zel: ".
 
     import zel
     with zel.Project("work/project", cache_dir="work/cache") as project:
@@ -26,29 +34,44 @@ import ctypes.util
 import json
 import os
 from collections import namedtuple
+from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple, Union
 
 __all__ = [
-    "ZelError", "Project", "RunResult", "STATUS", "version", "locations",
+    "ZelError", "Project", "RunResult", "STATUS", "status_name", "version", "locations",
     "location_code", "currency", "std_voltage", "project_import", "project_export",
     "relocdb_import", "relocdb_export", "set_host_checks", "set_message_callback",
     "set_status_callback",
 ]
 
-# The statuses of the C interface, by number.
-STATUS = {
-    0: "OK", 1: "BAD_ARGUMENT", 2: "NO_DATABASE", 3: "NO_PROJECT",
-    4: "UNKNOWN_LOCATION", 5: "REPORT_ERROR", 6: "BUSY", 7: "RUN_FAILED",
-    8: "STRICT_STOP", 9: "WRITE_ERROR", 10: "BAD_INPUT", 11: "NOT_FOUND",
-    12: "AFTER_COMMIT",
+Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+Text = Union[str, bytes]
+# An interchange file: a path to it, an open file (text or binary), or its contents as a dict.
+Source = Union[Path, IO[str], IO[bytes], Dict[str, Any]]
+
+# The statuses of the C interface (zel_status in zel.h), by number. The module's
+# tests compare this table with the header's enumeration.
+STATUS: Dict[int, str] = {
+    0: "ZEL_OK", 1: "ZEL_BAD_ARGUMENT", 2: "ZEL_NO_DATABASE", 3: "ZEL_NO_PROJECT",
+    4: "ZEL_UNKNOWN_LOCATION", 5: "ZEL_REPORT_ERROR", 6: "ZEL_BUSY", 7: "ZEL_RUN_FAILED",
+    8: "ZEL_STRICT_STOP", 9: "ZEL_WRITE_ERROR", 10: "ZEL_BAD_INPUT", 11: "ZEL_NOT_FOUND",
+    12: "ZEL_AFTER_COMMIT", 13: "ZEL_DAMAGED",
 }
 
 
-class ZelError(Exception):
-    """A call of the library failed: status is its STATUS name, message its sentence."""
+def status_name(code: int) -> str:
+    """The name of a status number, as zel.h spells it ("ZEL_STATUS_<n>" for one it lacks)."""
+    return STATUS.get(code, "ZEL_STATUS_%d" % code)
 
-    def __init__(self, status, message):
-        self.status = STATUS.get(status, str(status))
-        self.code = status
+
+class ZelError(Exception):
+    """A call of the library failed.
+
+    status is the status's name as zel.h spells it ("ZEL_NO_PROJECT"), code its
+    number, message the sentence that names what the failure is about."""
+
+    def __init__(self, code: int, message: str) -> None:
+        self.code = code
+        self.status = status_name(code)
         self.message = message
         super().__init__("%s: %s" % (self.status, message) if message else self.status)
 
@@ -153,25 +176,45 @@ def _load():
     return library
 
 
-def _bytes(value):
+def _no_nul(data: bytes, what: str) -> bytes:
+    # The library takes zero-terminated texts: it would silently read a shorter one.
+    if b"\0" in data:
+        raise ValueError("%s contains a NUL character: %r" % (what, data))
+    return data
+
+
+def _path(value: Optional[Path], what: str = "path") -> Optional[bytes]:
+    """A path in the file-system encoding; None stays None (the library's default)."""
+    if value is None:
+        return None
+    return _no_nul(os.fsencode(value), what)
+
+
+def _text(value: Optional[Union[Text, int, float]], what: str = "text") -> Optional[bytes]:
+    """An 8-bit text of the system: str as Latin-1, bytes as they are; None stays None."""
     if value is None:
         return None
     if isinstance(value, bytes):
-        return value
-    return os.fsencode(value) if isinstance(value, os.PathLike) else str(value).encode("latin-1")
+        data = value
+    else:
+        try:
+            data = str(value).encode("latin-1")
+        except UnicodeEncodeError as error:
+            raise ValueError("%s has a character outside Latin-1: %r" % (what, value)) from error
+    return _no_nul(data, what)
 
 
-def _text(value):
+def _decode(value: Optional[bytes]) -> Optional[str]:
     return value.decode("latin-1") if value is not None else None
 
 
-def _check(status, allowed=()):
+def _check(status: int, allowed: Sequence[int] = ()) -> int:
     if status != 0 and status not in allowed:
-        raise ZelError(status, _text(_load().zel_last_error()) or "")
+        raise ZelError(status, _decode(_load().zel_last_error()) or "")
     return status
 
 
-def _owned_text(call, *arguments):
+def _owned_text(call: Callable[..., int], *arguments: Any) -> str:
     library = _load()
     out = ctypes.POINTER(ctypes.c_char)()
     _check(call(*arguments, ctypes.byref(out)))
@@ -181,29 +224,29 @@ def _owned_text(call, *arguments):
         library.zel_free(out)
 
 
-def version():
+def version() -> str:
     """The library's version, "MAJOR.MINOR.PATCH"."""
-    return _text(_load().zel_version())
+    return _decode(_load().zel_version()) or ""
 
 
-def set_host_checks(enabled):
+def set_host_checks(enabled: bool) -> None:
     """Turns the checks made before the system is called on (default) or off."""
     _load().zel_set_host_checks(1 if enabled else 0)
 
 
-def set_message_callback(callback):
+def set_message_callback(callback: Optional[Callable[[str], None]]) -> None:
     """callback(text) receives each message of the system; None: standard error."""
     library = _load()
     if callback is None:
         _callbacks.pop("message", None)
         library.zel_set_message_callback(_MESSAGE_CALLBACK(), None)
         return
-    wrapped = _MESSAGE_CALLBACK(lambda text, _: callback(_text(text)))
+    wrapped = _MESSAGE_CALLBACK(lambda text, _: callback(_decode(text)))
     _callbacks["message"] = wrapped
     library.zel_set_message_callback(wrapped, None)
 
 
-def set_status_callback(callback):
+def set_status_callback(callback: Optional[Callable[[int, int, str], None]]) -> None:
     """callback(percent, line, text) receives each status line; None: the terminal."""
     library = _load()
     if callback is None:
@@ -211,151 +254,202 @@ def set_status_callback(callback):
         library.zel_set_status_callback(_STATUS_CALLBACK(), None)
         return
     wrapped = _STATUS_CALLBACK(lambda percent, line, text, _: callback(percent, line,
-                                                                       _text(text)))
+                                                                       _decode(text)))
     _callbacks["status"] = wrapped
     library.zel_set_status_callback(wrapped, None)
 
 
-def locations(cache_dir=None):
+def locations(cache_dir: Optional[Path] = None) -> List[Tuple[str, str]]:
     """Every location of the relocation database as (name, code), in store order."""
     found = []
-    callback = _LOCATION_CALLBACK(lambda name, code, _: found.append((_text(name), _text(code))))
-    _check(_load().zel_locations(_bytes(cache_dir), callback, None))
+    callback = _LOCATION_CALLBACK(
+        lambda name, code, _: found.append((_decode(name), _decode(code))))
+    _check(_load().zel_locations(_path(cache_dir, "cache_dir"), callback, None))
     return found
 
 
-def location_code(location, cache_dir=None):
+def location_code(location: Text, cache_dir: Optional[Path] = None) -> str:
     """The ZEL code of a location given by name (letter case ignored) or code."""
+    place = _text(location, "location")
+    directory = _path(cache_dir, "cache_dir")
     code = ctypes.create_string_buffer(512)
-    _check(_load().zel_location_code(_bytes(cache_dir), _bytes(location), code, len(code)))
-    return _text(code.value)
+    _check(_load().zel_location_code(directory, place, code, len(code)))
+    return _decode(code.value) or ""
 
 
-def currency(location, cache_dir=None):
+def currency(location: Text,
+             cache_dir: Optional[Path] = None) -> Tuple[Optional[str], Optional[str]]:
     """(currency name, currency symbol) of a location; None for one the database lacks."""
+    place = _text(location, "location")
+    directory = _path(cache_dir, "cache_dir")
     name = ctypes.create_string_buffer(512)
     symbol = ctypes.create_string_buffer(512)
-    _check(_load().zel_currency(_bytes(cache_dir), _bytes(location), name, symbol, len(name)),
-           allowed=(11,))
-    return (_text(name.value) or None, _text(symbol.value) or None)
+    _check(_load().zel_currency(directory, place, name, symbol, len(name)), allowed=(11,))
+    return (_decode(name.value) or None, _decode(symbol.value) or None)
 
 
-def std_voltage(voltage, frequency_from, frequency_to, units="KV", user_voltages=None):
-    """The standard voltage of the other supply system (frequencies "50" or "60")."""
+def std_voltage(voltage: float, frequency_from: Text, frequency_to: Text, units: Text = "KV",
+                user_voltages: Optional[Sequence[Optional[float]]] = None) -> float:
+    """The standard voltage of the other supply system (frequencies "50" or "60").
+
+    user_voltages: the user's own table of voltages (None for an empty place)."""
     result = ctypes.c_double()
     user = ",".join("" if v is None else str(v) for v in user_voltages) if user_voltages else None
-    _check(_load().zel_std_voltage(_bytes(frequency_from), _bytes(frequency_to), _bytes(units),
-                                   voltage, _bytes(user), ctypes.byref(result)))
+    arguments = (_text(frequency_from, "frequency_from"), _text(frequency_to, "frequency_to"),
+                 _text(units, "units"), voltage, _text(user, "user_voltages"))
+    _check(_load().zel_std_voltage(*arguments, ctypes.byref(result)))
     return result.value
 
 
-def _interchange_text(source):
-    """A dict, a JSON text, or a path to a file: the text and a name for messages."""
+def _interchange_text(source: Source) -> Tuple[bytes, bytes]:
+    """The contents of an interchange file and the name its messages give it.
+
+    A str, bytes or os.PathLike is always a path, never JSON text: a file that
+    is missing raises FileNotFoundError here rather than a parse error later."""
     if isinstance(source, dict):
         return json.dumps(source).encode("utf-8"), b"<dict>"
-    if isinstance(source, (str, os.PathLike)) and os.path.exists(source):
-        with open(source, "rb") as file:
-            return file.read(), _bytes(source)
-    data = source if isinstance(source, bytes) else str(source).encode("utf-8")
-    return data, b"<text>"
+    if isinstance(source, (str, bytes, os.PathLike)):
+        path = _path(source, "source")
+        with open(path, "rb") as file:
+            return file.read(), path
+    if callable(getattr(source, "read", None)):
+        data = source.read()
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        if not isinstance(data, bytes):
+            raise TypeError("source.read() gave %s, not str or bytes" % type(data).__name__)
+        name = getattr(source, "name", None)
+        if isinstance(name, (str, bytes)):
+            return data, _no_nul(os.fsencode(name), "source name")
+        return data, b"<stream>"
+    raise TypeError("source must be a path, an open file or a dict, not %s" %
+                    type(source).__name__)
 
 
-def project_import(directory, source):
-    """Creates the project stores in directory from an interchange file, text or dict."""
+def project_import(directory: Path, source: Source) -> None:
+    """Creates the project stores in directory from an interchange file.
+
+    source: the file's path (str, bytes or os.PathLike), an open file (text or
+    binary; io.StringIO for JSON text in hand), or a dict of the interchange
+    format. Raises FileNotFoundError for a missing file, ZelError (ZEL_BAD_INPUT)
+    for one that cannot be imported; the stores then stay as they were."""
+    target = _path(directory, "directory")
     data, name = _interchange_text(source)
-    _check(_load().zel_project_import(_bytes(directory), data, len(data), name))
+    _check(_load().zel_project_import(target, data, len(data), name))
 
 
-def project_export(directory):
+def project_export(directory: Path) -> Dict[str, Any]:
     """The project in directory as a dict of the interchange format."""
-    return json.loads(_owned_text(_load().zel_project_export, _bytes(directory)))
+    return json.loads(_owned_text(_load().zel_project_export, _path(directory, "directory")))
 
 
-def relocdb_import(cache_dir, source):
-    """Creates the relocation database of cache_dir from an interchange file, text or dict."""
+def relocdb_import(cache_dir: Path, source: Source) -> None:
+    """Creates the relocation database of cache_dir from an interchange file.
+
+    source is as for project_import: a path, an open file or a dict."""
+    target = _path(cache_dir, "cache_dir")
     data, name = _interchange_text(source)
-    _check(_load().zel_relocdb_import(_bytes(cache_dir), data, len(data), name))
+    _check(_load().zel_relocdb_import(target, data, len(data), name))
 
 
-def relocdb_export(cache_dir=None):
+def relocdb_export(cache_dir: Optional[Path] = None) -> Dict[str, Any]:
     """The relocation database as a dict of the interchange format."""
-    return json.loads(_owned_text(_load().zel_relocdb_export, _bytes(cache_dir)))
+    return json.loads(_owned_text(_load().zel_relocdb_export, _path(cache_dir, "cache_dir")))
 
 
 class Project:
-    """A project directory opened with the relocation database of cache_dir."""
+    """A project directory opened with the relocation database of cache_dir.
 
-    def __init__(self, directory, cache_dir=None):
+    Use it in a with statement, or call close(), to release the project."""
+
+    def __init__(self, directory: Path, cache_dir: Optional[Path] = None) -> None:
+        """Opens the project; ZelError (ZEL_NO_PROJECT, ZEL_NO_DATABASE) when it cannot."""
         self._handle = None  # a project that fails to open has nothing to close
         self._library = _load()
         handle = ctypes.c_void_p()
-        _check(self._library.zel_project_open(_bytes(directory), _bytes(cache_dir),
+        _check(self._library.zel_project_open(_path(directory, "directory"),
+                                              _path(cache_dir, "cache_dir"),
                                               ctypes.byref(handle)))
         self._handle = handle
         self.directory = directory
 
-    def close(self):
+    def close(self) -> None:
+        """Releases the project; later calls on it are not allowed. Closing twice is harmless."""
         if self._handle:
             self._library.zel_project_close(self._handle)
             self._handle = None
 
-    def __enter__(self):
+    def __enter__(self) -> "Project":
         return self
 
-    def __exit__(self, *exception):
+    def __exit__(self, *exception: Any) -> None:
         self.close()
 
-    def __del__(self):
+    def __del__(self) -> None:
         self.close()
 
-    def _run_result(self, result):
+    def _run_result(self, result: _RunResult) -> RunResult:
         summary = _owned_text(self._library.zel_last_run_summary)
         return RunResult(bool(result.committed), result.warnings, result.values_changed, summary)
 
-    def relocate(self, plant=None, engineering=None, retain_schedule=False,
-                 retain_constr_escalation=False, retain_engr_escalation=False, report=None,
-                 changes=None, dry_run=False, strict=False, review=None):
+    def relocate(self, plant: Optional[Text] = None, engineering: Optional[Text] = None,
+                 retain_schedule: bool = False, retain_constr_escalation: bool = False,
+                 retain_engr_escalation: bool = False, report: Optional[Path] = None,
+                 changes: Optional[Path] = None, dry_run: bool = False, strict: bool = False,
+                 review: Optional[Path] = None) -> RunResult:
         """Relocates the project; a location left out is kept. Returns a RunResult.
 
         report: the report's path (default "ZelReport.txt", or "ZelReport.dry-run.txt"
         for a dry run); an output path that is empty, another output, a store or a file
-        that is not a regular file raises ZelError (BAD_ARGUMENT) before anything changes.
-        changes: a path (.csv, or .jsonl) for every value the run changed.
+        that is not a regular file raises ZelError (ZEL_BAD_ARGUMENT) before anything
+        changes. changes: a path (.csv, or .jsonl) for every value the run changed.
         review: a path for the run's review page (HTML)."""
-        request = _Relocation(_bytes(plant), _bytes(engineering), int(retain_schedule),
-                              int(retain_constr_escalation), int(retain_engr_escalation),
-                              _bytes(report), _bytes(changes), int(dry_run), int(strict),
-                              _bytes(review))
+        request = _Relocation(plant=_text(plant, "plant"),
+                              engineering=_text(engineering, "engineering"),
+                              retain_schedule=int(retain_schedule),
+                              retain_constr_escalation=int(retain_constr_escalation),
+                              retain_engr_escalation=int(retain_engr_escalation),
+                              report_path=_path(report, "report"),
+                              changes_path=_path(changes, "changes"), dry_run=int(dry_run),
+                              strict=int(strict), review_path=_path(review, "review"))
         result = _RunResult()
         _check(self._library.zel_relocate(self._handle, ctypes.byref(request),
                                           ctypes.byref(result)))
         return self._run_result(result)
 
-    def multipliers(self, plant, engineering):
-        """The five multipliers of a prospective move, by name; None for one not written."""
+    def multipliers(self, plant: Text, engineering: Text) -> Dict[str, Optional[float]]:
+        """The five multipliers of a prospective move, by name; None for one not written.
+
+        Nothing in the project changes."""
         out = _Multipliers()
-        _check(self._library.zel_evaluate_multipliers(self._handle, _bytes(plant),
-                                                      _bytes(engineering), ctypes.byref(out)))
+        _check(self._library.zel_evaluate_multipliers(self._handle, _text(plant, "plant"),
+                                                      _text(engineering, "engineering"),
+                                                      ctypes.byref(out)))
         return {name: (getattr(out, "value%d" % i) if getattr(out, "set%d" % i) else None)
                 for i, name in enumerate(_MULTIPLIER_NAMES)}
 
-    def scale(self, money, manhours, capacity, civil_option=0, engineering_option=0,
-              report=None, changes=None, dry_run=False, strict=False, review=None):
-        """Scales the project-level costs and hours. Returns a RunResult."""
-        request = _Scaling(money, manhours, capacity, civil_option, engineering_option,
-                           _bytes(report), _bytes(changes), int(dry_run), int(strict),
-                           _bytes(review))
+    def scale(self, money: float, manhours: float, capacity: float, civil_option: int = 0,
+              engineering_option: int = 0, report: Optional[Path] = None,
+              changes: Optional[Path] = None, dry_run: bool = False, strict: bool = False,
+              review: Optional[Path] = None) -> RunResult:
+        """Scales the project-level costs and hours. Returns a RunResult.
+
+        The outputs and options are as for relocate."""
+        request = _Scaling(money=money, manhours=manhours, capacity=capacity,
+                           civil_option=civil_option, engineering_option=engineering_option,
+                           report_path=_path(report, "report"),
+                           changes_path=_path(changes, "changes"), dry_run=int(dry_run),
+                           strict=int(strict), review_path=_path(review, "review"))
         result = _RunResult()
         _check(self._library.zel_scale(self._handle, ctypes.byref(request), ctypes.byref(result)))
         return self._run_result(result)
 
-    def compare(self, engineering=None, sort="name"):
+    def compare(self, engineering: Optional[Text] = None, sort: Text = "name") -> List[Dict[str, Any]]:
         """The siting study: one dict per location, sorted by the column sort."""
-        text = _owned_text(self._library.zel_compare, self._handle, _bytes(engineering),
-                           _bytes(sort), b"json")
-        return json.loads(text)["locations"]
+        return self.study(engineering, sort)["locations"]
 
-    def study(self, engineering=None, sort="name"):
+    def study(self, engineering: Optional[Text] = None, sort: Text = "name") -> Dict[str, Any]:
         """The whole siting study as a dict: its heading fields and "locations"."""
         return json.loads(_owned_text(self._library.zel_compare, self._handle,
-                                      _bytes(engineering), _bytes(sort), b"json"))
+                                      _text(engineering, "engineering"), _text(sort, "sort"),
+                                      b"json"))
