@@ -444,7 +444,8 @@ class Project:
         _check(self._library.zel_scale(self._handle, ctypes.byref(request), ctypes.byref(result)))
         return self._run_result(result)
 
-    def compare(self, engineering: Optional[Text] = None, sort: Text = "name") -> List[Dict[str, Any]]:
+    def compare(self, engineering: Optional[Text] = None,
+                sort: Text = "name") -> List[Dict[str, Any]]:
         """The siting study: one dict per location, sorted by the column sort."""
         return self.study(engineering, sort)["locations"]
 
