@@ -39,7 +39,10 @@ StreamBuffers& Buffers() {
 
 FILE* OpenReport(const char* mode) {
   const std::string path = zu::InReportFolder(kReportFileName);
-  FILE* stream = std::fopen(path.c_str(), mode);
+  // Close-on-exec ("e"): a host that starts a program from another thread
+  // during the run does not hand it the report.
+  const std::string flags = std::string(mode ? mode : "w") + "e";
+  FILE* stream = std::fopen(path.c_str(), flags.c_str());
   if (!stream) {
     WriteFailed() = true;
     return stream;
