@@ -13,6 +13,7 @@
 #include "host/interchange.h"
 #include "host/interrupt.h"
 #include "host/project_run.h"
+#include "host/report_folder.h"
 #include "host/run_marker.h"
 #include "host/system_constants.h"
 #include "report/report.h"
@@ -82,11 +83,9 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   bool succeeded = false;
   {
     zel_study::HostMessageCapture capture(/*quiet=*/false);
-    CurrentDirectory in_staging(report.folder());
-    if (!in_staging.Changed()) {
-      return Outcome::Fail(ZEL_REPORT_ERROR,
-                           "cannot work in " + report.folder() + "; nothing was changed");
-    }
+    // The system opens its report by name: in the staging folder, for this
+    // thread's call only; the process's current directory is left alone.
+    zu::ScopedReportFolder in_staging(report.folder());
     ResetReportWriteFailures();
     succeeded = call();
     record.messages = capture.Take();

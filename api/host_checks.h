@@ -22,7 +22,7 @@ bool HostChecksEnabled();
 
 // Makes cache_dir (or, when empty, the default: the environment or the sample
 // data) the process's system cache directory, as an absolute path so that it
-// stays right when a run changes the current directory.
+// names the same folder whatever the current directory later is.
 void UseCacheDirectory(const std::string& cache_dir);
 // The relocation database's path: the store "ZEL" in the system cache
 // directory, absolute.

@@ -1,6 +1,5 @@
 #include "api/staged_report.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,24 +113,6 @@ bool StagedFile::Place() {
   const zu::Status placed = staged_.Place();
   if (!placed.ok) error_ = placed.error;
   return placed.ok;
-}
-
-CurrentDirectory::CurrentDirectory(const std::string& dir) {
-  const int previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (previous < 0) return;
-  if (::chdir(dir.c_str()) != 0) {
-    ::close(previous);
-    return;
-  }
-  fd_ = previous;
-}
-
-CurrentDirectory::~CurrentDirectory() {
-  if (fd_ < 0) return;
-  if (::fchdir(fd_) != 0) {
-    // Nothing later in the tool depends on the current directory.
-  }
-  ::close(fd_);
 }
 
 }  // namespace zel_api

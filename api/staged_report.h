@@ -1,8 +1,8 @@
 // StagedReport: the report of one run, kept out of sight until the run commits.
 //
-// The library writes its report "ZelReport.txt" in the current directory. A
-// run of the tool gives it the private staging folder of its report's path
-// instead (zu::StagedOutput; the run's current directory for the call), so
+// The library writes its report "ZelReport.txt" in the calling thread's report
+// folder (host/report_folder.h). A run of the tool makes that the private
+// staging folder of its report's path (zu::StagedOutput) for the call, so
 // that a run that fails, is rolled back or is killed leaves the previous
 // report where it was, and a run that commits puts its report in place with
 // one rename. Nobody else can plant a file or a link in the folder: it is made
@@ -56,7 +56,6 @@ class StagedReport {
   zu::StagedOutput staged_{"the report"};
   std::string error_;
   long copied_length_ = 0;
-  zu::StagedOutput staging_{"the report"};
 };
 
 // StagedFile: a file staged beside its path (zu::StagedOutput) and renamed
@@ -87,19 +86,6 @@ class StagedFile {
  private:
   zu::StagedOutput staged_;
   std::string error_;
-};
-
-// Makes dir the process's current directory for the object's life.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& dir);
-  ~CurrentDirectory();
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-  bool Changed() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;  // the directory to go back to
 };
 
 }  // namespace zel_api

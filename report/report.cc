@@ -6,15 +6,19 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "host/report_folder.h"
 #include "host/system_constants.h"
 #include "report/row_text.h"
 
 namespace {
+// Per thread, as the report's folder is (host/report_folder.h): a run on one
+// thread neither clears nor sets the flag of a run on another.
 bool& WriteFailed() {
-  static bool failed = false;
+  thread_local bool failed = false;
   return failed;
 }
 
@@ -34,7 +38,11 @@ StreamBuffers& Buffers() {
 }  // namespace
 
 FILE* OpenReport(const char* mode) {
-  FILE* stream = std::fopen(kReportFileName, mode);
+  const std::string path = zu::InReportFolder(kReportFileName);
+  // Close-on-exec ("e"): a host that starts a program from another thread
+  // during the run does not hand it the report.
+  const std::string flags = std::string(mode ? mode : "w") + "e";
+  FILE* stream = std::fopen(path.c_str(), flags.c_str());
   if (!stream) {
     WriteFailed() = true;
     return stream;

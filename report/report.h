@@ -10,15 +10,18 @@ inline constexpr const char* kReportFileName = "ZelReport.txt";
 // The report of a dry run when no path is given: never the real run's name.
 inline constexpr const char* kDryRunReportFileName = "ZelReport.dry-run.txt";
 
-// Opens the report in the current directory with fopen's mode ("w" or "a").
-// nullptr when it cannot be opened; that is noted as a failed write.
+// Opens the report with fopen's mode ("w" or "a") in the calling thread's
+// report folder (host/report_folder.h): a run's staging folder, else the
+// current directory. nullptr when it cannot be opened; that is noted as a
+// failed write.
 FILE* OpenReport(const char* mode);
 // Closes a stream of OpenReport (nullptr: nothing). A write error on the
 // stream or a close that did not reach the file is noted as a failed write.
 void CloseReport(FILE* stream);
-// True when a write of the report failed since the last reset: the report on
-// disk is not the whole report. The host resets it before a run and reads it
-// after, so that a cut report fails the run instead of passing unseen.
+// True when a write of the report on the calling thread failed since its last
+// reset: the report on disk is not the whole report. The host resets it before
+// a run and reads it after, so that a cut report fails the run instead of
+// passing unseen.
 bool ReportWritesFailed();
 void ResetReportWriteFailures();
 

@@ -3,7 +3,7 @@
 // rates and its investment-analysis charges are multiplied by one money
 // multiplier (plant-location currency units per initial currency unit).
 //
-// Each section opens "ZelReport.txt" in the current directory for appending,
+// Each section opens "ZelReport.txt" (OpenReport: the run's report folder) for appending,
 // writes its heading, column heading and one before/after row per changed
 // value, commits its records and closes the report. When the report cannot be
 // opened the section still adjusts its values and writes no rows. A value is

@@ -7,7 +7,7 @@
 #include "host/zel_export.h"
 
 extern "C" {
-// Appends the inputs as passed to "ZelReport.txt" in the current directory,
+// Appends the inputs as passed to "ZelReport.txt" (OpenReport: the run's report folder),
 // then validates them: a money or man-hour multiplier that is not greater than
 // 0 becomes 1.0 after a warning message, a capacity factor that is not greater
 // than 0 becomes 1.0 silently. When the money multiplier and the capacity

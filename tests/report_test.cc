@@ -11,8 +11,10 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/report_folder.h"
 #include "host/system_constants.h"
 #include "report/report_rows.h"
 #include "support/test_support.h"
@@ -163,6 +165,46 @@ TEST(ReportTest, AWriteThatDidNotReachTheFileIsNoted) {
   EXPECT_EQ(OpenReport("w"), nullptr);
   EXPECT_TRUE(ReportWritesFailed());
   ResetReportWriteFailures();
+}
+
+// The report opens in the calling thread's report folder: the current
+// directory is never where it lands while one is set, scopes nest and put
+// back the folder they found, and another thread (no folder of its own)
+// opens its report in the current directory meanwhile, its failures its own.
+TEST(ReportTest, TheReportOpensInTheCallingThreadsFolder) {
+  TempDir cwd, outer, inner;
+  zel_test::ScopedCurrentDir in_cwd(cwd.path());
+  ResetReportWriteFailures();
+  auto write = [](const char* text) {
+    FILE* stream = OpenReport("a");
+    ASSERT_NE(stream, nullptr);
+    ReportText(stream, text);
+    CloseReport(stream);
+  };
+  {
+    zu::ScopedReportFolder in_outer(outer.path());
+    write("\nouter");
+    {
+      zu::ScopedReportFolder in_inner(inner.path() + "/");
+      write("\ninner");
+    }
+    write("\nouter again");
+    std::thread other([&] {
+      EXPECT_EQ(zu::ReportFolder(), "");
+      write("\nother thread");
+      // A report that cannot be opened on this thread fails this thread's
+      // writes only.
+      zu::ScopedReportFolder missing(cwd / "no-such-folder");
+      EXPECT_EQ(OpenReport("w"), nullptr);
+      EXPECT_TRUE(ReportWritesFailed());
+    });
+    other.join();
+    EXPECT_FALSE(ReportWritesFailed());
+  }
+  EXPECT_EQ(zu::ReportFolder(), "");
+  EXPECT_EQ(ReadFile(outer / kReportFileName), "\nouter\nouter again");
+  EXPECT_EQ(ReadFile(inner / kReportFileName), "\ninner");
+  EXPECT_EQ(ReadFile(cwd / kReportFileName), "\nother thread");
 }
 
 // The rows composed without printf read exactly as printf writes their
