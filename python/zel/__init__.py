@@ -2,7 +2,7 @@
 
 Only the standard library is used: the shared library is loaded with ctypes.
 It is found, in this order, at the path in the environment variable
-ZEL_LIBRARY, by the system's library search ("libZEL1.so.1", then
+ZEL_LIBRARY, by the system's library search ("libZEL1.so.2", then
 "libZEL1.so"), or through ctypes.util.find_library("ZEL1").
 
 Every failure raises ZelError, which carries the library's status (one of the
@@ -56,33 +56,45 @@ class ZelError(Exception):
 RunResult = namedtuple("RunResult", "committed warnings values_changed summary")
 
 
-class _RunResult(ctypes.Structure):
-    _fields_ = [("committed", ctypes.c_int), ("warnings", ctypes.c_int),
-                ("values_changed", ctypes.c_int)]
+class _Record(ctypes.Structure):
+    """A record of zel.h: its first field, size, is set to the record's own size."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(ctypes.sizeof(type(self)), *args, **kwargs)
 
 
-class _Relocation(ctypes.Structure):
-    _fields_ = [("plant", ctypes.c_char_p), ("engineering", ctypes.c_char_p),
-                ("retain_schedule", ctypes.c_int), ("retain_constr_escalation", ctypes.c_int),
-                ("retain_engr_escalation", ctypes.c_int), ("report_path", ctypes.c_char_p),
-                ("changes_path", ctypes.c_char_p), ("dry_run", ctypes.c_int),
-                ("strict", ctypes.c_int), ("review_path", ctypes.c_char_p)]
+class _RunResult(_Record):
+    _fields_ = [("size", ctypes.c_size_t), ("committed", ctypes.c_int),
+                ("warnings", ctypes.c_int), ("values_changed", ctypes.c_int)]
 
 
-class _Scaling(ctypes.Structure):
-    _fields_ = [("money", ctypes.c_double), ("manhours", ctypes.c_double),
-                ("capacity", ctypes.c_double), ("civil_option", ctypes.c_int),
-                ("engineering_option", ctypes.c_int), ("report_path", ctypes.c_char_p),
-                ("changes_path", ctypes.c_char_p), ("dry_run", ctypes.c_int),
-                ("strict", ctypes.c_int), ("review_path", ctypes.c_char_p)]
+class _RunOptions(ctypes.Structure):
+    _fields_ = [("report_path", ctypes.c_char_p), ("changes_path", ctypes.c_char_p),
+                ("dry_run", ctypes.c_int), ("strict", ctypes.c_int),
+                ("review_path", ctypes.c_char_p)]
+
+
+class _Relocation(_Record):
+    _fields_ = [("size", ctypes.c_size_t), ("plant", ctypes.c_char_p),
+                ("engineering", ctypes.c_char_p), ("retain_schedule", ctypes.c_int),
+                ("retain_constr_escalation", ctypes.c_int),
+                ("retain_engr_escalation", ctypes.c_int), ("run", _RunOptions)]
+
+
+class _Scaling(_Record):
+    _fields_ = [("size", ctypes.c_size_t), ("money", ctypes.c_double),
+                ("manhours", ctypes.c_double), ("capacity", ctypes.c_double),
+                ("civil_option", ctypes.c_int), ("engineering_option", ctypes.c_int),
+                ("run", _RunOptions)]
 
 
 _MULTIPLIER_NAMES = ["PLCEX_wrtoCB", "MoneyMultiplier", "ConvRatePLCUperELCU",
                      "ManhourMultiplier", "ProductivityMultiplier"]
 
 
-class _Multipliers(ctypes.Structure):
-    _fields_ = ([("value%d" % i, ctypes.c_double) for i in range(5)] +
+class _Multipliers(_Record):
+    _fields_ = ([("size", ctypes.c_size_t)] +
+                [("value%d" % i, ctypes.c_double) for i in range(5)] +
                 [("set%d" % i, ctypes.c_int) for i in range(5)])
 
 
@@ -102,7 +114,7 @@ def _load():
     candidates = []
     if os.environ.get("ZEL_LIBRARY"):
         candidates.append(os.environ["ZEL_LIBRARY"])
-    candidates += ["libZEL1.so.1", "libZEL1.so"]
+    candidates += ["libZEL1.so.2", "libZEL1.so"]
     found = ctypes.util.find_library("ZEL1")
     if found:
         candidates.append(found)
@@ -324,8 +336,8 @@ class Project:
         review: a path for the run's review page (HTML)."""
         request = _Relocation(_bytes(plant), _bytes(engineering), int(retain_schedule),
                               int(retain_constr_escalation), int(retain_engr_escalation),
-                              _bytes(report), _bytes(changes), int(dry_run), int(strict),
-                              _bytes(review))
+                              _RunOptions(_bytes(report), _bytes(changes), int(dry_run),
+                                          int(strict), _bytes(review)))
         result = _RunResult()
         _check(self._library.zel_relocate(self._handle, ctypes.byref(request),
                                           ctypes.byref(result)))
@@ -343,8 +355,8 @@ class Project:
               report=None, changes=None, dry_run=False, strict=False, review=None):
         """Scales the project-level costs and hours. Returns a RunResult."""
         request = _Scaling(money, manhours, capacity, civil_option, engineering_option,
-                           _bytes(report), _bytes(changes), int(dry_run), int(strict),
-                           _bytes(review))
+                           _RunOptions(_bytes(report), _bytes(changes), int(dry_run),
+                                       int(strict), _bytes(review)))
         result = _RunResult()
         _check(self._library.zel_scale(self._handle, ctypes.byref(request), ctypes.byref(result)))
         return self._run_result(result)
