@@ -151,9 +151,9 @@ static inline void zel_run_result_init(zel_run_result* record) {
 }
 
 /* The outputs and the manner of a run, the same for a relocation and a
- * scaling. Not a record of its own: it grows with the request that holds it,
- * so its fields are only ever appended and it stays the request's last
- * member. */
+ * scaling. Not a record of its own: the request's size covers it. New run
+ * options are appended here while it is the requests' last member; once a
+ * request gains a field after it, it grows no more. */
 typedef struct zel_run_options {
   const char* report_path;  /* NULL: "ZelReport.txt" in the current directory
                                ("ZelReport.dry-run.txt" for a dry run) */
