@@ -82,23 +82,23 @@ zel_status AnswerFault(zel_status status, const char* function, const char* what
 
 // Every function of the C interface runs its body through this: an exception
 // becomes a status with a message, never an unwinding into the host's C.
-// Runs roll back as their guards unwind, so the project is as it was.
+// A run the fault cuts short rolls back as its guards unwind; a fault after
+// a run committed (while its summary is made) leaves the project changed.
 template <typename Body>
 zel_status Guarded(const char* function, Body&& body) noexcept {
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    return AnswerFault(ZEL_NO_MEMORY, function, "out of memory; nothing was changed");
+    return AnswerFault(ZEL_NO_MEMORY, function, "out of memory");
   } catch (const std::exception& error) {
     try {
-      const std::string what =
-          std::string("internal fault (") + error.what() + "); nothing was changed";
+      const std::string what = std::string("internal fault (") + error.what() + ")";
       return AnswerFault(ZEL_INTERNAL, function, what.c_str());
     } catch (...) {
-      return AnswerFault(ZEL_NO_MEMORY, function, "out of memory; nothing was changed");
+      return AnswerFault(ZEL_NO_MEMORY, function, "out of memory");
     }
   } catch (...) {
-    return AnswerFault(ZEL_INTERNAL, function, "internal fault; nothing was changed");
+    return AnswerFault(ZEL_INTERNAL, function, "internal fault");
   }
 }
 zel_status Done() { return Answer(Outcome::Ok()); }

@@ -66,11 +66,10 @@ struct Fault {
 // A fault at the run's first store write and at a later one, of each kind.
 const Fault kFaults[] = {
     {"internal fault, first write", "1", ZEL_INTERNAL,
-     "internal fault (fault switch ZEL_FAULT_THROW_IN_RUN: store write 1 threw); nothing was "
-     "changed"},
+     "internal fault (fault switch ZEL_FAULT_THROW_IN_RUN: store write 1 threw)"},
     {"internal fault, a later write", "4", ZEL_INTERNAL,
      "internal fault (fault switch ZEL_FAULT_THROW_IN_RUN: store write 4 threw)"},
-    {"no memory", "bad_alloc:2", ZEL_NO_MEMORY, "out of memory; nothing was changed"},
+    {"no memory", "bad_alloc:2", ZEL_NO_MEMORY, "out of memory"},
 };
 
 TEST_F(CBoundaryTest, AFaultInARunIsAStatusWithAMessageAndChangesNothing) {

@@ -79,9 +79,10 @@ typedef enum zel_status {
   ZEL_NOT_FOUND = 11,       /* a lookup found nothing */
   /* the project WAS changed, but a later step failed (the message says which) */
   ZEL_AFTER_COMMIT = 12,
-  ZEL_DAMAGED = 13,  /* a store is damaged or of the wrong type; nothing changed */
-  ZEL_INTERNAL = 14, /* a fault inside the library (the message says what); nothing changed */
-  ZEL_NO_MEMORY = 15 /* memory ran out; nothing changed */
+  ZEL_DAMAGED = 13, /* a store is damaged or of the wrong type; nothing changed */
+  /* a fault inside the library (the message says what); a run it cut short changed nothing */
+  ZEL_INTERNAL = 14,
+  ZEL_NO_MEMORY = 15 /* memory ran out; as ZEL_INTERNAL */
 } zel_status;
 
 /* The name of a status as this header spells it ("ZEL_OK", "ZEL_BUSY", ...);
