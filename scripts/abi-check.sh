@@ -19,7 +19,8 @@ set -euo pipefail
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=scripts/packages.sh disable=SC1091
 . "$source_dir/scripts/packages.sh"
-zel_ensure_packages abigail-tools binutils
+# shellcheck disable=SC2086
+zel_ensure_packages $ZEL_ABI_PACKAGES
 
 renew=0
 if [ "${1:-}" = "--renew" ]; then
