@@ -7,10 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include "api/c_records.h"
 #include "api/guarded_run.h"
 #include "api/host_checks.h"
 #include "api/output_checks.h"
@@ -56,9 +60,46 @@ std::string& LastSummary() {
   return text;
 }
 
+// The header's version is the build's: a release that forgets one of them
+// does not build.
+static_assert(std::string_view(ZEL_VERSION) == ZEL_VERSION_STRING,
+              "ZEL_VERSION_STRING in zel.h differs from the project's version");
+
 zel_status Answer(const Outcome& outcome) {
   LastError() = outcome.message;
   return outcome.status;
+}
+
+// Sets the message of a fault; with no memory left for it, an empty one.
+zel_status AnswerFault(zel_status status, const char* function, const char* what) noexcept {
+  try {
+    LastError() = std::string(function) + ": " + what;
+  } catch (...) {
+    LastError().clear();
+  }
+  return status;
+}
+
+// Every function of the C interface runs its body through this: an exception
+// becomes a status with a message, never an unwinding into the host's C.
+// A run the fault cuts short rolls back as its guards unwind; a fault after
+// a run committed (while its summary is made) leaves the project changed.
+template <typename Body>
+zel_status Guarded(const char* function, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return AnswerFault(ZEL_NO_MEMORY, function, "out of memory");
+  } catch (const std::exception& error) {
+    try {
+      const std::string what = std::string("internal fault (") + error.what() + ")";
+      return AnswerFault(ZEL_INTERNAL, function, what.c_str());
+    } catch (...) {
+      return AnswerFault(ZEL_NO_MEMORY, function, "out of memory");
+    }
+  } catch (...) {
+    return AnswerFault(ZEL_INTERNAL, function, "internal fault");
+  }
 }
 zel_status Done() { return Answer(Outcome::Ok()); }
 zel_status BadArgument(const std::string& what) {
@@ -125,9 +166,14 @@ Outcome CheckRunInputs(const zel_project& project) {
 // The outputs of a run in settings, from the request's paths (nullptr: the
 // default report, or none). A dry run's default report has a name of its
 // own. Refused, before anything changes, when one may not be written.
-Outcome RunOutputs(const zel_project& project, const char* report, const char* changes,
-                   const char* review, bool dry_run, zel_api::RunSettings& settings) {
+Outcome RunOutputs(const zel_project& project, const zel_run_options& options,
+                   zel_api::RunSettings& settings) {
+  const bool dry_run = options.dry_run != 0;
+  const char* report = options.report_path;
+  const char* changes = options.changes_path;
+  const char* review = options.review_path;
   settings.dry_run = dry_run;
+  settings.strict = options.strict != 0;
   settings.report = report ? report : dry_run ? kDryRunReportFileName : kReportFileName;
   settings.changes = changes ? changes : "";
   settings.review = review ? review : "";
@@ -137,11 +183,14 @@ Outcome RunOutputs(const zel_project& project, const char* report, const char* c
   return zel_api::CheckOutputs(outputs, project.dir);
 }
 
+// The caller's result record (size checked before the run), when given.
 void Fill(zel_run_result* result, const zel_api::RunRecord& record) {
   if (!result) return;
-  result->committed = record.committed ? 1 : 0;
-  result->warnings = static_cast<int>(record.messages.size());
-  result->values_changed = zel_api::ValuesChanged(record);
+  zel_run_result filled = ZEL_RUN_RESULT_INIT;
+  filled.committed = record.committed ? 1 : 0;
+  filled.warnings = static_cast<int>(record.messages.size());
+  filled.values_changed = zel_api::ValuesChanged(record);
+  zel_api::WriteRecord(filled, result);
 }
 
 // An output the system did not write keeps this value: a NaN with a payload
@@ -182,31 +231,163 @@ zel_api::ReviewHeader RunHeader(const zel_api::RunRecord& record, bool dry_run,
   return header;
 }
 
+// The names of the statuses, in the order of their numbers.
+constexpr const char* kStatusNames[] = {
+    "ZEL_OK",           "ZEL_BAD_ARGUMENT",     "ZEL_NO_DATABASE",
+    "ZEL_NO_PROJECT",   "ZEL_UNKNOWN_LOCATION", "ZEL_REPORT_ERROR",
+    "ZEL_BUSY",         "ZEL_RUN_FAILED",       "ZEL_STRICT_STOP",
+    "ZEL_WRITE_ERROR",  "ZEL_BAD_INPUT",        "ZEL_NOT_FOUND",
+    "ZEL_AFTER_COMMIT", "ZEL_DAMAGED",          "ZEL_INTERNAL",
+    "ZEL_NO_MEMORY"};
+static_assert(std::size(kStatusNames) == ZEL_NO_MEMORY + 1, "a status without a name");
+
+zel_status ProjectOpen(const char* dir, const char* cache_dir, zel_project** project);
+zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_result* result);
+zel_status EvaluateMultipliers(zel_project* project, const char* plant, const char* engineering,
+                               zel_multipliers* caller_out);
+zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result* result);
+zel_status LastRunSummary(char** text);
+zel_status Compare(zel_project* project, const char* engineering, const char* sort,
+                   const char* format, char** text);
+zel_status ReviewPage(const char* changes, size_t changes_length, const char* changes_name,
+                      const char* report, size_t report_length, const char* report_name,
+                      const char* cache_dir, char** html);
+zel_status Locations(const char* cache_dir,
+                     void (*each)(const char* name, const char* code, void* context),
+                     void* context);
+zel_status LocationCode(const char* cache_dir, const char* location, char* code, size_t size);
+zel_status Currency(const char* cache_dir, const char* location, char* name, char* symbol,
+                    size_t size);
+zel_status StdVoltage(const char* from, const char* to, const char* units, double voltage,
+                      const char* user_voltages, double* result);
+zel_status ProjectImport(const char* dir, const char* json, size_t length, const char* source);
+zel_status ProjectExport(const char* dir, char** json);
+zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
+                         const char* source);
+zel_status RelocdbExport(const char* cache_dir, char** json);
+
 }  // namespace
 
 extern "C" {
 
+// Every function runs its body through Guarded; those without a status
+// leave the message of a fault and return their safe value. The few that
+// cannot throw (a static text, a free, a delete) need no guard.
 const char* zel_version(void) { return ZEL_VERSION; }
 const char* zel_last_error(void) { return LastError().c_str(); }
 void zel_free(void* text) { std::free(text); }
 
-void zel_set_host_checks(int enabled) { zel_api::SetHostChecks(enabled != 0); }
-void zel_set_wait_seconds(double seconds) { zu::SetRunWaitSeconds(seconds); }
+const char* zel_status_string(zel_status status) {
+  const auto number = static_cast<std::size_t>(status);
+  return number < std::size(kStatusNames) ? kStatusNames[number] : "unknown status";
+}
+
+void zel_set_host_checks(int enabled) {
+  Guarded(__func__, [&] {
+    zel_api::SetHostChecks(enabled != 0);
+    return ZEL_OK;
+  });
+}
+void zel_set_wait_seconds(double seconds) {
+  Guarded(__func__, [&] {
+    zu::SetRunWaitSeconds(seconds);
+    return ZEL_OK;
+  });
+}
 
 void zel_set_message_callback(zel_message_callback callback, void* context) {
-  if (!callback) return zu::SetMessageSink(nullptr);
-  zu::SetMessageSink(
-      [callback, context](const std::string& text) { callback(text.c_str(), context); });
+  Guarded(__func__, [&] {
+    if (!callback) {
+      zu::SetMessageSink(nullptr);
+    } else {
+      zu::SetMessageSink(
+          [callback, context](const std::string& text) { callback(text.c_str(), context); });
+    }
+    return ZEL_OK;
+  });
 }
 
 void zel_set_status_callback(zel_status_callback callback, void* context) {
-  if (!callback) return zu::SetStatusSink(nullptr);
-  zu::SetStatusSink([callback, context](int percent, int line, const char* text) {
-    callback(percent, line, text, context);
+  Guarded(__func__, [&] {
+    if (!callback) {
+      zu::SetStatusSink(nullptr);
+    } else {
+      zu::SetStatusSink([callback, context](int percent, int line, const char* text) {
+        callback(percent, line, text, context);
+      });
+    }
+    return ZEL_OK;
   });
 }
 
 zel_status zel_project_open(const char* dir, const char* cache_dir, zel_project** project) {
+  return Guarded(__func__, [&] { return ProjectOpen(dir, cache_dir, project); });
+}
+void zel_project_close(zel_project* project) { delete project; }
+
+zel_status zel_relocate(zel_project* project, const zel_relocation* request,
+                        zel_run_result* result) {
+  return Guarded(__func__, [&] { return Relocate(project, request, result); });
+}
+zel_status zel_evaluate_multipliers(zel_project* project, const char* plant,
+                                    const char* engineering, zel_multipliers* out) {
+  return Guarded(__func__, [&] { return EvaluateMultipliers(project, plant, engineering, out); });
+}
+zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_result* result) {
+  return Guarded(__func__, [&] { return Scale(project, request, result); });
+}
+zel_status zel_last_run_summary(char** text) {
+  return Guarded(__func__, [&] { return LastRunSummary(text); });
+}
+zel_status zel_compare(zel_project* project, const char* engineering, const char* sort,
+                       const char* format, char** text) {
+  return Guarded(__func__, [&] { return Compare(project, engineering, sort, format, text); });
+}
+zel_status zel_review_page(const char* changes, size_t changes_length, const char* changes_name,
+                           const char* report, size_t report_length, const char* report_name,
+                           const char* cache_dir, char** html) {
+  return Guarded(__func__, [&] {
+    return ReviewPage(changes, changes_length, changes_name, report, report_length, report_name,
+                      cache_dir, html);
+  });
+}
+zel_status zel_locations(const char* cache_dir,
+                         void (*each)(const char* name, const char* code, void* context),
+                         void* context) {
+  return Guarded(__func__, [&] { return Locations(cache_dir, each, context); });
+}
+zel_status zel_location_code(const char* cache_dir, const char* location, char* code, size_t size) {
+  return Guarded(__func__, [&] { return LocationCode(cache_dir, location, code, size); });
+}
+zel_status zel_currency(const char* cache_dir, const char* location, char* name, char* symbol,
+                        size_t size) {
+  return Guarded(__func__, [&] { return Currency(cache_dir, location, name, symbol, size); });
+}
+zel_status zel_std_voltage(const char* from, const char* to, const char* units, double voltage,
+                           const char* user_voltages, double* result) {
+  return Guarded(__func__,
+                 [&] { return StdVoltage(from, to, units, voltage, user_voltages, result); });
+}
+zel_status zel_project_import(const char* dir, const char* json, size_t length,
+                              const char* source) {
+  return Guarded(__func__, [&] { return ProjectImport(dir, json, length, source); });
+}
+zel_status zel_project_export(const char* dir, char** json) {
+  return Guarded(__func__, [&] { return ProjectExport(dir, json); });
+}
+zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
+                              const char* source) {
+  return Guarded(__func__, [&] { return RelocdbImport(cache_dir, json, length, source); });
+}
+zel_status zel_relocdb_export(const char* cache_dir, char** json) {
+  return Guarded(__func__, [&] { return RelocdbExport(cache_dir, json); });
+}
+
+}  // extern "C"
+
+namespace {
+
+zel_status ProjectOpen(const char* dir, const char* cache_dir, zel_project** project) {
   if (!project) return BadArgument("no place for the project handle");
   *project = nullptr;
   if (!dir || !*dir) return BadArgument("no project directory given");
@@ -221,11 +402,14 @@ zel_status zel_project_open(const char* dir, const char* cache_dir, zel_project*
   return Done();
 }
 
-void zel_project_close(zel_project* project) { delete project; }
-
-zel_status zel_relocate(zel_project* project, const zel_relocation* request,
-                        zel_run_result* result) {
-  if (!project || !request) return BadArgument("no project or no request given");
+zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_result* result) {
+  if (!project || !given) return BadArgument("no project or no request given");
+  zel_relocation whole = ZEL_RELOCATION_INIT;
+  if (Outcome outcome = zel_api::ReadRecord(given, whole); !outcome.ok()) return Answer(outcome);
+  if (result) {
+    if (Outcome outcome = zel_api::CheckRecordSize(result); !outcome.ok()) return Answer(outcome);
+  }
+  const zel_relocation* request = &whole;
   Enter(*project);
   if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
   std::string plant_text, engr_text;
@@ -238,12 +422,9 @@ zel_status zel_relocate(zel_project* project, const zel_relocation* request,
     return Answer(outcome);
   }
   zel_api::RunSettings settings;
-  if (Outcome outcome = RunOutputs(*project, request->report_path, request->changes_path,
-                                   request->review_path, request->dry_run != 0, settings);
-      !outcome.ok()) {
+  if (Outcome outcome = RunOutputs(*project, request->run, settings); !outcome.ok()) {
     return Answer(outcome);
   }
-  settings.strict = request->strict != 0;
   const bool review = !settings.review.empty();
   const Location present =
       zel_api::HostChecksEnabled() || review ? PresentLocation(project->dir) : Location{};
@@ -293,11 +474,22 @@ zel_status zel_relocate(zel_project* project, const zel_relocation* request,
   return Done();
 }
 
-zel_status zel_evaluate_multipliers(zel_project* project, const char* plant,
-                                    const char* engineering, zel_multipliers* out) {
-  if (!project || !plant || !engineering || !out) {
+zel_status EvaluateMultipliers(zel_project* project, const char* plant, const char* engineering,
+                               zel_multipliers* caller_out) {
+  if (!project || !plant || !engineering || !caller_out) {
     return BadArgument("no project, location or output given");
   }
+  if (Outcome outcome = zel_api::CheckRecordSize(caller_out); !outcome.ok()) {
+    return Answer(outcome);
+  }
+  zel_multipliers whole = ZEL_MULTIPLIERS_INIT;
+  zel_multipliers* out = &whole;
+  // Written back on every return below, as the system left it.
+  struct WriteBack {
+    const zel_multipliers& filled;
+    zel_multipliers* caller;
+    ~WriteBack() { zel_api::WriteRecord(filled, caller); }
+  } write_back{whole, caller_out};
   Enter(*project);
   if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
   Location plant_location, engr_location;
@@ -330,17 +522,20 @@ zel_status zel_evaluate_multipliers(zel_project* project, const char* plant,
   return Done();
 }
 
-zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_result* result) {
-  if (!project || !request) return BadArgument("no project or no request given");
+zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result* result) {
+  if (!project || !given) return BadArgument("no project or no request given");
+  zel_scaling whole = ZEL_SCALING_INIT;
+  if (Outcome outcome = zel_api::ReadRecord(given, whole); !outcome.ok()) return Answer(outcome);
+  if (result) {
+    if (Outcome outcome = zel_api::CheckRecordSize(result); !outcome.ok()) return Answer(outcome);
+  }
+  const zel_scaling* request = &whole;
   Enter(*project);
   if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
   zel_api::RunSettings settings;
-  if (Outcome outcome = RunOutputs(*project, request->report_path, request->changes_path,
-                                   request->review_path, request->dry_run != 0, settings);
-      !outcome.ok()) {
+  if (Outcome outcome = RunOutputs(*project, request->run, settings); !outcome.ok()) {
     return Answer(outcome);
   }
-  settings.strict = request->strict != 0;
   const Location present = settings.review.empty() ? Location{} : PresentLocation(project->dir);
   zel_api::RunRecord record;
   const std::string dir = project->dir;
@@ -381,14 +576,14 @@ zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_r
   return Done();
 }
 
-zel_status zel_last_run_summary(char** text) {
+zel_status LastRunSummary(char** text) {
   if (!text) return BadArgument("no place for the summary");
   *text = CopyOut(LastSummary());
   return Done();
 }
 
-zel_status zel_compare(zel_project* project, const char* engineering, const char* sort,
-                       const char* format, char** text) {
+zel_status Compare(zel_project* project, const char* engineering, const char* sort,
+                   const char* format, char** text) {
   if (!project || !text) return BadArgument("no project or no place for the study");
   *text = nullptr;
   const std::string sort_name = sort ? sort : "name";
@@ -450,9 +645,9 @@ zel_status zel_compare(zel_project* project, const char* engineering, const char
   return Done();
 }
 
-zel_status zel_review_page(const char* changes, size_t changes_length, const char* changes_name,
-                           const char* report, size_t report_length, const char* report_name,
-                           const char* cache_dir, char** html) {
+zel_status ReviewPage(const char* changes, size_t changes_length, const char* changes_name,
+                      const char* report, size_t report_length, const char* report_name,
+                      const char* cache_dir, char** html) {
   if (!changes || !html) return BadArgument("no changes or no place for the page");
   *html = nullptr;
   const std::string name = SourceName(changes_name);
@@ -504,9 +699,9 @@ zel_status zel_review_page(const char* changes, size_t changes_length, const cha
   return Done();
 }
 
-zel_status zel_locations(const char* cache_dir,
-                         void (*each)(const char* name, const char* code, void* context),
-                         void* context) {
+zel_status Locations(const char* cache_dir,
+                     void (*each)(const char* name, const char* code, void* context),
+                     void* context) {
   zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
   if (Outcome outcome = zel_api::CheckRelocationDatabase(); !outcome.ok()) return Answer(outcome);
   std::vector<Location> locations;
@@ -523,7 +718,7 @@ zel_status zel_locations(const char* cache_dir,
   return Done();
 }
 
-zel_status zel_location_code(const char* cache_dir, const char* location, char* code, size_t size) {
+zel_status LocationCode(const char* cache_dir, const char* location, char* code, size_t size) {
   if (!location || !code || size == 0) return BadArgument("no location or no place for its code");
   zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
   if (Outcome outcome = zel_api::CheckRelocationDatabase(); !outcome.ok()) return Answer(outcome);
@@ -544,8 +739,8 @@ zel_status zel_location_code(const char* cache_dir, const char* location, char* 
   return Done();
 }
 
-zel_status zel_currency(const char* cache_dir, const char* location, char* name, char* symbol,
-                        size_t size) {
+zel_status Currency(const char* cache_dir, const char* location, char* name, char* symbol,
+                    size_t size) {
   if (!location || !name || !symbol || size == 0) {
     return BadArgument("no location or no place for its currency");
   }
@@ -569,8 +764,8 @@ zel_status zel_currency(const char* cache_dir, const char* location, char* name,
   return Done();
 }
 
-zel_status zel_std_voltage(const char* from, const char* to, const char* units, double voltage,
-                           const char* user_voltages, double* result) {
+zel_status StdVoltage(const char* from, const char* to, const char* units, double voltage,
+                      const char* user_voltages, double* result) {
   if (!from || !to || !units || !result) return BadArgument("no frequency, units or result given");
   const auto is_frequency = [](const char* text) {
     return std::strcmp(text, "50") == 0 || std::strcmp(text, "60") == 0;
@@ -595,13 +790,12 @@ zel_status zel_std_voltage(const char* from, const char* to, const char* units, 
   return Done();
 }
 
-zel_status zel_project_import(const char* dir, const char* json, size_t length,
-                              const char* source) {
+zel_status ProjectImport(const char* dir, const char* json, size_t length, const char* source) {
   if (!dir || !json) return BadArgument("no project directory or no text given");
   return InterchangeAnswer(zu::ImportProject(dir, std::string(json, length), SourceName(source)));
 }
 
-zel_status zel_project_export(const char* dir, char** json) {
+zel_status ProjectExport(const char* dir, char** json) {
   if (!dir || !json) return BadArgument("no project directory or no place for the text");
   *json = nullptr;
   if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
@@ -612,8 +806,8 @@ zel_status zel_project_export(const char* dir, char** json) {
   return Done();
 }
 
-zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
-                              const char* source) {
+zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
+                         const char* source) {
   if (!json) return BadArgument("no text given");
   zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
   // Without a chosen cache directory the import goes to the user's own one:
@@ -632,7 +826,7 @@ zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t le
   return InterchangeAnswer(imported);
 }
 
-zel_status zel_relocdb_export(const char* cache_dir, char** json) {
+zel_status RelocdbExport(const char* cache_dir, char** json) {
   if (!json) return BadArgument("no place for the text");
   *json = nullptr;
   zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
@@ -644,4 +838,4 @@ zel_status zel_relocdb_export(const char* cache_dir, char** json) {
   return Done();
 }
 
-}  // extern "C"
+}  // namespace

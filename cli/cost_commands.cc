@@ -30,7 +30,7 @@ int Multipliers(const MultipliersArgs& args) {
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
   if (!project) return exit_status;
-  zel_multipliers out{};
+  zel_multipliers out = ZEL_MULTIPLIERS_INIT;
   const zel_status status =
       zel_evaluate_multipliers(project, args.plant.c_str(), args.engr.c_str(), &out);
   zel_project_close(project);
@@ -72,17 +72,17 @@ int Scale(const ScaleArgs& args) {
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
   if (!project) return exit_status;
-  zel_scaling request{};
+  zel_scaling request = ZEL_SCALING_INIT;
   request.money = args.money;
   request.manhours = args.manhours;
   request.capacity = args.capacity;
   request.civil_option = args.civil_option;
   request.engineering_option = args.engineering_option;
-  request.report_path = args.run.report.c_path();
-  request.changes_path = args.run.changes.c_path();
-  request.review_path = args.run.review.c_path();
-  request.dry_run = args.run.dry_run;
-  request.strict = args.run.strict;
+  request.run.report_path = args.run.report.c_path();
+  request.run.changes_path = args.run.changes.c_path();
+  request.run.review_path = args.run.review.c_path();
+  request.run.dry_run = args.run.dry_run;
+  request.run.strict = args.run.strict;
   const zel_status status = zel_scale(project, &request, nullptr);
   zel_project_close(project);
   if (status != ZEL_OK) return Failed(status);

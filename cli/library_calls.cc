@@ -33,6 +33,8 @@ int ExitStatus(zel_status status) {
     case ZEL_UNKNOWN_LOCATION:
     case ZEL_BAD_INPUT:
       return 2;
+    case ZEL_INTERNAL:  // a fault of the library, not of the command line
+    case ZEL_NO_MEMORY:
     default:
       return 1;
   }

@@ -36,7 +36,7 @@ static const char* const kEngineering = "UNITED KINGDOM";
 /* Prints the library's message for a failed call and returns 1 (the exit
  * status). */
 static int failed(const char* call, zel_status status) {
-  fprintf(stderr, "host: %s: %s (status %d)\n", call, zel_last_error(), (int)status);
+  fprintf(stderr, "host: %s: %s (%s)\n", call, zel_last_error(), zel_status_string(status));
   return 1;
 }
 
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   }
   const char* project_file = argv[1];
   const char* cache_dir = argc == 3 ? argv[2] : NULL;
-  printf("libZEL1 %s\n", zel_version());
+  printf("libZEL1 %s (built against %s)\n", zel_version(), ZEL_VERSION_STRING);
 
   /* A new folder for the project and the report. */
   const char* tmp = getenv("TMPDIR");
@@ -140,15 +140,17 @@ int main(int argc, char** argv) {
   zel_set_message_callback(show_message, &messages);
   zel_set_status_callback(show_status, NULL);
 
-  zel_relocation request;
-  memset(&request, 0, sizeof request);
+  /* Records start from their initialisers: the size they set tells the
+   * library which layout this program was built with. */
+  zel_relocation request = ZEL_RELOCATION_INIT;
   request.plant = kPlant;
   request.engineering = kEngineering;
-  request.report_path = report;
+  request.run.report_path = report;
   zel_run_result result;
+  zel_run_result_init(&result);
 
   printf("dry run: plant location %s, engineering location %s\n", kPlant, kEngineering);
-  request.dry_run = 1;
+  request.run.dry_run = 1;
   status = zel_relocate(project, &request, &result);
   if (status != ZEL_OK) {
     zel_project_close(project);
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
   print_result("dry run", &result);
 
   printf("relocation: plant location %s, engineering location %s\n", kPlant, kEngineering);
-  request.dry_run = 0;
+  request.run.dry_run = 0;
   status = zel_relocate(project, &request, &result);
   zel_project_close(project);
   if (status != ZEL_OK) return failed("zel_relocate", status);

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace zu::fault {
@@ -32,9 +34,30 @@ Switches& State() {
   return switches;
 }
 
+// ZEL_FAULT_THROW_IN_RUN: counts the writes begun while it is set, from the
+// last throw on.
+void ThrowAtWrite() {
+  static long long writes = 0;
+  const char* text = std::getenv("ZEL_FAULT_THROW_IN_RUN");
+  if (text == nullptr) {
+    writes = 0;
+    return;
+  }
+  const std::string value = text;
+  const std::string alloc_prefix = "bad_alloc:";
+  const bool alloc = value.rfind(alloc_prefix, 0) == 0;
+  const long long at = std::atoll(value.c_str() + (alloc ? alloc_prefix.size() : 0));
+  if (++writes != at) return;
+  writes = 0;  // the next call under the switch counts again
+  if (alloc) throw std::bad_alloc();
+  throw std::runtime_error("fault switch ZEL_FAULT_THROW_IN_RUN: store write " +
+                           std::to_string(at) + " threw");
+}
+
 }  // namespace
 
 bool FailThisWrite() {
+  ThrowAtWrite();
   Switches& s = State();
   return ++s.attempted == s.fail_write;
 }

@@ -27,6 +27,13 @@
 //                                    name (the last part of its path) is NAME
 //                                    fails with EIO, as on a failing disk: the
 //                                    file is there, but cannot be read
+//   ZEL_FAULT_THROW_IN_RUN=N         the Nth store write begun while the
+//                                    variable is set throws, as a fault of the
+//                                    library would (std::runtime_error;
+//                                    "bad_alloc:N": std::bad_alloc). Read at
+//                                    every write, so a test can set it in its
+//                                    own process right before the call; after
+//                                    a throw the count starts again
 //
 // A store write is one completed write operation of a store file: an object
 // made, an object's values committed, objects deleted, a name set.
@@ -47,7 +54,8 @@ namespace zu::fault {
 inline constexpr bool kBuiltIn = ZEL_FAULT_SWITCHES != 0;
 
 #if ZEL_FAULT_SWITCHES
-// Called before a store write; true when this write is to fail.
+// Called before a store write; true when this write is to fail. May throw
+// (ZEL_FAULT_THROW_IN_RUN).
 bool FailThisWrite();
 // Called after a store write that succeeded; may not return.
 void NoteWrite();

@@ -36,7 +36,7 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ZELConfig.cmake.in
   ${CMAKE_BINARY_DIR}/packaging/ZELConfig.cmake
   INSTALL_DESTINATION ${ZEL_CMAKE_PACKAGE_DIR}
   PATH_VARS ZEL_DATA_INSTALL_DIR)
-# One major version is one soname: a 1.x consumer takes any 1.y >= x.
+# One major version is one soname: a 2.x consumer takes any 2.y >= x.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/packaging/ZELConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/ZELConfig.cmake
@@ -68,7 +68,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_STRIP_FILES ON)
 # Dependencies from the binaries (libsqlite3, libstdc++, libc), and a shlibs
-# file with the ldconfig trigger for libZEL1.so.1.
+# file with the ldconfig trigger for libZEL1.so.2.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 # The Python module needs only the interpreter's standard library.

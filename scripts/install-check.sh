@@ -2,7 +2,7 @@
 # The install as a user gets it, checked from outside the source tree:
 #   1. a Release build (no tests, no fault switches) for the prefix /usr,
 #      installed into a temporary prefix;
-#   2. the installed layout: libZEL1.so.1 (the soname) with libZEL1.so beside
+#   2. the installed layout: libZEL1.so.2 (the soname) with libZEL1.so beside
 #      it, the one public header, no fault switches in the library or the
 #      tool, and only the system's and the C interface's names exported;
 #   3. examples/host.c built against that prefix only (pkg-config with
@@ -76,12 +76,12 @@ cmake --build "$build" -j"$(nproc)" --target zel ZEL1 zel_sample_data >"$work/bu
 
 say "Install into $prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-library="$(find "$prefix" -name libZEL1.so.1 -print -quit)"
-[ -n "$library" ] || fail "no libZEL1.so.1 under $prefix"
+library="$(find "$prefix" -name libZEL1.so.2 -print -quit)"
+[ -n "$library" ] || fail "no libZEL1.so.2 under $prefix"
 libdir="$(dirname "$library")"
-[ "$(readlink "$libdir/libZEL1.so")" = libZEL1.so.1 ] || fail "$libdir/libZEL1.so is not a link to libZEL1.so.1"
+[ "$(readlink "$libdir/libZEL1.so")" = libZEL1.so.2 ] || fail "$libdir/libZEL1.so is not a link to libZEL1.so.2"
 soname="$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
-[ "$soname" = libZEL1.so.1 ] || fail "soname of $library is '$soname'"
+[ "$soname" = libZEL1.so.2 ] || fail "soname of $library is '$soname'"
 headers="$(cd "$prefix" && find include -type f | sort | tr '\n' ' ')"
 [ "$headers" = "include/zel/zel.h " ] || fail "installed headers: $headers"
 if grep -l ZEL_FAULT_ "$library" "$prefix/bin/zel"; then
@@ -103,8 +103,8 @@ cp "$source_dir/examples/host.c" "$work/example/"
 # shellcheck disable=SC2086
 cc -std=c99 -Wall -Wextra -Werror -o "$work/example/host" "$work/example/host.c" \
   $cflags $libs -Wl,-rpath,"$(pkg-config --variable=libdir zel)"
-[ "$(ldd "$work/example/host" | awk '/libZEL1/ {print $3}')" = "$libdir/libZEL1.so.1" ] ||
-  fail "the example does not run with $libdir/libZEL1.so.1"
+[ "$(ldd "$work/example/host" | awk '/libZEL1/ {print $3}')" = "$libdir/libZEL1.so.2" ] ||
+  fail "the example does not run with $libdir/libZEL1.so.2"
 
 # The build's own sample data out of the way: the library must find the data
 # installed beside it.
@@ -225,7 +225,7 @@ for file in ./usr/bin/zel ./usr/include/zel/zel.h ./usr/share/zel/ZEL ./usr/shar
   ./usr/share/bash-completion/completions/zel ./usr/lib/python3/dist-packages/zel/__init__.py; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
-grep -qE '/libZEL1\.so\.1$' <<<"$contents" || fail "the package lacks libZEL1.so.1"
+grep -qE '/libZEL1\.so\.2$' <<<"$contents" || fail "the package lacks libZEL1.so.2"
 dpkg-deb -f "$deb" Depends | grep -q libsqlite3 || fail "the package does not depend on libsqlite3"
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -6,6 +6,8 @@ ZEL_TEST_PACKAGES="units chromium python3-venv python3-pip python3-setuptools py
 # pkg-config, nm, python3 for the module's tests, and cpack's tools for the .deb
 # (dpkg-shlibdeps, file).
 ZEL_PACKAGING_PACKAGES="gcc pkgconf binutils dpkg-dev file python3"
+# What scripts/abi-check.sh needs: abidw and abidiff, readelf.
+ZEL_ABI_PACKAGES="abigail-tools binutils"
 
 # Installs (as root) or names (otherwise) the packages of "$@" that are missing.
 zel_ensure_packages() {

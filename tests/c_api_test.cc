@@ -123,19 +123,19 @@ TEST_F(CApiTest, FailuresNameWhatIsWrong) {
   project = Open(project_dir_);
   ASSERT_NE(project, nullptr);
   const std::string before = Export(project_dir_);
-  zel_relocation unknown{};
+  zel_relocation unknown = ZEL_RELOCATION_INIT;
   unknown.plant = "NARNIA";
-  unknown.report_path = (tmp_ / "r.txt").c_str();
+  unknown.run.report_path = (tmp_ / "r.txt").c_str();
   EXPECT_EQ(zel_relocate(project, &unknown, nullptr), ZEL_UNKNOWN_LOCATION);
-  zel_relocation unwritable{};
+  zel_relocation unwritable = ZEL_RELOCATION_INIT;
   unwritable.plant = "GERMANY";
   const std::string folder = tmp_ / "a-folder";
   fs::create_directories(folder);
-  unwritable.report_path = folder.c_str();
+  unwritable.run.report_path = folder.c_str();
   EXPECT_EQ(zel_relocate(project, &unwritable, nullptr), ZEL_BAD_ARGUMENT);
   EXPECT_EQ(std::string(zel_last_error()),
             "the report " + folder + " cannot be written: it is a directory; nothing was changed");
-  zel_multipliers out{};
+  zel_multipliers out = ZEL_MULTIPLIERS_INIT;
   EXPECT_EQ(zel_evaluate_multipliers(project, "36", "Atlantis", &out), ZEL_UNKNOWN_LOCATION);
   EXPECT_EQ(Export(project_dir_), before);
   EXPECT_FALSE(fs::exists(tmp_ / "r.txt"));
@@ -154,17 +154,17 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
   ASSERT_NE(project, nullptr);
   const std::string before = Export(project_dir_);
   const std::string report = tmp_ / "api.txt";
-  zel_relocation request{};
+  zel_relocation request = ZEL_RELOCATION_INIT;
   request.plant = "germany";
   request.engineering = "41";
-  request.report_path = report.c_str();
-  request.dry_run = 1;
-  zel_run_result result{};
+  request.run.report_path = report.c_str();
+  request.run.dry_run = 1;
+  zel_run_result result = ZEL_RUN_RESULT_INIT;
   ASSERT_EQ(zel_relocate(project, &request, &result), ZEL_OK) << zel_last_error();
   EXPECT_EQ(result.committed, 0);
   EXPECT_EQ(Export(project_dir_), before);
 
-  request.dry_run = 0;
+  request.run.dry_run = 0;
   ASSERT_EQ(zel_relocate(project, &request, &result), ZEL_OK) << zel_last_error();
   EXPECT_EQ(result.committed, 1);
   EXPECT_EQ(result.warnings, 0);
@@ -183,7 +183,7 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
   EXPECT_NE(summary.find("values changed: " + std::to_string(result.values_changed) + ","),
             std::string::npos);
 
-  zel_multipliers out{};
+  zel_multipliers out = ZEL_MULTIPLIERS_INIT;
   ASSERT_EQ(zel_evaluate_multipliers(project, "UNITED KINGDOM", "41", &out), ZEL_OK);
   const RunResult multipliers =
       RunZel({"--cache-dir", cache_, "multipliers", project_dir_, "--plant", "41", "--engr", "41"});
@@ -192,11 +192,11 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
   EXPECT_EQ(out.money_multiplier_set, 1);
   EXPECT_NE(multipliers.out.find(line), std::string::npos) << multipliers.out;
 
-  zel_scaling scaling{};
+  zel_scaling scaling = ZEL_SCALING_INIT;
   scaling.money = 1.2;
   scaling.manhours = 0.9;
   scaling.capacity = 2;
-  scaling.report_path = report.c_str();
+  scaling.run.report_path = report.c_str();
   ASSERT_EQ(zel_scale(project, &scaling, &result), ZEL_OK) << zel_last_error();
   EXPECT_EQ(result.committed, 1);
   EXPECT_NE(ReadFile(report).find("Updating Manhours and Costs"), std::string::npos);
@@ -232,10 +232,10 @@ TEST_F(CApiTest, CallbacksReceiveMessagesAndStatusLinesUntilUnset) {
   zel_set_host_checks(1);
 
   zel_project* project = Open(project_dir_);
-  zel_relocation request{};
+  zel_relocation request = ZEL_RELOCATION_INIT;
   request.plant = "GERMANY";
   const std::string report = tmp_ / "r.txt";
-  request.report_path = report.c_str();
+  request.run.report_path = report.c_str();
   ASSERT_EQ(zel_relocate(project, &request, nullptr), ZEL_OK) << zel_last_error();
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), "0/1 Relocation: Completed"),
             statuses.end());

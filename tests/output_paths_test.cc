@@ -383,13 +383,16 @@ TEST_F(OutputPathsTest, TheLibraryRefusesTheSamePaths) {
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.named);
-    zel_relocation request{};
+    zel_relocation request = ZEL_RELOCATION_INIT;
     request.plant = "GERMANY";
-    request.report_path = c.report;
-    request.changes_path = c.changes;
+    request.run.report_path = c.report;
+    request.run.changes_path = c.changes;
     EXPECT_EQ(zel_relocate(project, &request, nullptr), ZEL_BAD_ARGUMENT);
     EXPECT_NE(std::string(zel_last_error()).find(c.named), std::string::npos) << zel_last_error();
-    zel_scaling scaling{1.1, 1, 1, 0, 0, c.report, c.changes, 0, 0, nullptr};
+    zel_scaling scaling = ZEL_SCALING_INIT;
+    scaling.money = 1.1;
+    scaling.run.report_path = c.report;
+    scaling.run.changes_path = c.changes;
     EXPECT_EQ(zel_scale(project, &scaling, nullptr), ZEL_BAD_ARGUMENT);
   }
   zel_project_close(project);

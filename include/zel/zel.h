@@ -14,9 +14,23 @@
  *  - A run that changes a project (zel_relocate, zel_scale) is all or
  *    nothing: the project and its report change together when the run
  *    commits, or not at all.
- *  - No C++ type crosses this interface. Texts are zero-terminated 8-bit
- *    strings; texts the library returns through a char** are allocated by it
- *    and released with zel_free.
+ *  - No C++ type and no exception crosses this interface. A fault inside
+ *    the library is a status too: ZEL_INTERNAL, or ZEL_NO_MEMORY when memory
+ *    ran out, with the message set (a function without a status then returns
+ *    its safe value: NULL, or nothing).
+ *  - Ownership: texts are zero-terminated 8-bit strings. Texts the library
+ *    returns through a char** are allocated by it and released with zel_free;
+ *    every pointer the caller passes stays the caller's and is not kept past
+ *    the call.
+ *  - Records grow without breaking old hosts. Every record the caller passes
+ *    or receives starts with `size`, which the caller sets to the sizeof the
+ *    record had when the caller was compiled: ZEL_..._INIT or zel_..._init()
+ *    do so and set every field to its default. The library reads and writes
+ *    only those bytes; fields a later version appended take their defaults.
+ *    A size below the record's first published layout, or above this
+ *    version's, is refused with ZEL_BAD_ARGUMENT. New fields are only ever
+ *    appended; removing or reordering one, or any other incompatible change,
+ *    takes a new major version (and soname).
  *  - The library works on one thing at a time: the calls of one process must
  *    not overlap (the host platform under it keeps a current project and a
  *    cache directory per process). Separate processes may use the same
@@ -42,6 +56,13 @@ extern "C" {
 #define ZEL_API
 #endif
 
+/* This header's version. zel_version() gives the library's, which may be a
+ * later minor or patch version of the same major. */
+#define ZEL_VERSION_MAJOR 2
+#define ZEL_VERSION_MINOR 0
+#define ZEL_VERSION_PATCH 0
+#define ZEL_VERSION_STRING "2.0.0"
+
 /* Results. These numbers are part of the interface and do not change. */
 typedef enum zel_status {
   ZEL_OK = 0,
@@ -58,10 +79,17 @@ typedef enum zel_status {
   ZEL_NOT_FOUND = 11,       /* a lookup found nothing */
   /* the project WAS changed, but a later step failed (the message says which) */
   ZEL_AFTER_COMMIT = 12,
-  ZEL_DAMAGED = 13 /* a store is damaged or of the wrong type; nothing changed */
+  ZEL_DAMAGED = 13, /* a store is damaged or of the wrong type; nothing changed */
+  /* a fault inside the library (the message says what); a run it cut short changed nothing */
+  ZEL_INTERNAL = 14,
+  ZEL_NO_MEMORY = 15 /* memory ran out; as ZEL_INTERNAL */
 } zel_status;
 
-/* The library's version, "MAJOR.MINOR.PATCH". */
+/* The name of a status as this header spells it ("ZEL_OK", "ZEL_BUSY", ...);
+ * "unknown status" for a number that is none. Never NULL; static text. */
+ZEL_API const char* zel_status_string(zel_status status);
+
+/* The library's version, "MAJOR.MINOR.PATCH" (static text). */
 ZEL_API const char* zel_version(void);
 
 /* The message of the last failure of this process's calls ("" after
@@ -110,30 +138,60 @@ ZEL_API void zel_project_close(zel_project* project);
 
 /* What a run did. */
 typedef struct zel_run_result {
+  size_t size;        /* sizeof(zel_run_result) as the caller was compiled */
   int committed;      /* 1 when the project was changed; 0 for a dry run */
   int warnings;       /* messages the system gave during the run */
   int values_changed; /* report rows whose value after the run differs from before */
 } zel_run_result;
 
-/* A relocation request. A NULL (or the retain sentinel "_Original_  Retain
- * Unrelocated") location keeps the present one. Locations are names as the
- * database lists them (letter case ignored) or ZEL codes. */
-typedef struct zel_relocation {
-  const char* plant;
-  const char* engineering;
-  int retain_schedule;
-  int retain_constr_escalation;
-  int retain_engr_escalation;
+#define ZEL_RUN_RESULT_INIT \
+  { sizeof(zel_run_result), 0, 0, 0 }
+static inline void zel_run_result_init(zel_run_result* record) {
+  const zel_run_result init = ZEL_RUN_RESULT_INIT;
+  *record = init;
+}
+
+/* The outputs and the manner of a run, the same for a relocation and a
+ * scaling. Not a record of its own: the request's size covers it. New run
+ * options are appended here while it is the requests' last member; once a
+ * request gains a field after it, it grows no more. */
+typedef struct zel_run_options {
   const char* report_path;  /* NULL: "ZelReport.txt" in the current directory
                                ("ZelReport.dry-run.txt" for a dry run) */
   const char* changes_path; /* NULL: none; else every changed value, .csv or .jsonl */
   int dry_run;              /* 1: run, write the report, roll the project back */
   int strict;               /* 1: a message of the system rolls the run back */
   const char* review_path;  /* NULL: none; else the run's review page (HTML), put in place
-                               with the report */
+                               with the report. Added after the first layout: a request
+                               whose size ends before it has no review page. */
+} zel_run_options;
+
+#define ZEL_RUN_OPTIONS_INIT \
+  { NULL, NULL, 0, 0, NULL }
+
+/* A relocation request. A NULL (or the retain sentinel "_Original_  Retain
+ * Unrelocated") location keeps the present one. Locations are names as the
+ * database lists them (letter case ignored) or ZEL codes. */
+typedef struct zel_relocation {
+  size_t size; /* sizeof(zel_relocation) as the caller was compiled */
+  const char* plant;
+  const char* engineering;
+  int retain_schedule;
+  int retain_constr_escalation;
+  int retain_engr_escalation;
+  zel_run_options run;
 } zel_relocation;
 
-/* Relocates the project. ZEL_OK with *result filled (result may be NULL).
+#define ZEL_RELOCATION_INIT \
+  { sizeof(zel_relocation), NULL, NULL, 0, 0, 0, ZEL_RUN_OPTIONS_INIT }
+/* Inline, so that the size set is the caller's own sizeof. */
+static inline void zel_relocation_init(zel_relocation* record) {
+  const zel_relocation init = ZEL_RELOCATION_INIT;
+  *record = init;
+}
+
+/* Relocates the project. ZEL_OK with *result filled (result may be NULL;
+ * its size set as for a request).
  * ZEL_BAD_ARGUMENT, before anything changes, when an output path (report,
  * changes, review) is empty, is the same file as another, is a store or
  * journal of the project or the relocation database, or names an existing
@@ -152,6 +210,7 @@ ZEL_API zel_status zel_last_run_summary(char** text);
 /* The five outputs of a prospective move; a *_set of 0 means the system did
  * not write that output. */
 typedef struct zel_multipliers {
+  size_t size; /* sizeof(zel_multipliers) as the caller was compiled */
   double plcex_wrto_cb;
   double money_multiplier;
   double conv_rate_plcu_per_elcu;
@@ -164,6 +223,13 @@ typedef struct zel_multipliers {
   int productivity_multiplier_set;
 } zel_multipliers;
 
+#define ZEL_MULTIPLIERS_INIT \
+  { sizeof(zel_multipliers), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }
+static inline void zel_multipliers_init(zel_multipliers* record) {
+  const zel_multipliers init = ZEL_MULTIPLIERS_INIT;
+  *record = init;
+}
+
 /* Evaluates the multipliers of moving the project to plant and engineering
  * (names or ZEL codes), changing nothing. ZEL_OK with *out filled;
  * ZEL_UNKNOWN_LOCATION; ZEL_RUN_FAILED when the system could not evaluate
@@ -171,20 +237,24 @@ typedef struct zel_multipliers {
 ZEL_API zel_status zel_evaluate_multipliers(zel_project* project, const char* plant,
                                             const char* engineering, zel_multipliers* out);
 
-/* A project-level scaling request. */
+/* A project-level scaling request: factors 1 scale nothing. The run adds to
+ * its report rather than replacing it. */
 typedef struct zel_scaling {
+  size_t size; /* sizeof(zel_scaling) as the caller was compiled */
   double money;
   double manhours;
   double capacity;
   int civil_option;
   int engineering_option;
-  const char* report_path;  /* NULL: "ZelReport.txt" ("ZelReport.dry-run.txt" for a
-                               dry run); the run adds to it */
-  const char* changes_path; /* NULL: none */
-  int dry_run;
-  int strict;
-  const char* review_path; /* NULL: none; else the run's review page (HTML) */
+  zel_run_options run;
 } zel_scaling;
+
+#define ZEL_SCALING_INIT \
+  { sizeof(zel_scaling), 1.0, 1.0, 1.0, 0, 0, ZEL_RUN_OPTIONS_INIT }
+static inline void zel_scaling_init(zel_scaling* record) {
+  const zel_scaling init = ZEL_SCALING_INIT;
+  *record = init;
+}
 
 /* Scales the project's costs and hours; statuses (and the checks of the
  * output paths) as zel_relocate. */

@@ -2,7 +2,7 @@
 
 Only the standard library is used: the shared library is loaded with ctypes.
 It is found, in this order, at the path in the environment variable
-ZEL_LIBRARY, by the system's library search ("libZEL1.so.1", then
+ZEL_LIBRARY, by the system's library search ("libZEL1.so.2", then
 "libZEL1.so"), or through ctypes.util.find_library("ZEL1").
 
 Paths are given as str, bytes or os.PathLike and reach the library in the
@@ -54,7 +54,7 @@ STATUS: Dict[int, str] = {
     0: "ZEL_OK", 1: "ZEL_BAD_ARGUMENT", 2: "ZEL_NO_DATABASE", 3: "ZEL_NO_PROJECT",
     4: "ZEL_UNKNOWN_LOCATION", 5: "ZEL_REPORT_ERROR", 6: "ZEL_BUSY", 7: "ZEL_RUN_FAILED",
     8: "ZEL_STRICT_STOP", 9: "ZEL_WRITE_ERROR", 10: "ZEL_BAD_INPUT", 11: "ZEL_NOT_FOUND",
-    12: "ZEL_AFTER_COMMIT", 13: "ZEL_DAMAGED",
+    12: "ZEL_AFTER_COMMIT", 13: "ZEL_DAMAGED", 14: "ZEL_INTERNAL", 15: "ZEL_NO_MEMORY",
 }
 
 
@@ -79,33 +79,53 @@ class ZelError(Exception):
 RunResult = namedtuple("RunResult", "committed warnings values_changed summary")
 
 
-class _RunResult(ctypes.Structure):
-    _fields_ = [("committed", ctypes.c_int), ("warnings", ctypes.c_int),
-                ("values_changed", ctypes.c_int)]
+class _Record(ctypes.Structure):
+    """A record of zel.h: its first field, size, is set to the record's own size."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(ctypes.sizeof(type(self)), *args, **kwargs)
 
 
-class _Relocation(ctypes.Structure):
-    _fields_ = [("plant", ctypes.c_char_p), ("engineering", ctypes.c_char_p),
-                ("retain_schedule", ctypes.c_int), ("retain_constr_escalation", ctypes.c_int),
-                ("retain_engr_escalation", ctypes.c_int), ("report_path", ctypes.c_char_p),
-                ("changes_path", ctypes.c_char_p), ("dry_run", ctypes.c_int),
-                ("strict", ctypes.c_int), ("review_path", ctypes.c_char_p)]
+class _RunResult(_Record):
+    _fields_ = [("size", ctypes.c_size_t), ("committed", ctypes.c_int),
+                ("warnings", ctypes.c_int), ("values_changed", ctypes.c_int)]
 
 
-class _Scaling(ctypes.Structure):
-    _fields_ = [("money", ctypes.c_double), ("manhours", ctypes.c_double),
-                ("capacity", ctypes.c_double), ("civil_option", ctypes.c_int),
-                ("engineering_option", ctypes.c_int), ("report_path", ctypes.c_char_p),
-                ("changes_path", ctypes.c_char_p), ("dry_run", ctypes.c_int),
-                ("strict", ctypes.c_int), ("review_path", ctypes.c_char_p)]
+class _RunOptions(ctypes.Structure):
+    _fields_ = [("report_path", ctypes.c_char_p), ("changes_path", ctypes.c_char_p),
+                ("dry_run", ctypes.c_int), ("strict", ctypes.c_int),
+                ("review_path", ctypes.c_char_p)]
+
+
+def _run_options(report: Optional["Path"], changes: Optional["Path"], dry_run: bool,
+                 strict: bool, review: Optional["Path"]) -> "_RunOptions":
+    """The run options both requests share, from relocate's and scale's arguments."""
+    return _RunOptions(report_path=_path(report, "report"), changes_path=_path(changes, "changes"),
+                       dry_run=int(dry_run), strict=int(strict),
+                       review_path=_path(review, "review"))
+
+
+class _Relocation(_Record):
+    _fields_ = [("size", ctypes.c_size_t), ("plant", ctypes.c_char_p),
+                ("engineering", ctypes.c_char_p), ("retain_schedule", ctypes.c_int),
+                ("retain_constr_escalation", ctypes.c_int),
+                ("retain_engr_escalation", ctypes.c_int), ("run", _RunOptions)]
+
+
+class _Scaling(_Record):
+    _fields_ = [("size", ctypes.c_size_t), ("money", ctypes.c_double),
+                ("manhours", ctypes.c_double), ("capacity", ctypes.c_double),
+                ("civil_option", ctypes.c_int), ("engineering_option", ctypes.c_int),
+                ("run", _RunOptions)]
 
 
 _MULTIPLIER_NAMES = ["PLCEX_wrtoCB", "MoneyMultiplier", "ConvRatePLCUperELCU",
                      "ManhourMultiplier", "ProductivityMultiplier"]
 
 
-class _Multipliers(ctypes.Structure):
-    _fields_ = ([("value%d" % i, ctypes.c_double) for i in range(5)] +
+class _Multipliers(_Record):
+    _fields_ = ([("size", ctypes.c_size_t)] +
+                [("value%d" % i, ctypes.c_double) for i in range(5)] +
                 [("set%d" % i, ctypes.c_int) for i in range(5)])
 
 
@@ -125,7 +145,7 @@ def _load():
     candidates = []
     if os.environ.get("ZEL_LIBRARY"):
         candidates.append(os.environ["ZEL_LIBRARY"])
-    candidates += ["libZEL1.so.1", "libZEL1.so"]
+    candidates += ["libZEL1.so.2", "libZEL1.so"]
     found = ctypes.util.find_library("ZEL1")
     if found:
         candidates.append(found)
@@ -409,9 +429,7 @@ class Project:
                               retain_schedule=int(retain_schedule),
                               retain_constr_escalation=int(retain_constr_escalation),
                               retain_engr_escalation=int(retain_engr_escalation),
-                              report_path=_path(report, "report"),
-                              changes_path=_path(changes, "changes"), dry_run=int(dry_run),
-                              strict=int(strict), review_path=_path(review, "review"))
+                              run=_run_options(report, changes, dry_run, strict, review))
         result = _RunResult()
         _check(self._library.zel_relocate(self._handle, ctypes.byref(request),
                                           ctypes.byref(result)))
@@ -437,9 +455,7 @@ class Project:
         The outputs and options are as for relocate."""
         request = _Scaling(money=money, manhours=manhours, capacity=capacity,
                            civil_option=civil_option, engineering_option=engineering_option,
-                           report_path=_path(report, "report"),
-                           changes_path=_path(changes, "changes"), dry_run=int(dry_run),
-                           strict=int(strict), review_path=_path(review, "review"))
+                           run=_run_options(report, changes, dry_run, strict, review))
         result = _RunResult()
         _check(self._library.zel_scale(self._handle, ctypes.byref(request), ctypes.byref(result)))
         return self._run_result(result)
