@@ -175,17 +175,17 @@ TEST_F(WorkingDirectoryTest, RunsLeaveTheCurrentDirectoryAndWriteTheToolsReport)
     CurrentDirWatcher watcher;
     const zel_status status = watcher.Around([&] {
       if (c.run == Run::kRelocate) {
-        zel_relocation request{};
+        zel_relocation request = ZEL_RELOCATION_INIT;
         request.plant = "GERMANY";
         request.engineering = "UNITED KINGDOM";
-        request.report_path = c.report ? api_arg.c_str() : nullptr;
+        request.run.report_path = c.report ? api_arg.c_str() : nullptr;
         return zel_relocate(project, &request, nullptr);
       }
-      zel_scaling request{};
+      zel_scaling request = ZEL_SCALING_INIT;
       request.money = 1.2;
       request.manhours = 0.9;
       request.capacity = 2;
-      request.report_path = c.report ? api_arg.c_str() : nullptr;
+      request.run.report_path = c.report ? api_arg.c_str() : nullptr;
       return zel_scale(project, &request, nullptr);
     });
     watcher.Stop();
