@@ -40,7 +40,7 @@ bool Study(zel_project* project, const CompareArgs& args, const char* format, st
   return true;
 }
 
-int RunCompare(const CompareArgs& args) {
+int RunCompare(CompareArgs& args) {
   if (int refused = RefuseEmptyLocations({{"--engr", args.engr, args.engr_option}})) return refused;
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
@@ -89,8 +89,11 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
                       "location)");
   cmd->add_option("--sort", args->sort, "column the rows sort by, ascending")
       ->transform(CLI::IsMember(zel_study::SortColumnNames(), CLI::ignore_case))
+      // A transform runs before those added earlier: the spellings first.
+      ->transform(ChoiceSpellings())
       ->default_str("name");
   cmd->add_option("--format", args->format, "output format")
+      ->transform(ChoiceSpellings())
       ->check(CLI::IsMember({"table", "csv", "json"}))
       ->default_str("table");
   AddOutputOption(*cmd, "--chart", args->chart,

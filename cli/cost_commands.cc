@@ -24,7 +24,7 @@ struct MultipliersArgs {
   std::string dir, plant, engr;
 };
 
-int Multipliers(const MultipliersArgs& args) {
+int Multipliers(MultipliersArgs& args) {
   if (int refused = RefuseEmptyLocations({{"--plant", args.plant}, {"--engr", args.engr}}))
     return refused;
   int exit_status = 0;

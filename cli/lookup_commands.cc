@@ -8,9 +8,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "api/host_checks.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
+#include "cli/location_facts.h"
 #include "cli/option_values.h"
 #include "host/czu_project.h"
 #include "host/system_constants.h"
@@ -31,10 +34,44 @@ std::size_t UserVoltageCount(const std::string& text) {
   return count;
 }
 
+// zel locations --long: every location with what its country data says.
+int ListLocationFacts(const std::string& format) {
+  std::vector<ListedName> listed;
+  const zel_status result = zel_locations(
+      CacheDir(),
+      [](const char* name, const char* code, void* context) {
+        static_cast<std::vector<ListedName>*>(context)->push_back({name, code});
+      },
+      &listed);
+  if (result != ZEL_OK) return Failed(result);
+  const std::string text =
+      FormatLocationFacts(ReadLocationFacts(zel_api::RelocationDatabasePath(), listed), format);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
 void SetUpLocations(CLI::App& app, int* status) {
   CLI::App* command =
       app.add_subcommand("locations", "List every location of the relocation database");
-  command->callback([status] {
+  struct Arguments {
+    bool long_listing = false;
+    std::string format = "table";
+  };
+  auto args = std::make_shared<Arguments>();
+  CLI::Option* long_option =
+      command->add_flag("--long", args->long_listing,
+                        "with each location's ZEL code, country, currency, mains frequency, "
+                        "wire-size system and country base");
+  command->add_option("--format", args->format, "output format of --long")
+      ->transform(ChoiceSpellings())
+      ->check(CLI::IsMember({"table", "csv", "json"}))
+      ->default_str("table")
+      ->needs(long_option);
+  command->callback([status, args] {
+    if (args->long_listing) {
+      *status = ListLocationFacts(args->format);
+      return;
+    }
     if (Checked()) {
       const zel_status result = zel_locations(
           CacheDir(), [](const char* name, const char*, void*) { std::printf("%s\n", name); },

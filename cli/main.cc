@@ -10,6 +10,7 @@
 #include "api/host_checks.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
+#include "cli/usage_errors.h"
 #include "host/host_log.h"
 #include "host/interrupt.h"
 #include "host/services.h"
@@ -58,15 +59,10 @@ std::string CommandWord(int argc, char** argv) {
 // Answers a word that names no command, exit status 2; 0 when it is one.
 int CheckCommandWord(const CLI::App& app, const std::string& word) {
   if (word.empty()) return 0;
-  std::vector<std::string> names;
   for (const CLI::App* command : app.get_subcommands({})) {
     if (command->get_name() == word) return 0;
-    names.push_back(command->get_name());
   }
-  const std::vector<std::string> nearest = zel_api::NearestNames(word, names, 1);
-  std::fprintf(stderr, "zel: unknown command '%s'%s; `zel --help` lists the commands\n",
-               word.c_str(),
-               nearest.empty() ? "" : (" (did you mean " + nearest.front() + "?)").c_str());
+  std::fputs(zel_cli::UnknownCommandMessage(app, word).c_str(), stderr);
   return zel_cli::kUsageError;
 }
 
@@ -149,6 +145,13 @@ int main(int argc, char** argv) {
     zu::StoreFile::CloseAll();
     // --help and --version arrive here as successes.
     if (error.get_exit_code() == 0) return app.exit(error);
+    // Left-over words (a mistyped option or command) are answered in the
+    // terms of the command they were given to, with the nearest name: they
+    // are the likelier mistake than what CLI11 found missing because of them.
+    if (!app.remaining(true).empty()) {
+      std::fputs(zel_cli::UnexpectedArgumentMessage(app).c_str(), stderr);
+      return zel_cli::kUsageError;
+    }
     std::fprintf(stderr, "zel: %s\nRun `zel --help` for more information.\n", error.what());
     return zel_cli::kUsageError;
   }

@@ -26,7 +26,7 @@ struct RelocateArgs {
   const CLI::Option* engr_option = nullptr;
 };
 
-int Relocate(const RelocateArgs& args) {
+int Relocate(RelocateArgs& args) {
   if (int refused = RefuseEmptyLocations(
           {{"--plant", args.plant, args.plant_option}, {"--engr", args.engr, args.engr_option}}))
     return refused;

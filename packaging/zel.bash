@@ -16,6 +16,7 @@ _zel_command_options() {
     compare) echo "--engr --sort --format --chart --html" ;;
     review) echo "--report --output -o" ;;
     currency) echo "--project" ;;
+    locations) echo "--long --format" ;;
     std-voltage) echo "--from --to --units --user" ;;
     "relocdb check") echo "--format" ;;
     "project import" | "relocdb import") echo "--wait" ;;
@@ -34,7 +35,7 @@ _zel() {
     cword=$COMP_CWORD
   fi
 
-  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare review"
+  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare review help"
   local command="" subcommand="" cache_dir="" i
   for ((i = 1; i < cword; i++)); do
     case "${words[i]}" in
@@ -48,7 +49,7 @@ _zel() {
       *)
         if [ -z "$command" ]; then
           command="${words[i]}"
-        elif [ -z "$subcommand" ] && { [ "$command" = project ] || [ "$command" = relocdb ]; }; then
+        elif [ -z "$subcommand" ] && { [ "$command" = project ] || [ "$command" = relocdb ] || [ "$command" = help ]; }; then
           subcommand="${words[i]}"
         fi
         ;;
@@ -137,6 +138,14 @@ _zel() {
       ;;
     relocate | scale | multipliers | compare)
       COMPREPLY=($(compgen -d -- "$cur"))  # the project directory
+      ;;
+    help)
+      # zel help COMMAND [SUBCOMMAND]: the commands, then those of project and relocdb.
+      case "$subcommand" in
+        "") COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")) ;;
+        project) COMPREPLY=($(compgen -W "import export" -- "$cur")) ;;
+        relocdb) COMPREPLY=($(compgen -W "import export check export-table import-table set-rates" -- "$cur")) ;;
+      esac
       ;;
   esac
 }

@@ -174,6 +174,72 @@ TEST_F(GuardrailsTest, EveryMistakeChangesNothingAndExitsNonZero) {
        2,
        "zel: unknown command 'relocat' (did you mean relocate?); `zel --help` lists the "
        "commands\n"},
+      {"option typo",
+       {"relocate", project_, "--plnt", "GERMANY"},
+       2,
+       "zel: --plnt: unknown option for `zel relocate` (did you mean --plant?); `zel relocate "
+       "--help` lists its options\n"},
+      {"option typo with its value joined",
+       {"relocate", project_, "--engr=GERMANY", "--retain-schedul"},
+       2,
+       "zel: --retain-schedul: unknown option for `zel relocate` (did you mean "
+       "--retain-schedule?); `zel relocate --help` lists its options\n"},
+      {"option typo, a required argument missing too",
+       {"relocate", "--plnt", "GERMANY"},
+       2,
+       "zel: --plnt: unknown option for `zel relocate` (did you mean --plant?); `zel relocate "
+       "--help` lists its options\n"},
+      {"global option typo after the command",
+       {"compare", project_, "--cach-dir", "x"},
+       2,
+       "zel: --cach-dir: unknown option for `zel compare` (did you mean --cache-dir?); `zel "
+       "compare --help` lists its options\n"},
+      {"option of a command of commands",
+       {"relocdb", "import", "-", "--wiat", "3"},
+       2,
+       "zel: --wiat: unknown option for `zel relocdb import` (did you mean --wait?); `zel "
+       "relocdb import --help` lists its options\n"},
+      {"option like no other",
+       {"scale", project_, "--xyzzy"},
+       2,
+       "zel: --xyzzy: unknown option for `zel scale`; `zel scale --help` lists its options\n"},
+      {"argument too many",
+       {"relocate", project_, "GERMANY"},
+       2,
+       "zel: 'GERMANY': unexpected argument for `zel relocate`; `zel relocate --help` lists its "
+       "arguments and options\n"},
+      {"unknown command of a command",
+       {"relocdb", "imprt"},
+       2,
+       "zel: unknown command 'imprt' for `zel relocdb` (did you mean import?); `zel relocdb "
+       "--help` lists its commands\n"},
+      {"help, unknown command",
+       {"help", "relocat"},
+       2,
+       "zel: unknown command 'relocat' (did you mean relocate?); `zel --help` lists the "
+       "commands\n"},
+      {"help, unknown command of a command",
+       {"help", "project", "exprt"},
+       2,
+       "zel: unknown command 'exprt' for `zel project` (did you mean export?); `zel project "
+       "--help` lists its commands\n"},
+      {"help of a command without commands",
+       {"help", "relocate", "import"},
+       2,
+       "zel: unknown command 'import' for `zel relocate`; `zel relocate --help` lists its "
+       "commands\n"},
+      {"blanks only",
+       {"relocate", project_, "--plant", " \t "},
+       2,
+       "zel: --plant '': an empty location name; give a name as `zel locations` lists it or a "
+       "ZEL code\n"},
+      {"misspelled, blanks around",
+       {"multipliers", project_, "--plant", " GERMNY ", "--engr", "41"},
+       2,
+       NoLocation("--plant ", "GERMNY", db, "GERMANY")},
+      {"sort, no such spelling", {"compare", project_, "--sort", "labr"}, 2, ""},
+      {"locations, format without --long", {"locations", "--format", "csv"}, 2, ""},
+      {"locations, unknown format", {"locations", "--long", "--format", "xml"}, 2, ""},
       {"std-voltage, frequency",
        {"std-voltage", "--from", "70", "--to", "50", "--units", "KV", "11"},
        2,
@@ -369,6 +435,162 @@ TEST_F(GuardrailsTest, TheChartGoesToStandardOutputForDash) {
   EXPECT_NE(run.out.find("<svg"), std::string::npos);
   EXPECT_NE(run.out.find("</svg>"), std::string::npos);
   EXPECT_FALSE(fs::exists(tmp_ / "-"));
+}
+
+TEST_F(GuardrailsTest, TheCommandLineForgivesSlipsAndMeansTheSame) {
+  // Each pair: what a user may type, and the form the tool lists; both give
+  // the same output.
+  const struct Case {
+    std::string what;
+    std::vector<std::string> typed, listed;
+  } cases[] = {
+      {"help of the tool", {"help"}, {"--help"}},
+      {"help of a command", {"help", "relocate"}, {"relocate", "--help"}},
+      {"help of a command of commands",
+       {"help", "relocdb", "import"},
+       {"relocdb", "import", "--help"}},
+      {"sort, other spelling",
+       {"compare", project_, "--sort", "labor"},
+       {"compare", project_, "--sort", "labour"}},
+      {"sort, other spelling in capitals",
+       {"compare", project_, "--sort", "LABOR", "--format", "csv"},
+       {"compare", project_, "--sort", "labour", "--format", "csv"}},
+      {"blanks around a name", {"code", " GERMANY\t"}, {"code", "GERMANY"}},
+      {"blanks around names of a prospective move",
+       {"multipliers", project_, "--plant", "GERMANY ", "--engr", " united kingdom"},
+       {"multipliers", project_, "--plant", "GERMANY", "--engr", "UNITED KINGDOM"}},
+      {"blanks around the engineering location of a study",
+       {"compare", project_, "--engr", "GERMANY  ", "--format", "csv"},
+       {"compare", project_, "--engr", "GERMANY", "--format", "csv"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult typed = Zel(c.typed);
+    const RunResult listed = Zel(c.listed);
+    EXPECT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(typed.err, listed.err);
+    EXPECT_NE(listed.out, "");
+    EXPECT_EQ(typed.out, listed.out);
+  }
+  // Guards the pairs above: the help asked for is that command's.
+  EXPECT_EQ(Zel({"help", "relocdb", "import"}).out.rfind("create the relocation database", 0), 0u);
+  EXPECT_EQ(Zel({"code", " GERMANY\t"}).out, "36\n");
+
+  // A relocation to names with blanks around them is the relocation to the names.
+  const std::string other = tmp_ / "other";
+  FreshCopy(other);
+  ASSERT_EQ(
+      Zel({"relocate", project_, "--plant", "GERMANY ", "--engr", "\tUNITED KINGDOM", "--quiet"})
+          .status,
+      0);
+  ASSERT_EQ(Zel({"relocate", other, "--plant", "GERMANY", "--engr", "UNITED KINGDOM", "--report",
+                 tmp_ / "plain.txt", "--quiet"})
+                .status,
+            0);
+  EXPECT_NE(ExportOf(project_), *original_);
+  EXPECT_EQ(ExportOf(project_), ExportOf(other));
+  fs::remove(tmp_ / "plain.txt");
+  fs::remove_all(other);
+
+  // --no-checks passes the name to the system as given, blanks and all.
+  const RunResult raw = Zel({"--no-checks", "code", "GERMANY "});
+  EXPECT_EQ(raw.out, "\n");
+  EXPECT_EQ(raw.err, "Unable to determine the country code for GERMANY  in relocation DB\n");
+}
+
+// The cells of a CSV record of simple cells (no quotes, no commas).
+std::vector<std::string> CsvCells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::stringstream stream(line);
+  for (std::string cell; std::getline(stream, cell, ',');) cells.push_back(cell);
+  if (!line.empty() && line.back() == ',') cells.push_back("");
+  return cells;
+}
+
+TEST_F(GuardrailsTest, LocationsLongShowsWhatEachLocationIs) {
+  // Germany without a country name, France with one that a spreadsheet would
+  // run, a listed location without country data.
+  const std::string cache = CacheWith("facts-cache", [](ordered_json& database) {
+    ordered_json& objects = database["objects"];
+    objects["###___Location Symbols"]["ATLANTIS"] = 99;
+    objects["$$$___Country Data - 36"].erase("CountryName");
+    objects["$$$___Country Data - 38"]["CountryName"] = "=SUM(A1)";
+  });
+  const std::vector<std::string> header = {"name",       "code",          "country",
+                                           "currency",   "currency name", "frequency",
+                                           "wire sizes", "country base"};
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"GERMANY", {"GERMANY", "36", "GERMANY", "EUR", "Euro", "50", "mm2", "EU"}},
+      {"UNITED KINGDOM",
+       {"UNITED KINGDOM", "41", "United Kingdom", "GBP", "Pound Sterling", "50", "mm2", "UK"}},
+      {"UNITED STATES",
+       {"UNITED STATES", "66", "United States", "USD", "US Dollar", "60", "AWG", "US"}},
+      {"PUERTO RICO", {"PUERTO RICO", "44", "Puerto Rico", "USD", "US Dollar", "60", "AWG", "US"}},
+      {"JAPAN - EAST", {"JAPAN - EAST", "11", "Japan", "JPY", "Yen", "50", "mm2", "JP"}},
+      {"CHINA", {"CHINA", "14", "China", "CNY", "Yuan Renminbi", "50", "mm2", ""}},
+      {"FRANCE", {"FRANCE", "38", "'=SUM(A1)", "EUR", "Euro", "50", "mm2", "EU"}},
+      {"ATLANTIS", {"ATLANTIS", "99", "", "", "", "", "", ""}},
+  };
+  const RunResult names = Zel({"--cache-dir", cache, "locations"});
+  ASSERT_EQ(names.status, 0) << names.err;
+  std::vector<std::string> listed;
+  std::stringstream name_lines(names.out);
+  for (std::string line; std::getline(name_lines, line);) listed.push_back(line);
+
+  const RunResult csv = Zel({"--cache-dir", cache, "locations", "--long", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.err, "");
+  std::vector<std::vector<std::string>> rows;
+  std::stringstream csv_lines(csv.out);
+  for (std::string line; std::getline(csv_lines, line);) rows.push_back(CsvCells(line));
+  ASSERT_EQ(rows.size(), listed.size() + 1);
+  EXPECT_EQ(rows[0], header);
+  std::size_t checked = 0;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    SCOPED_TRACE(listed[i]);
+    EXPECT_EQ(rows[i + 1].size(), header.size());
+    EXPECT_EQ(rows[i + 1][0], listed[i]) << "not in the order of the location list";
+    if (expected.count(listed[i])) {
+      EXPECT_EQ(rows[i + 1], expected.at(listed[i]));
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, expected.size());
+
+  const RunResult json = Zel({"--cache-dir", cache, "locations", "--long", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const ordered_json list = ordered_json::parse(json.out);
+  ASSERT_EQ(list.size(), listed.size());
+  for (const ordered_json& location : list) {
+    if (location["name"] == "UNITED KINGDOM") {
+      EXPECT_EQ(location, ordered_json::parse(R"({"name": "UNITED KINGDOM", "code": "41",
+          "country": "United Kingdom", "currency": "GBP", "currency_name": "Pound Sterling",
+          "frequency": 50, "wire_sizes": "mm2", "country_base": "UK"})"));
+    }
+    if (location["name"] == "ATLANTIS") {
+      EXPECT_TRUE(location["frequency"].is_null());
+      EXPECT_EQ(location["country"], "");
+    }
+  }
+
+  // The table: the same cells, each column starting where its heading does.
+  const RunResult table = Zel({"--cache-dir", cache, "locations", "--long"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out, Zel({"--cache-dir", cache, "locations", "--long", "--format", "table"}).out);
+  std::vector<std::string> lines;
+  std::stringstream table_lines(table.out);
+  for (std::string line; std::getline(table_lines, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), listed.size() + 1);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (listed[i] != "UNITED KINGDOM") continue;
+    const std::vector<std::string>& cells = expected.at("UNITED KINGDOM");
+    for (std::size_t c = 0; c < header.size(); ++c) {
+      const std::size_t at = lines[0].find(header[c]);
+      ASSERT_NE(at, std::string::npos) << header[c];
+      EXPECT_EQ(lines[i + 1].substr(at, cells[c].size()), cells[c]) << header[c];
+    }
+  }
 }
 
 TEST_F(GuardrailsTest, VersionAndUsageName) {

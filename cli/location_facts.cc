@@ -1,0 +1,148 @@
+#include "cli/location_facts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "host/csv_text.h"
+#include "host/missing_value.h"
+#include "host/system_constants.h"
+#include "relocdb/country_data_cache.h"
+#include "relocdb/relocdb_check.h"
+#include "relocdb/wire_size_units.h"
+
+namespace zel_cli {
+namespace {
+
+constexpr const char* kCountryNameSlot = "CountryName";
+constexpr const char* kCurrencySymbolSlot = "TCard_Currency Symbol";
+constexpr const char* kCurrencyNameSlot = "TCard_Currency Name";
+constexpr const char* kFrequencySlot = "GELECCard_GpPowerSupplyFrequency";
+constexpr const char* kConversionRateSlot = "TCard_GpCurrencyConversionRate_";
+
+// The columns, in order: heading (table and CSV), JSON key, member.
+constexpr struct Column {
+  const char* heading;
+  const char* key;
+  std::string LocationFacts::*member;
+} kColumns[] = {
+    {"name", "name", &LocationFacts::name},
+    {"code", "code", &LocationFacts::code},
+    {"country", "country", &LocationFacts::country},
+    {"currency", "currency", &LocationFacts::currency_symbol},
+    {"currency name", "currency_name", &LocationFacts::currency_name},
+    {"frequency", "frequency", &LocationFacts::frequency},
+    {"wire sizes", "wire_sizes", &LocationFacts::wire_sizes},
+    {"country base", "country_base", &LocationFacts::country_base},
+};
+
+std::string Text(const CzuGenericObject& data, const char* slot) {
+  char text[kTextSize] = "";
+  if (!data.GetValue(slot, text) || IsMissingValue(text)) return "";
+  const std::string value = text;
+  const std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+// The leading integer of the stored frequency, as the electrical card reads it.
+std::string FrequencyText(const std::string& stored) {
+  char* end = nullptr;
+  const long hertz = std::strtol(stored.c_str(), &end, 10);
+  return end == stored.c_str() ? "" : std::to_string(hertz);
+}
+
+// The country base in whose currency the location's own rate is 1.
+std::string CountryBase(const CzuGenericObject& data) {
+  for (const char* base : zel_relocdb::CountryBases()) {
+    double rate = 0;
+    if (data.GetValue((kConversionRateSlot + std::string(base)).c_str(), rate) && rate == 1)
+      return base;
+  }
+  return "";
+}
+
+std::string Table(const std::vector<LocationFacts>& facts) {
+  std::vector<std::size_t> widths;
+  for (const Column& column : kColumns) {
+    std::size_t width = std::string(column.heading).size();
+    for (const LocationFacts& row : facts) width = std::max(width, (row.*column.member).size());
+    widths.push_back(width);
+  }
+  const auto line = [&](auto cell) {
+    std::string text;
+    for (std::size_t c = 0; c < std::size(kColumns); ++c) {
+      std::string value = cell(kColumns[c]);
+      if (c + 1 < std::size(kColumns)) value.resize(widths[c] + 2, ' ');
+      text += value;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text + "\n";
+  };
+  std::string text = line([](const Column& column) { return std::string(column.heading); });
+  for (const LocationFacts& row : facts) {
+    text += line([&](const Column& column) { return row.*column.member; });
+  }
+  return text;
+}
+
+std::string Csv(const std::vector<LocationFacts>& facts) {
+  const auto record = [](auto cell) {
+    std::string text;
+    for (const Column& column : kColumns) {
+      text += (text.empty() ? "" : ",") + zu::CsvCell(cell(column));
+    }
+    return text + "\n";
+  };
+  std::string text = record([](const Column& column) { return std::string(column.heading); });
+  for (const LocationFacts& row : facts) {
+    text += record([&](const Column& column) { return row.*column.member; });
+  }
+  return text;
+}
+
+std::string Json(const std::vector<LocationFacts>& facts) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const LocationFacts& row : facts) {
+    nlohmann::ordered_json object;
+    for (const Column& column : kColumns) object[column.key] = row.*column.member;
+    object["frequency"] = row.frequency.empty() ? nlohmann::ordered_json(nullptr)
+                                                : nlohmann::ordered_json(std::stoi(row.frequency));
+    list.push_back(object);
+  }
+  return list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::vector<LocationFacts> ReadLocationFacts(const std::string& database_path,
+                                             const std::vector<ListedName>& listed) {
+  CountryDataCache cache(database_path);
+  std::vector<LocationFacts> facts;
+  for (const ListedName& location : listed) {
+    LocationFacts row;
+    row.name = location.name;
+    row.code = location.code;
+    const CzuGenericObject& data = cache.ForCode(location.code.c_str());
+    if (data.IsValid()) {
+      row.wire_sizes = IsWireGaugeLocation(location.code.c_str()) ? "AWG" : "mm2";
+      row.country = Text(data, kCountryNameSlot);
+      if (row.country.empty()) row.country = location.name;
+      row.currency_symbol = Text(data, kCurrencySymbolSlot);
+      row.currency_name = Text(data, kCurrencyNameSlot);
+      row.frequency = FrequencyText(Text(data, kFrequencySlot));
+      row.country_base = CountryBase(data);
+    }
+    facts.push_back(row);
+  }
+  return facts;
+}
+
+std::string FormatLocationFacts(const std::vector<LocationFacts>& facts,
+                                const std::string& format) {
+  if (format == "csv") return Csv(facts);
+  if (format == "json") return Json(facts);
+  return Table(facts);
+}
+
+}  // namespace zel_cli
