@@ -266,7 +266,8 @@ def version() -> str:
 
 
 def set_host_checks(enabled: bool) -> None:
-    """Turns the checks made before the system is called on (default) or off."""
+    """Turns the checks made before the system is called on (default) or off, for this
+    thread's calls."""
     _load().zel_set_host_checks(1 if enabled else 0)
 
 
