@@ -13,8 +13,6 @@ std::mutex& LibraryLock() {
 
 thread_local bool t_in_call = false;
 
-// The host's settings as they are between calls: no callback is kept past
-// the call that installed it.
 void ApplyToHost(const ThreadSettings& settings) {
   SetHostChecks(settings.host_checks);
   zu::SetRunWaitSeconds(settings.wait_seconds);
@@ -45,9 +43,11 @@ CallGate::CallGate(std::atomic<bool>* handle_busy) {
   handle_busy_ = handle_busy;
   try {
     lock_ = std::unique_lock<std::mutex>(LibraryLock());
+    host_checks_before_ = HostChecksEnabled();
+    wait_seconds_before_ = zu::RunWaitSeconds();
     ApplyToHost(CallingThreadSettings());
   } catch (...) {
-    ApplyToHost(ThreadSettings{});
+    if (lock_.owns_lock()) Restore();
     if (lock_.owns_lock()) lock_.unlock();
     if (handle_busy_) handle_busy_->store(false);
     throw;
@@ -56,9 +56,17 @@ CallGate::CallGate(std::atomic<bool>* handle_busy) {
   entered_ = true;
 }
 
+// No callback is kept past the call that installed it.
+void CallGate::Restore() {
+  ThreadSettings between;
+  between.host_checks = host_checks_before_;
+  between.wait_seconds = wait_seconds_before_;
+  ApplyToHost(between);
+}
+
 CallGate::~CallGate() {
   if (entered_) {
-    ApplyToHost(ThreadSettings{});
+    Restore();
     t_in_call = false;
   }
   if (lock_.owns_lock()) lock_.unlock();

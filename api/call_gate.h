@@ -7,7 +7,9 @@
 // from inside a callback of a running call on the same thread, which would
 // otherwise wait for itself, and a call on a project handle that is in a call
 // already. While the gate is held, the calling thread's settings (checks,
-// wait, callbacks) are the host's; they are taken away again on leaving.
+// wait, callbacks) are the host's; on leaving, the callbacks are taken away
+// and the checks and the wait are again what they were (what code outside
+// the C interface, such as the tool's own commands, set for the process).
 #pragma once
 
 #include <atomic>
@@ -44,8 +46,12 @@ class CallGate {
   const std::string& refusal() const { return refusal_; }
 
  private:
+  void Restore();
+
   std::atomic<bool>* handle_busy_ = nullptr;  // set only when this gate holds it
   std::unique_lock<std::mutex> lock_;
+  bool host_checks_before_ = true;
+  double wait_seconds_before_ = 10.0;
   bool entered_ = false;
   std::string refusal_;
 };
