@@ -1,5 +1,6 @@
 // The library's C interface (include/zel/zel.h) over the system's entry
 // points, the host's checks and the guarded run.
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <system_error>
 
 #include "api/c_records.h"
+#include "api/call_gate.h"
 #include "api/guarded_run.h"
 #include "api/host_checks.h"
 #include "api/output_checks.h"
@@ -40,8 +42,10 @@
 #include "zel/zel.h"
 
 struct zel_project {
-  std::string dir;        // absolute
-  std::string cache_dir;  // as the caller gave it ("" for the default)
+  std::string dir;                // absolute
+  std::string cache_dir;          // as the caller gave it ("" for the default)
+  std::string last_summary;       // of this handle's last run that succeeded
+  std::atomic<bool> busy{false};  // in a call (see zel_api::CallGate)
 };
 
 namespace {
@@ -49,14 +53,13 @@ namespace {
 using zel_api::Location;
 using zel_api::Outcome;
 
-// The calls of one process do not overlap (see the header), so one message
-// and one summary serve them all.
+// Each thread reads the message and the summary of its own calls.
 std::string& LastError() {
-  static std::string text;
+  thread_local std::string text;
   return text;
 }
 std::string& LastSummary() {
-  static std::string text;
+  thread_local std::string text;
   return text;
 }
 
@@ -102,6 +105,17 @@ zel_status Guarded(const char* function, Body&& body) noexcept {
   }
 }
 zel_status Done() { return Answer(Outcome::Ok()); }
+
+// Runs body once the call gate lets it in (project: the handle the call is
+// on, or nullptr); a refused call changes nothing.
+template <typename Body>
+zel_status Gated(const char* function, zel_project* project, Body&& body) {
+  zel_api::CallGate gate(project ? &project->busy : nullptr);
+  if (!gate.entered()) {
+    return Answer(Outcome::Fail(ZEL_BUSY, std::string(function) + ": " + gate.refusal()));
+  }
+  return body();
+}
 zel_status BadArgument(const std::string& what) {
   return Answer(Outcome::Fail(ZEL_BAD_ARGUMENT, what));
 }
@@ -246,7 +260,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
 zel_status EvaluateMultipliers(zel_project* project, const char* plant, const char* engineering,
                                zel_multipliers* caller_out);
 zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result* result);
-zel_status LastRunSummary(char** text);
+zel_status LastRunSummary(char** text, const std::string& summary);
 zel_status Compare(zel_project* project, const char* engineering, const char* sort,
                    const char* format, char** text);
 zel_status ReviewPage(const char* changes, size_t changes_length, const char* changes_name,
@@ -282,105 +296,154 @@ const char* zel_status_string(zel_status status) {
   return number < std::size(kStatusNames) ? kStatusNames[number] : "unknown status";
 }
 
+// The settings belong to the calling thread: no lock, and a callback may
+// change them for the thread's next call.
 void zel_set_host_checks(int enabled) {
-  Guarded(__func__, [&] {
-    zel_api::SetHostChecks(enabled != 0);
-    return ZEL_OK;
-  });
+  zel_api::CallingThreadSettings().host_checks = enabled != 0;
 }
 void zel_set_wait_seconds(double seconds) {
-  Guarded(__func__, [&] {
-    zu::SetRunWaitSeconds(seconds);
-    return ZEL_OK;
-  });
+  zel_api::CallingThreadSettings().wait_seconds = seconds;
 }
 
 void zel_set_message_callback(zel_message_callback callback, void* context) {
   Guarded(__func__, [&] {
-    if (!callback) {
-      zu::SetMessageSink(nullptr);
-    } else {
-      zu::SetMessageSink(
-          [callback, context](const std::string& text) { callback(text.c_str(), context); });
+    zu::MessageSink sink;
+    if (callback) {
+      sink = [callback, context](const zu::HostMessage& message) {
+        callback(message.text.c_str(), static_cast<zel_message_kind>(message.kind),
+                 message.title.empty() && message.kind == zu::HostMessageKind::kPrintf
+                     ? nullptr
+                     : message.title.c_str(),
+                 context);
+      };
     }
+    zel_api::CallingThreadSettings().messages = std::move(sink);
     return ZEL_OK;
   });
 }
 
 void zel_set_status_callback(zel_status_callback callback, void* context) {
   Guarded(__func__, [&] {
-    if (!callback) {
-      zu::SetStatusSink(nullptr);
-    } else {
-      zu::SetStatusSink([callback, context](int percent, int line, const char* text) {
+    zu::StatusSink sink;
+    if (callback) {
+      sink = [callback, context](int percent, int line, const char* text) {
         callback(percent, line, text, context);
-      });
+      };
     }
+    zel_api::CallingThreadSettings().statuses = std::move(sink);
     return ZEL_OK;
   });
 }
 
 zel_status zel_project_open(const char* dir, const char* cache_dir, zel_project** project) {
-  return Guarded(__func__, [&] { return ProjectOpen(dir, cache_dir, project); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectOpen(dir, cache_dir, project); });
+  });
 }
-void zel_project_close(zel_project* project) { delete project; }
+void zel_project_close(zel_project* project) {
+  Guarded(__func__, [&] {
+    if (project && project->busy.load()) {
+      return Answer(Outcome::Fail(
+          ZEL_BUSY, std::string(__func__) + ": the project is in a call; it stays open"));
+    }
+    delete project;
+    return ZEL_OK;
+  });
+}
 
 zel_status zel_relocate(zel_project* project, const zel_relocation* request,
                         zel_run_result* result) {
-  return Guarded(__func__, [&] { return Relocate(project, request, result); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, project, [&] { return Relocate(project, request, result); });
+  });
 }
 zel_status zel_evaluate_multipliers(zel_project* project, const char* plant,
                                     const char* engineering, zel_multipliers* out) {
-  return Guarded(__func__, [&] { return EvaluateMultipliers(project, plant, engineering, out); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, project,
+                 [&] { return EvaluateMultipliers(project, plant, engineering, out); });
+  });
 }
 zel_status zel_scale(zel_project* project, const zel_scaling* request, zel_run_result* result) {
-  return Guarded(__func__, [&] { return Scale(project, request, result); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, project, [&] { return Scale(project, request, result); });
+  });
 }
 zel_status zel_last_run_summary(char** text) {
-  return Guarded(__func__, [&] { return LastRunSummary(text); });
+  // The calling thread's own summary: no lock, so a callback may ask too.
+  return Guarded(__func__, [&] { return LastRunSummary(text, LastSummary()); });
+}
+zel_status zel_project_last_run_summary(zel_project* project, char** text) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, project, [&] {
+      if (!project) return BadArgument("no project given");
+      return LastRunSummary(text, project->last_summary);
+    });
+  });
 }
 zel_status zel_compare(zel_project* project, const char* engineering, const char* sort,
                        const char* format, char** text) {
-  return Guarded(__func__, [&] { return Compare(project, engineering, sort, format, text); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, project,
+                 [&] { return Compare(project, engineering, sort, format, text); });
+  });
 }
 zel_status zel_review_page(const char* changes, size_t changes_length, const char* changes_name,
                            const char* report, size_t report_length, const char* report_name,
                            const char* cache_dir, char** html) {
   return Guarded(__func__, [&] {
-    return ReviewPage(changes, changes_length, changes_name, report, report_length, report_name,
-                      cache_dir, html);
+    return Gated(__func__, nullptr, [&] {
+      return ReviewPage(changes, changes_length, changes_name, report, report_length, report_name,
+                        cache_dir, html);
+    });
   });
 }
 zel_status zel_locations(const char* cache_dir,
                          void (*each)(const char* name, const char* code, void* context),
                          void* context) {
-  return Guarded(__func__, [&] { return Locations(cache_dir, each, context); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return Locations(cache_dir, each, context); });
+  });
 }
 zel_status zel_location_code(const char* cache_dir, const char* location, char* code, size_t size) {
-  return Guarded(__func__, [&] { return LocationCode(cache_dir, location, code, size); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return LocationCode(cache_dir, location, code, size); });
+  });
 }
 zel_status zel_currency(const char* cache_dir, const char* location, char* name, char* symbol,
                         size_t size) {
-  return Guarded(__func__, [&] { return Currency(cache_dir, location, name, symbol, size); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr,
+                 [&] { return Currency(cache_dir, location, name, symbol, size); });
+  });
 }
 zel_status zel_std_voltage(const char* from, const char* to, const char* units, double voltage,
                            const char* user_voltages, double* result) {
-  return Guarded(__func__,
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr,
                  [&] { return StdVoltage(from, to, units, voltage, user_voltages, result); });
+  });
 }
 zel_status zel_project_import(const char* dir, const char* json, size_t length,
                               const char* source) {
-  return Guarded(__func__, [&] { return ProjectImport(dir, json, length, source); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectImport(dir, json, length, source); });
+  });
 }
 zel_status zel_project_export(const char* dir, char** json) {
-  return Guarded(__func__, [&] { return ProjectExport(dir, json); });
+  return Guarded(
+      __func__, [&] { return Gated(__func__, nullptr, [&] { return ProjectExport(dir, json); }); });
 }
 zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
                               const char* source) {
-  return Guarded(__func__, [&] { return RelocdbImport(cache_dir, json, length, source); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return RelocdbImport(cache_dir, json, length, source); });
+  });
 }
 zel_status zel_relocdb_export(const char* cache_dir, char** json) {
-  return Guarded(__func__, [&] { return RelocdbExport(cache_dir, json); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return RelocdbExport(cache_dir, json); });
+  });
 }
 
 }  // extern "C"
@@ -469,7 +532,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
   summary +=
       "\n" + zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes),
                                      StagedPathOf(settings.review));
-  LastSummary() = summary;
+  LastSummary() = project->last_summary = summary;
   Fill(result, record);
   return Done();
 }
@@ -568,17 +631,18 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
                 "option %d\n",
                 request->money, request->manhours, request->capacity, request->civil_option,
                 request->engineering_option);
-  LastSummary() = std::string("zel: ") + (record.committed ? "scaled " : "dry run of scaling ") +
-                  project->dir + "\n" + factors +
-                  zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes),
-                                          StagedPathOf(settings.review));
+  LastSummary() = project->last_summary =
+      std::string("zel: ") + (record.committed ? "scaled " : "dry run of scaling ") + project->dir +
+      "\n" + factors +
+      zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes),
+                              StagedPathOf(settings.review));
   Fill(result, record);
   return Done();
 }
 
-zel_status LastRunSummary(char** text) {
+zel_status LastRunSummary(char** text, const std::string& summary) {
   if (!text) return BadArgument("no place for the summary");
-  *text = CopyOut(LastSummary());
+  *text = CopyOut(summary);
   return Done();
 }
 

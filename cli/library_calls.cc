@@ -8,6 +8,7 @@
 #include "cli/option_values.h"
 #include "host/interrupt.h"
 #include "host/staged_output.h"
+#include "host/store_file.h"
 
 namespace zel_cli {
 
@@ -93,7 +94,13 @@ void AddRunOptions(CLI::App& command, RunOptions& options) {
 void AddWaitOption(CLI::App& command) {
   command
       .add_option_function<double>(
-          "--wait", [](const double& seconds) { zel_set_wait_seconds(seconds); },
+          "--wait",
+          [](const double& seconds) {
+            // The library's calls take the thread's setting; the tool's own
+            // commands (database edits) read the process's.
+            zel_set_wait_seconds(seconds);
+            zu::SetRunWaitSeconds(seconds);
+          },
           "seconds to wait for a project in use by another run before failing (default 10)")
       ->type_name("SECONDS")
       ->check(WaitSecondsProblem);

@@ -129,7 +129,10 @@ int main(int argc, char** argv) {
   for (CLI::App* command : app.get_subcommands({})) AddGlobalOptionsFooter(*command);
 
   app.parse_complete_callback([&] {
+    // The library's calls take the thread's setting; the tool's own commands
+    // read the process's.
     zel_set_host_checks(!no_checks);
+    zel_api::SetHostChecks(!no_checks);
     zel_cli::NoChecksOption() = no_checks;
     zel_cli::CacheDirOption() = cache_dir;
     if (!cache_dir.empty()) zu::SetCacheDirOverride(cache_dir.c_str());

@@ -67,13 +67,22 @@ static int read_file(const char* path, char** text, size_t* length) {
   return 0;
 }
 
-/* The system's messages (warnings it gave while relocating), indented. */
-static void show_message(const char* text, void* context) {
+/* The system's messages (warnings it gave while relocating), indented, a
+ * box with its title. */
+static void show_message(const char* text, zel_message_kind kind, const char* title,
+                         void* context) {
   int* count = context;
   ++*count;
   size_t length = strlen(text);
   while (length > 0 && text[length - 1] == '\n') --length;
-  printf("    system: %.*s\n", (int)length, text);
+  const char* label = kind == ZEL_MESSAGE_WARNING_BOX ? "warning"
+                      : kind == ZEL_MESSAGE_ERROR_BOX ? "error"
+                                                      : "system";
+  if (title != NULL) {
+    printf("    %s: %s: %.*s\n", label, title, (int)length, text);
+  } else {
+    printf("    %s: %.*s\n", label, (int)length, text);
+  }
 }
 
 /* The status lines: only the headings, one line each. */

@@ -39,21 +39,34 @@ zu::StatusSink& Statuses() {
   return sink;
 }
 
-// Writes a message to standard error above the progress display, or hands it
-// to the host's sink.
-void ShowOnStandardError(const std::string& text) {
+// Hands a message to the host's sink, or writes it to standard error above
+// the progress display as shown (each on a line of its own).
+void ShowMessage(const zu::HostMessage& message, const std::string& shown) {
   // What the system says once the command is interrupted comes of reads the
   // store refused: not the user's concern.
   if (zu::HostIsQuiet() || zu::Interrupted()) return;
   if (Messages()) {
-    Messages()(text);
+    Messages()(message);
     return;
   }
   zu::ProgressDisplay& display = zu::ProgressDisplay::Instance();
   display.BeforeMessage();
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fflush(stderr);
-  display.AfterMessage(text.empty() ? '\0' : text.back());
+  display.AfterMessage(shown.empty() ? '\0' : shown.back());
+}
+
+// The kind of box a style asks for.
+zu::HostMessageKind BoxKind(unsigned style) {
+  constexpr unsigned kIconBits = 0xF0;
+  switch (style & kIconBits) {
+    case MB_ICONWARNING:
+      return zu::HostMessageKind::kWarningBox;
+    case MB_ICONERROR:
+      return zu::HostMessageKind::kErrorBox;
+    default:
+      return zu::HostMessageKind::kBox;
+  }
 }
 
 std::string FormatToString(const char* format, va_list args) {
@@ -138,12 +151,14 @@ int m_printf(const char* format, ...) {
   zu::WriteHostLogLine("{\"call\":\"m_printf\",\"text\":" + zu::JsonQuote8Bit(text) + "}");
   // Each message stands on its own line on the terminal, also the system's
   // messages that carry no line end; the log keeps the text exactly.
-  ShowOnStandardError(!text.empty() && text.back() == '\n' ? text : text + "\n");
+  ShowMessage({zu::HostMessageKind::kPrintf, "", text},
+              !text.empty() && text.back() == '\n' ? text : text + "\n");
   return static_cast<int>(text.size());
 }
 
 int MessageBoxA(void* /*owner*/, const char* text, const char* title, unsigned style) {
-  const bool warning = (style & MB_ICONWARNING) == MB_ICONWARNING;
+  const zu::HostMessageKind kind = BoxKind(style);
+  const bool warning = kind == zu::HostMessageKind::kWarningBox;
   zu::WriteHostLogLine("{\"call\":\"MessageBoxA\",\"text\":" + Quote(text) + ",\"title\":" +
                        Quote(title) + ",\"style\":\"" + (warning ? "warning" : "ok") + "\"}");
   std::string shown = warning ? "warning: " : "";
@@ -151,7 +166,7 @@ int MessageBoxA(void* /*owner*/, const char* text, const char* title, unsigned s
   shown += ": ";
   shown += text ? text : "";
   if (shown.empty() || shown.back() != '\n') shown += '\n';
-  ShowOnStandardError(shown);
+  ShowMessage({kind, title ? title : "", text ? text : ""}, shown);
   return 1;  // IDOK: nobody is there to press anything else
 }
 

@@ -12,6 +12,7 @@
 
 // Message box styles the system uses.
 inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONWARNING = 0x30;
 
 // Status window: opens or retitles the progress display.
@@ -41,12 +42,22 @@ void replace_newline_withblank(char* text);
 int UVERegGetInstallDir(const char* name, char* buffer, int size);
 
 namespace zu {
-// Where the system's messages go instead of standard error (the text as it
-// would be shown), and its status lines instead of the progress display
-// (status_init gives line 1 with its title, status_write its line,
-// status_write_simple line 0 with percent -1). Empty: standard error and the
-// display. The host log records every call either way.
-using MessageSink = std::function<void(const std::string& text)>;
+// How a message of the system reached the host; the numbers are those of
+// zel_message_kind.
+enum class HostMessageKind { kPrintf = 0, kBox = 1, kWarningBox = 2, kErrorBox = 3 };
+// A message as the system gave it: the text exactly (a printf's formatted
+// text, a box's text) and a box's title ("" for a printf).
+struct HostMessage {
+  HostMessageKind kind = HostMessageKind::kPrintf;
+  std::string title;
+  std::string text;
+};
+// Where the system's messages go instead of standard error, and its status
+// lines instead of the progress display (status_init gives line 1 with its
+// title, status_write its line, status_write_simple line 0 with percent -1).
+// Empty: standard error and the display. The host log records every call
+// either way.
+using MessageSink = std::function<void(const HostMessage& message)>;
 using StatusSink = std::function<void(int percent, int line, const char* text)>;
 void SetMessageSink(MessageSink sink);
 void SetStatusSink(StatusSink sink);

@@ -213,8 +213,9 @@ TEST_F(CApiTest, CallbacksReceiveMessagesAndStatusLinesUntilUnset) {
   std::vector<std::string> messages;
   std::vector<std::string> statuses;
   zel_set_message_callback(
-      [](const char* text, void* context) {
-        static_cast<std::vector<std::string>*>(context)->push_back(text);
+      [](const char* text, zel_message_kind kind, const char* title, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(
+            std::to_string(kind) + (title ? std::string(" ") + title : "") + " " + text);
       },
       &messages);
   zel_set_status_callback(
@@ -228,7 +229,7 @@ TEST_F(CApiTest, CallbacksReceiveMessagesAndStatusLinesUntilUnset) {
   char code[16] = "";
   EXPECT_EQ(zel_location_code(cache_.c_str(), "Mars", code, sizeof code), ZEL_NOT_FOUND);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Unable to determine the country code for MARS in relocation DB\n");
+  EXPECT_EQ(messages[0], "0 Unable to determine the country code for MARS in relocation DB\n");
   zel_set_host_checks(1);
 
   zel_project* project = Open(project_dir_);

@@ -106,6 +106,39 @@ TEST(ServicesTest, MessagesGoToStandardErrorUnlessQuiet) {
             "missing\nRelocation: All done\n");
 }
 
+TEST(ServicesTest, ASinkGetsEachMessageAsTheSystemWordsItWithItsKind) {
+  std::vector<zu::HostMessage> seen;
+  zu::SetMessageSink([&seen](const zu::HostMessage& message) { seen.push_back(message); });
+  ::testing::internal::CaptureStderr();
+  m_printf("Relocation not executed.%s", "\n");
+  m_printf("Invalid GELEC");
+  MessageBoxA(nullptr, "Rates missing", "Currency", MB_ICONWARNING);
+  MessageBoxA(nullptr, "All done", "Relocation", MB_OK);
+  MessageBoxA(nullptr, "No data", "ZEL", MB_ICONERROR);
+  MessageBoxA(nullptr, nullptr, nullptr, MB_OK);
+  const std::string shown = ::testing::internal::GetCapturedStderr();
+  zu::SetMessageSink(nullptr);
+  EXPECT_EQ(shown, "");
+  using Kind = zu::HostMessageKind;
+  const struct {
+    Kind kind;
+    const char* title;
+    const char* text;
+  } expected[] = {{Kind::kPrintf, "", "Relocation not executed.\n"},
+                  {Kind::kPrintf, "", "Invalid GELEC"},
+                  {Kind::kWarningBox, "Currency", "Rates missing"},
+                  {Kind::kBox, "Relocation", "All done"},
+                  {Kind::kErrorBox, "ZEL", "No data"},
+                  {Kind::kBox, "", ""}};
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].kind, expected[i].kind);
+    EXPECT_EQ(seen[i].title, expected[i].title);
+    EXPECT_EQ(seen[i].text, expected[i].text);
+  }
+}
+
 TEST(ServicesTest, ReplaceNewlineWithBlank) {
   char text[] = "\nline one\nline two\r\n";
   replace_newline_withblank(text);

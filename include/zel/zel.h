@@ -31,11 +31,28 @@
  *    version's, is refused with ZEL_BAD_ARGUMENT. New fields are only ever
  *    appended; removing or reordering one, or any other incompatible change,
  *    takes a new major version (and soname).
- *  - The library works on one thing at a time: the calls of one process must
- *    not overlap (the host platform under it keeps a current project and a
- *    cache directory per process). Separate processes may use the same
+ *  - Threads: any thread may call the library. Calls wait for each other:
+ *    the library runs one call at a time in a process (the host platform
+ *    under it keeps a current project and a cache directory per process),
+ *    so calls on different projects from different threads give what the
+ *    same calls one after another give. A call on a project handle that is
+ *    in a call already (on another thread) does not wait: it returns
+ *    ZEL_BUSY and changes nothing. Separate processes may use the same
  *    project; a second run on a busy project waits, then fails with
  *    ZEL_BUSY.
+ *  - What belongs to whom: the last error, the last run's summary, the
+ *    checks switch, the wait time and the callbacks belong to the calling
+ *    thread (zel_set_* set them for that thread's later calls; another
+ *    thread starts with the defaults). A handle belongs to its opener; it
+ *    may be passed between threads but not closed while in a call.
+ *  - Callbacks (messages, status lines, zel_locations' each) run on the
+ *    calling thread, inside the call. A callback may call only
+ *    zel_last_error, zel_status_string, zel_version, zel_free,
+ *    zel_last_run_summary and the zel_set_ functions (those take effect at
+ *    the thread's next call). Any other call from a callback, on the same
+ *    handle or another, returns ZEL_BUSY and changes nothing. A callback
+ *    must not wait for another thread's call of the library: that call
+ *    waits for this one.
  *
  * The relocation database is the store "ZEL" in a cache directory. Wherever a
  * function takes cache_dir, NULL means the default: the environment variable
@@ -92,35 +109,49 @@ ZEL_API const char* zel_status_string(zel_status status);
 /* The library's version, "MAJOR.MINOR.PATCH" (static text). */
 ZEL_API const char* zel_version(void);
 
-/* The message of the last failure of this process's calls ("" after
- * success). The text stays valid until the next call of the library. */
+/* The message of the last failure of the calling thread's calls ("" after
+ * success). The text stays valid until the thread's next call of the
+ * library. */
 ZEL_API const char* zel_last_error(void);
 
 /* Releases a text the library returned. NULL is accepted. */
 ZEL_API void zel_free(void* text);
 
 /* The checks the library makes before it calls the system (locations, the
- * database, the project), on by default. With 0 every argument goes to the
- * system as given, so that its own handling shows (for integrators comparing
- * behaviour); runs stay all-or-nothing. */
+ * database, the project), on by default; for the calling thread's calls. With 0 every argument goes
+ * to the system as given, so that its own handling shows (for integrators comparing behaviour);
+ * runs stay all-or-nothing. */
 ZEL_API void zel_set_host_checks(int enabled);
 
-/* How long a run, an import or a reader waits for a project that another
- * run holds before it fails with ZEL_BUSY, in seconds (default 10). */
+/* How long a run, an import or a reader of the calling thread waits for a
+ * project that another process's run holds before it fails with ZEL_BUSY, in
+ * seconds (default 10). */
 ZEL_API void zel_set_wait_seconds(double seconds);
 
 /* ---- Messages and status lines ---------------------------------------- */
 
-/* Receives each message of the system (warnings and errors, exactly as the
- * system words them). */
-typedef void (*zel_message_callback)(const char* text, void* context);
+/* How a message of the system came: printed (printf), or a message box. */
+typedef enum zel_message_kind {
+  ZEL_MESSAGE_PRINTF = 0,      /* a printed message */
+  ZEL_MESSAGE_BOX = 1,         /* a plain message box */
+  ZEL_MESSAGE_WARNING_BOX = 2, /* a warning box */
+  ZEL_MESSAGE_ERROR_BOX = 3    /* an error box */
+} zel_message_kind;
+
+/* Receives each message of the system: its text exactly as the system words
+ * it (a printed message's formatted text, line ends as the system gave
+ * them), its kind, and a box's title (NULL for a printed message). `zel`
+ * shows a printed message as its text on a line of its own, a box as
+ * "title: text", a warning box as "warning: title: text". */
+typedef void (*zel_message_callback)(const char* text, zel_message_kind kind, const char* title,
+                                     void* context);
 /* Receives each status line: percent done, the line (2 heading, 3 step,
  * 4 sub-step) and its text (NULL: the line's text is unchanged). */
 typedef void (*zel_status_callback)(int percent, int line, const char* text, void* context);
 
-/* Sets where messages and status lines go. NULL restores the default, which
- * is what `zel` shows: messages on standard error, status lines as a
- * progress display on a terminal. */
+/* Sets where the calling thread's calls send messages and status lines.
+ * NULL restores the default, which is what `zel` shows: messages on standard
+ * error, status lines as a progress display on a terminal. */
 ZEL_API void zel_set_message_callback(zel_message_callback callback, void* context);
 ZEL_API void zel_set_status_callback(zel_status_callback callback, void* context);
 
@@ -133,7 +164,8 @@ typedef struct zel_project zel_project;
  * ZEL_NO_DATABASE when the database is missing or not a store (*project is
  * then NULL). */
 ZEL_API zel_status zel_project_open(const char* dir, const char* cache_dir, zel_project** project);
-/* Closes a project (NULL: nothing). */
+/* Closes a project (NULL: nothing). A handle in a call (from one of its
+ * callbacks) stays open, with zel_last_error saying so. */
 ZEL_API void zel_project_close(zel_project* project);
 
 /* What a run did. */
@@ -202,10 +234,14 @@ static inline void zel_relocation_init(zel_relocation* record) {
 ZEL_API zel_status zel_relocate(zel_project* project, const zel_relocation* request,
                                 zel_run_result* result);
 
-/* The summary of the last zel_relocate or zel_scale that succeeded, as `zel`
- * prints it (locations, factors, values changed per report section, the
- * system's messages, the report's path), into *text (zel_free). */
+/* The summary of the calling thread's last zel_relocate or zel_scale that
+ * succeeded, as `zel` prints it (locations, factors, values changed per
+ * report section, the system's messages, the report's path), into *text
+ * (zel_free); "" when there was none. */
 ZEL_API zel_status zel_last_run_summary(char** text);
+/* The same for the last run on project that succeeded, whichever thread ran
+ * it. */
+ZEL_API zel_status zel_project_last_run_summary(zel_project* project, char** text);
 
 /* The five outputs of a prospective move; a *_set of 0 means the system did
  * not write that output. */
@@ -287,7 +323,8 @@ ZEL_API zel_status zel_review_page(const char* changes, size_t changes_length,
 /* ---- Lookups ----------------------------------------------------------- */
 
 /* Calls each(name, code, context) for every location of the database, in
- * store order. ZEL_OK, or ZEL_NO_DATABASE. */
+ * store order (each is a callback: see the rule above). ZEL_OK, or
+ * ZEL_NO_DATABASE. */
 ZEL_API zel_status zel_locations(const char* cache_dir,
                                  void (*each)(const char* name, const char* code, void* context),
                                  void* context);

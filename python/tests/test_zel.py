@@ -118,8 +118,8 @@ class ZelModuleTest(unittest.TestCase):
         zel.set_host_checks(False)
         with self.assertRaises(zel.ZelError):
             zel.location_code("Mars", self.cache)
-        self.assertEqual(messages,
-                         ["Unable to determine the country code for MARS in relocation DB\n"])
+        self.assertEqual(messages, [zel.Message(
+            "Unable to determine the country code for MARS in relocation DB\n", "printf", None)])
 
 
 if __name__ == "__main__":

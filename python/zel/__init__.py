@@ -25,14 +25,20 @@ after "zel: ".
         for row in project.compare(sort="money"):
             print(row["name"], row["money_multiplier"])
 
-The library does one thing at a time: calls from several threads of one
-process must not overlap.
+Threads: any thread may call the module. The library runs one call at a time
+per process, so calls from several threads wait for each other (the GIL is
+released while they wait) and give what the same calls one after another
+give. A call on a Project that is in a call on another thread raises ZelError
+ZEL_BUSY at once. The message and status callbacks, and the checks switch,
+belong to the thread that set them; a callback runs on the calling thread,
+inside the call, and may not call the module (that raises ZEL_BUSY).
 """
 
 import ctypes
 import ctypes.util
 import json
 import os
+import threading
 from collections import namedtuple
 from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple, Union
 
@@ -40,7 +46,7 @@ __all__ = [
     "ZelError", "Project", "RunResult", "STATUS", "status_name", "version", "locations",
     "location_code", "currency", "std_voltage", "project_import", "project_export",
     "relocdb_import", "relocdb_export", "set_host_checks", "set_message_callback",
-    "set_status_callback",
+    "set_status_callback", "Message",
 ]
 
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -130,12 +136,22 @@ class _Multipliers(_Record):
 
 
 _LOCATION_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p)
-_MESSAGE_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_void_p)
+_MESSAGE_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p,
+                                     ctypes.c_void_p)
+# zel_message_kind, by number.
+_MESSAGE_KINDS = {0: "printf", 1: "box", 2: "warning box", 3: "error box"}
+
+# A message of the system: its text exactly as the system words it, its kind
+# ("printf", "box", "warning box" or "error box") and a box's title (None for
+# a printed message).
+Message = namedtuple("Message", ["text", "kind", "title"])
 _STATUS_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_int, ctypes.c_int, ctypes.c_char_p,
                                     ctypes.c_void_p)
 
 _library = None
-_callbacks = {}  # the ctypes callbacks in use, kept alive while the library holds them
+# The ctypes callbacks in use, by thread and kind, kept alive while the
+# library holds them for that thread.
+_callbacks: Dict[Tuple[int, str], Any] = {}
 
 
 def _load():
@@ -250,33 +266,39 @@ def version() -> str:
 
 
 def set_host_checks(enabled: bool) -> None:
-    """Turns the checks made before the system is called on (default) or off."""
+    """Turns the checks made before the system is called on (default) or off, for this
+    thread's calls."""
     _load().zel_set_host_checks(1 if enabled else 0)
 
 
-def set_message_callback(callback: Optional[Callable[[str], None]]) -> None:
-    """callback(text) receives each message of the system; None: standard error."""
+def set_message_callback(callback: Optional[Callable[[Message], None]]) -> None:
+    """callback(Message) receives each message of the system for this thread's calls;
+    None: standard error."""
     library = _load()
+    key = (threading.get_ident(), "message")
     if callback is None:
-        _callbacks.pop("message", None)
         library.zel_set_message_callback(_MESSAGE_CALLBACK(), None)
+        _callbacks.pop(key, None)
         return
-    wrapped = _MESSAGE_CALLBACK(lambda text, _: callback(_decode(text)))
-    _callbacks["message"] = wrapped
+    wrapped = _MESSAGE_CALLBACK(lambda text, kind, title, _: callback(
+        Message(_decode(text), _MESSAGE_KINDS.get(kind, "box"), _decode(title))))
     library.zel_set_message_callback(wrapped, None)
+    _callbacks[key] = wrapped
 
 
-def set_status_callback(callback: Optional[Callable[[int, int, str], None]]) -> None:
-    """callback(percent, line, text) receives each status line; None: the terminal."""
+def set_status_callback(callback: Optional[Callable[[int, int, Optional[str]], None]]) -> None:
+    """callback(percent, line, text) receives each status line of this thread's calls;
+    None: the terminal."""
     library = _load()
+    key = (threading.get_ident(), "status")
     if callback is None:
-        _callbacks.pop("status", None)
         library.zel_set_status_callback(_STATUS_CALLBACK(), None)
+        _callbacks.pop(key, None)
         return
     wrapped = _STATUS_CALLBACK(lambda percent, line, text, _: callback(percent, line,
                                                                        _decode(text)))
-    _callbacks["status"] = wrapped
     library.zel_set_status_callback(wrapped, None)
+    _callbacks[key] = wrapped
 
 
 def locations(cache_dir: Optional[Path] = None) -> List[Tuple[str, str]]:

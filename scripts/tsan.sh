@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the library and the threads test with ThreadSanitizer in build-tsan
+# and runs that test: calls from several threads must show no data race.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+# shellcheck disable=SC2086
+zel_ensure_packages $ZEL_BUILD_PACKAGES $ZEL_TEST_PACKAGES
+
+BUILD_DIR="${BUILD_DIR:-build-tsan}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_TSAN=ON >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target threads_test
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  XDG_DATA_HOME="$PWD/$BUILD_DIR/data-home" "$BUILD_DIR/tests/threads_test"
