@@ -56,7 +56,11 @@
  *
  * The relocation database is the store "ZEL" in a cache directory. Wherever a
  * function takes cache_dir, NULL means the default: the environment variable
- * ZEL_SYSTEM_CACHE_DIR, else the sample data installed with the library.
+ * ZEL_SYSTEM_CACHE_DIR, else the user's own copy ($XDG_DATA_HOME/zel, else
+ * ~/.local/share/zel) once it holds a database, else the sample data installed
+ * with the library. The installed data is never written: what a call writes
+ * without a chosen cache directory (an imported database, the currency list)
+ * goes to the user's own folder.
  */
 #ifndef ZEL_ZEL_H_
 #define ZEL_ZEL_H_
