@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,12 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "host/interrupt.h"
+#include "host/lock_table.h"
 #include "host/staged_output.h"
 #include "host/store_file.h"
 
@@ -104,23 +102,7 @@ CacheDirLock::~CacheDirLock() {
 }
 
 long FlockHolder(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return 0;
-  char device[64];
-  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
-                static_cast<unsigned long long>(info.st_ino));
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  const long self = static_cast<long>(getpid());
-  while (std::getline(locks, line)) {
-    if (line.find("->") != std::string::npos) continue;  // a waiter, not a holder
-    std::istringstream fields(line);
-    std::string id, kind, advisory, mode, file;
-    long pid = 0;
-    if (!(fields >> id >> kind >> advisory >> mode >> pid >> file)) continue;
-    if (kind == "FLOCK" && mode == "WRITE" && file == device && pid != self) return pid;
-  }
-  return 0;
+  return WriteLockHolder(path, [](const HeldLock& lock) { return lock.kind == "FLOCK"; });
 }
 
 void RemoveEditLeftovers(const std::string& store_path) {

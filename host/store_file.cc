@@ -3,7 +3,6 @@
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,19 +13,18 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <regex>
-#include <sstream>
 #include <string_view>
 #include <thread>
 #include <tuple>
 
 #include "host/fault_switch.h"
 #include "host/interrupt.h"
+#include "host/lock_table.h"
 #include "host/staged_output.h"
 
 namespace zu {
@@ -561,28 +559,12 @@ void SetRunWaitSeconds(double seconds) {
 double RunWaitSeconds() { return g_wait_ms.load() / 1000.0; }
 
 long StoreLockHolder(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return 0;
   // SQLite's lock bytes: pending, reserved, then the shared range.
   constexpr unsigned long long kPendingByte = 0x40000000ULL;
   constexpr unsigned long long kLastSharedByte = kPendingByte + 2 + 510 - 1;
-  char device[64];
-  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
-                static_cast<unsigned long long>(info.st_ino));
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  const long self = static_cast<long>(getpid());
-  while (std::getline(locks, line)) {
-    if (line.find("->") != std::string::npos) continue;  // a waiter, not a holder
-    std::istringstream fields(line);
-    std::string id, kind, advisory, mode, file, start, end;
-    long pid = 0;
-    if (!(fields >> id >> kind >> advisory >> mode >> pid >> file >> start >> end)) continue;
-    if (mode != "WRITE" || file != device || pid == self) continue;
-    const unsigned long long first = std::strtoull(start.c_str(), nullptr, 10);
-    if (first >= kPendingByte && first <= kLastSharedByte) return pid;
-  }
-  return 0;
+  return WriteLockHolder(path, [](const HeldLock& lock) {
+    return lock.first >= kPendingByte && lock.first <= kLastSharedByte;
+  });
 }
 
 bool ReadCommittedRunToken(const std::string& path, std::string& token) {
