@@ -221,25 +221,6 @@ class RunCleanupTest : public ::testing::Test {
   TempDir tmp_;
 };
 
-// Starts zel with args; standard error goes to err_path.
-pid_t SpawnWithStandardError(const std::vector<std::string>& args, const std::string& err_path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  std::vector<std::string> argv_text = {ZEL_TOOL_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, ZEL_TOOL_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
 TEST_F(RunCleanupTest, AKillBetweenCommitAndPlacingIsFinishedByTheNextCommand) {
   ZEL_SKIP_WITHOUT_FAULT_SWITCHES();
   const Reference& project = Sample();
@@ -360,7 +341,7 @@ TEST_F(RunCleanupTest, SignalsMidRunRollBackSayItAndLeaveNothing) {
     SCOPED_TRACE(what);
     const Trial trial = NewTrial(project, "signal" + std::to_string(signal_number));
     const std::string err_path = tmp_ / "err.txt";
-    const pid_t pid = SpawnWithStandardError(Args(Kind::kRelocate, trial), err_path);
+    const pid_t pid = zel_test::SpawnZel(Args(Kind::kRelocate, trial), tmp_.path(), err_path);
     ASSERT_GT(pid, 0);
     // Well inside the run: it holds the project's lock, and a third of it is done.
     bool locked = false;

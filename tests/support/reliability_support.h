@@ -70,13 +70,20 @@ inline void CopyProject(const std::string& from, const std::string& to) {
     fs::copy_file(fs::path(from) / name, fs::path(to) / name, fs::copy_options::overwrite_existing);
 }
 
-// Starts zel with args in cwd, output discarded; the caller waits for it.
-inline pid_t SpawnZel(const std::vector<std::string>& args, const std::string& cwd) {
+// Starts zel with args in cwd, output discarded (standard error to err_path
+// when one is given); the caller waits for it.
+inline pid_t SpawnZel(const std::vector<std::string>& args, const std::string& cwd,
+                      const std::string& err_path = "") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (err_path.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   std::vector<std::string> argv_text = {ZEL_TOOL_PATH};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
