@@ -256,36 +256,6 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
 
 namespace {
 
-// The cells of one CSV record starting at pos (quoted cells may hold commas,
-// quotes and line breaks); pos ends after its line break. false when a quote
-// is not closed.
-bool CsvRecord(const std::string& text, std::size_t& pos, std::vector<std::string>& cells) {
-  cells.assign(1, "");
-  bool quoted = false;
-  while (pos < text.size()) {
-    const char c = text[pos++];
-    if (quoted) {
-      if (c != '"') {
-        cells.back() += c;
-      } else if (pos < text.size() && text[pos] == '"') {
-        cells.back() += '"';
-        ++pos;
-      } else {
-        quoted = false;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      cells.emplace_back();
-    } else if (c == '\n') {
-      break;
-    } else if (c != '\r') {
-      cells.back() += c;
-    }
-  }
-  return !quoted;
-}
-
 // The entries whose every change adds (removes) a value, as added (removed).
 void InferEntryChanges(std::vector<Change>& changes) {
   std::size_t first = 0;
@@ -345,14 +315,15 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
   const bool dry = SkipDryRunLine(text, json_lines, pos);
   if (dry_run) *dry_run = dry;
   if (dry) ++line_number;
+  zu::CsvReader csv(text, pos);
   if (!json_lines) {
     ++line_number;
-    if (!CsvRecord(text, pos, cells) || cells.size() != 8 || cells[0] != "card") {
+    if (!csv.Next(cells) || cells.size() != 8 || cells[0] != "card") {
       error = "line " + std::to_string(line_number) + ": not the heading of a changes file";
       return false;
     }
   }
-  while (pos < text.size()) {
+  while (json_lines ? pos < text.size() : !csv.AtEnd()) {
     ++line_number;
     const std::string where = "line " + std::to_string(line_number) + ": ";
     cells.clear();
@@ -375,8 +346,10 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
         cells.push_back(record[key].get<std::string>());
       }
     } else {
-      if (!CsvRecord(text, pos, cells)) {
-        error = where + "a quote is not closed";
+      if (!csv.Next(cells)) {
+        error =
+            where + (csv.fault() == zu::CsvFault::kQuoteNotClosed ? "a quote is not closed"
+                                                                  : zu::CsvFaultText(csv.fault()));
         return false;
       }
       if (cells.size() == 1 && cells[0].empty()) continue;
@@ -384,7 +357,6 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
         error = where + std::to_string(cells.size()) + " cells, not 8";
         return false;
       }
-      for (std::string& cell : cells) cell = zu::UnescapeSpreadsheetCell(cell);
     }
     changes.push_back(
         Change{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]});

@@ -11,6 +11,7 @@
 
 #include "api/page_template.h"
 #include "api/report_summary.h"
+#include "host/markup_text.h"
 #include "host/utf8_text.h"
 
 namespace zel_api {
@@ -18,33 +19,7 @@ namespace {
 
 std::string Utf8(const std::string& text) { return Latin1FallbackUtf8(text); }
 
-// Text for HTML content and attribute values; control characters that HTML
-// does not allow become '?'.
-std::string Html(const std::string& text) {
-  std::string out;
-  for (char c : Utf8(text)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' ? '?' : c;
-    }
-  }
-  return out;
-}
+std::string Html(const std::string& text) { return zu::EscapeMarkup(text, zu::Markup::kHtml); }
 
 // JSON for a <script> element: "<" only occurs inside strings, where \u003c
 // reads the same, so "</script>" and "<!--" cannot occur.

@@ -69,4 +69,84 @@ std::string CsvCell(const std::string& text) {
   return quoted + "\"";
 }
 
+namespace {
+
+// The phrase for each fault, in the order of CsvFault.
+constexpr const char* kFaultTexts[] = {
+    "",
+    "a quoted field is not closed",
+    "text after the closing quote of a field",
+    "a double quote inside a field that does not begin with one",
+};
+
+}  // namespace
+
+const char* CsvFaultText(CsvFault fault) { return kFaultTexts[static_cast<int>(fault)]; }
+
+CsvReader::CsvReader(const std::string& text, std::size_t start) : text_(text), pos_(start) {}
+
+bool CsvReader::Fail(CsvFault fault, int line) {
+  fault_ = fault;
+  fault_line_ = line;
+  return false;
+}
+
+bool CsvReader::Next(std::vector<std::string>& cells) {
+  cells.clear();
+  record_line_ = line_;
+  const std::string& text = text_;
+  std::size_t& i = pos_;
+  std::string field;
+  bool quoted_field = false;  // the current field was quoted
+  const auto end_field = [&] {
+    cells.push_back(UnescapeSpreadsheetCell(field));
+    field.clear();
+    quoted_field = false;
+  };
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"' && field.empty() && !quoted_field) {
+      // A quoted field: up to the quote that is not doubled.
+      const int start_line = line_;
+      ++i;
+      while (true) {
+        if (i >= text.size()) return Fail(CsvFault::kQuoteNotClosed, start_line);
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        if (text[i] == '\n') ++line_;
+        field += text[i++];
+      }
+      quoted_field = true;
+      if (i < text.size() && text[i] != ',' && text[i] != '\n' &&
+          !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') &&
+          !(text[i] == '\r' && i + 1 == text.size())) {
+        return Fail(CsvFault::kTextAfterClosingQuote, line_);
+      }
+      continue;
+    }
+    if (c == ',') {
+      end_field();
+      ++i;
+      continue;
+    }
+    if (c == '\n' || c == '\r') {
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      ++line_;
+      break;
+    }
+    if (c == '"' || quoted_field) return Fail(CsvFault::kQuoteInsideField, line_);
+    field += c;
+    ++i;
+  }
+  end_field();
+  return true;
+}
+
 }  // namespace zu

@@ -14,7 +14,9 @@
 // one that begins with a quote followed by anything else, is left as it is.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace zu {
 
@@ -35,5 +37,41 @@ std::string UnescapeSpreadsheetCell(const std::string& cell);
 // when it holds a comma, a double quote, a line break or blanks at either end
 // (which some readers would trim), a double quote inside written twice.
 std::string CsvCell(const std::string& text);
+
+// What makes a CSV text unreadable, with the phrase a message gives for it.
+enum class CsvFault { kNone, kQuoteNotClosed, kTextAfterClosingQuote, kQuoteInsideField };
+const char* CsvFaultText(CsvFault fault);
+
+// Reads the records of a CSV text one at a time, so that a caller reports the
+// first fault of a file in order with its own checks of each record. A record
+// ends at a line feed, a CRLF or a lone carriage return outside quotes; a
+// quoted cell may hold commas, doubled quotes and line breaks. Every cell is
+// given back with its spreadsheet escape removed.
+class CsvReader {
+ public:
+  // Reads text from position start (after a byte-order mark or a line the
+  // caller has taken itself).
+  explicit CsvReader(const std::string& text, std::size_t start = 0);
+
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  // The next record's cells (one empty cell for a blank line or at the end);
+  // false on a fault, which fault() and fault_line() then tell.
+  bool Next(std::vector<std::string>& cells);
+  // The line (from 1, counting line breaks in quoted cells) the last record
+  // began on.
+  int record_line() const { return record_line_; }
+  CsvFault fault() const { return fault_; }
+  int fault_line() const { return fault_line_; }
+
+ private:
+  bool Fail(CsvFault fault, int line);
+
+  const std::string& text_;
+  std::size_t pos_;
+  int line_ = 1;
+  int record_line_ = 1;
+  CsvFault fault_ = CsvFault::kNone;
+  int fault_line_ = 0;
+};
 
 }  // namespace zu

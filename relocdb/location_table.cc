@@ -144,79 +144,21 @@ bool ReadCsv(const std::string& text, std::vector<std::vector<std::string>>& row
              std::vector<int>& line_of_row, std::string& error) {
   rows.clear();
   line_of_row.clear();
-  std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  int line = 1;
+  zu::CsvReader reader(text, text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0);
   std::vector<std::string> row;
-  std::string field;
-  int row_line = 1;
-  bool quoted_field = false;  // the current field was quoted
-  const auto end_row = [&] {
-    row.push_back(zu::UnescapeSpreadsheetCell(field));
-    field.clear();
-    quoted_field = false;
+  while (!reader.AtEnd()) {
+    if (!reader.Next(row)) {
+      error =
+          "line " + std::to_string(reader.fault_line()) + ": " + zu::CsvFaultText(reader.fault());
+      return false;
+    }
     const bool all_empty =
         std::all_of(row.begin(), row.end(), [](const std::string& f) { return f.empty(); });
     if (!all_empty) {
       rows.push_back(std::move(row));
-      line_of_row.push_back(row_line);
+      line_of_row.push_back(reader.record_line());
     }
-    row.clear();
-  };
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '"' && field.empty() && !quoted_field) {
-      // A quoted field: up to the quote that is not doubled.
-      const int start_line = line;
-      ++i;
-      while (true) {
-        if (i >= text.size()) {
-          error = "line " + std::to_string(start_line) + ": a quoted field is not closed";
-          return false;
-        }
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        if (text[i] == '\n') ++line;
-        field += text[i++];
-      }
-      quoted_field = true;
-      if (i < text.size() && text[i] != ',' && text[i] != '\n' &&
-          !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') &&
-          !(text[i] == '\r' && i + 1 == text.size())) {
-        error = "line " + std::to_string(line) + ": text after the closing quote of a field";
-        return false;
-      }
-      continue;
-    }
-    if (c == ',') {
-      row.push_back(zu::UnescapeSpreadsheetCell(field));
-      field.clear();
-      quoted_field = false;
-      ++i;
-      continue;
-    }
-    if (c == '\n' || c == '\r') {
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      end_row();
-      ++line;
-      row_line = line;
-      continue;
-    }
-    if (c == '"' || quoted_field) {
-      error = "line " + std::to_string(line) +
-              ": a double quote inside a field that does not begin with one";
-      return false;
-    }
-    field += c;
-    ++i;
   }
-  if (!field.empty() || !row.empty() || quoted_field) end_row();
   return true;
 }
 

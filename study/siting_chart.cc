@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "host/markup_text.h"
 #include "host/text_buffer.h"
-#include "host/utf8_text.h"
 
 namespace zel_study {
 namespace {
@@ -33,41 +33,7 @@ constexpr Series kSeries[] = {
     {"bulk", "Civil bulk-material index", "#d59a3c", "#8a5a10", &SitingRow::bulk_index},
 };
 
-// The text as UTF-8 (host/utf8_text.h); control characters that XML does
-// not allow become '?'.
-std::string ToUtf8(const std::string& text) {
-  std::string out = Latin1FallbackUtf8(text);
-  for (char& c : out) {
-    if (c >= 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
-  }
-  return out;
-}
-
-std::string Xml(const std::string& text) {
-  std::string out;
-  for (char c : ToUtf8(text)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::string Xml(const std::string& text) { return zu::EscapeMarkup(text, zu::Markup::kXml); }
 
 std::string Num(double value) {
   char text[64];
