@@ -118,4 +118,67 @@ TEST(CsvTextTest, ChangesFileReadsBackEveryCellItWrote) {
   EXPECT_NE(lines.find("\"before\":\"=cmd|' /C calc'!A0\""), std::string::npos) << lines;
 }
 
+struct ReadCase {
+  std::string text;
+  std::vector<std::vector<std::string>> records;  // up to the fault, if any
+  std::vector<int> lines;                         // where each record began
+  zu::CsvFault fault;
+  int fault_line;
+};
+
+// The one record reader: quotes, doubled quotes, CRLF and lone CR, line feeds
+// inside quoted cells (counted in the line numbers), the spreadsheet escape,
+// and where each fault is found.
+TEST(CsvTextTest, ReaderGivesRecordsLinesAndFaults) {
+  using F = zu::CsvFault;
+  const std::vector<ReadCase> cases = {
+      {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}, {1, 2}, F::kNone, 0},
+      {"a,b\r\nc\rd\r\n", {{"a", "b"}, {"c"}, {"d"}}, {1, 2, 3}, F::kNone, 0},
+      {"\"x,\"\"y\"\"\",z\n", {{"x,\"y\"", "z"}}, {1}, F::kNone, 0},
+      {"\"two\nlines\",1\nnext\n", {{"two\nlines", "1"}, {"next"}}, {1, 3}, F::kNone, 0},
+      {"\"crlf\r\ninside\"\r\n", {{"crlf\r\ninside"}}, {1}, F::kNone, 0},
+      {"\n,\n", {{""}, {"", ""}}, {1, 2}, F::kNone, 0},
+      {"'=x,''=y,'z,\"'-1\"", {{"=x", "'=y", "'z", "-1"}}, {1}, F::kNone, 0},
+      {"\"a\"\r", {{"a"}}, {1}, F::kNone, 0},
+      {"ok\n\"open\nstill", {{"ok"}}, {1}, F::kQuoteNotClosed, 2},
+      {"ok\n\"a\nb\"c", {{"ok"}}, {1}, F::kTextAfterClosingQuote, 3},
+      {"\"a\"\rb", {}, {}, F::kTextAfterClosingQuote, 1},
+      {"x\nab\"c", {{"x"}}, {1}, F::kQuoteInsideField, 2},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE("text: " + c.text);
+    zu::CsvReader reader(c.text);
+    std::vector<std::vector<std::string>> records;
+    std::vector<int> lines;
+    std::vector<std::string> cells;
+    bool ok = true;
+    while (ok && !reader.AtEnd()) {
+      ok = reader.Next(cells);
+      if (ok) records.push_back(cells), lines.push_back(reader.record_line());
+    }
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(reader.fault(), c.fault);
+    if (!ok) EXPECT_EQ(reader.fault_line(), c.fault_line);
+    EXPECT_EQ(ok, c.fault == F::kNone);
+  }
+}
+
+// Both files' readers name the fault and its line as they always have.
+TEST(CsvTextTest, FileReadersKeepTheirMessages) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int> lines;
+  std::string error;
+  EXPECT_FALSE(zel_relocdb::ReadCsv("\xEF\xBB\xBF" "a\n\"b\n", rows, lines, error));
+  EXPECT_EQ(error, "line 2: a quoted field is not closed");
+  std::vector<zel_api::Change> changes;
+  const std::string heading = "card,set,entry,field,before,after,units_before,units_after\n";
+  EXPECT_FALSE(zel_api::ParseChanges(heading + "a,b,c,d,e,f,g,\"h\n", false, changes, error));
+  EXPECT_EQ(error, "line 2: a quote is not closed");
+  EXPECT_FALSE(zel_api::ParseChanges(heading + "a,b\n", false, changes, error));
+  EXPECT_EQ(error, "line 2: 2 cells, not 8");
+  EXPECT_FALSE(zel_api::ParseChanges("card,set\n", false, changes, error));
+  EXPECT_EQ(error, "line 1: not the heading of a changes file");
+}
+
 }  // namespace
