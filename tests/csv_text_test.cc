@@ -159,7 +159,9 @@ TEST(CsvTextTest, ReaderGivesRecordsLinesAndFaults) {
     EXPECT_EQ(records, c.records);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(reader.fault(), c.fault);
-    if (!ok) EXPECT_EQ(reader.fault_line(), c.fault_line);
+    if (!ok) {
+      EXPECT_EQ(reader.fault_line(), c.fault_line);
+    }
     EXPECT_EQ(ok, c.fault == F::kNone);
   }
 }
@@ -169,7 +171,10 @@ TEST(CsvTextTest, FileReadersKeepTheirMessages) {
   std::vector<std::vector<std::string>> rows;
   std::vector<int> lines;
   std::string error;
-  EXPECT_FALSE(zel_relocdb::ReadCsv("\xEF\xBB\xBF" "a\n\"b\n", rows, lines, error));
+  EXPECT_FALSE(
+      zel_relocdb::ReadCsv("\xEF\xBB\xBF"
+                           "a\n\"b\n",
+                           rows, lines, error));
   EXPECT_EQ(error, "line 2: a quoted field is not closed");
   std::vector<zel_api::Change> changes;
   const std::string heading = "card,set,entry,field,before,after,units_before,units_after\n";
