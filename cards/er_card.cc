@@ -38,7 +38,9 @@ int RelocateErCard(const RelocationContext& context) {
   int position = 0;
   CzuString level = list2_get_slot_value(*context.plantSlotNames, *context.plantSlotValues,
                                          "ERCard_ConstructionTechnologyLevel", position);
-  if (level.IsBlank()) level = kBlankRow;
+  // Moved in whole: GCC 12 warns falsely on assigning the one-character text
+  // (-Wrestrict, GCC bug 105329).
+  if (level.IsBlank()) level = CzuString(kBlankRow);
 
   CzuGenericObject level_object(context.userInstance, context.relocDb ? context.relocDb->DB() : "",
                                 kLevelObjectName, 0, nullptr, 0);

@@ -90,7 +90,8 @@ std::string Csv(const std::vector<LocationFacts>& facts) {
   const auto record = [](auto cell) {
     std::string text;
     for (const Column& column : kColumns) {
-      text += (text.empty() ? "" : ",") + zu::CsvCell(cell(column));
+      if (!text.empty()) text += ',';
+      text += zu::CsvCell(cell(column));
     }
     return text + "\n";
   };

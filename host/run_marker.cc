@@ -317,7 +317,10 @@ bool RunMarker::RecordFolder(void* marker, const std::string& folder) {
 Status RunMarker::Append(const std::vector<std::string>& fields) {
   if (fd_ < 0) return status_;
   std::string line;
-  for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + Escape(field);
+  for (const std::string& field : fields) {
+    if (!line.empty()) line += '\t';
+    line += Escape(field);
+  }
   line += '\n';
   std::size_t written = 0;
   while (written < line.size()) {

@@ -71,8 +71,9 @@ std::string MakeStagingFolder(const std::string& prefix) {
 
 std::string StagingPrefix(const std::string& target) {
   const fs::path path(Absolute(target));
-  return (path.parent_path() / ("." + path.filename().string())).string() +
-         std::string(kStagingMark);
+  std::string hidden_name = ".";
+  hidden_name += path.filename().string();
+  return (path.parent_path() / hidden_name).string() + std::string(kStagingMark);
 }
 
 StagedOutput::~StagedOutput() {

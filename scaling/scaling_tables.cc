@@ -271,7 +271,8 @@ std::string Table(bool itemSets) {
 std::span<const ScaledCard> ScalingTables() { return kCards; }
 
 std::string RepeatedFieldName(const char* field, int k) {
-  return k == 1 ? std::string(field) : "[" + std::to_string(k) + "] " + field;
+  // append, not "[" + ...: GCC 12 at -O3 warns falsely on the latter (-Wrestrict).
+  return k == 1 ? std::string(field) : std::string("[").append(std::to_string(k)) + "] " + field;
 }
 
 std::string ScalingFieldTables() {
@@ -280,8 +281,8 @@ std::string ScalingFieldTables() {
   for (const ScaledCard& card : kCards) {
     for (const ScaledSet& set : card.sets) {
       if (set.repeats < 2) continue;
-      text += "\n" + std::string(set.szName) + " discipline k (k = 1 to " +
-              std::to_string(set.repeats) +
+      text += '\n';
+      text += std::string(set.szName) + " discipline k (k = 1 to " + std::to_string(set.repeats) +
               ") is held in the fields above: k = 1 under the\nplain name, k = 2 to " +
               std::to_string(set.repeats) + " under \"[k] \" followed by the plain name.\n";
     }

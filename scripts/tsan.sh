@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 zel_ensure_packages $ZEL_BUILD_PACKAGES $ZEL_TEST_PACKAGES
 
 BUILD_DIR="${BUILD_DIR:-build-tsan}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_TSAN=ON >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_TSAN=ON -DZEL_WERROR=ON >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target threads_test
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
   XDG_DATA_HOME="$PWD/$BUILD_DIR/data-home" "$BUILD_DIR/tests/threads_test"

@@ -129,9 +129,13 @@ std::string Csv(const SitingStudy& study) {
   out += ",warnings\n";
   for (const SitingRow& row : study.rows) {
     out += row.present ? "1" : "0";
-    for (const Column& column : kColumns)
-      out += "," + zu::CsvCell(column.cell(row, "", kIndexDecimals));
-    out += "," + zu::CsvCell(JoinWarnings(row)) + "\n";
+    for (const Column& column : kColumns) {
+      out += ',';
+      out += zu::CsvCell(column.cell(row, "", kIndexDecimals));
+    }
+    out += ',';
+    out += zu::CsvCell(JoinWarnings(row));
+    out += '\n';
   }
   return out;
 }

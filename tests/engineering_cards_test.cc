@@ -118,11 +118,15 @@ TEST_F(ENPCard, PhaseCodesGiveTheirRowNumbers) {
   ASSERT_EQ(expenses.size(), std::size(expected));
   ASSERT_EQ(payroll.size(), std::size(expected));
   ASSERT_EQ(indirects.size(), std::size(expected));
+  // append, not " " + ...: GCC 12 at -O3 warns falsely on the latter (-Wrestrict).
+  const auto row_start = [](int percent) {
+    return std::string(" ").append(std::to_string(percent)) + " |";
+  };
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(expenses[i].substr(0, 5), " " + std::to_string(expected[i][0]) + " |");
-    EXPECT_EQ(payroll[i].substr(0, 5), " " + std::to_string(expected[i][1]) + " |");
-    EXPECT_EQ(indirects[i].substr(0, 5), " " + std::to_string(expected[i][1]) + " |");
+    EXPECT_EQ(expenses[i].substr(0, 5), row_start(expected[i][0]));
+    EXPECT_EQ(payroll[i].substr(0, 5), row_start(expected[i][1]));
+    EXPECT_EQ(indirects[i].substr(0, 5), row_start(expected[i][1]));
   }
 }
 

@@ -526,7 +526,9 @@ TEST_F(HostileInputTest, ProjectFilesThatAreNotStoresAreRefusedAsDamaged) {
       EXPECT_EQ(multipliers.status, 1);
       EXPECT_EQ(multipliers.err.rfind(expected, 0), 0u) << multipliers.err;
     }
-    if (regular) EXPECT_EQ(ReadFile(path), before);
+    if (regular) {
+      EXPECT_EQ(ReadFile(path), before);
+    }
   }
   // An import replaces a damaged project; it refuses, before it replaces
   // anything, a file in the way that no rename can replace.

@@ -521,7 +521,8 @@ struct TableField {
 std::vector<TableField> HeldFields(const ScaledSet& set) {
   std::vector<TableField> fields;
   for (int k = 1; k <= set.repeats; ++k) {
-    const std::string prefix = k == 1 ? "" : "[" + std::to_string(k) + "] ";
+    // append, not "[" + ...: GCC 12 at -O3 warns falsely on the latter (-Wrestrict).
+    const std::string prefix = k == 1 ? "" : std::string("[").append(std::to_string(k)) + "] ";
     for (std::size_t i = 0; i < set.fields.size(); ++i) {
       fields.push_back({prefix + set.fields[i].szField, set.fields[i].factor,
                         set.fields[i].exponent, i < set.optionalCount});

@@ -222,10 +222,15 @@ TEST_F(RelocdbEditTest, ConcurrentEditsLoseNoUpdateAndThoseThatWaitTooLongChange
       if (edit.result.status == 0) {
         any_succeeded = true;
         ++succeeded;
-        if (edit.kind == Edit::kSetRate) EXPECT_DOUBLE_EQ(RateOf(table, edit.location), edit.rate);
-        if (edit.kind == Edit::kAddLocation) EXPECT_NE(RowOf(table, edit.location), nullptr);
-        if (edit.kind == Edit::kImport)
+        if (edit.kind == Edit::kSetRate) {
+          EXPECT_DOUBLE_EQ(RateOf(table, edit.location), edit.rate);
+        }
+        if (edit.kind == Edit::kAddLocation) {
+          EXPECT_NE(RowOf(table, edit.location), nullptr);
+        }
+        if (edit.kind == Edit::kImport) {
           EXPECT_NE(objects.find("\"" + edit.marker + "\""), std::string::npos);
+        }
         continue;
       }
       // Only an edit that could not wait long enough fails, and it says so.
@@ -237,11 +242,16 @@ TEST_F(RelocdbEditTest, ConcurrentEditsLoseNoUpdateAndThoseThatWaitTooLongChange
                 std::string::npos);
       EXPECT_NE(edit.result.err.find("waited 0.2 seconds for it, nothing was changed"),
                 std::string::npos);
-      if (edit.kind == Edit::kSetRate)
+      if (edit.kind == Edit::kSetRate) {
         EXPECT_DOUBLE_EQ(RateOf(table, edit.location), RateOf(table_before, edit.location));
-      if (edit.kind == Edit::kAddLocation) EXPECT_EQ(RowOf(table, edit.location), nullptr);
+      }
+      if (edit.kind == Edit::kAddLocation) {
+        EXPECT_EQ(RowOf(table, edit.location), nullptr);
+      }
     }
-    if (!any_succeeded) EXPECT_EQ(Hash(Store()), before);
+    if (!any_succeeded) {
+      EXPECT_EQ(Hash(Store()), before);
+    }
     ExpectNothingLeft();
   }
   std::printf("concurrent edits: %d trials, %d edits applied, %d waited too long\n", kTrials,

@@ -272,7 +272,8 @@ class RepeatedRelocationTest : public ::testing::Test {
     return text;
   }
 
-  std::string NewDir() { return tmp_ / ("p" + std::to_string(++dirs_)); }
+  // append, not "p" + ...: GCC 12 at -O3 warns falsely on the latter (-Wrestrict).
+  std::string NewDir() { return tmp_ / std::string("p").append(std::to_string(++dirs_)); }
 
   TempDir tmp_;
   RecordingHost host_;

@@ -81,10 +81,11 @@ TEST(ReportTally, AFileReadInPiecesCountsAsItsTextWhole) {
   std::string text = "\n Factor_A = 1.5\n   ConvRate   =   0.90  \n";
   for (int section = 0; section < 40; ++section) {
     text += "\n\n--------Card " + std::to_string(section % 7) + " information--------";
-    for (int row = 0; row < 900 + section * 37; ++row)
-      text += "\n" + std::to_string(row) + "|Field " + std::to_string(row) +
-              std::string(row % 50, ' ') + " | " + std::to_string(row % 3) + " | " +
-              std::to_string(row % 5);
+    for (int row = 0; row < 900 + section * 37; ++row) {
+      text += '\n';
+      text += std::to_string(row) + "|Field " + std::to_string(row) + std::string(row % 50, ' ') +
+              " | " + std::to_string(row % 3) + " | " + std::to_string(row % 5);
+    }
     if (section == 20) text += "\n a | b | " + std::string(3 << 20, 'x') + " | y";
   }
   text += "\n last | row | 1 | 2";  // no line feed after it

@@ -94,7 +94,9 @@ TEST_F(StoreReadAheadTest, ObjectsMadeAgainUnderTheIdsOfDeletedOnesReadAsMade) {
   for (int i = 1; i <= kObjects; ++i) {
     remade.push_back(
         store_->EnsureObject(zu::ObjectClass::kEntry, 2302, "New " + std::to_string(i)));
-    if (i % 2) ASSERT_TRUE(store_->SaveFields(remade.back(), FieldsOf(i, "remade")));
+    if (i % 2) {
+      ASSERT_TRUE(store_->SaveFields(remade.back(), FieldsOf(i, "remade")));
+    }
   }
   ASSERT_EQ(remade.front(), ids_.front());
   for (int i = 1; i <= kObjects; ++i) {

@@ -13,18 +13,6 @@
 namespace zel_test {
 namespace {
 
-// A text value row: tag, field name left in 40 columns, values right in 21.
-std::string Row(const std::string& tag, const std::string& name, const std::string& before,
-                const std::string& after) {
-  auto right = [](std::string text) {
-    text = text.substr(0, 21);
-    return std::string(21 - text.size(), ' ') + text;
-  };
-  std::string label = name.substr(0, 40);
-  label += std::string(40 - label.size(), ' ');
-  return "\n" + tag + "|" + label + " | " + right(before) + " | " + right(after);
-}
-
 class TCardTest : public RelocationFixture {
  protected:
   // Runs the T card relocator for the request and returns its result.

@@ -225,10 +225,12 @@ TEST_F(ZelObjectTest, ProcessShowsTheStatusSequence) {
   CZelObject zel(Project(), &request);
   host_.Clear();
   zel.Process();
+  // append, not "\"" + ...: GCC 12 at -O3 warns falsely on the latter (-Wrestrict).
   auto write = [](int percent, int line, const char* text) {
     return std::string(R"({"call":"status_write","percent":)") + std::to_string(percent) +
            ",\"line\":" + std::to_string(line) +
-           ",\"text\":" + (text ? "\"" + std::string(text) + "\"" : std::string("null")) + "}";
+           ",\"text\":" + (text ? std::string("\"").append(text) + "\"" : std::string("null")) +
+           "}";
   };
   const std::vector<std::string> expected = {
       R"({"call":"status_init","title":"Relocation: "})",
