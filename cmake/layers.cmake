@@ -4,6 +4,11 @@
 # a higher folder fails to build with "No such file or directory".
 
 set(ZEL_LAYERS)
+if(WIN32)
+  set(ZEL_PLATFORM windows)
+else()
+  set(ZEL_PLATFORM posix)
+endif()
 
 # zel_layer_includes(TARGET LAYER [BELOW lower...] [PUBLIC_HEADERS])
 # Gives TARGET the include path of LAYER: LAYER's folder, the folders BELOW it,
@@ -28,6 +33,10 @@ endfunction()
 function(zel_layer layer)
   cmake_parse_arguments(ARG "PUBLIC_HEADERS" "" "BELOW" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${layer}/*.cc)
+  # A layer's operating-system code: LAYER/platform/*.h declare it once,
+  # LAYER/platform/posix/ and LAYER/platform/windows/ implement it.
+  file(GLOB platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${layer}/platform/${ZEL_PLATFORM}/*.cc)
+  list(APPEND sources ${platform_sources})
   add_library(zel_${layer} OBJECT ${sources})
   target_link_libraries(zel_${layer} PUBLIC zel_settings)
   foreach(lower IN LISTS ARG_BELOW)
