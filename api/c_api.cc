@@ -2,6 +2,7 @@
 // points, the host's checks and the guarded run.
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "host/own_cache_dir.h"
 #include "host/quandex.h"
 #include "host/services.h"
+#include "host/staged_output.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
@@ -276,6 +278,8 @@ zel_status StdVoltage(const char* from, const char* to, const char* units, doubl
                       const char* user_voltages, double* result);
 zel_status ProjectImport(const char* dir, const char* json, size_t length, const char* source);
 zel_status ProjectExport(const char* dir, char** json);
+zel_status ProjectImportFile(const char* dir, const char* path);
+zel_status ProjectExportFile(const char* dir, const char* path);
 zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
                          const char* source);
 zel_status RelocdbExport(const char* cache_dir, char** json);
@@ -433,6 +437,16 @@ zel_status zel_project_import(const char* dir, const char* json, size_t length,
 zel_status zel_project_export(const char* dir, char** json) {
   return Guarded(
       __func__, [&] { return Gated(__func__, nullptr, [&] { return ProjectExport(dir, json); }); });
+}
+zel_status zel_project_import_file(const char* dir, const char* path) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectImportFile(dir, path); });
+  });
+}
+zel_status zel_project_export_file(const char* dir, const char* path) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectExportFile(dir, path); });
+  });
 }
 zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
                               const char* source) {
@@ -868,6 +882,53 @@ zel_status ProjectExport(const char* dir, char** json) {
   if (!exported.ok) return InterchangeAnswer(exported);
   *json = CopyOut(text);
   return Done();
+}
+
+bool IsStandardStream(const char* path) { return std::strcmp(path, "-") == 0; }
+
+zel_status ProjectImportFile(const char* dir, const char* path) {
+  if (!dir || !path || !*path) return BadArgument("no project directory or no file given");
+  const bool standard_input = IsStandardStream(path);
+  const std::string name = standard_input ? "<stdin>" : path;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened{
+      standard_input ? nullptr : std::fopen(path, "rb"), &std::fclose};
+  std::FILE* input = standard_input ? stdin : opened.get();
+  if (!input) return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": cannot be read"));
+  return InterchangeAnswer(zu::ImportProject(dir, input, name));
+}
+
+// Hands the export's text to the standard output as it comes; a write the
+// stream refuses (a closed pipe, a full disk) stops the export.
+zu::Status StandardOutputFailure() {
+  return zu::Status::Failure(
+      zu::StatusCode::kFailed,
+      std::string("the standard output cannot be written: ") + std::strerror(errno));
+}
+zu::Status ToStandardOutput(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return {};
+  return StandardOutputFailure();
+}
+
+zel_status ProjectExportFile(const char* dir, const char* path) {
+  if (!dir || !path || !*path) return BadArgument("no project directory or no file given");
+  if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
+  if (IsStandardStream(path)) {
+    zu::Status exported = zu::ExportProject(dir, ToStandardOutput);
+    if (exported.ok && std::fflush(stdout) != 0) exported = StandardOutputFailure();
+    return InterchangeAnswer(exported);
+  }
+  // The guarded files are those of the default relocation database: the call
+  // has no cache directory of its own.
+  zel_api::UseCacheDirectory("");
+  if (Outcome outcome = zel_api::CheckOutputs({{"the export", path}}, dir); !outcome.ok())
+    return Answer(outcome);
+  zu::StagedOutput staged("the export");
+  if (zu::Status prepared = staged.Prepare(Absolute(path)); !prepared.ok)
+    return InterchangeAnswer(prepared);
+  const zu::Status exported =
+      zu::ExportProject(dir, [&staged](std::string_view text) { return staged.Write(text); });
+  if (!exported.ok) return InterchangeAnswer(exported);
+  return InterchangeAnswer(staged.Place());
 }
 
 zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,

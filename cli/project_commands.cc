@@ -52,20 +52,15 @@ const CommandRegistration project_commands("10-project", [](CLI::App& app, int* 
   import->add_option("FILE", import_file, "project interchange file, - for standard input")
       ->required();
   AddWaitOption(*import);
+  // Read and written as they go: a project of any size is never held whole.
   import->callback([status] {
-    std::string text;
-  if (!ReadInput(import_file, text)) {
-    *status = kUsageError;
-    return;
-  }
-  *status = Failed(zel_project_import(import_dir.c_str(), text.data(), text.size(),
-                                      SourceName(import_file).c_str()));
+    *status = Failed(zel_project_import_file(import_dir.c_str(), import_file.c_str()));
 });
 
 auto* exp = project->add_subcommand("export", "write the project stores of DIR as JSON");
 static std::string export_dir;
 exp->add_option("DIR", export_dir, "project directory")->required();
-exp->callback([status] { *status = Print(zel_project_export, export_dir.c_str()); });
+exp->callback([status] { *status = Failed(zel_project_export_file(export_dir.c_str(), "-")); });
 });
 
 const CommandRegistration relocdb_commands("20-relocdb", [](CLI::App& app, int* status) {

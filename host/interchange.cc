@@ -3,13 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <streambuf>
 #include <thread>
 
 #include "host/cache_dir_lock.h"
@@ -85,8 +90,10 @@ void Write(StoreFile& store, ObjectClass cls, int type, const std::string& name,
 }
 
 // Entries already stored while the file was read (see DocumentBuilder) are
-// left in the document as this marker: text JSON never holds a binary value.
-bool Stored(const json& node) { return node.is_binary(); }
+// left in the document as this marker: parsed JSON never holds a discarded
+// value, and one costs no allocation, so the outline of a file of many
+// objects stays small.
+bool Stored(const json& node) { return node.is_discarded(); }
 
 // One named entry, {"name": ..., "fields": {...}}, at here.
 void ReadEntry(const json& entry, const std::string& here, StoreFile& store, ObjectClass cls,
@@ -134,6 +141,11 @@ json WriteValue(const Value& value) {
   }
   return nullptr;
 }
+
+// The sink refused the text: the export stops with its status.
+struct NotWritten {
+  Status status;
+};
 
 // What a store holds that its interchange file could not give back: the
 // store is damaged, and an export of it would not import again.
@@ -184,12 +196,14 @@ std::string TypeKey(int type, const std::string& place) {
   return std::to_string(type);
 }
 
-// Writes a document of nested objects into text as Dump would write it whole
+// Writes a document of nested objects as Dump would write it whole
 // (two-space indents), one member at a time: each member's value is dumped on
-// its own and indented to its depth.
+// its own and indented to its depth. The text goes to the sink a block at a
+// time, so the writer holds one block and the member being written.
 class DocumentWriter {
  public:
-  explicit DocumentWriter(std::string& text) : text_(text) {
+  explicit DocumentWriter(const TextSink& sink) : sink_(sink) {
+    text_.reserve(kBlock + kBlock / 4);
     text_ = "{";
     open_.push_back({'}', true});
   }
@@ -212,6 +226,7 @@ class DocumentWriter {
   void Finish() {
     Close();
     text_ += "\n";
+    Flush();
   }
 
  private:
@@ -241,9 +256,17 @@ class DocumentWriter {
       text_ += c;
       if (c == '\n') text_ += indent;
     }
+    if (text_.size() >= kBlock) Flush();
+  }
+  void Flush() {
+    if (text_.empty()) return;
+    if (Status written = sink_(text_); !written.ok) throw NotWritten{std::move(written)};
+    text_.clear();
   }
 
-  std::string& text_;
+  static constexpr std::size_t kBlock = 1 << 16;
+  const TextSink& sink_;
+  std::string text_;
   std::vector<Level> open_;
 };
 
@@ -324,7 +347,7 @@ class DocumentBuilder {
   }
   bool end_object() {
     CheckKeysOnce(open_.back()->get_ref<json::object_t&>());
-    if (take_ && take_(*this, *open_.back())) *open_.back() = json::binary({});
+    if (take_ && take_(*this, *open_.back())) *open_.back() = json(json::value_t::discarded);
     open_.pop_back();
     return true;
   }
@@ -400,15 +423,62 @@ class DocumentBuilder {
   std::vector<json*> open_;
 };
 
-json Parse(const std::string& text, const std::string& source,
-           DocumentBuilder::ObjectTaker take = {}) {
-  DocumentBuilder builder(std::move(take));
+// The characters of an open file for the parser, read a block at a time: the
+// file is never held whole. A read that fails ends the characters as the
+// end of the file would, and is remembered, so that the parser's complaint
+// about the cut-off text can be replaced by the real cause.
+class FileChars : public std::streambuf {
+ public:
+  explicit FileChars(std::FILE* file) : file_(file) {}
+  int read_error() const { return read_error_; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (read_error_ != 0) return traits_type::eof();
+    const std::size_t got = std::fread(block_.data(), 1, block_.size(), file_);
+    if (got == 0) {
+      if (std::ferror(file_)) read_error_ = errno != 0 ? errno : EIO;
+      return traits_type::eof();
+    }
+    setg(block_.data(), block_.data(), block_.data() + got);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::FILE* file_;
+  int read_error_ = 0;
+  std::array<char, 1 << 16> block_{};
+};
+
+// Runs the parser over input (a text, or an istream over a file) into builder.
+template <typename Input>
+void RunParser(Input&& input, DocumentBuilder& builder) {
   try {
-    json::sax_parse(text, &builder);
+    json::sax_parse(std::forward<Input>(input), &builder);
   } catch (const json::exception& error) {
     throw BadInput{"", std::string("not JSON: ") + error.what()};
   }
-  (void)source;
+}
+
+json Parse(const std::string& text, DocumentBuilder::ObjectTaker take = {}) {
+  DocumentBuilder builder(std::move(take));
+  RunParser(text, builder);
+  return builder.Take();
+}
+
+// The same from an open file, read to its end.
+json Parse(std::FILE* file, DocumentBuilder::ObjectTaker take = {}) {
+  DocumentBuilder builder(std::move(take));
+  FileChars chars(file);
+  std::istream stream(&chars);
+  try {
+    RunParser(stream, builder);
+  } catch (const BadInput&) {
+    if (chars.read_error() == 0) throw;
+  }
+  if (chars.read_error() != 0)
+    throw BadInput{"", std::string("cannot be read (") + std::strerror(chars.read_error()) + ")"};
   return builder.Take();
 }
 
@@ -538,8 +608,13 @@ void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_fil
 
 }  // namespace
 
-Status ImportProject(const std::string& dir, const std::string& json_text,
-                     const std::string& source, double wait_seconds) {
+namespace {
+
+// Reads the document with the taker given: from a text or from a file.
+using DocumentParser = std::function<json(DocumentBuilder::ObjectTaker)>;
+
+Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
+                         const std::string& source, double wait_seconds) {
   std::error_code error;
   std::vector<fs::path> made;
   const fs::path std_path = fs::path(dir) / kStandardBasisStore;
@@ -574,10 +649,9 @@ Status ImportProject(const std::string& dir, const std::string& json_text,
         throw BadInput{"", "cannot write the store in " + dir};
       // Records and entries are stored as they are read; what is left of the
       // document is its outline.
-      const json document =
-          Parse(json_text, source, [&](const DocumentBuilder& at, const json& object) {
-            return StoreProjectPart(at, object, *std_store, *flat_file);
-          });
+      const json document = parse([&](const DocumentBuilder& at, const json& object) {
+        return StoreProjectPart(at, object, *std_store, *flat_file);
+      });
       ReadProject(document, *std_store, *flat_file);
       if (!std_store->CommitBatch() || !flat_file->CommitBatch())
         throw BadInput{"", "cannot write the store: " + std_store->last_error()};
@@ -649,6 +723,22 @@ Status ImportProject(const std::string& dir, const std::string& json_text,
   return {};
 }
 
+}  // namespace
+
+Status ImportProject(const std::string& dir, const std::string& json_text,
+                     const std::string& source, double wait_seconds) {
+  return ImportProjectWith(
+      dir, [&](DocumentBuilder::ObjectTaker take) { return Parse(json_text, std::move(take)); },
+      source, wait_seconds);
+}
+
+Status ImportProject(const std::string& dir, std::FILE* input, const std::string& source,
+                     double wait_seconds) {
+  return ImportProjectWith(
+      dir, [&](DocumentBuilder::ObjectTaker take) { return Parse(input, std::move(take)); }, source,
+      wait_seconds);
+}
+
 namespace {
 
 // An open problem of a project file as the result of an export.
@@ -671,6 +761,14 @@ Status OpenFailure(const std::string& dir, const OpenStatus& status) {
 }  // namespace
 
 Status ExportProject(const std::string& dir, std::string& json_text) {
+  json_text.clear();
+  return ExportProject(dir, [&json_text](std::string_view text) {
+    json_text.append(text);
+    return Status{};
+  });
+}
+
+Status ExportProject(const std::string& dir, const TextSink& sink) {
   const std::string std_path = (fs::path(dir) / kStandardBasisStore).string();
   const std::string flat_path = (fs::path(dir) / kFlatFileName).string();
   std::shared_ptr<StoreFile> std_store, flat_file;
@@ -723,8 +821,9 @@ Status ExportProject(const std::string& dir, std::string& json_text) {
   StoreFile* current = std_store.get();
   try {
     // Written a section, a record or an entry at a time, never as one
-    // document: the export's memory is the text and the largest object.
-    DocumentWriter out(json_text);
+    // document: the export's memory is one block of text and the largest
+    // object.
+    DocumentWriter out(sink);
     out.Member("project", json(std_store->Meta("project")));
     out.Member("scenario", json(std_store->Meta("scenario")));
     out.OpenObject("records");
@@ -760,6 +859,8 @@ Status ExportProject(const std::string& dir, std::string& json_text) {
   } catch (const Damaged& damage) {
     return Status::Failure(StatusCode::kDamaged, current->path() + " is damaged: " + damage.what +
                                                      "; it is not exported");
+  } catch (const NotWritten& refused) {
+    return refused.status;
   }
   return {};
 }
@@ -788,17 +889,16 @@ Status ImportObjectDatabase(const std::string& store_path, const std::string& js
       if (!store || !store->BeginBatch())
         throw BadInput{"", "cannot create the store " + store_path};
       // Objects are stored as they are read, as the loop below would.
-      const json document =
-          Parse(json_text, source, [&](const DocumentBuilder& at, const json& object) {
-            if (at.Depth() != 3 || !at.ObjectAt(0) || at.Step(0) != "objects" || !at.ObjectAt(1))
-              return false;
-            const std::string name = at.Step(1);
-            const std::string place = Place("objects", name);
-            if (store->FindObject(ObjectClass::kObject, 0, name))
-              throw BadInput{"objects", "\"" + name + "\" is given twice"};
-            Write(*store, ObjectClass::kObject, 0, name, ReadFields(object, place), place);
-            return true;
-          });
+      const json document = Parse(json_text, [&](const DocumentBuilder& at, const json& object) {
+        if (at.Depth() != 3 || !at.ObjectAt(0) || at.Step(0) != "objects" || !at.ObjectAt(1))
+          return false;
+        const std::string name = at.Step(1);
+        const std::string place = Place("objects", name);
+        if (store->FindObject(ObjectClass::kObject, 0, name))
+          throw BadInput{"objects", "\"" + name + "\" is given twice"};
+        Write(*store, ObjectClass::kObject, 0, name, ReadFields(object, place), place);
+        return true;
+      });
       if (!document.is_object()) throw BadInput{"", "a relocation database file is a JSON object"};
       for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "objects") throw BadInput{it.key(), "unknown section"};

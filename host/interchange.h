@@ -12,7 +12,10 @@
 // changed: it is never taken for a store that is not there.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "host/status.h"
 
@@ -29,11 +32,26 @@ inline constexpr int kMaxInterchangeDepth = 128;
 // (below 0: RunWaitSeconds()), and then the import fails "in use".
 Status ImportProject(const std::string& dir, const std::string& json_text,
                      const std::string& source, double wait_seconds = -1);
+// The same from an open file (or standard input), read to its end once: what
+// it holds is stored as it is read, in the one transaction, so the import
+// never holds the text or a tree of the document. Messages are those of the
+// text form; a file that fails to read says "cannot be read (why)".
+Status ImportProject(const std::string& dir, std::FILE* input, const std::string& source,
+                     double wait_seconds = -1);
+
+// Takes the text of an export in pieces, in order; a failure stops the
+// export, which then returns it.
+using TextSink = std::function<Status(std::string_view text)>;
+
 // Writes the project stores of dir as a project interchange text: both files
 // as one committed state. A store that is damaged, or holds what the
 // interchange file cannot give back (a value that is not a number, a name
 // given twice), is refused: an export always imports again.
 Status ExportProject(const std::string& dir, std::string& json_text);
+// The same, handed to sink a block at a time as the stores are read. Damage
+// found part-way stops the export after what sink already took (a staged file
+// is then not placed).
+Status ExportProject(const std::string& dir, const TextSink& sink);
 
 // Creates (replacing) the object database file store_path from a relocation
 // database interchange text.

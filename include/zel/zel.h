@@ -366,6 +366,17 @@ ZEL_API zel_status zel_project_import(const char* dir, const char* json, size_t 
  * ZEL_NO_PROJECT, ZEL_BUSY, ZEL_DAMAGED; a store that could not be written
  * back faithfully is refused (an export always imports again). */
 ZEL_API zel_status zel_project_export(const char* dir, char** json);
+/* The same two, file to file, for projects of any size: the file is read
+ * once as it is imported and the export written as the stores are read,
+ * never held whole. path "-" is the standard input (named "<stdin>" in
+ * messages) or the standard output. zel_project_import_file: ZEL_BAD_INPUT
+ * also for a file that cannot be read. zel_project_export_file writes the
+ * file beside itself and puts it in place when whole; ZEL_BAD_ARGUMENT
+ * (nothing written) for a path no output may take (a store, a directory),
+ * ZEL_WRITE_ERROR when it cannot be written. To the standard output, damage
+ * found part-way leaves what was written before it. */
+ZEL_API zel_status zel_project_import_file(const char* dir, const char* path);
+ZEL_API zel_status zel_project_export_file(const char* dir, const char* path);
 /* Creates the relocation database in cache_dir from an interchange text. */
 ZEL_API zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
                                       const char* source);

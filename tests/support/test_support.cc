@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +128,13 @@ RunResult RunZel(const std::vector<std::string>& args, const std::string& stdin_
   if (rc != 0) throw std::runtime_error("cannot start zel");
 
   std::thread writer([fd = in_pipe[1], &stdin_text] {
+    // zel may stop reading early (an import refuses a file as it reads it):
+    // the write then fails with EPIPE instead of a SIGPIPE ending the test.
+    // Blocked in this thread only, so zel itself starts with the default.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     size_t done = 0;
     while (done < stdin_text.size()) {
       ssize_t n = write(fd, stdin_text.data() + done, stdin_text.size() - done);
