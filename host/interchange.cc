@@ -47,13 +47,16 @@ std::string Place(const std::string& parent, const std::string& key) {
   return parent.empty() ? key : parent + "/" + key;
 }
 
-Value ReadValue(const json& node, const std::string& place) {
+// The value of the field key of the object at parent; its place is spelled
+// out only for a message, not for every field read.
+Value ReadValue(const json& node, const std::string& parent, const std::string& key) {
   if (node.is_string()) return Value::Text(node.get<std::string>());
   if (node.is_number()) return Value::Number(node.get<double>());
   if (node.is_array()) {
     std::vector<std::string> items;
+    items.reserve(node.size());
     for (const json& item : node) {
-      if (!item.is_string()) throw BadInput{place, "a list holds only texts"};
+      if (!item.is_string()) throw BadInput{Place(parent, key), "a list holds only texts"};
       items.push_back(item.get<std::string>());
     }
     return Value::List(std::move(items));
@@ -62,14 +65,16 @@ Value ReadValue(const json& node, const std::string& place) {
       node["value"].is_number() && node["units"].is_string()) {
     return Value::Number(node["value"].get<double>(), node["units"].get<std::string>());
   }
-  throw BadInput{place, "a value of no known kind (text, number, {\"value\", \"units\"} or list)"};
+  throw BadInput{Place(parent, key),
+                 "a value of no known kind (text, number, {\"value\", \"units\"} or list)"};
 }
 
 std::vector<Field> ReadFields(const json& node, const std::string& place) {
   if (!node.is_object()) throw BadInput{place, "expected an object of named values"};
   std::vector<Field> fields;
+  fields.reserve(node.size());
   for (auto it = node.begin(); it != node.end(); ++it) {
-    fields.emplace_back(it.key(), ReadValue(it.value(), Place(place, it.key())));
+    fields.emplace_back(it.key(), ReadValue(it.value(), place, it.key()));
   }
   return fields;
 }
@@ -82,10 +87,16 @@ int ReadTypeCode(const std::string& key, const std::string& place) {
   return code;
 }
 
+// Stores a new object; one already there is refused as given twice (with
+// twice when given, else at place).
 void Write(StoreFile& store, ObjectClass cls, int type, const std::string& name,
-           const std::vector<Field>& fields, const std::string& place) {
-  if (store.FindObject(cls, type, name)) throw BadInput{place, "\"" + name + "\" is given twice"};
-  const std::int64_t id = store.EnsureObject(cls, type, name);
+           const std::vector<Field>& fields, const std::string& place,
+           const BadInput* twice = nullptr) {
+  if (store.FindObject(cls, type, name)) {
+    if (twice) throw *twice;
+    throw BadInput{place, "\"" + name + "\" is given twice"};
+  }
+  const std::int64_t id = store.CreateObject(cls, type, name);
   if (id == 0 || !store.SaveFields(id, fields)) throw BadInput{place, store.last_error()};
 }
 
@@ -406,6 +417,16 @@ class DocumentBuilder {
   void CheckKeysOnce(const json::object_t& keyed) {
     const auto& object = static_cast<const json::object_t::Container&>(keyed);
     if (object.size() < 2) return;
+    // Most objects (an entry, a record's few fields) are small: each key
+    // against those before it, without sorting.
+    constexpr std::size_t kSmall = 8;
+    if (object.size() <= kSmall) {
+      for (std::size_t i = 1; i < object.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+          if (object[i].first == object[j].first)
+            throw BadInput{PlaceOfInnermost(), "\"" + object[i].first + "\" is given twice"};
+      return;
+    }
     std::vector<std::size_t> order(object.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -537,10 +558,9 @@ bool StoreProjectPart(const DocumentBuilder& at, const json& object, StoreFile& 
     const bool record = section == "records";
     const ObjectClass cls = record ? ObjectClass::kRecord : ObjectClass::kObject;
     const int type = record ? ReadTypeCode(name, place) : 0;
-    // A key given twice, said as the parser's check says it.
-    if (std_store.FindObject(cls, type, record ? "" : name))
-      throw BadInput{section, "\"" + name + "\" is given twice"};
-    Write(std_store, cls, type, record ? "" : name, ReadFields(object, place), place);
+    // A key given twice is said as the parser's check says it.
+    const BadInput twice{section, "\"" + name + "\" is given twice"};
+    Write(std_store, cls, type, record ? "" : name, ReadFields(object, place), place, &twice);
     return true;
   }
   if ((section == "areas" || section == "indexing") && depth == 3 && !at.ObjectAt(1)) {

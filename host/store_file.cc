@@ -923,6 +923,10 @@ std::int64_t StoreFile::FindObject(ObjectClass cls, int type, const std::string&
 
 std::int64_t StoreFile::EnsureObject(ObjectClass cls, int type, const std::string& name) {
   if (std::int64_t id = FindObject(cls, type, name)) return id;
+  return CreateObject(cls, type, name);
+}
+
+std::int64_t StoreFile::CreateObject(ObjectClass cls, int type, const std::string& name) {
   if (!BeginWrite()) return 0;
   sqlite3_stmt* next =
       Prepare(kNextSeq,

@@ -144,6 +144,10 @@ class StoreFile {
   // Object id of (cls, type, name), created at the end of its class and type when
   // missing. 0 when the store refused the write.
   std::int64_t EnsureObject(ObjectClass cls, int type, const std::string& name);
+  // The same without the lookup, for a caller that has just found no such
+  // object (an import checking for names given twice). REQUIRES: FindObject
+  // gives 0 for (cls, type, name).
+  std::int64_t CreateObject(ObjectClass cls, int type, const std::string& name);
   // Object names of a class and type, in order. Inside a batch their ids are
   // kept for FindObject's lookups of them that follow in the same order.
   std::vector<std::string> ObjectNames(ObjectClass cls, int type);
