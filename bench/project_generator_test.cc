@@ -100,6 +100,27 @@ TEST(project_generator_test, imports_and_relocates) {
   EXPECT_NE(ReadFile(dir / "ZelReport.txt").find("For PD LINE: Line 25"), std::string::npos);
 }
 
+// A file of many blocks (the import reads, the export writes, 64 KiB at a
+// time) streams both ways: from a file and from standard input alike, and its
+// export imports again to the same bytes.
+TEST(project_generator_test, a_large_file_round_trips_byte_for_byte) {
+  TempDir dir;
+  const std::string text = Generate(ReadFile(kSamplePath), 3000);
+  ASSERT_GT(text.size(), 4u << 20);
+  zel_test::WriteFile(dir / "project.json", text);
+
+  ASSERT_EQ(RunZel({"project", "import", dir / "p", dir / "project.json"}).status, 0);
+  ASSERT_EQ(RunZel({"project", "import", dir / "q", "-"}, text).status, 0);
+  const zel_test::RunResult exported = RunZel({"project", "export", dir / "p"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(Json::parse(exported.out), Json::parse(text));
+  EXPECT_EQ(RunZel({"project", "export", dir / "q"}).out, exported.out);
+
+  zel_test::WriteFile(dir / "export.json", exported.out);
+  ASSERT_EQ(RunZel({"project", "import", dir / "r", dir / "export.json"}).status, 0);
+  EXPECT_EQ(RunZel({"project", "export", dir / "r"}).out, exported.out);
+}
+
 TEST(project_generator_test, rejects_a_sample_that_is_no_project) {
   static const struct {
     const char* sample;

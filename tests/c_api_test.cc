@@ -268,5 +268,60 @@ TEST_F(CApiTest, InterchangeRoundTrip) {
   EXPECT_EQ(database, nullptr);
 }
 
+// The file-to-file calls give the text calls' bytes, refuse what the text
+// calls refuse with the same messages, and never write an export over a store.
+TEST_F(CApiTest, FileToFileImportAndExport) {
+  const std::string exported = Export(project_dir_);
+  const std::string file = tmp_ / "export.json";
+  ASSERT_EQ(zel_project_export_file(project_dir_.c_str(), file.c_str()), ZEL_OK)
+      << zel_last_error();
+  EXPECT_EQ(ReadFile(file), exported);
+  const std::string copy = tmp_ / "copy";
+  ASSERT_EQ(zel_project_import_file(copy.c_str(), file.c_str()), ZEL_OK) << zel_last_error();
+  EXPECT_EQ(Export(copy), exported);
+
+  const std::string bad = tmp_ / "bad.json";
+  const struct {
+    const char* text;  // nullptr: no file at all
+    std::string path;
+    std::string message;
+  } kBad[] = {
+      {R"({"records": {"2230": {"Flag": true}}})", bad,
+       bad + ": records/2230/Flag: a value of no known kind"},
+      {R"({"areas": [{"name": "A"}, {"name": "A"}]})", bad,
+       bad + ": areas/1: \"A\" is given twice"},
+      {"{\"records\": {", bad, bad + ": not JSON: [json.exception.parse_error.101]"},
+      {nullptr, tmp_ / "missing.json", tmp_ / "missing.json: cannot be read"},
+      {nullptr, tmp_.path(), tmp_.path() + ": cannot be read (Is a directory)"},
+  };
+  for (const auto& c : kBad) {
+    SCOPED_TRACE(c.message);
+    if (c.text) WriteFile(c.path, c.text);
+    EXPECT_EQ(zel_project_import_file(copy.c_str(), c.path.c_str()), ZEL_BAD_INPUT);
+    EXPECT_EQ(std::string(zel_last_error()).rfind(c.message, 0), 0u) << zel_last_error();
+    EXPECT_EQ(Export(copy), exported);
+  }
+
+  // Outputs that are stores, or not regular files, are refused before anything is written.
+  WriteFile(file, "kept");
+  for (const std::string& refused :
+       {project_dir_ + "/STD", project_dir_ + "/INDEXING.DAT", copy + "/STD", tmp_.path()}) {
+    SCOPED_TRACE(refused);
+    const std::string before = fs::is_regular_file(refused) ? ReadFile(refused) : "";
+    EXPECT_EQ(zel_project_export_file(project_dir_.c_str(), refused.c_str()), ZEL_BAD_ARGUMENT);
+    EXPECT_NE(std::string(zel_last_error()).find("nothing was changed"), std::string::npos)
+        << zel_last_error();
+    if (!before.empty()) {
+      EXPECT_EQ(ReadFile(refused), before);
+    }
+  }
+  EXPECT_EQ(Export(project_dir_), exported);
+  EXPECT_EQ(Export(copy), exported);
+  EXPECT_EQ(zel_project_export_file((tmp_ / "none").c_str(), file.c_str()), ZEL_NO_PROJECT);
+  EXPECT_EQ(ReadFile(file), "kept");
+  EXPECT_EQ(zel_project_export_file(project_dir_.c_str(), ""), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_project_import_file(copy.c_str(), nullptr), ZEL_BAD_ARGUMENT);
+}
+
 }  // namespace
 }  // namespace zel_test

@@ -656,6 +656,16 @@ TEST_F(HostileInputTest, InterchangeFilesThatAreNotWellFormed) {
     EXPECT_EQ(database.status, 2);
     EXPECT_EQ(RunZel({"--cache-dir", Cache(), "relocdb", "export"}).out, database_before);
   }
+  // Read from a file, as it is parsed, the same cases say the same, naming the file.
+  const std::string file = tmp_ / "bad.json";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    WriteFile(file, c.text);
+    const RunResult project = RunZel({"project", "import", Project(), file});
+    EXPECT_EQ(project.status, 2);
+    EXPECT_EQ(project.err, "zel: " + file + c.error.substr(std::string("<stdin>").size()) + "\n");
+    EXPECT_EQ(ExportOf(Project()), original_);
+  }
   ExpectSoundStores();
 }
 

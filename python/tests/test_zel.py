@@ -62,6 +62,43 @@ class ZelModuleTest(unittest.TestCase):
             zel.project_import(os.path.join(self.tmp, "bad"), io.StringIO("{ not json"))
         self.assertEqual(caught.exception.status, "ZEL_BAD_INPUT")
 
+    def test_file_to_file_import_and_export(self):
+        exported = os.path.join(self.tmp, "exported.json")
+        zel.project_export_file(self.dir, exported)
+        with open(exported, "rb") as file:
+            written = file.read()
+        # The same bytes the text-returning call gives, and they import again.
+        self.assertEqual(json.loads(written), zel.project_export(self.dir))
+        again = os.path.join(self.tmp, "again")
+        zel.project_import_file(again, exported)
+        again_file = os.path.join(self.tmp, "again.json")
+        zel.project_export_file(again, again_file)
+        with open(again_file, "rb") as file:
+            self.assertEqual(file.read(), written)
+
+        bad = os.path.join(self.tmp, "bad.json")
+        with open(bad, "w") as file:
+            file.write('{"records": {"1": {"a": [1]}}}')
+        for path, says in ((bad, "bad.json: records/1/a: a list holds only texts"),
+                           (os.path.join(self.tmp, "missing.json"),
+                            "missing.json: cannot be read"),
+                           (self.tmp, "cannot be read (Is a directory)")):
+            with self.assertRaises(zel.ZelError) as caught:
+                zel.project_import_file(again, path)
+            self.assertEqual(caught.exception.status, "ZEL_BAD_INPUT")
+            self.assertIn(says, caught.exception.message)
+        self.assertEqual(zel.project_export(again), zel.project_export(self.dir))
+
+        # An export never lands on a store, nor on a directory.
+        for path in (os.path.join(self.dir, "STD"), self.tmp):
+            with self.assertRaises(zel.ZelError) as caught:
+                zel.project_export_file(self.dir, path)
+            self.assertEqual(caught.exception.status, "ZEL_BAD_ARGUMENT")
+        self.assertEqual(zel.project_export(self.dir), json.loads(written))
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.project_export_file(os.path.join(self.tmp, "none"), exported)
+        self.assertEqual(caught.exception.status, "ZEL_NO_PROJECT")
+
     def test_dry_run_then_relocation(self):
         before = zel.project_export(self.dir)
         with zel.Project(self.dir, self.cache) as project:

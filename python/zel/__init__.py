@@ -45,7 +45,7 @@ from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple, Uni
 __all__ = [
     "ZelError", "Project", "RunResult", "STATUS", "status_name", "version", "locations",
     "location_code", "currency", "std_voltage", "project_import", "project_export",
-    "relocdb_import", "relocdb_export", "set_host_checks", "set_message_callback",
+    "project_import_file", "project_export_file", "relocdb_import", "relocdb_export", "set_host_checks", "set_message_callback",
     "set_status_callback", "Message",
 ]
 
@@ -201,6 +201,8 @@ def _load():
                                      ctypes.POINTER(ctypes.c_double)]),
         "zel_project_import": (status, [text, text, ctypes.c_size_t, text]),
         "zel_project_export": (status, [text, ctypes.POINTER(owned)]),
+        "zel_project_import_file": (status, [text, text]),
+        "zel_project_export_file": (status, [text, text]),
         "zel_relocdb_import": (status, [text, text, ctypes.c_size_t, text]),
         "zel_relocdb_export": (status, [text, ctypes.POINTER(owned)]),
     }
@@ -383,6 +385,24 @@ def project_import(directory: Path, source: Source) -> None:
 def project_export(directory: Path) -> Dict[str, Any]:
     """The project in directory as a dict of the interchange format."""
     return json.loads(_owned_text(_load().zel_project_export, _path(directory, "directory")))
+
+
+def project_import_file(directory: Path, path: Path) -> None:
+    """Creates the project stores in directory from the interchange file at path,
+    read once as it is imported, never held whole: for projects of any size.
+
+    Raises ZelError (ZEL_BAD_INPUT) for a file that cannot be read or imported;
+    the stores then stay as they were."""
+    _check(_load().zel_project_import_file(_path(directory, "directory"), _path(path)))
+
+
+def project_export_file(directory: Path, path: Path) -> None:
+    """Writes the project in directory as an interchange file at path, as the
+    stores are read; the file is put in place only when whole.
+
+    Raises ZelError: ZEL_BAD_ARGUMENT (nothing written) for a path no output may
+    take (one of the project's stores, a directory), ZEL_NO_PROJECT, ZEL_WRITE_ERROR."""
+    _check(_load().zel_project_export_file(_path(directory, "directory"), _path(path)))
 
 
 def relocdb_import(cache_dir: Path, source: Source) -> None:
