@@ -49,27 +49,29 @@ std::string Place(const std::string& parent, const std::string& key) {
 
 // The value of the field key of the object at parent; its place is spelled
 // out only for a message, not for every field read.
-Value ReadValue(const json& node, const std::string& parent, const std::string& key) {
-  if (node.is_string()) return Value::Text(node.get<std::string>());
+// Texts are moved out of node: the document is dropped once it is stored.
+Value ReadValue(json& node, const std::string& parent, const std::string& key) {
+  if (node.is_string()) return Value::Text(std::move(node.get_ref<std::string&>()));
   if (node.is_number()) return Value::Number(node.get<double>());
   if (node.is_array()) {
     std::vector<std::string> items;
     items.reserve(node.size());
-    for (const json& item : node) {
+    for (json& item : node) {
       if (!item.is_string()) throw BadInput{Place(parent, key), "a list holds only texts"};
-      items.push_back(item.get<std::string>());
+      items.push_back(std::move(item.get_ref<std::string&>()));
     }
     return Value::List(std::move(items));
   }
   if (node.is_object() && node.size() == 2 && node.contains("value") && node.contains("units") &&
       node["value"].is_number() && node["units"].is_string()) {
-    return Value::Number(node["value"].get<double>(), node["units"].get<std::string>());
+    return Value::Number(node["value"].get<double>(),
+                         std::move(node["units"].get_ref<std::string&>()));
   }
   throw BadInput{Place(parent, key),
                  "a value of no known kind (text, number, {\"value\", \"units\"} or list)"};
 }
 
-std::vector<Field> ReadFields(const json& node, const std::string& place) {
+std::vector<Field> ReadFields(json& node, const std::string& place) {
   if (!node.is_object()) throw BadInput{place, "expected an object of named values"};
   std::vector<Field> fields;
   fields.reserve(node.size());
@@ -107,8 +109,7 @@ void Write(StoreFile& store, ObjectClass cls, int type, const std::string& name,
 bool Stored(const json& node) { return node.is_discarded(); }
 
 // One named entry, {"name": ..., "fields": {...}}, at here.
-void ReadEntry(const json& entry, const std::string& here, StoreFile& store, ObjectClass cls,
-               int type) {
+void ReadEntry(json& entry, const std::string& here, StoreFile& store, ObjectClass cls, int type) {
   if (!entry.is_object()) throw BadInput{here, "an entry must be an object"};
   if (!entry.contains("name") || !entry["name"].is_string())
     throw BadInput{here, "an entry without a name"};
@@ -122,7 +123,7 @@ void ReadEntry(const json& entry, const std::string& here, StoreFile& store, Obj
 }
 
 // Named entries: [{"name": ..., "fields": {...}}, ...].
-void ReadEntries(const json& node, const std::string& place, StoreFile& store, ObjectClass cls,
+void ReadEntries(json& node, const std::string& place, StoreFile& store, ObjectClass cls,
                  int type) {
   if (!node.is_array()) throw BadInput{place, "expected a list of entries"};
   for (std::size_t i = 0; i < node.size(); ++i) {
@@ -328,7 +329,7 @@ class DocumentBuilder {
   // document and left as the Stored() marker. So a file's records and
   // entries go to the store as they are read, and the document in memory is
   // only their outline.
-  using ObjectTaker = std::function<bool(const DocumentBuilder&, const json&)>;
+  using ObjectTaker = std::function<bool(const DocumentBuilder&, json&)>;
   explicit DocumentBuilder(ObjectTaker take = {}) : take_(std::move(take)) {}
 
   json Take() { return std::move(root_); }
@@ -547,7 +548,7 @@ Status Failure(const std::string& source, const BadInput& bad) {
 // Stores a record, named object or entry of a project file as soon as the
 // parser has read it, exactly as ReadProject would (same checks, same
 // messages); false for anything else, which ReadProject reads.
-bool StoreProjectPart(const DocumentBuilder& at, const json& object, StoreFile& std_store,
+bool StoreProjectPart(const DocumentBuilder& at, json& object, StoreFile& std_store,
                       StoreFile& flat_file) {
   const std::size_t depth = at.Depth();
   if (depth < 3 || !at.ObjectAt(0)) return false;
@@ -580,11 +581,11 @@ bool StoreProjectPart(const DocumentBuilder& at, const json& object, StoreFile& 
   return false;
 }
 
-void ReadProject(const json& document, StoreFile& std_store, StoreFile& flat_file) {
+void ReadProject(json& document, StoreFile& std_store, StoreFile& flat_file) {
   if (!document.is_object()) throw BadInput{"", "a project file is a JSON object"};
   for (auto it = document.begin(); it != document.end(); ++it) {
     const std::string& key = it.key();
-    const json& node = it.value();
+    json& node = it.value();
     if (key == "project" || key == "scenario") {
       if (!node.is_string()) throw BadInput{key, "expected a text"};
       std_store.SetMeta(key, node.get<std::string>());
@@ -669,7 +670,7 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
         throw BadInput{"", "cannot write the store in " + dir};
       // Records and entries are stored as they are read; what is left of the
       // document is its outline.
-      const json document = parse([&](const DocumentBuilder& at, const json& object) {
+      json document = parse([&](const DocumentBuilder& at, json& object) {
         return StoreProjectPart(at, object, *std_store, *flat_file);
       });
       ReadProject(document, *std_store, *flat_file);
@@ -909,7 +910,7 @@ Status ImportObjectDatabase(const std::string& store_path, const std::string& js
       if (!store || !store->BeginBatch())
         throw BadInput{"", "cannot create the store " + store_path};
       // Objects are stored as they are read, as the loop below would.
-      const json document = Parse(json_text, [&](const DocumentBuilder& at, const json& object) {
+      json document = Parse(json_text, [&](const DocumentBuilder& at, json& object) {
         if (at.Depth() != 3 || !at.ObjectAt(0) || at.Step(0) != "objects" || !at.ObjectAt(1))
           return false;
         const std::string name = at.Step(1);
