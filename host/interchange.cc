@@ -48,8 +48,8 @@ std::string Place(const std::string& parent, const std::string& key) {
 }
 
 // The value of the field key of the object at parent; its place is spelled
-// out only for a message, not for every field read.
-// Texts are moved out of node: the document is dropped once it is stored.
+// out only for a message, not for every field read. Texts are moved out of
+// node: what the parser built is dropped once it is stored.
 Value ReadValue(json& node, const std::string& parent, const std::string& key) {
   if (node.is_string()) return Value::Text(std::move(node.get_ref<std::string&>()));
   if (node.is_number()) return Value::Number(node.get<double>());
@@ -458,6 +458,7 @@ class FileChars : public std::streambuf {
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     if (read_error_ != 0) return traits_type::eof();
+    errno = 0;
     const std::size_t got = std::fread(block_.data(), 1, block_.size(), file_);
     if (got == 0) {
       if (std::ferror(file_)) read_error_ = errno != 0 ? errno : EIO;
