@@ -3,11 +3,14 @@
 //
 // Properties: an import either fails with a message or succeeds; a successful
 // import exports to a file that imports again and exports the same; a failed
-// import leaves no staging file behind.
+// import leaves no staging file behind; a project file read from an open file
+// as it is parsed imports exactly as its text does (same outcome, same
+// message, same export).
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -57,16 +60,33 @@ bool NoStagingFiles(const fs::path& dir) {
   return true;
 }
 
+// The import of text read from an open file, into dir.
+zu::Status ImportFromFile(const std::string& dir, const std::string& text) {
+  std::FILE* file = std::tmpfile();
+  Require(file != nullptr);
+  Require(std::fwrite(text.data(), 1, text.size(), file) == text.size());
+  std::rewind(file);
+  const zu::Status imported = zu::ImportProject(dir, file, "fuzz.json");
+  std::fclose(file);
+  return imported;
+}
+
 void ProjectRoundTrip(const std::string& text) {
   const std::string first = (WorkDir() / "project").string();
   const zu::Status imported = zu::ImportProject(first, text, "fuzz.json");
   Require(NoStagingFiles(first));
+  const std::string streamed = (WorkDir() / "streamed").string();
+  const zu::Status from_file = ImportFromFile(streamed, text);
+  Require(NoStagingFiles(streamed));
+  Require(from_file.ok == imported.ok && from_file.error == imported.error);
   if (!imported.ok) {
     Require(!imported.error.empty());
     return;
   }
-  std::string exported;
+  std::string exported, exported_streamed;
   Require(zu::ExportProject(first, exported).ok);
+  Require(zu::ExportProject(streamed, exported_streamed).ok);
+  Require(exported_streamed == exported);
   const std::string second = (WorkDir() / "again").string();
   const zu::Status again = zu::ImportProject(second, exported, "export.json");
   Require(again.ok);
