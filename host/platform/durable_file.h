@@ -74,7 +74,7 @@ class File {
 // WRITE_THROUGH; when another process holds to open without sharing delete
 // (a reader, an antivirus scan), the rename is retried for up to two seconds
 // and then fails with that reason, to left as it was.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool MoveIntoPlace(const std::string& from, const std::string& to);
 
 // Removes the file (or link) at path; false (LastErrorWasNotFound) when it
 // could not.

@@ -115,7 +115,7 @@ void File::StartFlush() {}
 
 bool File::Status(FileStatus& status) { return StatusOfHandle(Handle(native_), status); }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
   const std::wstring wide_from = Wide(from), wide_to = Wide(to);
   if (wide_from.empty() || wide_to.empty()) return Failed(ERROR_INVALID_NAME);
   const auto deadline = std::chrono::steady_clock::now() + kReplaceWait;
