@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/platform/user_settings.h"
 #include "host/services.h"
 #include "host/staged_output.h"
 #include "host/system_constants.h"
@@ -78,8 +79,8 @@ Status WritableCacheDir(std::string& dir) {
   dir = OwnCacheDir();
   if (dir.empty()) {
     return Status::Failure(StatusCode::kFailed,
-                           "no folder of your own for the relocation database: neither "
-                           "XDG_DATA_HOME nor HOME is set (choose one with --cache-dir)");
+                           std::string("no folder of your own for the relocation database: ") +
+                               platform::OwnDataFolderMissing() + " (choose one with --cache-dir)");
   }
   std::string why;
   if (!MakePrivateDirectories(dir, why)) {
