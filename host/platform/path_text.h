@@ -14,7 +14,8 @@ namespace zu::platform {
 std::filesystem::path PathFromUtf8(std::string_view text);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
-// std::fopen of a UTF-8 path (mode as for fopen).
+// std::fopen of a UTF-8 path; mode as for fopen, with "e" for a file that
+// programs started meanwhile do not inherit.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 }  // namespace zu::platform

@@ -14,7 +14,13 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
-  return ::_wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode ? mode : "").c_str());
+  // The runtime's mode for a handle programs started meanwhile do not
+  // inherit is "N" where POSIX has "e".
+  std::string windows_mode = mode ? mode : "";
+  for (char& c : windows_mode) {
+    if (c == 'e') c = 'N';
+  }
+  return ::_wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(windows_mode).c_str());
 }
 
 }  // namespace zu::platform
