@@ -703,7 +703,7 @@ Status ExportProject(const std::string& dir, std::string& json_text) {
     // The marker first: while it is there a swap may be between its renames;
     // once it is gone, a file replaced since the open is no longer at its path.
     const bool swapped = PendingImport(dir) || !std_store->IsStillAtPath() ||
-                         (flat_file ? !flat_file->IsStillAtPath() : fs::exists(flat_path));
+                         (flat_file ? !flat_file->IsStillAtPath() : fs::exists(PathOf(flat_path)));
     if (!swapped) break;
     for (StoreFile* store : {std_store.get(), flat_file.get()})
       if (store) store->EndRead();

@@ -227,9 +227,9 @@ const char* SampleDataDir() {
     dir = TextOf(beside_library.lexically_normal());
   } else if (HoldsRelocationDatabase(beside_tool)) {
     dir = TextOf(beside_tool.lexically_normal());
-  } else if (HoldsRelocationDatabase(ZEL_BUILD_DATA_DIR)) {
+  } else if (HoldsRelocationDatabase(PathOf(ZEL_BUILD_DATA_DIR))) {
     dir = ZEL_BUILD_DATA_DIR;
-  } else if (HoldsRelocationDatabase(ZEL_INSTALLED_DATA_DIR)) {
+  } else if (HoldsRelocationDatabase(PathOf(ZEL_INSTALLED_DATA_DIR))) {
     dir = ZEL_INSTALLED_DATA_DIR;
   } else {
     dir = ZEL_BUILD_DATA_DIR;

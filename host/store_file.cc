@@ -660,7 +660,7 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
   }
   bool removed = false;
   for (const fs::path& path : found) removed = fs::remove(path, error) || removed;
-  if (removed) SyncDirectory(dir.string());
+  if (removed) SyncDirectory(TextOf(dir));
   if (db != nullptr) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
