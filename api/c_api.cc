@@ -27,7 +27,7 @@
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/own_cache_dir.h"
-#include "host/platform/path_text.h"
+#include "host/path_text.h"
 #include "host/quandex.h"
 #include "host/services.h"
 #include "host/store_file.h"
@@ -130,9 +130,8 @@ char* CopyOut(const std::string& text) {
 
 std::string Absolute(const std::string& path) {
   std::error_code error;
-  const std::filesystem::path absolute =
-      std::filesystem::absolute(zu::platform::PathFromUtf8(path), error);
-  return error ? path : zu::platform::Utf8FromPath(absolute.lexically_normal());
+  const std::filesystem::path absolute = std::filesystem::absolute(zu::PathOf(path), error);
+  return error ? path : zu::TextOf(absolute.lexically_normal());
 }
 
 // Makes the project's database and directory the host's current ones.
@@ -883,7 +882,8 @@ zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
     return InterchangeAnswer(writable);
   const std::string path = dir + "/" + zu::kRelocationDatabaseName;
   std::error_code missing;
-  const bool first_own = !zu::CacheDirIsGiven() && !std::filesystem::exists(path, missing);
+  const bool first_own =
+      !zu::CacheDirIsGiven() && !std::filesystem::exists(zu::PathOf(path), missing);
   const zu::Status imported =
       zu::ImportObjectDatabase(path, std::string(json, length), SourceName(source));
   if (imported.ok && first_own)

@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
   argv = argument_pointers.data();
   CLI::App app{"zel: relocates plant cost estimates between locations", "zel"};
   app.require_subcommand(1);
+  // Options are "--name" on every system: a path that begins with "/" is a
+  // path, not a Windows-style option.
+  app.allow_windows_style_options(false);
   app.fallthrough();
   std::string cache_dir;
   std::string host_log;

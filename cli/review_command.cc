@@ -15,7 +15,7 @@
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
-#include "host/platform/path_text.h"
+#include "host/path_text.h"
 
 namespace zel_cli {
 namespace {
@@ -26,8 +26,8 @@ struct ReviewArgs {
 };
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
-  if (std::filesystem::is_directory(zu::platform::PathFromUtf8(path))) return false;
-  std::ifstream file(zu::platform::PathFromUtf8(path), std::ios::binary);
+  if (std::filesystem::is_directory(zu::PathOf(path))) return false;
+  std::ifstream file(zu::PathOf(path), std::ios::binary);
   if (!file) return false;
   std::stringstream buffer;
   buffer << file.rdbuf();
@@ -37,9 +37,9 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 
 // CHANGES with its extension replaced by ".html".
 std::string DefaultOutput(const std::string& changes) {
-  std::filesystem::path path = zu::platform::PathFromUtf8(changes);
+  std::filesystem::path path = zu::PathOf(changes);
   path.replace_extension(".html");
-  return zu::platform::Utf8FromPath(path);
+  return zu::TextOf(path);
 }
 
 int Review(const ReviewArgs& args) {

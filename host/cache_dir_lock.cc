@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "host/interrupt.h"
+#include "host/path_text.h"
 #include "host/platform/durable_file.h"
 #include "host/platform/file_identity.h"
 #include "host/platform/file_lock.h"
-#include "host/platform/path_text.h"
 #include "host/platform/process_id.h"
 #include "host/platform/system_error.h"
 #include "host/staged_output.h"
@@ -100,9 +100,9 @@ long FlockHolder(const std::string& path) { return platform::FolderLockHolder(pa
 
 void RemoveEditLeftovers(const std::string& store_path) {
   RemoveStaleStaging(store_path);
-  const std::filesystem::path path = platform::PathFromUtf8(store_path);
-  const std::string dir = path.has_parent_path() ? platform::Utf8FromPath(path.parent_path()) : ".";
-  const std::string name = platform::Utf8FromPath(path.filename());
+  const std::filesystem::path path = PathOf(store_path);
+  const std::string dir = path.has_parent_path() ? TextOf(path.parent_path()) : ".";
+  const std::string name = TextOf(path.filename());
   // The names edits of this and earlier versions staged under: "ZEL.edit-PID",
   // "ZEL.import-PID", "CURRENCY.DAT.tmpPID", each with a journal SQLite may
   // have left.

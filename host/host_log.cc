@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "host/platform/path_text.h"
+#include "host/platform/open_file.h"
 #include "host/utf8_text.h"
 
 namespace zu {

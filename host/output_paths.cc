@@ -5,9 +5,9 @@
 #include <system_error>
 #include <utility>
 
+#include "host/path_text.h"
 #include "host/platform/durable_file.h"
 #include "host/platform/file_identity.h"
-#include "host/platform/path_text.h"
 #include "host/platform/system_error.h"
 #include "host/staged_output.h"
 
@@ -97,17 +97,17 @@ struct Place {
 Place Locate(const std::string& path) {
   Place place;
   std::error_code error;
-  const fs::path absolute = fs::absolute(platform::PathFromUtf8(path), error);
-  place.absolute = error ? path : platform::Utf8FromPath(absolute.lexically_normal());
-  const fs::path normal = platform::PathFromUtf8(place.absolute);
-  place.name = platform::Utf8FromPath(normal.filename());
+  const fs::path absolute = fs::absolute(PathOf(path), error);
+  place.absolute = error ? path : TextOf(absolute.lexically_normal());
+  const fs::path normal = PathOf(place.absolute);
+  place.name = TextOf(normal.filename());
   const fs::path parent = normal.has_parent_path() ? normal.parent_path() : fs::path("/");
   if (platform::LookAt(place.absolute, Links::kFollow, place.file)) {
     place.exists = true;
   } else if (!platform::LastErrorWasNotFound()) {
     place.error = platform::LastErrorText();
   }
-  place.dir_known = platform::LookAt(platform::Utf8FromPath(parent), Links::kFollow, place.dir);
+  place.dir_known = platform::LookAt(TextOf(parent), Links::kFollow, place.dir);
   return place;
 }
 
@@ -121,8 +121,7 @@ struct Guard {
 Guard Watch(const GuardedFile& guarded) {
   Guard guard{&guarded, Locate(guarded.path), {}};
   if (guard.place.exists) guard.side_files.push_back(guard.place.file);
-  const std::string dir =
-      platform::Utf8FromPath(platform::PathFromUtf8(guard.place.absolute).parent_path());
+  const std::string dir = TextOf(PathOf(guard.place.absolute).parent_path());
   for (const std::string& name : FolderEntryNames(dir.empty() ? "/" : dir)) {
     FileStatus at;
     if (IsSideFileOf(name, guard.place.name) &&

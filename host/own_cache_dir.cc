@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/path_text.h"
 #include "host/platform/durable_file.h"
 #include "host/platform/file_identity.h"
-#include "host/platform/path_text.h"
 #include "host/platform/system_error.h"
 #include "host/platform/user_settings.h"
 #include "host/services.h"
@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 // rules ask of folders made for a user's data. The root ("/", "C:\\") is
 // never made.
 bool MakePrivateDirectories(const std::string& dir, std::string& why) {
-  const fs::path whole = platform::PathFromUtf8(dir);
+  const fs::path whole = PathOf(dir);
   fs::path path = whole.root_path();
   for (const fs::path& part : whole.relative_path()) {
     if (part.empty()) continue;
     path /= part;
-    const std::string text = platform::Utf8FromPath(path);
+    const std::string text = TextOf(path);
     if (platform::MakePrivateFolder(text) == platform::MadeFolder::kFailed) {
       why = text + ": " + platform::LastErrorText();
       return false;
@@ -93,9 +93,9 @@ Status MakeOwnDatabaseCopy(const std::string& dir) {
   if (CacheDirIsGiven()) return Status::Ok();
   const std::string target = dir + "/" + kRelocationDatabaseName;
   std::error_code error;
-  if (fs::exists(platform::PathFromUtf8(target), error) || error) return Status::Ok();
+  if (fs::exists(PathOf(target), error) || error) return Status::Ok();
   const std::string shipped = std::string(SampleDataDir()) + "/" + kRelocationDatabaseName;
-  if (!fs::exists(platform::PathFromUtf8(shipped), error)) return Status::Ok();
+  if (!fs::exists(PathOf(shipped), error)) return Status::Ok();
   StagedOutput copy("the copy of the relocation database");
   Status status = copy.Prepare(target);
   if (status.ok) status = CopyInto(shipped, copy);

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "host/interrupt.h"
+#include "host/path_text.h"
 #include "host/platform/durable_file.h"
 #include "host/platform/file_identity.h"
 #include "host/platform/file_lock.h"
-#include "host/platform/path_text.h"
 #include "host/platform/process_id.h"
 #include "host/platform/system_error.h"
 #include "host/staged_output.h"
@@ -143,7 +143,7 @@ bool SameFile(File& file, const std::string& path) {
 }
 
 std::string ParentOf(const std::string& path) {
-  const std::string parent = platform::Utf8FromPath(platform::PathFromUtf8(path).parent_path());
+  const std::string parent = TextOf(PathOf(path).parent_path());
   return parent.empty() ? "." : parent;
 }
 
@@ -154,7 +154,7 @@ void RemoveFolder(const std::string& folder) {
       !at.owned)
     return;
   std::error_code error;
-  fs::remove_all(platform::PathFromUtf8(folder), error);
+  fs::remove_all(PathOf(folder), error);
   SyncDirectory(ParentOf(folder));
 }
 
@@ -271,7 +271,7 @@ RunMarker::RunMarker(const std::string& dir) : dir_(dir) {
   }
   {
     std::lock_guard<std::mutex> lock(g_own_mutex);
-    OwnMarkers().insert(platform::Utf8FromPath(platform::PathFromUtf8(path_).filename()));
+    OwnMarkers().insert(TextOf(PathOf(path_).filename()));
   }
   status_ = Append({std::string(kHeader)});
   if (status_.ok) status_ = Append({"pid", std::to_string(platform::OwnProcessId())});
@@ -284,7 +284,7 @@ RunMarker::~RunMarker() {
   platform::RemoveFile(path_);
   file_.Close();
   std::lock_guard<std::mutex> lock(g_own_mutex);
-  OwnMarkers().erase(platform::Utf8FromPath(platform::PathFromUtf8(path_).filename()));
+  OwnMarkers().erase(TextOf(PathOf(path_).filename()));
 }
 
 bool RunMarker::RecordFolder(void* marker, const std::string& folder) {

@@ -13,8 +13,8 @@
 
 #include "host/host_log.h"
 #include "host/interrupt.h"
+#include "host/path_text.h"
 #include "host/platform/module_path.h"
-#include "host/platform/path_text.h"
 #include "host/platform/user_settings.h"
 #include "host/progress_display.h"
 #include "host/text_buffer.h"
@@ -189,7 +189,7 @@ int UVERegGetInstallDir(const char* name, char* buffer, int size) {
   }
   // The user's own copy, once an edit made it, is read in place of the
   // shipped data, which is never written.
-  if (dir.empty() && HoldsRelocationDatabase(zu::platform::PathFromUtf8(zu::OwnCacheDir())))
+  if (dir.empty() && HoldsRelocationDatabase(zu::PathOf(zu::OwnCacheDir())))
     dir = zu::OwnCacheDir();
   // The data the installer placed and named (Windows), else the shipped data
   // found beside the code.
@@ -224,12 +224,12 @@ const char* SampleDataDir() {
   // installed tool finds its own, and a tool in a build tree finds that
   // build's data, never a stale install.
   if (HoldsRelocationDatabase(beside_library)) {
-    dir = platform::Utf8FromPath(beside_library.lexically_normal());
+    dir = TextOf(beside_library.lexically_normal());
   } else if (HoldsRelocationDatabase(beside_tool)) {
-    dir = platform::Utf8FromPath(beside_tool.lexically_normal());
-  } else if (HoldsRelocationDatabase(ZEL_BUILD_DATA_DIR)) {
+    dir = TextOf(beside_tool.lexically_normal());
+  } else if (HoldsRelocationDatabase(PathOf(ZEL_BUILD_DATA_DIR))) {
     dir = ZEL_BUILD_DATA_DIR;
-  } else if (HoldsRelocationDatabase(ZEL_INSTALLED_DATA_DIR)) {
+  } else if (HoldsRelocationDatabase(PathOf(ZEL_INSTALLED_DATA_DIR))) {
     dir = ZEL_INSTALLED_DATA_DIR;
   } else {
     dir = ZEL_BUILD_DATA_DIR;

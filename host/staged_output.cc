@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/path_text.h"
 #include "host/platform/durable_file.h"
 #include "host/platform/file_identity.h"
-#include "host/platform/path_text.h"
 #include "host/platform/system_error.h"
 
 namespace zu {
@@ -20,18 +20,18 @@ std::string Reason() { return platform::LastErrorText(); }
 
 std::string Absolute(const std::string& path) {
   std::error_code error;
-  const fs::path absolute = fs::absolute(platform::PathFromUtf8(path), error);
-  return error ? path : platform::Utf8FromPath(absolute.lexically_normal());
+  const fs::path absolute = fs::absolute(PathOf(path), error);
+  return error ? path : TextOf(absolute.lexically_normal());
 }
 
 std::string ParentOf(const std::string& path) {
-  const std::string parent = platform::Utf8FromPath(platform::PathFromUtf8(path).parent_path());
+  const std::string parent = TextOf(PathOf(path).parent_path());
   return parent.empty() ? "." : parent;
 }
 
 void RemoveTree(const std::string& path) {
   std::error_code error;
-  fs::remove_all(platform::PathFromUtf8(path), error);
+  fs::remove_all(PathOf(path), error);
 }
 
 StagingRecorder g_recorder = nullptr;
@@ -68,11 +68,10 @@ std::string MakeStagingFolder(const std::string& prefix) {
 }  // namespace
 
 std::string StagingPrefix(const std::string& target) {
-  const fs::path path = platform::PathFromUtf8(Absolute(target));
+  const fs::path path = PathOf(Absolute(target));
   std::string hidden_name = ".";
-  hidden_name += platform::Utf8FromPath(path.filename());
-  return platform::Utf8FromPath(path.parent_path() / platform::PathFromUtf8(hidden_name)) +
-         std::string(kStagingMark);
+  hidden_name += TextOf(path.filename());
+  return TextOf(path.parent_path() / PathOf(hidden_name)) + std::string(kStagingMark);
 }
 
 StagedOutput::~StagedOutput() {
@@ -106,9 +105,7 @@ Status StagedOutput::Prepare(const std::string& target, bool open_file,
   }
   folder_ = made;
   staged_ =
-      folder_ + "/" +
-      (staged_name.empty() ? platform::Utf8FromPath(platform::PathFromUtf8(target_).filename())
-                           : staged_name);
+      folder_ + "/" + (staged_name.empty() ? TextOf(PathOf(target_).filename()) : staged_name);
   if (!open_file) return Status::Ok();
   if (!file_.Open(staged_, platform::FileMode::kCreate)) {
     return Status::Failure(StatusCode::kFailed, what_ + " " + target_ + " cannot be written: " +
@@ -165,7 +162,7 @@ Status StagedOutput::Place() {
 void RemoveStaleStaging(const std::string& target) {
   const std::string prefix = StagingPrefix(target);
   const std::string dir = ParentOf(prefix);
-  const std::string name_prefix = platform::Utf8FromPath(platform::PathFromUtf8(prefix).filename());
+  const std::string name_prefix = TextOf(PathOf(prefix).filename());
   for (const std::string& name : FolderEntryNames(dir)) {
     if (name.size() != name_prefix.size() + kRandomLength || name.rfind(name_prefix, 0) != 0)
       continue;
@@ -189,9 +186,9 @@ bool SyncDirectory(const std::string& dir) { return platform::SyncFolder(dir); }
 std::vector<std::string> FolderEntryNames(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code error;
-  fs::directory_iterator entry(platform::PathFromUtf8(dir), error);
+  fs::directory_iterator entry(PathOf(dir), error);
   for (; !error && entry != fs::directory_iterator(); entry.increment(error))
-    names.push_back(platform::Utf8FromPath(entry->path().filename()));
+    names.push_back(TextOf(entry->path().filename()));
   return names;
 }
 

@@ -21,6 +21,7 @@
 
 #include "host/fault_switch.h"
 #include "host/interrupt.h"
+#include "host/path_text.h"
 #include "host/platform/file_identity.h"
 #include "host/platform/lock_table.h"
 #include "host/platform/memory_release.h"
@@ -152,9 +153,9 @@ std::string CanonicalPath(const std::string& path) {
   const bool absolute_path = !path.empty() && path.front() == '/';
   if (absolute_path && path == last_path) return last_form;
   std::error_code error;
-  auto absolute = std::filesystem::absolute(path, error);
+  auto absolute = std::filesystem::absolute(PathOf(path), error);
   if (error) return path;
-  std::string form = absolute.lexically_normal().string();
+  std::string form = TextOf(absolute.lexically_normal());
   if (absolute_path) {
     last_path = path;
     last_form = form;
@@ -607,14 +608,14 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
   namespace fs = std::filesystem;
   // SQLite names a super-journal after the main file: "-mj", six hex digits,
   // a 9 and two more.
-  const fs::path main(main_path);
-  const std::string main_name = main.filename().string();
+  const fs::path main = PathOf(main_path);
+  const std::string main_name = TextOf(main.filename());
   static const std::regex kSuffix("-mj[0-9A-F]{6}9[0-9A-F]{2}");
   std::vector<fs::path> found;
   std::error_code error;
   const fs::path dir = main.has_parent_path() ? main.parent_path() : fs::path(".");
   for (const auto& entry : fs::directory_iterator(dir, error)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = TextOf(entry.path().filename());
     if (name.size() > main_name.size() && name.compare(0, main_name.size(), main_name) == 0 &&
         std::regex_match(name.substr(main_name.size()), kSuffix) && entry.is_regular_file(error) &&
         !entry.is_symlink(error))
@@ -659,7 +660,7 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
   }
   bool removed = false;
   for (const fs::path& path : found) removed = fs::remove(path, error) || removed;
-  if (removed) SyncDirectory(dir.string());
+  if (removed) SyncDirectory(TextOf(dir));
   if (db != nullptr) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -694,7 +695,7 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create,
       result = {OpenProblem::kFailed, key + ": cannot be created (" + sqlite3_errmsg(db) + ")"};
       sqlite3_close(db);
       std::error_code error;
-      std::filesystem::remove(key, error);
+      std::filesystem::remove(PathOf(key), error);
       return nullptr;
     }
   } else if ((result = CheckStore(db, "main", key)).problem != OpenProblem::kNone) {
@@ -781,8 +782,8 @@ bool StoreFile::IsStillAtPath() const {
 
 std::shared_ptr<StoreFile> StoreFile::CreateFresh(const std::string& path) {
   std::error_code error;
-  std::filesystem::remove(path, error);
-  std::filesystem::remove(path + "-journal", error);
+  std::filesystem::remove(PathOf(path), error);
+  std::filesystem::remove(PathOf(path + "-journal"), error);
   // A link planted at the staging name between the removal and the open is
   // refused, never written through.
   sqlite3* db =
@@ -1398,12 +1399,12 @@ bool StoreFile::CommitBatch() {
   // super-journal ("-mj" beside the main file) does too.
   if (commit_outcome_ == Outcome::kUnknown) {
     std::error_code error;
-    const std::filesystem::path main_path = path_;  // a batch is committed on its main file
-    const std::string super_prefix = main_path.filename().string() + "-mj";
+    const std::filesystem::path main_path = PathOf(path_);  // a batch is committed on its main file
+    const std::string super_prefix = TextOf(main_path.filename()) + "-mj";
     bool super_journal = false;
     for (const auto& entry : std::filesystem::directory_iterator(main_path.parent_path(), error))
-      if (entry.path().filename().string().rfind(super_prefix, 0) == 0) super_journal = true;
-    const bool hot = std::filesystem::file_size(path_ + "-journal", error) > 0 && !error;
+      if (TextOf(entry.path().filename()).rfind(super_prefix, 0) == 0) super_journal = true;
+    const bool hot = std::filesystem::file_size(PathOf(path_ + "-journal"), error) > 0 && !error;
     if (hot && (connection_->attached_path.empty() || super_journal))
       commit_outcome_ = Outcome::kNotChanged;
   }

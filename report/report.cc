@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/platform/path_text.h"
+#include "host/platform/open_file.h"
 #include "host/report_folder.h"
 #include "host/system_constants.h"
 #include "report/row_text.h"

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "host/path_text.h"
 #include "host/platform/durable_file.h"
 #include "host/platform/file_identity.h"
 #include "host/platform/file_lock.h"
-#include "host/platform/path_text.h"
 #include "host/platform/process_id.h"
 #include "host/platform/system_error.h"
 #include "host/staged_output.h"
@@ -36,7 +36,7 @@ using zel_test::WriteFile;
 // the right to make links).
 bool MakeLink(const std::string& target, const std::string& link) {
   std::error_code error;
-  fs::create_symlink(zu::platform::PathFromUtf8(target), zu::platform::PathFromUtf8(link), error);
+  fs::create_symlink(zu::PathOf(target), zu::PathOf(link), error);
   return !error;
 }
 
@@ -155,8 +155,8 @@ TEST(PlatformFilesTest, PrivateFoldersAreMadeOnceAndNamesKeepTheirUtf8) {
     ASSERT_TRUE(file.Open(folder + "/STD", FileMode::kCreate)) << platform::LastErrorText();
     ASSERT_TRUE(file.WriteAll(name));
     file.Close();
-    EXPECT_EQ(zu::platform::Utf8FromPath(zu::platform::PathFromUtf8(folder)), folder);
-    EXPECT_TRUE(fs::is_regular_file(zu::platform::PathFromUtf8(folder) / "STD")) << name;
+    EXPECT_EQ(zu::TextOf(zu::PathOf(folder)), folder);
+    EXPECT_TRUE(fs::is_regular_file(zu::PathOf(folder) / "STD")) << name;
     EXPECT_EQ(zu::FolderEntryNames(folder), std::vector<std::string>{"STD"});
   }
   std::vector<std::string> listed = zu::FolderEntryNames(dir.path());

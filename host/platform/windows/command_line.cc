@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "host/platform/command_line.h"
-#include "host/platform/windows/wide_text.h"
+#include "host/platform/windows/win_support.h"
 
 namespace zu::platform {
 
@@ -14,7 +14,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   // The wide line splits as the runtime split argv; should they ever differ,
   // argv is what the program was given.
   if (wide && count == argc) {
-    for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+    for (int i = 0; i < count; ++i) arguments.push_back(Narrow(std::wstring(wide[i])));
   } else {
     for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
   }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "host/platform/windows/handle_status.h"
-#include "host/platform/windows/wide_text.h"
 #include "host/platform/windows/win_support.h"
 
 namespace zu::platform {
@@ -73,7 +72,7 @@ bool HeldByAnother(DWORD error) {
 
 bool File::Open(const std::string& path, FileMode mode) {
   Close();
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = Wide(path);
   if (wide.empty()) return Failed(ERROR_INVALID_NAME);
   for (const OpenWay& way : kOpenWays) {
     if (way.mode != mode) continue;
@@ -141,7 +140,7 @@ void File::StartFlush() {}
 bool File::Status(FileStatus& status) { return StatusOfHandle(Handle(native_), status); }
 
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
-  const std::wstring wide_from = WideFromUtf8(from), wide_to = WideFromUtf8(to);
+  const std::wstring wide_from = Wide(from), wide_to = Wide(to);
   if (wide_from.empty() || wide_to.empty()) return Failed(ERROR_INVALID_NAME);
   if (RenameOverOpenFile(wide_from, wide_to)) return true;
   const auto deadline = std::chrono::steady_clock::now() + kReplaceWait;
@@ -155,7 +154,7 @@ bool MoveIntoPlace(const std::string& from, const std::string& to) {
 }
 
 bool RemoveFile(const std::string& path) {
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = Wide(path);
   if (wide.empty()) return Failed(ERROR_INVALID_NAME);
   return DeleteFileW(wide.c_str()) || Failed();
 }
@@ -163,7 +162,7 @@ bool RemoveFile(const std::string& path) {
 bool SyncFolder(const std::string&) { return true; }
 
 MadeFolder MakePrivateFolder(const std::string& path) {
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = Wide(path);
   if (wide.empty()) {
     Failed(ERROR_INVALID_NAME);
     return MadeFolder::kFailed;

@@ -1,7 +1,6 @@
 #include "host/platform/file_identity.h"
 
 #include "host/platform/windows/handle_status.h"
-#include "host/platform/windows/wide_text.h"
 #include "host/platform/windows/win_support.h"
 
 namespace zu::platform {
@@ -32,7 +31,7 @@ bool StatusOfHandle(HANDLE handle, FileStatus& status) {
 }
 
 bool LookAt(const std::string& path, Links links, FileStatus& status) {
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = Wide(path);
   if (wide.empty()) return Failed(ERROR_INVALID_NAME);
   // Opened for its attributes only; a folder needs BACKUP_SEMANTICS, and
   // OPEN_REPARSE_POINT opens a link itself instead of what it leads to.

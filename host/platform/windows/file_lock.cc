@@ -7,7 +7,6 @@
 
 #include "host/platform/file_identity.h"
 #include "host/platform/process_id.h"
-#include "host/platform/windows/wide_text.h"
 #include "host/platform/windows/win_support.h"
 
 namespace zu::platform {
@@ -40,7 +39,7 @@ bool FolderLock::Open(const std::string& dir) {
   FileStatus folder;
   if (!LookAt(dir, Links::kFollow, folder)) return false;
   if (folder.kind != FileKind::kDirectory) return Failed(ERROR_DIRECTORY);
-  const std::wstring wide = WideFromUtf8(dir + kLockFileName);
+  const std::wstring wide = Wide(dir + kLockFileName);
   const HANDLE handle =
       CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,

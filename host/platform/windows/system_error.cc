@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "host/platform/windows/wide_text.h"
 #include "host/platform/windows/win_support.h"
 
 namespace zu::platform {
@@ -11,6 +10,28 @@ namespace {
 thread_local DWORD g_last_error = ERROR_SUCCESS;
 
 }  // namespace
+
+std::wstring Wide(const std::string& path) {
+  if (path.empty()) return L"";
+  const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                       static_cast<int>(path.size()), nullptr, 0);
+  if (size <= 0) return L"";
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                      wide.data(), size);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return "";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return "";
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size,
+                      nullptr, nullptr);
+  return narrow;
+}
 
 bool Failed() { return Failed(GetLastError()); }
 
@@ -33,7 +54,7 @@ std::string LastErrorText() {
                            text.back() == L' '))
     text.pop_back();
   if (text.empty()) return "system error " + std::to_string(g_last_error);
-  return Utf8FromWide(text);
+  return Narrow(text);
 }
 
 bool LastErrorWasNotFound() {

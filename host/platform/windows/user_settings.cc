@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/platform/windows/wide_text.h"
+#include "host/platform/windows/win_support.h"
 
 namespace zu::platform {
 namespace {
@@ -34,14 +34,14 @@ std::string OwnDataFolder() {
   const std::wstring local = EnvironmentValue(L"LOCALAPPDATA");
   // As on POSIX, a relative folder would differ in every working directory.
   if (!IsAbsoluteFolder(local)) return "";
-  return Utf8FromWide(local) + "\\zel";
+  return Narrow(local) + "\\zel";
 }
 
 const char* OwnDataFolderMissing() { return "LOCALAPPDATA is not set"; }
 
 std::string InstalledSetting(const char* name) {
   if (!name) return "";
-  const std::wstring value_name = WideFromUtf8(name);
+  const std::wstring value_name = Wide(name);
   DWORD bytes = 0;
   if (::RegGetValueW(HKEY_LOCAL_MACHINE, kInstallationKey, value_name.c_str(), RRF_RT_REG_SZ,
                      nullptr, nullptr, &bytes) != ERROR_SUCCESS ||
@@ -56,7 +56,7 @@ std::string InstalledSetting(const char* name) {
   // The value ends in its terminating null (RegGetValueW guarantees one).
   value.resize(bytes / sizeof(wchar_t));
   while (!value.empty() && value.back() == L'\0') value.pop_back();
-  return Utf8FromWide(value);
+  return Narrow(value);
 }
 
 }  // namespace zu::platform
