@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "host/path_text.h"
+#include "host/platform/file_access.h"
+#include "host/platform/system_error.h"
 #include "report/report.h"
 
 namespace zel_api {
@@ -41,8 +43,9 @@ bool StagedReport::Prepare(const std::string& path, bool append) {
   std::string absolute = zu::TextOf(fs::absolute(zu::PathOf(path), error).lexically_normal());
   if (error) absolute = path;
   const bool exists = fs::exists(fs::status(zu::PathOf(absolute), error));
-  if (exists && ::access(absolute.c_str(), W_OK) != 0) {
-    error_ = "the report " + absolute + " cannot be written (" + std::strerror(errno) + ")";
+  if (exists && !zu::platform::MayAccess(absolute, zu::platform::Access::kWrite)) {
+    error_ =
+        "the report " + absolute + " cannot be written (" + zu::platform::LastErrorText() + ")";
     return false;
   }
   // The library makes its report in the folder; a run that appends finds the
@@ -54,9 +57,9 @@ bool StagedReport::Prepare(const std::string& path, bool append) {
     return false;
   }
   if (copy) {
-    if (::access(absolute.c_str(), R_OK) != 0) {
+    if (!zu::platform::MayAccess(absolute, zu::platform::Access::kRead)) {
       error_ = "the report " + absolute + " cannot be read to append to it (" +
-               std::strerror(errno) + ")";
+               zu::platform::LastErrorText() + ")";
       return false;
     }
     const std::string previous = ReadWhole(absolute);
