@@ -28,6 +28,8 @@
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/own_cache_dir.h"
+#include "host/path_text.h"
+#include "host/platform/open_file.h"
 #include "host/quandex.h"
 #include "host/services.h"
 #include "host/staged_output.h"
@@ -131,8 +133,8 @@ char* CopyOut(const std::string& text) {
 
 std::string Absolute(const std::string& path) {
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
+  const std::filesystem::path absolute = std::filesystem::absolute(zu::PathOf(path), error);
+  return error ? path : zu::TextOf(absolute.lexically_normal());
 }
 
 // Makes the project's database and directory the host's current ones.
@@ -891,7 +893,7 @@ zel_status ProjectImportFile(const char* dir, const char* path) {
   const bool standard_input = IsStandardStream(path);
   const std::string name = standard_input ? "<stdin>" : path;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened{
-      standard_input ? nullptr : std::fopen(path, "rb"), &std::fclose};
+      standard_input ? nullptr : zu::platform::OpenFile(path, "rb"), &std::fclose};
   std::FILE* input = standard_input ? stdin : opened.get();
   if (!input) return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": cannot be read"));
   return InterchangeAnswer(zu::ImportProject(dir, input, name));
@@ -942,7 +944,8 @@ zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
     return InterchangeAnswer(writable);
   const std::string path = dir + "/" + zu::kRelocationDatabaseName;
   std::error_code missing;
-  const bool first_own = !zu::CacheDirIsGiven() && !std::filesystem::exists(path, missing);
+  const bool first_own =
+      !zu::CacheDirIsGiven() && !std::filesystem::exists(zu::PathOf(path), missing);
   const zu::Status imported =
       zu::ImportObjectDatabase(path, std::string(json, length), SourceName(source));
   if (imported.ok && first_own)

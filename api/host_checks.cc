@@ -11,6 +11,7 @@
 #include "host/czu_object.h"
 #include "host/czu_odb.h"
 #include "host/czu_project.h"
+#include "host/path_text.h"
 #include "host/services.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
@@ -76,8 +77,8 @@ std::string RelocationDatabasePath() {
   char path[kTextSize] = {};
   ZEL_RelocDB_GetPath(path);
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? std::string(path) : absolute.lexically_normal().string();
+  const std::filesystem::path absolute = std::filesystem::absolute(zu::PathOf(path), error);
+  return error ? std::string(path) : zu::TextOf(absolute.lexically_normal());
 }
 
 void UseCacheDirectory(const std::string& cache_dir) {
@@ -89,15 +90,15 @@ void UseCacheDirectory(const std::string& cache_dir) {
   char dir[kTextSize] = {};
   UVERegGetInstallDir("SystemCacheDir", dir, sizeof dir);
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
-  if (!error) zu::SetCacheDirOverride(absolute.lexically_normal().string().c_str());
+  const std::filesystem::path absolute = std::filesystem::absolute(zu::PathOf(dir), error);
+  if (!error) zu::SetCacheDirOverride(zu::TextOf(absolute.lexically_normal()).c_str());
 }
 
 Outcome CheckRelocationDatabase() {
   if (!HostChecksEnabled()) return Outcome::Ok();
   const std::string path = RelocationDatabasePath();
   std::error_code error;
-  const bool exists = std::filesystem::exists(path, error);
+  const bool exists = std::filesystem::exists(zu::PathOf(path), error);
   if (error) {
     return Outcome::Fail(ZEL_NO_DATABASE, "relocation database " + path + " cannot be read (" +
                                               error.message() + ")");

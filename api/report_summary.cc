@@ -6,6 +6,8 @@
 #include <regex>
 #include <string_view>
 
+#include "host/platform/open_file.h"
+
 namespace zel_api {
 namespace {
 
@@ -125,7 +127,7 @@ void ReportTally::Text(std::string_view text) {
 }
 
 bool ReportTally::File(const std::string& path, long offset) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(zu::platform::OpenFile(path, "rb"), &std::fclose);
   if (!file || std::fseek(file.get(), offset, SEEK_SET) != 0) return false;
   // A piece at a time: the report of a large run is as large as its store,
   // and holding it whole would add its size to the command's memory.

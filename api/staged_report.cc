@@ -10,6 +10,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/path_text.h"
+#include "host/platform/file_access.h"
+#include "host/platform/system_error.h"
 #include "report/report.h"
 
 namespace zel_api {
@@ -19,7 +22,7 @@ namespace {
 // The file's bytes from offset on ("" when it cannot be read), read into one
 // string of the file's size: a large run's report is not copied again.
 std::string ReadWhole(const std::string& path, long offset = 0) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::ifstream in(zu::PathOf(path), std::ios::binary | std::ios::ate);
   if (!in) return "";
   const std::streamoff size = in.tellg();
   if (size < 0) return "";
@@ -37,11 +40,12 @@ StagedReport::~StagedReport() = default;
 
 bool StagedReport::Prepare(const std::string& path, bool append) {
   std::error_code error;
-  std::string absolute = fs::absolute(path, error).lexically_normal().string();
+  std::string absolute = zu::TextOf(fs::absolute(zu::PathOf(path), error).lexically_normal());
   if (error) absolute = path;
-  const bool exists = fs::exists(fs::status(absolute, error));
-  if (exists && ::access(absolute.c_str(), W_OK) != 0) {
-    error_ = "the report " + absolute + " cannot be written (" + std::strerror(errno) + ")";
+  const bool exists = fs::exists(fs::status(zu::PathOf(absolute), error));
+  if (exists && !zu::platform::MayAccess(absolute, zu::platform::Access::kWrite)) {
+    error_ =
+        "the report " + absolute + " cannot be written (" + zu::platform::LastErrorText() + ")";
     return false;
   }
   // The library makes its report in the folder; a run that appends finds the
@@ -53,9 +57,9 @@ bool StagedReport::Prepare(const std::string& path, bool append) {
     return false;
   }
   if (copy) {
-    if (::access(absolute.c_str(), R_OK) != 0) {
+    if (!zu::platform::MayAccess(absolute, zu::platform::Access::kRead)) {
       error_ = "the report " + absolute + " cannot be read to append to it (" +
-               std::strerror(errno) + ")";
+               zu::platform::LastErrorText() + ")";
       return false;
     }
     const std::string previous = ReadWhole(absolute);
@@ -70,7 +74,7 @@ bool StagedReport::Prepare(const std::string& path, bool append) {
 
 bool StagedReport::Written() const {
   std::error_code error;
-  return !folder().empty() && fs::exists(StagedPath(), error);
+  return !folder().empty() && fs::exists(zu::PathOf(StagedPath()), error);
 }
 
 std::string StagedReport::RunText() const { return ReadWhole(StagedPath(), copied_length_); }

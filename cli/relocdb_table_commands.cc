@@ -14,6 +14,7 @@
 #include "host/interrupt.h"
 #include "host/object_snapshot.h"
 #include "host/own_cache_dir.h"
+#include "host/path_text.h"
 #include "relocdb/location_table.h"
 
 namespace zel_cli {
@@ -22,7 +23,7 @@ namespace {
 using zel_relocdb::TableProblem;
 
 bool ReadText(const std::string& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(zu::PathOf(file), std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "zel: %s: cannot be read\n", file.c_str());
     return false;
@@ -85,7 +86,7 @@ class DatabaseEdit {
     // A chosen folder that is not there yet is made: import-table makes the
     // database when there is none.
     std::error_code made;
-    std::filesystem::create_directories(dir, made);
+    std::filesystem::create_directories(zu::PathOf(dir), made);
     lock_ = std::make_unique<zu::CacheDirLock>(dir, path_);
     if (!lock_->held()) {
       // An interrupt is told once, by main.

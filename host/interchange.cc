@@ -20,6 +20,7 @@
 #include "host/cache_dir_lock.h"
 #include "host/czu_object.h"
 #include "host/interrupt.h"
+#include "host/path_text.h"
 #include "host/project_dir.h"
 #include "host/project_run.h"
 #include "host/run_marker.h"
@@ -536,8 +537,8 @@ void RemoveMadeDirectories(const std::vector<fs::path>& made) {
 
 void RemoveQuietly(const std::string& path) {
   std::error_code error;
-  fs::remove(path, error);
-  fs::remove(path + "-journal", error);
+  fs::remove(PathOf(path), error);
+  fs::remove(PathOf(path + "-journal"), error);
 }
 
 Status Failure(const std::string& source, const BadInput& bad) {
@@ -639,10 +640,10 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
                          const std::string& source, double wait_seconds) {
   std::error_code error;
   std::vector<fs::path> made;
-  const fs::path std_path = fs::path(dir) / kStandardBasisStore;
-  const fs::path flat_path = fs::path(dir) / kFlatFileName;
-  const std::string std_stage = ImportStagingPath(std_path.string());
-  const std::string flat_stage = ImportStagingPath(flat_path.string());
+  const fs::path std_path = PathOf(dir) / kStandardBasisStore;
+  const fs::path flat_path = PathOf(dir) / kFlatFileName;
+  const std::string std_stage = ImportStagingPath(TextOf(std_path));
+  const std::string flat_stage = ImportStagingPath(TextOf(flat_path));
   const double wait = wait_seconds < 0 ? RunWaitSeconds() : wait_seconds;
   const long whole = std::lround(wait);
   const std::string in_use = dir + ": the project is in use by another process; waited " +
@@ -652,16 +653,16 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
   try {
     // Files that no import can replace are found before anything is made.
     for (const fs::path& target : {std_path, flat_path}) {
-      const std::string problem = ReplaceableFileProblem(target.string());
+      const std::string problem = ReplaceableFileProblem(TextOf(target));
       if (!problem.empty())
-        throw BadInput{"", target.string() + " is " + problem + " and cannot be replaced"};
+        throw BadInput{"", TextOf(target) + " is " + problem + " and cannot be replaced"};
     }
     // A bad file leaves nothing, not even the directory: what was made is
     // removed again.
-    made = MakeDirectories(dir);
+    made = MakeDirectories(PathOf(dir));
     // The form that reports through error: a name too long for the system
     // would otherwise throw past every caller.
-    if (!fs::is_directory(dir, error))
+    if (!fs::is_directory(PathOf(dir), error))
       throw BadInput{"", "cannot make the directory " + dir + DirectoryError(error)};
     {
       auto std_store = StoreFile::CreateFresh(std_stage);
@@ -694,7 +695,7 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
     std::shared_ptr<StoreFile> old_store;
     {
       ScopedRunWait scoped(wait);
-      old_store = StoreFile::Open(std_path.string(), false, &status);
+      old_store = StoreFile::Open(TextOf(std_path), false, &status);
     }
     // Only a store that is not there, or is known to be no store (damaged, a
     // file of the wrong kind), has no run to wait for. One the system failed
@@ -730,8 +731,8 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
       if (old_store) old_store->RollbackBatch();
       throw BadInput{"", "interrupted"};
     }
-    StoreFile::Forget(std_path.string());
-    StoreFile::Forget(flat_path.string());
+    StoreFile::Forget(TextOf(std_path));
+    StoreFile::Forget(TextOf(flat_path));
     const Status swapped = ReplaceProjectFiles(dir, std_stage, flat_stage);
     if (old_store) old_store->RollbackBatch();
     if (!swapped.ok && swapped.code != StatusCode::kAfterCommit) throw BadInput{"", swapped.error};
@@ -791,8 +792,8 @@ Status ExportProject(const std::string& dir, std::string& json_text) {
 }
 
 Status ExportProject(const std::string& dir, const TextSink& sink) {
-  const std::string std_path = (fs::path(dir) / kStandardBasisStore).string();
-  const std::string flat_path = (fs::path(dir) / kFlatFileName).string();
+  const std::string std_path = TextOf(PathOf(dir) / kStandardBasisStore);
+  const std::string flat_path = TextOf(PathOf(dir) / kFlatFileName);
   std::shared_ptr<StoreFile> std_store, flat_file;
   // Both files of one import, never halfway through a swap: opened, then
   // taken again should an import have swapped them in meanwhile (a swap
@@ -822,7 +823,7 @@ Status ExportProject(const std::string& dir, const TextSink& sink) {
     // The marker first: while it is there a swap may be between its renames;
     // once it is gone, a file replaced since the open is no longer at its path.
     const bool swapped = PendingImport(dir) || !std_store->IsStillAtPath() ||
-                         (flat_file ? !flat_file->IsStillAtPath() : fs::exists(flat_path));
+                         (flat_file ? !flat_file->IsStillAtPath() : fs::exists(PathOf(flat_path)));
     if (!swapped) break;
     for (StoreFile* store : {std_store.get(), flat_file.get()})
       if (store) store->EndRead();
@@ -891,11 +892,11 @@ Status ImportObjectDatabase(const std::string& store_path, const std::string& js
                             const std::string& source) {
   std::vector<fs::path> made;
   const fs::path parent =
-      fs::path(store_path).has_parent_path() ? fs::path(store_path).parent_path() : fs::path(".");
+      PathOf(store_path).has_parent_path() ? PathOf(store_path).parent_path() : fs::path(".");
   made = MakeDirectories(parent);
   // The whole import is one edit of the database: no other edit reads the old
   // store after this one began and writes over what it placed.
-  CacheDirLock lock(parent.string(), store_path);
+  CacheDirLock lock(TextOf(parent), store_path);
   if (!lock.held()) {
     RemoveMadeDirectories(made);
     return lock.status();

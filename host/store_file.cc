@@ -1,9 +1,6 @@
 #include "host/store_file.h"
 
-#include <malloc.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +21,13 @@
 
 #include "host/fault_switch.h"
 #include "host/interrupt.h"
-#include "host/lock_table.h"
+#include "host/path_text.h"
+#include "host/platform/file_identity.h"
+#include "host/platform/lock_table.h"
+#include "host/platform/memory_release.h"
+#include "host/platform/process_id.h"
+#include "host/platform/store_files.h"
+#include "host/platform/system_error.h"
 #include "host/staged_output.h"
 
 namespace zu {
@@ -150,9 +153,9 @@ std::string CanonicalPath(const std::string& path) {
   const bool absolute_path = !path.empty() && path.front() == '/';
   if (absolute_path && path == last_path) return last_form;
   std::error_code error;
-  auto absolute = std::filesystem::absolute(path, error);
+  auto absolute = std::filesystem::absolute(PathOf(path), error);
   if (error) return path;
-  std::string form = absolute.lexically_normal().string();
+  std::string form = TextOf(absolute.lexically_normal());
   if (absolute_path) {
     last_path = path;
     last_form = form;
@@ -211,6 +214,7 @@ void WaitUpTo(sqlite3* db, int wait_ms) {
 
 sqlite3* OpenDatabase(const std::string& path, int flags, std::string* why = nullptr) {
   StopMemoryCount();
+  platform::ShareStoreFilesForReplacement();
   fault::InstallFileSwitch();
   sqlite3* db = nullptr;
   // A connection is only ever used by one thread at a time (the registry's
@@ -254,10 +258,9 @@ std::string Qualified(const char* sql, const std::string& schema) {
 // SQLite opens the file: should the file be replaced in between, the handle
 // only looks replaced (IsStillAtPath), which is safe.
 std::pair<unsigned long long, unsigned long long> IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return {0, 0};
-  return {static_cast<unsigned long long>(info.st_dev),
-          static_cast<unsigned long long>(info.st_ino)};
+  platform::FileStatus info;
+  if (!platform::LookAt(path, platform::Links::kFollow, info)) return {0, 0};
+  return {info.identity.device, info.identity.index};
 }
 
 using SchemaRows = std::vector<std::tuple<std::string, std::string, std::string, std::string>>;
@@ -299,7 +302,7 @@ const SchemaRows& StoreCatalogue() {
 // does next does not add its own memory on top of theirs.
 void ReleaseRunMemory(sqlite3* db) {
   sqlite3_db_release_memory(db);
-  malloc_trim(0);
+  platform::ReleaseFreedMemory();
 }
 
 bool IsBusyCode(int rc) {
@@ -378,7 +381,7 @@ std::vector<Verdict> RunBeside(const std::string& path, const std::vector<std::s
   for (std::thread& thread : threads) thread.join();
   // The threads' allocations came from arenas of their own, which keep what
   // was freed: given back now, it does not sit under the run's own memory.
-  malloc_trim(0);
+  platform::ReleaseFreedMemory();
   return verdicts;
 }
 
@@ -483,27 +486,35 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
 
 // What is wrong with the kind of file at path, or "" for a regular file. A
 // FIFO would block the open for ever; a directory or device is no store.
-std::string WrongFileType(const struct stat& info) {
-  if (S_ISREG(info.st_mode)) return "";
-  if (S_ISDIR(info.st_mode)) return "a directory";
-  if (S_ISFIFO(info.st_mode)) return "a FIFO";
-  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-  if (S_ISSOCK(info.st_mode)) return "a socket";
-  return "not a regular file";
+std::string WrongFileType(const platform::FileStatus& info) {
+  switch (info.kind) {
+    case platform::FileKind::kRegular:
+      return "";
+    case platform::FileKind::kDirectory:
+      return "a directory";
+    case platform::FileKind::kFifo:
+      return "a FIFO";
+    case platform::FileKind::kCharDevice:
+    case platform::FileKind::kBlockDevice:
+      return "a device";
+    case platform::FileKind::kSocket:
+      return "a socket";
+    default:
+      return "not a regular file";
+  }
 }
 
 // Checks the kinds of path and of the journal SQLite would open beside it.
 OpenStatus CheckFileTypes(const std::string& path) {
   OpenStatus status;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
+  platform::FileStatus info;
+  if (!platform::LookAt(path, platform::Links::kFollow, info)) {
     // Only a file that is not there is missing: any other failure (an I/O
     // error, a refused search of the folder) says nothing of whether it is.
-    const int error = errno;
-    const bool missing = error == ENOENT || error == ENOTDIR;
+    const bool missing = platform::LastErrorWasNotFound() || platform::LastErrorWasNotFolder();
     status.problem = missing ? OpenProblem::kMissing : OpenProblem::kFailed;
-    status.message =
-        missing ? path + ": no such store" : path + " cannot be opened: " + std::strerror(error);
+    status.message = missing ? path + ": no such store"
+                             : path + " cannot be opened: " + platform::LastErrorText();
     return status;
   }
   std::string wrong = WrongFileType(info);
@@ -513,8 +524,9 @@ OpenStatus CheckFileTypes(const std::string& path) {
     return status;
   }
   const std::string journal = path + "-journal";
-  if (lstat(journal.c_str(), &info) == 0 &&
-      !(wrong = S_ISLNK(info.st_mode) ? "a symbolic link" : WrongFileType(info)).empty()) {
+  if (platform::LookAt(journal, platform::Links::kNoFollow, info) &&
+      !(wrong = info.kind == platform::FileKind::kLink ? "a symbolic link" : WrongFileType(info))
+           .empty()) {
     status.problem = OpenProblem::kWrongType;
     status.message = journal + " is " + wrong + ", not a journal: " + path + " is not opened";
   }
@@ -596,14 +608,14 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
   namespace fs = std::filesystem;
   // SQLite names a super-journal after the main file: "-mj", six hex digits,
   // a 9 and two more.
-  const fs::path main(main_path);
-  const std::string main_name = main.filename().string();
+  const fs::path main = PathOf(main_path);
+  const std::string main_name = TextOf(main.filename());
   static const std::regex kSuffix("-mj[0-9A-F]{6}9[0-9A-F]{2}");
   std::vector<fs::path> found;
   std::error_code error;
   const fs::path dir = main.has_parent_path() ? main.parent_path() : fs::path(".");
   for (const auto& entry : fs::directory_iterator(dir, error)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = TextOf(entry.path().filename());
     if (name.size() > main_name.size() && name.compare(0, main_name.size(), main_name) == 0 &&
         std::regex_match(name.substr(main_name.size()), kSuffix) && entry.is_regular_file(error) &&
         !entry.is_symlink(error))
@@ -614,8 +626,10 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
   // lock taken here, it goes now. A run's own journal is left to the run.
   if (!lock_held) {
     for (const std::string& journal : {main_path + "-journal", attached_path + "-journal"}) {
-      struct stat info {};
-      if (lstat(journal.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(journal);
+      platform::FileStatus info;
+      if (platform::LookAt(journal, platform::Links::kNoFollow, info) &&
+          info.kind == platform::FileKind::kRegular)
+        found.push_back(journal);
     }
   }
   if (found.empty()) return;
@@ -646,7 +660,7 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
   }
   bool removed = false;
   for (const fs::path& path : found) removed = fs::remove(path, error) || removed;
-  if (removed) SyncDirectory(dir.string());
+  if (removed) SyncDirectory(TextOf(dir));
   if (db != nullptr) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -681,7 +695,7 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create,
       result = {OpenProblem::kFailed, key + ": cannot be created (" + sqlite3_errmsg(db) + ")"};
       sqlite3_close(db);
       std::error_code error;
-      std::filesystem::remove(key, error);
+      std::filesystem::remove(PathOf(key), error);
       return nullptr;
     }
   } else if ((result = CheckStore(db, "main", key)).problem != OpenProblem::kNone) {
@@ -768,8 +782,8 @@ bool StoreFile::IsStillAtPath() const {
 
 std::shared_ptr<StoreFile> StoreFile::CreateFresh(const std::string& path) {
   std::error_code error;
-  std::filesystem::remove(path, error);
-  std::filesystem::remove(path + "-journal", error);
+  std::filesystem::remove(PathOf(path), error);
+  std::filesystem::remove(PathOf(path + "-journal"), error);
   // A link planted at the staging name between the removal and the open is
   // refused, never written through.
   sqlite3* db =
@@ -1320,7 +1334,7 @@ bool StoreFile::BeginBatch(double wait_seconds, const std::function<void(long pi
   connection.broken_reason.clear();
   // Unique to this batch: read back after a failed commit, it tells whether
   // the commit happened all the same.
-  batch_token_ = std::to_string(getpid()) + "-" +
+  batch_token_ = std::to_string(platform::OwnProcessId()) + "-" +
                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
                  std::to_string(reinterpret_cast<std::uintptr_t>(this));
   return true;
@@ -1389,12 +1403,12 @@ bool StoreFile::CommitBatch() {
   // super-journal ("-mj" beside the main file) does too.
   if (commit_outcome_ == Outcome::kUnknown) {
     std::error_code error;
-    const std::filesystem::path main_path = path_;  // a batch is committed on its main file
-    const std::string super_prefix = main_path.filename().string() + "-mj";
+    const std::filesystem::path main_path = PathOf(path_);  // a batch is committed on its main file
+    const std::string super_prefix = TextOf(main_path.filename()) + "-mj";
     bool super_journal = false;
     for (const auto& entry : std::filesystem::directory_iterator(main_path.parent_path(), error))
-      if (entry.path().filename().string().rfind(super_prefix, 0) == 0) super_journal = true;
-    const bool hot = std::filesystem::file_size(path_ + "-journal", error) > 0 && !error;
+      if (TextOf(entry.path().filename()).rfind(super_prefix, 0) == 0) super_journal = true;
+    const bool hot = std::filesystem::file_size(PathOf(path_ + "-journal"), error) > 0 && !error;
     if (hot && (connection_->attached_path.empty() || super_journal))
       commit_outcome_ = Outcome::kNotChanged;
   }
