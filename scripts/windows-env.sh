@@ -9,7 +9,10 @@ zel_wine_start() {
   export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
   unset DISPLAY WAYLAND_DISPLAY
   mkdir -p "$WINEPREFIX"
-  wineserver -p
+  # The server and the prefix's own processes outlive this script: none of
+  # them may hold its output open (a pipe reading it would never end).
+  # (It exits 2 when a server of the prefix is running already.)
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   # Waits for the prefix to be created and up to date.
-  wine cmd /c exit >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }

@@ -48,7 +48,8 @@ if [ -z "$sqlite_dir" ]; then
   if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
     tarball="$cache/$SQLITE_NPM_TARBALL"
     if [ ! -f "$tarball" ] || [ "$(integrity_of "$tarball")" != "$SQLITE_NPM_INTEGRITY" ]; then
-      zel_ensure_packages npm openssl
+      # npm may come with another package of Node.js than Debian's npm.
+      command -v npm >/dev/null || zel_ensure_packages npm
       rm -f "$tarball"
       echo "windows: fetching $SQLITE_NPM_PACKAGE (SQLite's amalgamation) from the npm registry" >&2
       (cd "$cache" && npm pack --silent "$SQLITE_NPM_PACKAGE" >/dev/null)
