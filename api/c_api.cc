@@ -27,6 +27,7 @@
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/own_cache_dir.h"
+#include "host/platform/path_text.h"
 #include "host/quandex.h"
 #include "host/services.h"
 #include "host/store_file.h"
@@ -129,8 +130,9 @@ char* CopyOut(const std::string& text) {
 
 std::string Absolute(const std::string& path) {
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(zu::platform::PathFromUtf8(path), error);
+  return error ? path : zu::platform::Utf8FromPath(absolute.lexically_normal());
 }
 
 // Makes the project's database and directory the host's current ones.

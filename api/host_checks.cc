@@ -11,6 +11,7 @@
 #include "host/czu_object.h"
 #include "host/czu_odb.h"
 #include "host/czu_project.h"
+#include "host/platform/path_text.h"
 #include "host/services.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
@@ -76,8 +77,9 @@ std::string RelocationDatabasePath() {
   char path[kTextSize] = {};
   ZEL_RelocDB_GetPath(path);
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? std::string(path) : absolute.lexically_normal().string();
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(zu::platform::PathFromUtf8(path), error);
+  return error ? std::string(path) : zu::platform::Utf8FromPath(absolute.lexically_normal());
 }
 
 void UseCacheDirectory(const std::string& cache_dir) {
@@ -89,8 +91,10 @@ void UseCacheDirectory(const std::string& cache_dir) {
   char dir[kTextSize] = {};
   UVERegGetInstallDir("SystemCacheDir", dir, sizeof dir);
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
-  if (!error) zu::SetCacheDirOverride(absolute.lexically_normal().string().c_str());
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(zu::platform::PathFromUtf8(dir), error);
+  if (!error)
+    zu::SetCacheDirOverride(zu::platform::Utf8FromPath(absolute.lexically_normal()).c_str());
 }
 
 Outcome CheckRelocationDatabase() {

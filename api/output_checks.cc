@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "api/host_checks.h"
+#include "host/platform/path_text.h"
 #include "host/system_constants.h"
 
 namespace zel_api {
@@ -24,7 +25,8 @@ std::vector<zu::GuardedFile> GuardedFiles(const std::string& project_dir,
   const std::string database = RelocationDatabasePath();
   guarded.push_back({"the relocation database", database});
   guarded.push_back({"the currency list",
-                     (std::filesystem::path(database).parent_path() / kCurrencyListName).string()});
+                     zu::platform::Utf8FromPath(zu::platform::PathFromUtf8(database).parent_path() /
+                                                kCurrencyListName)});
   guarded.insert(guarded.end(), inputs.begin(), inputs.end());
   return guarded;
 }
@@ -38,10 +40,14 @@ Outcome CheckOutputs(const std::vector<zu::OutputPath>& outputs, const std::stri
     if (output.path.empty()) continue;
     std::error_code error;
     const std::filesystem::path dir =
-        std::filesystem::absolute(output.path, error).lexically_normal().parent_path();
+        std::filesystem::absolute(zu::platform::PathFromUtf8(output.path), error)
+            .lexically_normal()
+            .parent_path();
     if (!error && std::filesystem::exists(dir / kStandardBasisStore, error)) {
-      guarded.push_back({"the store of the project", (dir / kStandardBasisStore).string()});
-      guarded.push_back({"the flat file of the project", (dir / kFlatFileName).string()});
+      guarded.push_back(
+          {"the store of the project", zu::platform::Utf8FromPath(dir / kStandardBasisStore)});
+      guarded.push_back(
+          {"the flat file of the project", zu::platform::Utf8FromPath(dir / kFlatFileName)});
     }
   }
   const zu::Status checked = zu::CheckOutputPaths(outputs, guarded);

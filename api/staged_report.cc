@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/platform/path_text.h"
 #include "report/report.h"
 
 namespace zel_api {
@@ -19,7 +20,7 @@ namespace {
 // The file's bytes from offset on ("" when it cannot be read), read into one
 // string of the file's size: a large run's report is not copied again.
 std::string ReadWhole(const std::string& path, long offset = 0) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::ifstream in(zu::platform::PathFromUtf8(path), std::ios::binary | std::ios::ate);
   if (!in) return "";
   const std::streamoff size = in.tellg();
   if (size < 0) return "";
@@ -37,9 +38,10 @@ StagedReport::~StagedReport() = default;
 
 bool StagedReport::Prepare(const std::string& path, bool append) {
   std::error_code error;
-  std::string absolute = fs::absolute(path, error).lexically_normal().string();
+  std::string absolute = zu::platform::Utf8FromPath(
+      fs::absolute(zu::platform::PathFromUtf8(path), error).lexically_normal());
   if (error) absolute = path;
-  const bool exists = fs::exists(fs::status(absolute, error));
+  const bool exists = fs::exists(fs::status(zu::platform::PathFromUtf8(absolute), error));
   if (exists && ::access(absolute.c_str(), W_OK) != 0) {
     error_ = "the report " + absolute + " cannot be written (" + std::strerror(errno) + ")";
     return false;

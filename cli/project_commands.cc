@@ -8,6 +8,7 @@
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
+#include "host/platform/path_text.h"
 
 namespace zel_cli {
 namespace {
@@ -18,7 +19,7 @@ bool ReadInput(const std::string& file, std::string& text) {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return true;
   }
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(zu::platform::PathFromUtf8(file), std::ios::binary);
   if (!in) {
     std::cerr << "zel: " << file << ": cannot be read\n";
     return false;

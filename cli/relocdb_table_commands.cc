@@ -14,6 +14,7 @@
 #include "host/interrupt.h"
 #include "host/object_snapshot.h"
 #include "host/own_cache_dir.h"
+#include "host/platform/path_text.h"
 #include "relocdb/location_table.h"
 
 namespace zel_cli {
@@ -22,7 +23,7 @@ namespace {
 using zel_relocdb::TableProblem;
 
 bool ReadText(const std::string& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(zu::platform::PathFromUtf8(file), std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "zel: %s: cannot be read\n", file.c_str());
     return false;

@@ -15,6 +15,7 @@
 
 #include "cli/command.h"
 #include "cli/library_calls.h"
+#include "host/platform/path_text.h"
 
 namespace zel_cli {
 namespace {
@@ -25,8 +26,8 @@ struct ReviewArgs {
 };
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
-  if (std::filesystem::is_directory(path)) return false;
-  std::ifstream file(path, std::ios::binary);
+  if (std::filesystem::is_directory(zu::platform::PathFromUtf8(path))) return false;
+  std::ifstream file(zu::platform::PathFromUtf8(path), std::ios::binary);
   if (!file) return false;
   std::stringstream buffer;
   buffer << file.rdbuf();
@@ -36,9 +37,9 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 
 // CHANGES with its extension replaced by ".html".
 std::string DefaultOutput(const std::string& changes) {
-  std::filesystem::path path(changes);
+  std::filesystem::path path = zu::platform::PathFromUtf8(changes);
   path.replace_extension(".html");
-  return path.string();
+  return zu::platform::Utf8FromPath(path);
 }
 
 int Review(const ReviewArgs& args) {

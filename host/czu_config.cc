@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <string_view>
 
+#include "host/platform/path_text.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
 
 namespace {
 
 bool IsFlatFilePath(const std::string& path) {
-  return std::filesystem::path(path).filename() == kFlatFileName;
+  return zu::platform::PathFromUtf8(path).filename() == kFlatFileName;
 }
 
 // The store a record or set lives in. A flat file is made, on a write open
@@ -24,7 +25,7 @@ std::shared_ptr<zu::StoreFile> OpenRecordStore(const char* storePath, const char
   bool create = false;
   if (flag == 1 && IsFlatFilePath(path)) {
     std::error_code error;
-    const auto dir = std::filesystem::path(path).parent_path();
+    const auto dir = zu::platform::PathFromUtf8(path).parent_path();
     create = std::filesystem::is_regular_file(dir / kStandardBasisStore, error);
   }
   return zu::StoreFile::Open(path, create);

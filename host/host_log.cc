@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/platform/path_text.h"
 #include "host/utf8_text.h"
 
 namespace zu {
@@ -43,7 +44,7 @@ bool SetHostLogFile(const std::string& path) {
     state.file = nullptr;
   }
   if (path.empty()) return true;
-  state.file = std::fopen(path.c_str(), "a");
+  state.file = platform::OpenFile(path, "a");
   return state.file != nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "host/cache_dir_lock.h"
 #include "host/czu_object.h"
 #include "host/interrupt.h"
+#include "host/platform/path_text.h"
 #include "host/project_dir.h"
 #include "host/project_run.h"
 #include "host/run_marker.h"
@@ -542,10 +543,10 @@ Status ImportProject(const std::string& dir, const std::string& json_text,
                      const std::string& source, double wait_seconds) {
   std::error_code error;
   std::vector<fs::path> made;
-  const fs::path std_path = fs::path(dir) / kStandardBasisStore;
-  const fs::path flat_path = fs::path(dir) / kFlatFileName;
-  const std::string std_stage = ImportStagingPath(std_path.string());
-  const std::string flat_stage = ImportStagingPath(flat_path.string());
+  const fs::path std_path = platform::PathFromUtf8(dir) / kStandardBasisStore;
+  const fs::path flat_path = platform::PathFromUtf8(dir) / kFlatFileName;
+  const std::string std_stage = ImportStagingPath(platform::Utf8FromPath(std_path));
+  const std::string flat_stage = ImportStagingPath(platform::Utf8FromPath(flat_path));
   const double wait = wait_seconds < 0 ? RunWaitSeconds() : wait_seconds;
   const long whole = std::lround(wait);
   const std::string in_use = dir + ": the project is in use by another process; waited " +
@@ -555,9 +556,10 @@ Status ImportProject(const std::string& dir, const std::string& json_text,
   try {
     // Files that no import can replace are found before anything is made.
     for (const fs::path& target : {std_path, flat_path}) {
-      const std::string problem = ReplaceableFileProblem(target.string());
+      const std::string problem = ReplaceableFileProblem(platform::Utf8FromPath(target));
       if (!problem.empty())
-        throw BadInput{"", target.string() + " is " + problem + " and cannot be replaced"};
+        throw BadInput{
+            "", platform::Utf8FromPath(target) + " is " + problem + " and cannot be replaced"};
     }
     // A bad file leaves nothing, not even the directory: what was made is
     // removed again.
@@ -598,7 +600,7 @@ Status ImportProject(const std::string& dir, const std::string& json_text,
     std::shared_ptr<StoreFile> old_store;
     {
       ScopedRunWait scoped(wait);
-      old_store = StoreFile::Open(std_path.string(), false, &status);
+      old_store = StoreFile::Open(platform::Utf8FromPath(std_path), false, &status);
     }
     // Only a store that is not there, or is known to be no store (damaged, a
     // file of the wrong kind), has no run to wait for. One the system failed
@@ -634,8 +636,8 @@ Status ImportProject(const std::string& dir, const std::string& json_text,
       if (old_store) old_store->RollbackBatch();
       throw BadInput{"", "interrupted"};
     }
-    StoreFile::Forget(std_path.string());
-    StoreFile::Forget(flat_path.string());
+    StoreFile::Forget(platform::Utf8FromPath(std_path));
+    StoreFile::Forget(platform::Utf8FromPath(flat_path));
     const Status swapped = ReplaceProjectFiles(dir, std_stage, flat_stage);
     if (old_store) old_store->RollbackBatch();
     if (!swapped.ok && swapped.code != StatusCode::kAfterCommit) throw BadInput{"", swapped.error};
@@ -671,8 +673,9 @@ Status OpenFailure(const std::string& dir, const OpenStatus& status) {
 }  // namespace
 
 Status ExportProject(const std::string& dir, std::string& json_text) {
-  const std::string std_path = (fs::path(dir) / kStandardBasisStore).string();
-  const std::string flat_path = (fs::path(dir) / kFlatFileName).string();
+  const std::string std_path =
+      platform::Utf8FromPath(platform::PathFromUtf8(dir) / kStandardBasisStore);
+  const std::string flat_path = platform::Utf8FromPath(platform::PathFromUtf8(dir) / kFlatFileName);
   std::shared_ptr<StoreFile> std_store, flat_file;
   // Both files of one import, never halfway through a swap: opened, then
   // taken again should an import have swapped them in meanwhile (a swap
@@ -767,12 +770,13 @@ Status ExportProject(const std::string& dir, std::string& json_text) {
 Status ImportObjectDatabase(const std::string& store_path, const std::string& json_text,
                             const std::string& source) {
   std::vector<fs::path> made;
-  const fs::path parent =
-      fs::path(store_path).has_parent_path() ? fs::path(store_path).parent_path() : fs::path(".");
+  const fs::path parent = platform::PathFromUtf8(store_path).has_parent_path()
+                              ? platform::PathFromUtf8(store_path).parent_path()
+                              : fs::path(".");
   made = MakeDirectories(parent);
   // The whole import is one edit of the database: no other edit reads the old
   // store after this one began and writes over what it placed.
-  CacheDirLock lock(parent.string(), store_path);
+  CacheDirLock lock(platform::Utf8FromPath(parent), store_path);
   if (!lock.held()) {
     RemoveMadeDirectories(made);
     return lock.status();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "host/platform/path_text.h"
 #include "host/staged_output.h"
 #include "host/store_file.h"
 
@@ -39,7 +40,7 @@ Status LoadObjectDatabase(const std::string& path, std::vector<NamedObject>& obj
 Status ReplaceObjectDatabase(const std::string& path, const std::vector<NamedObject>& objects) {
   // A database built from nothing may be the first thing in its folder.
   std::error_code dir_error;
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::filesystem::path parent = platform::PathFromUtf8(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, dir_error);
   StagedOutput staged("the relocation database");
   if (Status prepared = staged.Prepare(path, /*open_file=*/false); !prepared.ok) return prepared;

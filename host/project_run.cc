@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/platform/path_text.h"
 #include "host/project_dir.h"
 #include "host/run_marker.h"
 #include "host/store_file.h"
@@ -58,8 +59,8 @@ void ProjectRun::Open() {
   namespace fs = std::filesystem;
   const std::string& dir = dir_;
   std::error_code error;
-  const fs::path std_path = fs::path(dir) / kStandardBasisStore;
-  const fs::path flat_path = fs::path(dir) / kFlatFileName;
+  const fs::path std_path = platform::PathFromUtf8(dir) / kStandardBasisStore;
+  const fs::path flat_path = platform::PathFromUtf8(dir) / kFlatFileName;
   const std::string in_use = dir + ": the project is in use by another process; waited " +
                              Seconds(wait_seconds_) + " for it, nothing was changed";
   {
@@ -79,7 +80,7 @@ void ProjectRun::Open() {
     // The files' checks wait for another process as long as the run would.
     ScopedRunWait wait(wait_seconds_);
     OpenStatus status;
-    std_store_ = StoreFile::Open(std_path.string(), false, &status);
+    std_store_ = StoreFile::Open(platform::Utf8FromPath(std_path), false, &status);
     if (!std_store_) {
       if (status.problem == OpenProblem::kMissing) {
         started_ = true;  // no project: the library answers for it
@@ -93,17 +94,19 @@ void ProjectRun::Open() {
     // A flat file made here holds only the store's tables: the project reads
     // the same with it as without it.
     if (!fs::exists(flat_path, error) && !fs::is_symlink(flat_path, error) &&
-        !StoreFile::Open(flat_path.string(), true, &status)) {
+        !StoreFile::Open(platform::Utf8FromPath(flat_path), true, &status)) {
       error_ = status.message + "; nothing was changed";
       return;
     }
-    flat_file_ = StoreFile::AttachTo(std_store_, flat_path.string());
+    flat_file_ = StoreFile::AttachTo(std_store_, platform::Utf8FromPath(flat_path));
     if (!flat_file_) {
       const std::string& why = std_store_->last_error();
       busy_ = std_store_->LastFailureWasBusy();
       // A flat file that is damaged or of the wrong type is named first.
       damaged_ =
-          !busy_ && why.rfind(fs::absolute(flat_path, error).lexically_normal().string(), 0) == 0;
+          !busy_ &&
+          why.rfind(platform::Utf8FromPath(fs::absolute(flat_path, error).lexically_normal()), 0) ==
+              0;
       error_ = busy_      ? in_use
                : damaged_ ? why + "; nothing was changed"
                           : dir + ": " + kFlatFileName + " cannot be opened with the project (" +
@@ -125,7 +128,7 @@ void ProjectRun::Open() {
     // before placing its outputs is settled now, while its token is still
     // the store's, and super-journals of killed commits can go.
     WaitForRunsToSettle(dir, wait_seconds_);
-    RemoveStaleJournals(std_path.string(), flat_path.string(), true);
+    RemoveStaleJournals(platform::Utf8FromPath(std_path), platform::Utf8FromPath(flat_path), true);
   }
   started_ = true;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/platform/path_text.h"
 #include "host/report_folder.h"
 #include "host/system_constants.h"
 #include "report/row_text.h"
@@ -42,7 +43,7 @@ FILE* OpenReport(const char* mode) {
   // Close-on-exec ("e"): a host that starts a program from another thread
   // during the run does not hand it the report.
   const std::string flags = std::string(mode ? mode : "w") + "e";
-  FILE* stream = std::fopen(path.c_str(), flags.c_str());
+  FILE* stream = zu::platform::OpenFile(path, flags.c_str());
   if (!stream) {
     WriteFailed() = true;
     return stream;

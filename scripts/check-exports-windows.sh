@@ -15,7 +15,7 @@ objdump=x86_64-w64-mingw32-objdump
 
 # The DLLs every Windows x64 installation has; compared without case.
 readonly WINDOWS_DLLS="kernel32.dll user32.dll advapi32.dll shell32.dll msvcrt.dll ucrtbase.dll
-ws2_32.dll ole32.dll oleaut32.dll shlwapi.dll bcrypt.dll ntdll.dll userenv.dll gdi32.dll
+kernelbase.dll ws2_32.dll ole32.dll oleaut32.dll shlwapi.dll bcrypt.dll ntdll.dll userenv.dll gdi32.dll
 comdlg32.dll crypt32.dll rpcrt4.dll secur32.dll version.dll"
 
 mapfile -t system_names < <(sed -n '/extern "C" {/,/};/p' "$source_dir/exports/libZEL1.map" |

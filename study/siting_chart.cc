@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/markup_text.h"
+#include "host/platform/path_text.h"
 #include "host/text_buffer.h"
 
 namespace zel_study {
@@ -166,7 +167,7 @@ std::string RenderSitingChart(const SitingStudy& study, const std::string& sortN
 
 int WriteSitingChart(const SitingStudy& study, const std::string& sortName,
                      const std::string& path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(zu::platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   if (!file) return 0;
   file << RenderSitingChart(study, sortName);
   file.close();
