@@ -19,10 +19,14 @@ x86_64-w64-mingw32-gcc -std=c99 -O2 -Wall -Wextra -Werror \
   -include "$source_dir/examples/windows/mkdtemp.h" -I "$source_dir/include" \
   -o "$out/host.exe" "$source_dir/examples/host.c" "$build/ZEL1.dll.a"
 cp "$build/ZEL1.dll" "$out/"
-"$source_dir/scripts/check-exports-windows.sh" "$build/ZEL1.dll" "$out/host.exe" >/dev/null
+# It links the library as a DLL, not a copy of it.
+x86_64-w64-mingw32-objdump -p "$out/host.exe" | grep -q "DLL Name: ZEL1.dll" || {
+  echo "windows-example-host: host.exe does not import ZEL1.dll" >&2
+  exit 1
+}
 
 log="$out/host.log"
-if ! TMPDIR="$(winepath -w "$out/tmp")" wine "$out/host.exe" \
+if ! TMPDIR="$out/tmp" wine "$out/host.exe" \
   "$(winepath -w "$source_dir/data/sample-project.json")" \
   "$(winepath -w "$build/sample-data")" >"$log" 2>&1; then
   cat "$log" >&2

@@ -42,11 +42,22 @@ cp "$source_dir/docs/review-page.png" "$stage/docs/"
 msi="$build/zel-$version-x64.msi"
 zip="$build/zel-$version-x64.zip"
 rm -f "$msi" "$zip"
-(cd "$stage" && find . -type f | sed 's|^\./||' | sort |
-  wixl-heat --component-group CG.files --var var.SourceDir --directory-ref INSTALLDIR --win64) \
-  >"$build/package/files.wxs"
-wixl -a x64 -D Version="$version" -D SourceDir="$stage" -D Win64=yes -o "$msi" \
-  "$source_dir/packaging/windows/zel.wxs" "$build/package/files.wxs"
+find "$stage" -type f | sort |
+  wixl-heat -p "$stage/" --component-group CG.files --var var.SourceDir \
+    --directory-ref INSTALLDIR --win64 >"$build/package/files.wxs"
+# wixl takes a file's source relative to where it runs.
+(cd "$build/package" && wixl -a x64 -D Version="$version" -D SourceDir=ZEL1 -D Win64=yes \
+  -o "$msi" "$source_dir/packaging/windows/zel.wxs" files.wxs)
+# The PATH entry, which wixl cannot write: the Environment table's row
+# "*=-PATH" sets the system variable on install, removes it on uninstall, and
+# appends ";[INSTALLDIR]" to what is there; with the actions that apply it.
+msibuild "$msi" -i "$source_dir/packaging/windows/Environment.idt"
+if ! msiinfo export "$msi" InstallExecuteSequence | grep -q WriteEnvironmentStrings; then
+  msiinfo export "$msi" InstallExecuteSequence >"$build/package/InstallExecuteSequence.idt"
+  printf 'RemoveEnvironmentStrings\t\t3300\nWriteEnvironmentStrings\t\t5200\n' \
+    >>"$build/package/InstallExecuteSequence.idt"
+  msibuild "$msi" -i "$build/package/InstallExecuteSequence.idt"
+fi
 # The zip unpacks to a folder ZEL1 with the same files.
 (cd "$build/package" && zip -qr -X "$zip" ZEL1)
 echo "windows-package: $msi and $zip ($(find "$stage" -type f | wc -l) files each)"
