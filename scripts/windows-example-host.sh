@@ -2,7 +2,7 @@
 # The example C host (examples/host.c) built with MinGW-w64 gcc against the
 # Windows build's import library ZEL1.dll.a and include/zel/zel.h only, and
 # run under Wine beside ZEL1.dll on the sample project and the build's sample
-# database: it must import, list the locations and relocate.
+# database: it must import, list the locations and relocate, changing values.
 # Usage: scripts/windows-example-host.sh BUILD_DIR
 set -euo pipefail
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -33,8 +33,10 @@ if ! TMPDIR="$out/tmp" wine "$out/host.exe" \
   echo "windows-example-host: host.exe failed under Wine" >&2
   exit 1
 fi
-for expected in "locations" "relocation: committed 1"; do
-  if ! grep -q "$expected" "$log"; then
+# A run that commits and changes values (a count of 0 would mean the
+# report's lines were not read).
+for expected in "^[0-9]+ locations" "^relocation: committed 1, values changed [1-9]"; do
+  if ! grep -qE "$expected" "$log"; then
     cat "$log" >&2
     echo "windows-example-host: host.exe did not print \"$expected\"" >&2
     exit 1
