@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Wine for the Windows scripts, sourced by them: headless, quiet, with a
 # prefix of its own and one persistent server, so that each program starts in
 # well under a second.

@@ -12,6 +12,10 @@
 set -euo pipefail
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$source_dir/build-windows}" && pwd)"
+# shellcheck source=scripts/packages.sh disable=SC1091
+. "$source_dir/scripts/packages.sh"
+# shellcheck disable=SC2086
+zel_ensure_packages $ZEL_WINDOWS_PACKAGES
 # shellcheck source=scripts/windows-env.sh disable=SC1091
 . "$source_dir/scripts/windows-env.sh"
 zel_wine_start "${ZEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zel-windows}"
