@@ -311,6 +311,10 @@ void zel_set_wait_seconds(double seconds) {
   zel_api::CallingThreadSettings().wait_seconds = seconds;
 }
 
+void zel_set_message_boxes(int enabled) {
+  zel_api::CallingThreadSettings().message_boxes = enabled != 0;
+}
+
 void zel_set_message_callback(zel_message_callback callback, void* context) {
   Guarded(__func__, [&] {
     zu::MessageSink sink;

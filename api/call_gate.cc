@@ -18,6 +18,7 @@ void ApplyToHost(const ThreadSettings& settings) {
   zu::SetRunWaitSeconds(settings.wait_seconds);
   zu::SetMessageSink(settings.messages);
   zu::SetStatusSink(settings.statuses);
+  zu::SetMessageBoxes(settings.message_boxes);
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ namespace zel_api {
 struct ThreadSettings {
   bool host_checks = true;
   double wait_seconds = 10.0;
-  zu::MessageSink messages;  // empty: standard error, as `zel` shows them
-  zu::StatusSink statuses;   // empty: the progress display
+  zu::MessageSink messages;    // empty: standard error, as `zel` shows them
+  zu::StatusSink statuses;     // empty: the progress display
+  bool message_boxes = false;  // the system's boxes on the desktop (Windows)
 };
 ThreadSettings& CallingThreadSettings();
 

@@ -93,6 +93,8 @@ void ForEachLine(std::string_view text, Visit visit) {
 }  // namespace
 
 void ReportTally::Line(std::string_view line) {
+  // The report is a text file: on Windows its lines end in CRLF.
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   // Only a line that starts and ends with a dash can be a heading; the
   // others, nearly all of them, are looked at in place.
   if (line.size() >= 4 && line.front() == '-' && line.back() == '-') {

@@ -121,6 +121,9 @@ int main(int argc, char** argv) {
   // path, not a Windows-style option.
   app.allow_windows_style_options(false);
   app.fallthrough();
+  // Options are --name on every system: an argument such as "/data/x.json"
+  // (a path under Wine, or a Windows path written with slashes) is a path.
+  app.allow_windows_style_options(false);
   std::string cache_dir;
   std::string host_log;
   // --help shows every command with its arguments and options, not only the

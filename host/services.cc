@@ -14,6 +14,7 @@
 #include "host/host_log.h"
 #include "host/interrupt.h"
 #include "host/path_text.h"
+#include "host/platform/message_box.h"
 #include "host/platform/module_path.h"
 #include "host/platform/user_settings.h"
 #include "host/progress_display.h"
@@ -38,6 +39,11 @@ zu::MessageSink& Messages() {
 zu::StatusSink& Statuses() {
   static zu::StatusSink sink;
   return sink;
+}
+
+bool& MessageBoxesShown() {
+  static bool shown = false;
+  return shown;
 }
 
 // Hands a message to the host's sink, or writes it to standard error above
@@ -165,6 +171,10 @@ int MessageBoxA(void* /*owner*/, const char* text, const char* title, unsigned s
   shown += ": ";
   shown += text ? text : "";
   if (shown.empty() || shown.back() != '\n') shown += '\n';
+  if (MessageBoxesShown() && !zu::HostIsQuiet() && !zu::Interrupted() &&
+      zu::ShowDesktopMessageBox(text, title, style)) {
+    return 1;
+  }
   ShowMessage({kind, title ? title : "", text ? text : ""}, shown);
   return 1;  // IDOK: nobody is there to press anything else
 }
@@ -203,6 +213,7 @@ namespace zu {
 
 void SetMessageSink(MessageSink sink) { Messages() = std::move(sink); }
 void SetStatusSink(StatusSink sink) { Statuses() = std::move(sink); }
+void SetMessageBoxes(bool shown) { MessageBoxesShown() = shown; }
 
 void SetCacheDirOverride(const char* dir) { CacheDirOverride() = dir ? dir : ""; }
 

@@ -62,6 +62,10 @@ using MessageSink = std::function<void(const HostMessage& message)>;
 using StatusSink = std::function<void(int percent, int line, const char* text)>;
 void SetMessageSink(MessageSink sink);
 void SetStatusSink(StatusSink sink);
+// With true, a box of the system is shown on the desktop where the platform
+// has one (Windows: MessageBoxA, modal) instead of going to the sink or
+// standard error; printed messages are not boxes. Off by default.
+void SetMessageBoxes(bool shown);
 
 // The cache directory named by the tool's --cache-dir ("" clears it).
 void SetCacheDirOverride(const char* dir);

@@ -8,6 +8,10 @@ ZEL_TEST_PACKAGES="units chromium python3-venv python3-pip python3-setuptools py
 ZEL_PACKAGING_PACKAGES="gcc pkgconf binutils dpkg-dev file python3"
 # What scripts/abi-check.sh needs: abidw and abidiff, readelf.
 ZEL_ABI_PACKAGES="abigail-tools binutils"
+# What scripts/windows.sh adds: the MinGW-w64 cross compilers (and their
+# objdump), Wine to run what they build, wixl and msitools for the MSI, zip
+# and unzip, and openssl for the digest of the fetched SQLite.
+ZEL_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wixl msitools zip unzip openssl"
 
 # Installs (as root) or names (otherwise) the packages of "$@" that are missing.
 zel_ensure_packages() {

@@ -65,6 +65,9 @@ TEST(CountReportSections, CountsRowsAndChangesBySection) {
       {"a heading needs two letters between its dashes",
        "\n--------Aa--------\n a | b | 1 | 2\n--------C--------\n a | b | 1 | 1",
        {{"Aa", 2, 1}}},
+      {"a report written with CRLF line ends (Windows) counts as with LF",
+       "\r\n--------Aa--------\r\n a | b | 1 | 2\r\n--------Bb--------\r\n a | b | 3 | 3\r\n",
+       {{"Aa", 1, 1}, {"Bb", 1, 0}}},
       {"an empty report has no sections", "", {}},
   };
   for (const CountCase& c : cases) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/host_log.h"
+#include "host/platform/message_box.h"
 #include "host/progress_display.h"
 #include "host/system_constants.h"
 #include "support/test_support.h"
@@ -137,6 +138,23 @@ TEST(ServicesTest, ASinkGetsEachMessageAsTheSystemWordsItWithItsKind) {
     EXPECT_EQ(seen[i].title, expected[i].title);
     EXPECT_EQ(seen[i].text, expected[i].text);
   }
+}
+
+// Where the platform has no desktop box, a host that asks for boxes still
+// gets every message through its sink, and a printed message is never a box.
+TEST(ServicesTest, WithoutADesktopBoxesAskedForStillReachTheSink) {
+  if (zu::DesktopMessageBoxes()) GTEST_SKIP() << "this platform would show a real box";
+  std::vector<zu::HostMessage> seen;
+  zu::SetMessageSink([&seen](const zu::HostMessage& message) { seen.push_back(message); });
+  zu::SetMessageBoxes(true);
+  MessageBoxA(nullptr, "Rates missing", "Currency", MB_ICONWARNING);
+  m_printf("Invalid GELEC");
+  zu::SetMessageBoxes(false);
+  zu::SetMessageSink(nullptr);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].kind, zu::HostMessageKind::kWarningBox);
+  EXPECT_EQ(seen[0].text, "Rates missing");
+  EXPECT_EQ(seen[1].kind, zu::HostMessageKind::kPrintf);
 }
 
 TEST(ServicesTest, ReplaceNewlineWithBlank) {

@@ -18,6 +18,11 @@
  *    the library is a status too: ZEL_INTERNAL, or ZEL_NO_MEMORY when memory
  *    ran out, with the message set (a function without a status then returns
  *    its safe value: NULL, or nothing).
+ *  - This C interface is the library's ABI on Windows too: ZEL1.dll serves
+ *    a host built with any compiler. The library's other exports, the
+ *    system's own entry points of C++ types (ZEL_RelocateProject and the
+ *    class CZelObject), need a host built with the same toolchain as the
+ *    library (g++ on Linux, MinGW-w64 g++ on Windows).
  *  - Ownership: texts are zero-terminated 8-bit strings. Texts the library
  *    returns through a char** are allocated by it and released with zel_free;
  *    every pointer the caller passes stays the caller's and is not kept past
@@ -71,7 +76,16 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+/* On Windows the functions come from ZEL1.dll through its import library
+ * (ZEL1.dll.a for MinGW, or a .lib made from ZEL1.def): plain declarations
+ * link against either. */
+#if defined(_WIN32)
+#if defined(ZEL_BUILDING_DLL)
+#define ZEL_API __declspec(dllexport)
+#else
+#define ZEL_API
+#endif
+#elif defined(__GNUC__)
 #define ZEL_API __attribute__((visibility("default")))
 #else
 #define ZEL_API
@@ -158,6 +172,16 @@ typedef void (*zel_status_callback)(int percent, int line, const char* text, voi
  * error, status lines as a progress display on a terminal. */
 ZEL_API void zel_set_message_callback(zel_message_callback callback, void* context);
 ZEL_API void zel_set_status_callback(zel_status_callback callback, void* context);
+
+/* With enabled 1, the message boxes of the calling thread's calls (kinds
+ * ZEL_MESSAGE_BOX, _WARNING_BOX, _ERROR_BOX) are shown on the desktop as the
+ * system shows them: on Windows a modal MessageBoxA with the system's icon
+ * (the warning icon for a warning), which the call waits on; the message
+ * callback then does not get them. Printed messages still go to the callback.
+ * 0 (the default) sends boxes to the callback too. On Linux there is no
+ * desktop box: the setting is accepted and boxes go to the callback as with
+ * 0. `zel` never enables it. */
+ZEL_API void zel_set_message_boxes(int enabled);
 
 /* ---- Projects ---------------------------------------------------------- */
 
