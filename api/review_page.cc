@@ -290,7 +290,8 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
          Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
          term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
          Utf8(term.label), FieldKindName(term.kind),
-         term.converted ? Fixed(term.before_in_after, 2) : std::string()}));
+         term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2)
+                                                   : std::string()}));
   }
   const ordered_json data = {{"cards", std::move(card_names)}, {"rows", std::move(rows)}};
 
