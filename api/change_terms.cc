@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace zel_api {
 namespace {
@@ -111,6 +112,30 @@ std::string RelativeText(const ChangeTerms& terms) {
 
 std::string BeforeInAfterCurrencyText(const ChangeTerms& terms) {
   return terms.comparable && IsMoneyKind(terms.kind) ? Shortest(terms.before_in_after) : "";
+}
+
+std::string KindsSummary(const std::vector<Change>& changes) {
+  constexpr FieldKind kOrder[] = {FieldKind::kMoney,   FieldKind::kMoneyRate, FieldKind::kQuantity,
+                                  FieldKind::kPercent, FieldKind::kWireSize,  FieldKind::kCode,
+                                  FieldKind::kText,    FieldKind::kDate};
+  const RunCurrency run = RunCurrencyOf(changes);
+  std::size_t counts[std::size(kOrder)] = {};
+  for (const Change& change : changes) {
+    const FieldKind kind = TermsOf(change, run).kind;
+    for (std::size_t i = 0; i < std::size(kOrder); ++i) counts[i] += kOrder[i] == kind;
+  }
+  std::string text;
+  for (std::size_t i = 0; i < std::size(kOrder); ++i) {
+    if (!counts[i]) continue;
+    text += (text.empty() ? "  of kinds: " : ", ") + std::string(FieldKindName(kOrder[i])) + " " +
+            std::to_string(counts[i]);
+  }
+  if (!text.empty()) text += "\n";
+  if (!run.before.empty() && run.before != run.after) {
+    text += "  money compared at the run's rate: 1 " + run.before + " = " + Shortest(run.rate) +
+            " " + run.after + "\n";
+  }
+  return text;
 }
 
 }  // namespace zel_api

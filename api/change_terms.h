@@ -43,4 +43,9 @@ ChangeTerms TermsOf(const Change& change, const RunCurrency& run);
 std::string RelativeText(const ChangeTerms& terms);
 std::string BeforeInAfterCurrencyText(const ChangeTerms& terms);
 
+// For a run's summary: "  of kinds: money 14, quantity 50, code 72, ...\n"
+// (the kinds with changes, in the table's order) and, when the currency
+// changed, "  money compared at the run's rate: 1 USD = 0.9 EUR\n".
+std::string KindsSummary(const std::vector<Change>& changes);
+
 }  // namespace zel_api

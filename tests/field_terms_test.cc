@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -240,6 +241,33 @@ void CheckRun(const std::vector<json>& changes, const json& rows,
   for (const std::string& bar : bars) EXPECT_TRUE(rankable.count(bar)) << where << ": " << bar;
 }
 
+// The summary counts the changed values by kind, as the changes file has
+// them, and names the rate money was compared at.
+void CheckSummary(const std::string& summary, const std::vector<json>& changes,
+                  const RunFacts& facts) {
+  std::map<std::string, int> kinds;
+  for (const json& c : changes) ++kinds[c["kind"].get<std::string>()];
+  const std::regex line(R"(\n  of kinds: ([^\n]*)\n)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(summary, match, line)) << summary;
+  std::map<std::string, int> said;
+  const std::regex item(R"(([a-z ]+) (\d+)(, |$))");
+  const std::string listed = match[1];
+  for (auto it = std::sregex_iterator(listed.begin(), listed.end(), item);
+       it != std::sregex_iterator(); ++it)
+    said[(*it)[1]] = std::stoi((*it)[2]);
+  EXPECT_EQ(said, kinds) << summary;
+  const std::regex rate(R"(\n  money compared at the run's rate: 1 (\w+) = (\S+) (\w+)\n)");
+  if (facts.before_currency == facts.after_currency) {
+    EXPECT_FALSE(std::regex_search(summary, match, rate)) << summary;
+    return;
+  }
+  ASSERT_TRUE(std::regex_search(summary, match, rate)) << summary;
+  EXPECT_EQ(match[1], facts.before_currency);
+  EXPECT_EQ(match[3], facts.after_currency);
+  EXPECT_NEAR(std::strtod(match[2].str().c_str(), nullptr), facts.rate, 1e-9 * facts.rate);
+}
+
 TEST_F(FieldTermsTest, EveryLocationsChangesAreLabelledAndComparedInOneCurrency) {
   const std::vector<std::string> locations = ShippedLocations();
   ASSERT_GT(locations.size(), 30u);
@@ -250,7 +278,7 @@ TEST_F(FieldTermsTest, EveryLocationsChangesAreLabelledAndComparedInOneCurrency)
     const json before = FreshProject();
     const RunResult run = Zel({"relocate", project_, "--plant", location, "--engr", location,
                                "--changes", tmp_ / "changes.jsonl", "--review",
-                               tmp_ / "review.html", "--report", tmp_ / "report.txt", "--quiet"});
+                               tmp_ / "review.html", "--report", tmp_ / "report.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
     const json after = json::parse(Zel({"project", "export", project_}).out);
     const std::string report = ReadFile(tmp_ / "report.txt");
@@ -263,6 +291,7 @@ TEST_F(FieldTermsTest, EveryLocationsChangesAreLabelledAndComparedInOneCurrency)
     const std::vector<json> changes = ChangesFile();
     ASSERT_FALSE(changes.empty());
     CheckRun(changes, PageRows(), ChartBars(), facts, location);
+    CheckSummary(run.out, changes, facts);
     for (const json& c : changes) seen.insert(c["field"].get<std::string>());
     if (facts.before_currency != facts.after_currency) {
       for (const json& c : changes)
