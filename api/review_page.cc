@@ -360,8 +360,8 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   html += "<main>\n<figure id=\"chart\">\n" + ChangeChart(changes, terms) +
           "<figcaption>Relative change (after \u2212 before) / |before| of money (before "
           "converted into the new currency at the run's rate) and of quantities in the same "
-          "units on both sides; codes, texts, dates and wire sizes of another size system are "
-          "not ranked. Red rose, green fell. The tables list every value.</figcaption>"
+          "units on both sides; codes, texts, dates and wire sizes are not ranked. Red rose, green "
+          "fell. The tables list every value.</figcaption>"
           "\n</figure>\n";
   html += MoneyByCard(changes, terms, cards, run);
   html +=
