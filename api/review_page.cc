@@ -171,9 +171,9 @@ std::string MoneyByCard(const std::vector<Change>& changes, const std::vector<Ch
     const double change = after[at] - before[at];
     rows += "<tr><th scope=\"row\">" + Html(Utf8(cards[at])) + "</th><td class=\"num\">" +
             std::to_string(counted[at]) + "</td><td class=\"num\">" + Fixed(before[at], 2) +
-            "</td><td class=\"num\">" + Fixed(after[at], 2) + "</td><td class=\"num " +
-            (change > 0   ? "up"
-             : change < 0 ? "down"
+            "</td><td class=\"num\">" + Fixed(after[at], 2) + "</td><td class=\"num" +
+            (change > 0   ? " up"
+             : change < 0 ? " down"
                           : "") +
             "\">" + (change > 0 ? "+" : "") + Fixed(change, 2) + "</td></tr>\n";
   }
