@@ -316,6 +316,28 @@ TEST_F(FieldTermsTest, ScalingChangesAreInTheTableAndComparedInTheirOwnCurrency)
   const RunFacts facts = FactsOf(before, json::parse(Zel({"project", "export", project_}).out));
   EXPECT_EQ(facts.before_currency, facts.after_currency);
   CheckRun(changes, PageRows(), ChartBars(), facts, "scale");
+  // The page sums each card's money amounts (not rates) before and after.
+  std::map<std::string, std::pair<double, double>> sums;
+  for (const json& c : changes) {
+    if (c["kind"] != "money" || c["before_in_after_currency"] == "") continue;
+    auto& [old_sum, new_sum] = sums[c["card"].get<std::string>()];
+    old_sum += std::strtod(c["before_in_after_currency"].get<std::string>().c_str(), nullptr);
+    new_sum += std::strtod(c["after"].get<std::string>().c_str(), nullptr);
+  }
+  const std::string page = ReadFile(tmp_ / "review.html");
+  const std::regex row(
+      R"(<tr><th scope="row">([^<]*)</th><td class="num">\d+</td><td class="num">([-0-9.]+)</td>)"
+      R"(<td class="num">([-0-9.]+)</td>)");
+  std::map<std::string, std::pair<double, double>> shown;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator();
+       ++it)
+    shown[(*it)[1]] = {std::stod((*it)[2]), std::stod((*it)[3])};
+  ASSERT_EQ(shown.size(), sums.size());
+  ASSERT_FALSE(sums.empty());
+  for (const auto& [card, sum] : sums) {
+    EXPECT_NEAR(shown[card].first, sum.first, 0.006) << card;
+    EXPECT_NEAR(shown[card].second, sum.second, 0.006) << card;
+  }
   // Scaled money keeps its currency and is compared as it stands.
   int compared = 0;
   for (const json& c : changes) compared += c["kind"] == "money" && c["relative_change"] != "";
