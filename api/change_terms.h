@@ -39,7 +39,8 @@ struct ChangeTerms {
 ChangeTerms TermsOf(const Change& change, const RunCurrency& run);
 
 // The relative change as a fraction for files ("-0.1"), "" when not comparable
-// or from zero; before' as a number ("" unless money that could be converted).
+// or from zero; before' as a number, "" for what is not money compared (the
+// value before itself when the currency did not change).
 std::string RelativeText(const ChangeTerms& terms);
 std::string BeforeInAfterCurrencyText(const ChangeTerms& terms);
 
