@@ -351,7 +351,7 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   html +=
       "<div class=\"controls\" role=\"search\">\n"
       "<label>Search <input id=\"search\" type=\"search\" "
-      "placeholder=\"set, entry, field or value\" autocomplete=\"off\"></label>\n"
+      "placeholder=\"set, entry, field, label or value\" autocomplete=\"off\"></label>\n"
       "<label>Card <select id=\"card\"><option value=\"\">All cards</option></select></label>\n"
       "<label><input id=\"numbers\" type=\"checkbox\"> Only numbers</label>\n"
       "<label>Changed by at least <input id=\"percent\" type=\"number\" min=\"0\" step=\"any\" "
