@@ -1,5 +1,9 @@
 #include "cards/field_table.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Grouped by card, in the cards' alphabetical order; the project's own
@@ -281,12 +285,29 @@ std::string_view WithoutOrdinal(std::string_view field) {
 
 std::span<const FieldInfo> FieldTable() { return kFields; }
 
+// A large run lists hundreds of thousands of changes, each looked up: the
+// rows sorted by card and field, once, are searched by halves.
+std::vector<const FieldInfo*> SortedFields() {
+  std::vector<const FieldInfo*> sorted;
+  for (const FieldInfo& info : kFields) sorted.push_back(&info);
+  std::sort(sorted.begin(), sorted.end(), [](const FieldInfo* a, const FieldInfo* b) {
+    return std::pair<std::string_view, std::string_view>(a->card, a->field) <
+           std::pair<std::string_view, std::string_view>(b->card, b->field);
+  });
+  return sorted;
+}
+
 const FieldInfo* FindField(std::string_view card, std::string_view field) {
-  const std::string_view name = WithoutOrdinal(field);
-  for (const FieldInfo& info : kFields) {
-    if (card == info.card && name == info.field) return &info;
-  }
-  return nullptr;
+  static const std::vector<const FieldInfo*> sorted = SortedFields();
+  const std::pair<std::string_view, std::string_view> key(card, WithoutOrdinal(field));
+  const auto found = std::lower_bound(
+      sorted.begin(), sorted.end(), key,
+      [](const FieldInfo* info, const std::pair<std::string_view, std::string_view>& wanted) {
+        return std::pair<std::string_view, std::string_view>(info->card, info->field) < wanted;
+      });
+  if (found == sorted.end() || (*found)->card != card || (*found)->field != key.second)
+    return nullptr;
+  return *found;
 }
 
 const char* FieldKindName(FieldKind kind) {

@@ -109,5 +109,16 @@ TEST(ChangeTermsTest, FromZeroIsComparedWithoutARatio) {
   EXPECT_EQ(RelativeText(terms), "");
 }
 
+// A row given twice would hide one of its kinds: each row is found as itself.
+TEST(FieldTableTest, EveryRowIsFoundAsItselfAndNoRowTwice) {
+  ASSERT_GT(FieldTable().size(), 150u);
+  for (const FieldInfo& info : FieldTable()) {
+    EXPECT_EQ(FindField(info.card, info.field), &info) << info.card << " / " << info.field;
+    EXPECT_NE(std::string(info.label), "") << info.field;
+  }
+  EXPECT_EQ(FindField("GCIVIL Card", "GpNoSuchField"), nullptr);
+  EXPECT_EQ(FindField("No Card", "GpTypeBConcreteCost"), nullptr);
+}
+
 }  // namespace
 }  // namespace zel_api
