@@ -6,8 +6,9 @@
 
 namespace {
 
-// Grouped by card, in the cards' alphabetical order; the project's own
-// name and scenario at the end.
+// Grouped by card, in the cards' alphabetical order; then the fields that
+// only some runs write; the project's own name and scenario at the end.
+// FindField does not depend on the order.
 constexpr FieldInfo kFields[] = {
     {"Area Card", "ArFootingDepth", "Footing depth", FieldKind::kQuantity},
     {"Area Card", "ArPercentOfHandExcavation", "Percent of hand excavation", FieldKind::kPercent},
