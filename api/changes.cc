@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "api/change_terms.h"
 #include "host/csv_text.h"
 #include "host/system_constants.h"
 
@@ -231,9 +232,16 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
                       : std::string(kDryRunCsvLine) + "\n";
   }
   if (!json_lines) {
-    text += "card,set,entry,field,before,after,units before,units after\n";
+    text +=
+        "card,set,entry,field,before,after,units before,units after,"
+        "label,kind,before in after-currency,relative change\n";
   }
+  const RunCurrency run = RunCurrencyOf(changes);
   for (const Change& change : changes) {
+    const ChangeTerms terms = TermsOf(change, run);
+    const char* kind = FieldKindName(terms.kind);
+    const std::string converted = BeforeInAfterCurrencyText(terms);
+    const std::string relative = RelativeText(terms);
     if (json_lines) {
       ordered_json line = {{"card", change.card},
                            {"set", change.set},
@@ -242,13 +250,19 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
                            {"before", change.before},
                            {"after", change.after},
                            {"units_before", change.units_before},
-                           {"units_after", change.units_after}};
+                           {"units_after", change.units_after},
+                           {"label", terms.label},
+                           {"kind", kind},
+                           {"before_in_after_currency", converted},
+                           {"relative_change", relative}};
       text += line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
     } else {
       text += zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
               zu::CsvCell(change.entry) + "," + zu::CsvCell(change.field) + "," +
               zu::CsvCell(change.before) + "," + zu::CsvCell(change.after) + "," +
-              zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "\n";
+              zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "," +
+              zu::CsvCell(terms.label) + "," + zu::CsvCell(kind) + "," + zu::CsvCell(converted) +
+              "," + zu::CsvCell(relative) + "\n";
     }
   }
   return text;
@@ -308,6 +322,10 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
                   std::string& error, bool* dry_run) {
   static const char* const kKeys[] = {"card",   "set",   "entry",        "field",
                                       "before", "after", "units_before", "units_after"};
+  // A file of this version has twelve cells a line: the last four (label,
+  // kind, converted value, relative change) follow from the first eight and
+  // the field table, so a reader takes the eight. Older files have eight.
+  constexpr std::size_t kColumns = 12;
   changes.clear();
   std::size_t pos = 0;
   int line_number = 0;
@@ -316,12 +334,14 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
   if (dry_run) *dry_run = dry;
   if (dry) ++line_number;
   zu::CsvReader csv(text, pos);
+  std::size_t columns = 8;  // every line has as many cells as the heading
   if (!json_lines) {
     ++line_number;
-    if (!csv.Next(cells) || cells.size() != 8 || cells[0] != "card") {
+    if (!csv.Next(cells) || (cells.size() != 8 && cells.size() != kColumns) || cells[0] != "card") {
       error = "line " + std::to_string(line_number) + ": not the heading of a changes file";
       return false;
     }
+    columns = cells.size();
   }
   while (json_lines ? pos < text.size() : !csv.AtEnd()) {
     ++line_number;
@@ -353,8 +373,8 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
         return false;
       }
       if (cells.size() == 1 && cells[0].empty()) continue;
-      if (cells.size() != 8) {
-        error = where + std::to_string(cells.size()) + " cells, not 8";
+      if (cells.size() != columns) {
+        error = where + std::to_string(cells.size()) + " cells, not " + std::to_string(columns);
         return false;
       }
     }

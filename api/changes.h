@@ -38,12 +38,15 @@ inline constexpr const char* kDryRunCsvLine = "# dry run: nothing was changed";
 
 // The changes as CSV (a heading line, then one line per change, each cell
 // escaped for spreadsheets as host/csv_text.h says) or, when json_lines, one JSON object per line;
-// a dry run's file opens with the line that says so.
+// a dry run's file opens with the line that says so. After the eight cells of
+// the change come its label and kind, the value before in the after-currency
+// (money) and the relative change as a fraction, as api/change_terms.h says.
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
                           bool dry_run = false);
 
 // The changes that text (a changes file as FormatChanges writes it) lists, in
-// its order. The file does not say what became of an entry, so an entry whose
+// its order (an older file of eight cells a line reads the same). The file
+// does not say what became of an entry, so an entry whose
 // every change is a value that is new (or gone) is taken as added (removed).
 // false, with error naming the line that is wrong, when text is not such a
 // file; changes then holds the lines before it. The dry-run line is skipped;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "api/change_terms.h"
 #include "api/changes.h"
 #include "api/report_summary.h"
 #include "api/staged_report.h"
@@ -147,6 +148,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     if (zu::Interrupted()) return Interrupted(dir);
     const std::vector<Change> listed = DiffProjects(before_json, after_json);
     record.changes = listed.size();
+    record.kinds = KindsSummary(listed);
     if (zu::Interrupted()) return Interrupted(dir);
     if (!settings.changes.empty() &&
         !changes.Write(
@@ -252,6 +254,7 @@ std::string RunSummaryTail(const RunRecord& record, bool dry_run, const std::str
   text += "  report: " + record.report_path + "\n";
   if (!changes_path.empty()) {
     text += Format("  changes: %zu values, in ", record.changes) + changes_path + "\n";
+    text += record.kinds;
   }
   if (!review_path.empty()) text += "  review page: " + review_path + "\n";
   if (dry_run) text += "  dry run: nothing was changed\n";

@@ -46,6 +46,7 @@ struct RunRecord {
   std::string report_path;  // absolute
   bool committed = false;
   std::size_t changes = 0;  // values the changes file (or the review page) lists
+  std::string kinds;        // what they are (KindsSummary), for the summary
 };
 
 // Runs call (true when the system reports success) on the project in dir

@@ -74,11 +74,14 @@ const char* const kReviewScript = R"js(
   var data = JSON.parse(document.getElementById('review-data').textContent);
   var PAGE = 100;  // rows a section adds at a time
   // Row: [card, set, entry, field, before, after, units before, units after,
-  //       entry change (0 kept, 1 added, 2 removed), numbers (0/1), relative change or null]
+  //       entry change (0 kept, 1 added, 2 removed), comparable (0/1), relative change or
+  //       null, label, kind, before in the new currency or '']
   var rows = data.rows;
   var COLUMNS = [
     {at: 1, name: 'Set'}, {at: 2, name: 'Entry'}, {at: 3, name: 'Field'},
-    {at: 4, name: 'Before', value: true}, {at: 5, name: 'After', value: true},
+    {at: 11, name: 'Label'}, {at: 12, name: 'Kind'},
+    {at: 4, name: 'Before', value: true}, {at: 13, name: 'Before, new currency', value: true},
+    {at: 5, name: 'After', value: true},
     {at: 6, name: 'Units before'}, {at: 7, name: 'Units after'},
     {at: 10, name: 'Change', relative: true}
   ];
@@ -88,7 +91,8 @@ const char* const kReviewScript = R"js(
   var numbers = [new Float64Array(rows.length), new Float64Array(rows.length)];
   for (var i = 0; i < rows.length; i++) {
     var r = rows[i];
-    haystack[i] = (data.cards[r[0]] + '\u0001' + r.slice(1, 8).join('\u0001')).toLowerCase();
+    haystack[i] = (data.cards[r[0]] + '\u0001' + r.slice(1, 8).join('\u0001') + '\u0001' +
+                   r[11]).toLowerCase();
     // Each side on its own: a number that came or went sorts among the numbers.
     numbers[0][i] = NUMBER.test(r[4]) ? Number(r[4]) : NaN;
     numbers[1][i] = NUMBER.test(r[5]) ? Number(r[5]) : NaN;
@@ -137,7 +141,10 @@ const char* const kReviewScript = R"js(
       entry.appendChild(badge);
     }
     cell(tr, r[3]);
+    cell(tr, r[11]);
+    cell(tr, r[12]);
     cell(tr, r[4], r[9] ? 'value num' : 'value');
+    cell(tr, r[13], 'num');
     cell(tr, r[5], r[9] ? 'num' : '');
     cell(tr, r[6]);
     cell(tr, r[7]);

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "api/change_terms.h"
 #include "api/page_template.h"
 #include "api/report_summary.h"
 #include "host/markup_text.h"
@@ -75,8 +76,8 @@ void Fact(std::string& html, const char* name, const std::string& value,
   html += "</dd>\n";
 }
 
-// The largest relative changes as bars, largest first.
-std::string ChangeChart(const std::vector<Change>& changes) {
+// The largest relative changes of money and quantities as bars, largest first.
+std::string ChangeChart(const std::vector<Change>& changes, const std::vector<ChangeTerms>& terms) {
   constexpr std::size_t kBars = 20;
   constexpr double kLabelWidth = 420, kPlotWidth = 380, kValueWidth = 90;
   constexpr double kTop = 34, kBand = 22, kBar = 14, kBottom = 12;
@@ -86,13 +87,8 @@ std::string ChangeChart(const std::vector<Change>& changes) {
   };
   std::vector<Bar> bars;
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    double relative = 0;
-    bool from_zero = false;
-    if (changes[i].units_before == changes[i].units_after &&
-        RelativeChange(changes[i].before, changes[i].after, &relative, &from_zero) && !from_zero &&
-        relative != 0) {
-      bars.push_back({relative, i});
-    }
+    if (terms[i].comparable && !terms[i].from_zero && terms[i].relative != 0)
+      bars.push_back({terms[i].relative, i});
   }
   if (bars.empty())
     return "<p class=\"unknown\">No number changed relative to a value before.</p>\n";
@@ -118,8 +114,8 @@ std::string ChangeChart(const std::vector<Change>& changes) {
   for (std::size_t i = 0; i < count; ++i) {
     const Change& change = changes[bars[i].index];
     const std::string full =
-        Utf8(change.card + " \u00b7 " + (change.entry.empty() ? change.set : change.entry) +
-             " \u00b7 " + change.field);
+        Utf8(change.card + (change.entry.empty() ? "" : " \u00b7 " + change.entry) + " \u00b7 " +
+             terms[bars[i].index].label);
     std::string label = full;
     constexpr std::size_t kLabelBytes = 64;
     if (label.size() > kLabelBytes) {
@@ -132,8 +128,13 @@ std::string ChangeChart(const std::vector<Change>& changes) {
     const bool up = bars[i].relative > 0;
     const std::string value = PercentText(bars[i].relative);
     svg += std::string("<g class=\"bar ") + (up ? "up" : "down") + "\">";
-    svg += "<title>" + Html(full) + ": " + Html(change.before) + " \u2192 " + Html(change.after) +
-           " (" + value + ")</title>";
+    const std::string before = terms[bars[i].index].converted
+                                   ? Html(change.before) + " (" +
+                                         Fixed(terms[bars[i].index].before_in_after, 2) +
+                                         " at the run's rate)"
+                                   : Html(change.before);
+    svg += "<title>" + Html(full) + ": " + before + " \u2192 " + Html(change.after) + " (" + value +
+           ")</title>";
     svg += "<text x=\"" + Fixed(kLabelWidth - 8, 0) + "\" y=\"" + Fixed(y + kBar - 3, 0) +
            "\" text-anchor=\"end\">" + Html(label) + "</text>";
     svg += "<rect x=\"" + Fixed(kLabelWidth, 0) + "\" y=\"" + Fixed(y, 0) + "\" width=\"" +
@@ -146,6 +147,46 @@ std::string ChangeChart(const std::vector<Change>& changes) {
          Fixed(kLabelWidth, 0) + "\" y2=\"" + Fixed(height - kBottom, 0) +
          "\" stroke=\"#333\"/>\n</svg>\n";
   return svg;
+}
+
+// The money amounts of each card (not money rates, which do not add up),
+// after minus before in the new currency, in the order of the cards.
+std::string MoneyByCard(const std::vector<Change>& changes, const std::vector<ChangeTerms>& terms,
+                        const std::vector<std::string>& cards, const RunCurrency& run) {
+  std::vector<double> before(cards.size()), after(cards.size());
+  std::vector<int> counted(cards.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (terms[i].kind != FieldKind::kMoney || !terms[i].comparable) continue;
+    const auto card = std::find(cards.begin(), cards.end(), changes[i].card);
+    if (card == cards.end()) continue;
+    const std::size_t at = static_cast<std::size_t>(card - cards.begin());
+    before[at] += terms[i].before_in_after;
+    after[at] += terms[i].after_value;
+    ++counted[at];
+  }
+  const std::string currency = run.after.empty() ? "the project's currency" : run.after;
+  std::string rows;
+  for (std::size_t at = 0; at < cards.size(); ++at) {
+    if (!counted[at]) continue;
+    const double change = after[at] - before[at];
+    rows += "<tr><th scope=\"row\">" + Html(Utf8(cards[at])) + "</th><td class=\"num\">" +
+            std::to_string(counted[at]) + "</td><td class=\"num\">" + Fixed(before[at], 2) +
+            "</td><td class=\"num\">" + Fixed(after[at], 2) + "</td><td class=\"num" +
+            (change > 0   ? " up"
+             : change < 0 ? " down"
+                          : "") +
+            "\">" + (change > 0 ? "+" : "") + Fixed(change, 2) + "</td></tr>\n";
+  }
+  if (rows.empty()) return "";
+  return "<section id=\"money-by-card\"><h2>Money change per card, in " + Html(currency) +
+         "</h2>\n<table><thead><tr><th scope=\"col\">Card</th><th scope=\"col\" "
+         "class=\"num\">Amounts</th><th scope=\"col\" class=\"num\">Before</th><th "
+         "scope=\"col\" class=\"num\">After</th><th scope=\"col\" "
+         "class=\"num\">Change</th></tr></thead>\n<tbody>\n" +
+         rows +
+         "</tbody></table>\n<p class=\"unknown\">Sums of the money amounts whose values are "
+         "known on both sides, before converted at the run's rate; rates per unit (per CY, per "
+         "hour) are left out, as they do not add up.</p></section>\n";
 }
 
 std::string PageHead(const std::string& title) {
@@ -229,21 +270,28 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   using nlohmann::ordered_json;
   ordered_json card_names = ordered_json::array();
   for (const std::string& card : cards) card_names.push_back(Utf8(card));
+  const RunCurrency run = RunCurrencyOf(changes);
+  std::vector<ChangeTerms> terms;
+  terms.reserve(changes.size());
+  for (const Change& change : changes) terms.push_back(TermsOf(change, run));
   ordered_json rows = ordered_json::array();
-  for (const Change& change : changes) {
-    double relative = 0;
-    bool from_zero = false;
-    // Numbers in other units are not compared: 4160 V and 3.3 KV are not a 99.9 % fall.
-    const bool numbers = change.units_before == change.units_after &&
-                         RelativeChange(change.before, change.after, &relative, &from_zero);
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const Change& change = changes[i];
+    const ChangeTerms& term = terms[i];
     const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
                              : change.entry_change == EntryChange::kRemoved ? 2
                                                                             : 0;
+    // A record or item set is named by its card, not by its type code.
+    const bool type_code =
+        !change.set.empty() && change.set.find_first_not_of("0123456789") == std::string::npos;
     rows.push_back(ordered_json::array(
-        {listed[change.card] - 1, Utf8(change.set), Utf8(change.entry), Utf8(change.field),
-         Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
-         Utf8(change.units_after), entry_change, numbers ? 1 : 0,
-         numbers && !from_zero ? ordered_json(relative) : ordered_json(nullptr)}));
+        {listed[change.card] - 1, Utf8(type_code ? change.card : change.set), Utf8(change.entry),
+         Utf8(change.field), Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
+         Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
+         term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
+         Utf8(term.label), FieldKindName(term.kind),
+         term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2)
+                                                   : std::string()}));
   }
   const ordered_json data = {{"cards", std::move(card_names)}, {"rows", std::move(rows)}};
 
@@ -275,6 +323,12 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
     factors += (factors.empty() ? "" : ", ") + name + " " + value;
   }
   Fact(html, "Factors", factors);
+  if (!run.before.empty() && run.before != run.after) {
+    html += "<dt>Currency</dt><dd>" + Html(run.before) + " \u2192 " + Html(run.after) +
+            " at the run's rate, 1 " + Html(run.before) + " = " + Fixed(run.rate, 4) + " " +
+            Html(run.after) +
+            " (ConvRatePLCUperILCU): money before the run is compared converted at it</dd>\n";
+  }
   html += "<dt>Warnings</dt><dd>";
   if (!header.warnings_known) {
     html += "<span class=\"unknown\">not known: the files given do not record them</span>";
@@ -297,17 +351,19 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   html +=
       "<div class=\"controls\" role=\"search\">\n"
       "<label>Search <input id=\"search\" type=\"search\" "
-      "placeholder=\"set, entry, field or value\" autocomplete=\"off\"></label>\n"
+      "placeholder=\"set, entry, field, label or value\" autocomplete=\"off\"></label>\n"
       "<label>Card <select id=\"card\"><option value=\"\">All cards</option></select></label>\n"
       "<label><input id=\"numbers\" type=\"checkbox\"> Only numbers</label>\n"
       "<label>Changed by at least <input id=\"percent\" type=\"number\" min=\"0\" step=\"any\" "
       "inputmode=\"decimal\"> %</label>\n"
       "<span id=\"shown\" role=\"status\" aria-live=\"polite\"></span>\n</div>\n";
-  html += "<main>\n<figure id=\"chart\">\n" + ChangeChart(changes) +
-          "<figcaption>Relative change (after \u2212 before) / |before| of the values that are "
-          "numbers in the same units on both sides; red rose, green fell. The tables list every "
-          "value.</figcaption>"
+  html += "<main>\n<figure id=\"chart\">\n" + ChangeChart(changes, terms) +
+          "<figcaption>Relative change (after \u2212 before) / |before| of money (before "
+          "converted into the new currency at the run's rate) and of quantities in the same "
+          "units on both sides; codes, texts, dates and wire sizes are not ranked. Red rose, green "
+          "fell. The tables list every value.</figcaption>"
           "\n</figure>\n";
+  html += MoneyByCard(changes, terms, cards, run);
   html +=
       "<p class=\"unknown\">Keys: <kbd>/</kbd> goes to the search box, <kbd>Enter</kbd> "
       "applies it at once, <kbd>Esc</kbd> clears it; a column heading sorts every table by "

@@ -1,7 +1,7 @@
 // The review page of a run: one self-contained HTML file (style, script and
 // data inline, no network) that lists every value a relocation or scaling
 // changed, card by card, with a search box, filters, sortable columns and a
-// bar chart of the largest relative changes; and the siting study as a page
+// bar chart of the largest relative changes of money and quantities; and the siting study as a page
 // of the same style.
 //
 // Texts are the system's 8-bit texts: bytes that are not valid UTF-8 are read
@@ -49,9 +49,11 @@ std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
 bool RelativeChange(const std::string& before, const std::string& after, double* relative,
                     bool* from_zero);
 
-// The whole page: every change under its card (a change of numbers in the
-// same units with its relative change), cards in card_order (cards of
-// changes that card_order does not name follow it).
+// The whole page: every change under its card with its label and kind and,
+// where it means something (api/change_terms.h), its relative change; the
+// chart of the largest of those and the money change per card in the new
+// currency; cards in card_order (cards of changes that card_order does not
+// name follow it).
 std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
                              const std::vector<std::string>& card_order);
 

@@ -128,7 +128,9 @@ TEST_F(ChangesFileTest, IsCsvByDefaultEmptyForNoChangeAndWrittenOnlyWithTheRun) 
       RunZel({"--cache-dir", Cache(), "relocate", dir, "--changes", csv, "--quiet"}, "", tmp.path())
           .status,
       0);
-  EXPECT_EQ(ReadFile(csv), "card,set,entry,field,before,after,units before,units after\n");
+  EXPECT_EQ(ReadFile(csv),
+            "card,set,entry,field,before,after,units before,units after,label,kind,"
+            "before in after-currency,relative change\n");
 
   // A run that fails leaves the previous changes file as it was.
   WriteFile(csv, "previous\n");
@@ -143,10 +145,13 @@ TEST_F(ChangesFileTest, IsCsvByDefaultEmptyForNoChangeAndWrittenOnlyWithTheRun) 
              tmp.path());
   ASSERT_EQ(relocated.status, 0) << relocated.err;
   const std::string text = ReadFile(csv);
-  EXPECT_NE(text.find("\nT Card,2230,,Project Location,\"Houston, TX\",Ludwigshafen,,\n"),
+  EXPECT_NE(text.find("\nT Card,2230,,Project Location,\"Houston, TX\",Ludwigshafen,,,"
+                      "Project location,text,,\n"),
             std::string::npos)
       << text.substr(0, 600);
-  EXPECT_NE(text.find("\nGCIVIL Card,2214,,GpFootingDepth,2,2.5,FT,FT\n"), std::string::npos);
+  EXPECT_NE(
+      text.find("\nGCIVIL Card,2214,,GpFootingDepth,2,2.5,FT,FT,Footing depth,quantity,,0.25\n"),
+      std::string::npos);
   EXPECT_NE(relocated.out.find("  changes: "), std::string::npos);
   for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
     EXPECT_NE(entry.path().filename().string().front(), '.') << "a staged file was left behind";

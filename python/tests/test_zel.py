@@ -122,7 +122,9 @@ class ZelModuleTest(unittest.TestCase):
             self.assertEqual(len(_page_rows(page)), len(listed))
             self.assertIn({"card": "T Card", "set": "2230", "entry": "",
                            "field": "Currency Symbol", "before": "USD", "after": "EUR",
-                           "units_before": "", "units_after": ""}, listed)
+                           "units_before": "", "units_after": "", "label": "Currency symbol",
+                           "kind": "code", "before_in_after_currency": "",
+                           "relative_change": ""}, listed)
             self.assertTrue(done.committed)
             self.assertEqual(done.warnings, 0)
             self.assertIn("values changed: %d," % done.values_changed, done.summary)
@@ -139,7 +141,8 @@ class ZelModuleTest(unittest.TestCase):
             page = os.path.join(self.tmp, "scaling.html")
             result = project.scale(2.5, 1, 1, report=self.report, review=page)
             self.assertTrue(result.committed)
-            self.assertIn(["2326", "", "Engineering Fee - Cost"],
+            # The page names the record by its card, not its type code.
+            self.assertIn(["Standard basis", "", "Engineering Fee - Cost"],
                           [row[1:4] for row in _page_rows(page)])
         scaled = zel.project_export(self.dir)["records"]["2326"]["Engineering Fee - Cost"]
         self.assertAlmostEqual(scaled, fee * 2.5)

@@ -43,16 +43,19 @@ def zel(*args, cwd=None):
     return run.stdout.decode()
 
 
+COMPARED_KINDS = ("money", "money rate", "quantity", "percent")
+
+
 def relative(change):
-    """The relative change of a record, as the page's rule says: None for texts, "zero"
-    for a change from 0."""
-    if change["units_before"] != change["units_after"] or not (
-            NUMBER.match(change["before"]) and NUMBER.match(change["after"])):
-        return None
-    before, after = float(change["before"]), float(change["after"])
-    if before == 0:
-        return "zero" if after != 0 else 0.0
-    return (after - before) / abs(before)
+    """The relative change of a record as its changes file gives it: None for what is not
+    compared (codes, texts, other units), "zero" for a compared change from 0."""
+    if change["relative_change"]:
+        return float(change["relative_change"])
+    if (change["kind"] in COMPARED_KINDS and NUMBER.match(change["before"])
+            and NUMBER.match(change["after"]) and float(change["before"]) == 0
+            and float(change["after"]) != 0):
+        return "zero"
+    return None
 
 
 def png_size(data):
@@ -96,7 +99,13 @@ class PagesTest(unittest.TestCase):
         return self.browser.evaluate(ROWS_JS)
 
     def expected_rows(self, changes):
-        return [[c["card"], c["set"], c["entry"], c["field"], c["before"], c["after"],
+        """The cells a record shows up to its units: a type-code set by its card's name,
+        the label and kind beside the field, money before in the new currency."""
+        def converted(c):
+            value = c["before_in_after_currency"]
+            return "%.2f" % float(value) if value else ""
+        return [[c["card"], c["card"] if c["set"].isdigit() else c["set"], c["entry"],
+                 c["field"], c["label"], c["kind"], c["before"], converted(c), c["after"],
                  c["units_before"], c["units_after"]] for c in changes]
 
     def test_rows_are_the_changes_file_records(self):
@@ -107,7 +116,7 @@ class PagesTest(unittest.TestCase):
                 self.assertEqual(sorted(self.browser.evaluate(
                     "Array.from(document.querySelectorAll('section.card'))"
                     ".map(function (s) { return s.dataset.card; })")), sorted(cards))
-                rows = [row[:8] for row in self.shown_rows()]
+                rows = [row[:11] for row in self.shown_rows()]
                 # Sections in the report's order, rows in the file's order within each.
                 by_card = sorted(self.expected_rows(self.changes),
                                  key=lambda row: [r[0] for r in rows].index(row[0]))
@@ -130,7 +139,7 @@ class PagesTest(unittest.TestCase):
                 if "wage" in "\1".join([c["card"]] + [c[k] for k in list(c)[1:]]).lower()]
         self.assertTrue(0 < len(want) < len(self.changes))
         b.wait_for("document.body.dataset.shown === '%d'" % len(want))
-        self.assertEqual(sorted(map(tuple, (r[:8] for r in self.shown_rows()))),
+        self.assertEqual(sorted(map(tuple, (r[:11] for r in self.shown_rows()))),
                          sorted(map(tuple, self.expected_rows(want))))
         b.press("Escape", "Escape", 27)
         b.wait_for("document.body.dataset.shown === '%d'" % len(self.changes))
@@ -172,19 +181,33 @@ class PagesTest(unittest.TestCase):
             b.press("Enter", "Enter", 13, "\r")
 
         press_heading("After")
-        values = column("END Card", 5)
+        values = column("END Card", 8)
         numbers = [float(v) for v in values if NUMBER.match(v)]
         self.assertEqual(numbers, sorted(numbers))
         self.assertEqual(values[:len(numbers)], [v for v in values if NUMBER.match(v)])
         self.assertEqual(b.evaluate("document.querySelector('th[data-at=\"5\"]')"
                                     ".getAttribute('aria-sort')"), "ascending")
         press_heading("After")
-        numbers = [float(v) for v in column("END Card", 5) if NUMBER.match(v)]
+        numbers = [float(v) for v in column("END Card", 8) if NUMBER.match(v)]
         self.assertEqual(numbers, sorted(numbers, reverse=True))
         press_heading("Field")
         fields = column("W2 Card", 3)
         self.assertEqual(fields, sorted(fields, key=str.lower))
         self.assertEqual(len(self.shown_rows()), len(self.changes))  # sorting hides nothing
+
+    def test_chart_ranks_money_and_quantities_only(self):
+        self.browser.open(self.page)
+        titles = self.browser.evaluate(
+            "Array.from(document.querySelectorAll('#chart g.bar title'))"
+            ".map(function (t) { return t.textContent; })")
+        self.assertEqual(len(titles), 20)
+        ranked = {" \u00b7 ".join(filter(None, [c["card"], c["entry"], c["label"]]))
+                  for c in self.changes if relative(c) not in (None, "zero")}
+        codes = {c["label"] for c in self.changes if c["kind"] in ("code", "wire size", "text")}
+        for title in titles:
+            with self.subTest(bar=title):
+                self.assertIn(title.split(": ")[0], ranked)
+                self.assertNotIn(title.split(": ")[0].split(" \u00b7 ")[-1], codes)
 
     def test_screenshot(self):
         self.browser.open(self.page)
@@ -207,7 +230,7 @@ class PagesTest(unittest.TestCase):
         self.browser.open(page)
         self.assertIsNone(self.browser.evaluate("window.pwned"))
         self.assertIsNone(self.browser.evaluate("document.getElementById('x')"))
-        self.assertEqual([row[4:6] for row in self.shown_rows()],
+        self.assertEqual([[row[6], row[8]] for row in self.shown_rows()],
                          [["</script><script>window.pwned=1</script>", "<b id=x>bold</b>"],
                           ["Gro\u00df", "\u00ff\u00fe"]])
         self.assertIn("not known", self.browser.evaluate("document.querySelector('header').textContent"))
