@@ -7,8 +7,6 @@
 // replaces the project after the run's commit. Then the kill test of a busy
 // project: runs started on it and killed at random moments never tear it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -230,8 +228,8 @@ TEST_P(BusyProjectKillTest, KilledRunsOnABusyProjectNeverTearIt) {
     std::this_thread::sleep_until(start +
                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       whole_run * 2 * moment(random)));
-    if (victims & 1) kill(relocation, SIGKILL);
-    if (victims & 2) kill(scaling, SIGKILL);
+    if (victims & 1) zel_test::KillZel(relocation);
+    if (victims & 2) zel_test::KillZel(scaling);
     zel_test::WaitStatus(relocation);
     zel_test::WaitStatus(scaling);
     const std::string now = ExportOf(dir);

@@ -1,0 +1,16 @@
+// The test process's environment and temporary folders, on either system.
+// Children started after a change inherit it.
+#pragma once
+
+#include <string>
+
+namespace zel_test {
+
+void SetEnvironment(const std::string& name, const std::string& value);
+void UnsetEnvironment(const std::string& name);
+
+// Creates a new folder, private to the user, named prefix followed by a
+// unique suffix, in the system's temporary folder; its path ("" on failure).
+std::string MakeUniqueTempDir(const std::string& prefix);
+
+}  // namespace zel_test
