@@ -3,7 +3,8 @@
 // read-modify-write, so that an edit applied after another starts from the
 // other's result.
 //
-// The lock is an exclusive flock on the directory itself. The store is
+// The lock is an exclusive flock on the directory itself (on Windows, a lock
+// on a file in it: host/platform/file_lock.h). The store is
 // replaced by a rename, so a lock on the store file would be a lock on the old
 // inode, which the next edit no longer opens; the directory stays. Readers
 // (relocations, lookups) take no lock: a rename gives them the old database or
@@ -16,6 +17,7 @@
 
 #include <string>
 
+#include "host/platform/file_lock.h"
 #include "host/status.h"
 
 namespace zu {
@@ -29,17 +31,18 @@ class CacheDirLock {
   CacheDirLock(const CacheDirLock&) = delete;
   CacheDirLock& operator=(const CacheDirLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return held_; }
   // ok when held; kBusy after the wait, kFailed when dir cannot be opened.
   const Status& status() const { return status_; }
 
  private:
-  int fd_ = -1;
+  platform::FolderLock lock_;
+  bool held_ = false;
   Status status_;
 };
 
-// The process holding an exclusive flock on path (0: none or unknown), as the
-// kernel lists it in /proc/locks.
+// The process holding the lock of the directory path (0: none or unknown), as
+// the kernel lists it in /proc/locks (Windows: as the holder wrote it).
 long FlockHolder(const std::string& path);
 
 // REQUIRES: the lock of store_path's directory is held.

@@ -7,13 +7,7 @@
 // and a failed write never leaves it cut short. A list that cannot be read is
 // left as it is (rewriting it would drop every currency it lists). A list that
 // cannot be written is said so once per process, on standard error.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -21,6 +15,9 @@
 #include "host/czu_config.h"
 #include "host/czu_project.h"
 #include "host/own_cache_dir.h"
+#include "host/platform/durable_file.h"
+#include "host/platform/file_identity.h"
+#include "host/platform/system_error.h"
 #include "host/services.h"
 #include "host/staged_output.h"
 #include "host/system_constants.h"
@@ -43,29 +40,23 @@ std::string OneLine(std::string text) {
 // opened without waiting for a writer.
 bool ReadList(const std::string& path, std::string& contents, std::string& why) {
   contents.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    why = std::strerror(errno);
+  zu::platform::File file;
+  if (!file.Open(path, zu::platform::FileMode::kRead)) {
+    if (zu::platform::LastErrorWasNotFound()) return true;
+    why = zu::platform::LastErrorText();
     return false;
   }
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (!ok) why = "not a regular file";
-  char buffer[8192];
-  while (ok) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      why = std::strerror(errno);
-      ok = false;
-      break;
-    }
-    contents.append(buffer, static_cast<std::size_t>(got));
+  zu::platform::FileStatus info;
+  if (!file.Status(info) || info.kind != zu::platform::FileKind::kRegular) {
+    why = "not a regular file";
+    return false;
   }
-  ::close(fd);
-  return ok;
+  if (!file.ReadAll(contents)) {
+    why = zu::platform::LastErrorText();
+    contents.clear();
+    return false;
+  }
+  return true;
 }
 
 // Says once per process that the currency list at path is not written, and why.

@@ -1,19 +1,21 @@
 #include "host/output_paths.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "host/path_text.h"
+#include "host/platform/durable_file.h"
+#include "host/platform/file_identity.h"
+#include "host/platform/system_error.h"
+#include "host/staged_output.h"
+
 namespace zu {
 namespace fs = std::filesystem;
+using platform::FileKind;
+using platform::FileStatus;
+using platform::Links;
 namespace {
 
 // What follows a store's name in the files that belong to it: SQLite's
@@ -37,13 +39,12 @@ constexpr Signature kStoreSignatures[] = {
 // What the existing regular file at path is by its first bytes ("" when
 // none of the signatures): read without blocking, links followed.
 std::string StoreSignatureOf(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return "";
+  platform::File file;
+  if (!file.Open(path, platform::FileMode::kRead)) return "";
   char head[16] = {};
-  const ssize_t n = ::pread(fd, head, sizeof head, 0);
-  ::close(fd);
+  const long long n = file.ReadAt(head, sizeof head, 0);
   for (const Signature& signature : kStoreSignatures) {
-    if (n >= static_cast<ssize_t>(signature.bytes.size()) &&
+    if (n >= static_cast<long long>(signature.bytes.size()) &&
         std::string_view(head, signature.bytes.size()) == signature.bytes) {
       return signature.what;
     }
@@ -52,24 +53,25 @@ std::string StoreSignatureOf(const std::string& path) {
 }
 
 // What a file that is not a regular one is, by its type.
-struct FileKind {
-  mode_t type;
+struct KindName {
+  FileKind kind;
   const char* name;
 };
-constexpr FileKind kFileKinds[] = {{S_IFDIR, "a directory"},        {S_IFIFO, "a FIFO"},
-                                   {S_IFCHR, "a character device"}, {S_IFBLK, "a block device"},
-                                   {S_IFSOCK, "a socket"},          {S_IFLNK, "a link"}};
+constexpr KindName kKindNames[] = {{FileKind::kDirectory, "a directory"},
+                                   {FileKind::kFifo, "a FIFO"},
+                                   {FileKind::kCharDevice, "a character device"},
+                                   {FileKind::kBlockDevice, "a block device"},
+                                   {FileKind::kSocket, "a socket"},
+                                   {FileKind::kLink, "a link"}};
 
-const char* KindOf(mode_t mode) {
-  for (const FileKind& kind : kFileKinds) {
-    if ((mode & S_IFMT) == kind.type) return kind.name;
+const char* KindOf(FileKind kind) {
+  for (const KindName& entry : kKindNames) {
+    if (entry.kind == kind) return entry.name;
   }
   return "not a regular file";
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool SameFile(const FileStatus& a, const FileStatus& b) { return a.identity == b.identity; }
 
 bool IsSideFileOf(const std::string& name, const std::string& store) {
   if (name.size() <= store.size() || name.compare(0, store.size(), store) != 0) return false;
@@ -86,26 +88,26 @@ struct Place {
   std::string absolute;  // absolute, lexically normal, as the rename is given it
   std::string name;      // the entry's name in its directory
   bool exists = false;
-  struct stat file {};
-  int error = 0;  // why the file could not be looked at, other than "it is not there"
+  FileStatus file;
+  std::string error;  // why the file could not be looked at, other than "it is not there"
   bool dir_known = false;
-  struct stat dir {};
+  FileStatus dir;
 };
 
 Place Locate(const std::string& path) {
   Place place;
   std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
-  place.absolute = error ? path : absolute.lexically_normal().string();
-  const fs::path normal(place.absolute);
-  place.name = normal.filename().string();
+  const fs::path absolute = fs::absolute(PathOf(path), error);
+  place.absolute = error ? path : TextOf(absolute.lexically_normal());
+  const fs::path normal = PathOf(place.absolute);
+  place.name = TextOf(normal.filename());
   const fs::path parent = normal.has_parent_path() ? normal.parent_path() : fs::path("/");
-  if (::stat(place.absolute.c_str(), &place.file) == 0) {
+  if (platform::LookAt(place.absolute, Links::kFollow, place.file)) {
     place.exists = true;
-  } else if (errno != ENOENT) {
-    place.error = errno;
+  } else if (!platform::LastErrorWasNotFound()) {
+    place.error = platform::LastErrorText();
   }
-  place.dir_known = ::stat(parent.c_str(), &place.dir) == 0;
+  place.dir_known = platform::LookAt(TextOf(parent), Links::kFollow, place.dir);
   return place;
 }
 
@@ -113,23 +115,20 @@ Place Locate(const std::string& path) {
 struct Guard {
   const GuardedFile* file;
   Place place;
-  std::vector<struct stat> side_files;  // the store itself among them
+  std::vector<FileStatus> side_files;  // the store itself among them
 };
 
 Guard Watch(const GuardedFile& guarded) {
   Guard guard{&guarded, Locate(guarded.path), {}};
   if (guard.place.exists) guard.side_files.push_back(guard.place.file);
-  const std::string dir = fs::path(guard.place.absolute).parent_path().string();
-  DIR* folder = ::opendir(dir.empty() ? "/" : dir.c_str());
-  if (!folder) return guard;
-  while (const dirent* entry = ::readdir(folder)) {
-    struct stat at {};
-    if (IsSideFileOf(entry->d_name, guard.place.name) &&
-        ::stat((dir + "/" + entry->d_name).c_str(), &at) == 0) {
+  const std::string dir = TextOf(PathOf(guard.place.absolute).parent_path());
+  for (const std::string& name : FolderEntryNames(dir.empty() ? "/" : dir)) {
+    FileStatus at;
+    if (IsSideFileOf(name, guard.place.name) &&
+        platform::LookAt(dir + "/" + name, Links::kFollow, at)) {
       guard.side_files.push_back(at);
     }
   }
-  ::closedir(folder);
   return guard;
 }
 
@@ -147,7 +146,7 @@ std::string Clash(const OutputPath& output, const Place& place, const Guard& gua
     return Refused(output, place, "it is " + named);
   }
   bool side = same_dir && IsSideFileOf(place.name, store.name);
-  for (const struct stat& file : guard.side_files) {
+  for (const FileStatus& file : guard.side_files) {
     side = side || (place.exists && SameFile(place.file, file));
   }
   return side ? Refused(output, place, "it is a journal or working file of " + named) : "";
@@ -175,11 +174,10 @@ Status CheckOutputPaths(const std::vector<OutputPath>& outputs,
     std::string why;
     if (place.name.empty() || place.name == "." || place.name == "..") {
       why = Refused(output, place, "it names a directory, not a file");
-    } else if (place.error) {
-      why = output.what + " " + place.absolute + " cannot be looked at (" +
-            std::strerror(place.error) + ")";
-    } else if (place.exists && !S_ISREG(place.file.st_mode)) {
-      why = Refused(output, place, std::string("it is ") + KindOf(place.file.st_mode));
+    } else if (!place.error.empty()) {
+      why = output.what + " " + place.absolute + " cannot be looked at (" + place.error + ")";
+    } else if (place.exists && place.file.kind != FileKind::kRegular) {
+      why = Refused(output, place, std::string("it is ") + KindOf(place.file.kind));
     }
     for (const Guard& guard : guards) {
       if (why.empty()) why = Clash(output, place, guard);

@@ -1,14 +1,12 @@
 #include "host/own_cache_dir.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
+#include "host/path_text.h"
+#include "host/platform/durable_file.h"
+#include "host/platform/file_identity.h"
+#include "host/platform/system_error.h"
 #include "host/services.h"
 #include "host/staged_output.h"
 #include "host/system_constants.h"
@@ -19,22 +17,23 @@ namespace {
 namespace fs = std::filesystem;
 
 // Makes dir and its missing parents, each private to the user as the XDG
-// rules ask of folders made for a user's data.
+// rules ask of folders made for a user's data. The root ("/", "C:\\") is
+// never made.
 bool MakePrivateDirectories(const std::string& dir, std::string& why) {
-  std::string path;
-  std::size_t from = 0;
-  while (from <= dir.size()) {
-    const std::size_t slash = dir.find('/', from);
-    path = dir.substr(0, slash == std::string::npos ? dir.size() : slash);
-    from = slash == std::string::npos ? dir.size() + 1 : slash + 1;
-    if (path.empty()) continue;
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-      why = path + ": " + std::strerror(errno);
+  const fs::path whole = PathOf(dir);
+  fs::path path = whole.root_path();
+  for (const fs::path& part : whole.relative_path()) {
+    if (part.empty()) continue;
+    path /= part;
+    const std::string text = TextOf(path);
+    if (platform::MakePrivateFolder(text) == platform::MadeFolder::kFailed) {
+      why = text + ": " + platform::LastErrorText();
       return false;
     }
   }
-  struct stat info {};
-  if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  platform::FileStatus info;
+  if (!platform::LookAt(dir, platform::Links::kFollow, info) ||
+      info.kind != platform::FileKind::kDirectory) {
     why = dir + ": not a directory";
     return false;
   }
@@ -43,31 +42,30 @@ bool MakePrivateDirectories(const std::string& dir, std::string& why) {
 
 // Copies the file at from into the staged output, in full.
 Status CopyInto(const std::string& from, StagedOutput& staged) {
-  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  platform::File file;
+  if (!file.Open(from, platform::FileMode::kRead)) {
     return Status::Failure(StatusCode::kFailed,
-                           from + " cannot be read (" + std::strerror(errno) + ")");
+                           from + " cannot be read (" + platform::LastErrorText() + ")");
   }
   char buffer[1 << 16];
-  Status status = Status::Ok();
+  unsigned long long offset = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    const long long got = file.ReadAt(buffer, sizeof buffer, offset);
     if (got < 0) {
-      status = Status::Failure(StatusCode::kFailed,
-                               from + " cannot be read (" + std::strerror(errno) + ")");
-      break;
+      return Status::Failure(StatusCode::kFailed,
+                             from + " cannot be read (" + platform::LastErrorText() + ")");
     }
-    if (got == 0) break;
-    status = staged.Write(std::string_view(buffer, static_cast<std::size_t>(got)));
-    if (!status.ok) break;
+    if (got == 0) return Status::Ok();
+    offset += static_cast<unsigned long long>(got);
+    const Status status = staged.Write(std::string_view(buffer, static_cast<std::size_t>(got)));
+    if (!status.ok) return status;
   }
-  ::close(fd);
-  return status;
 }
 
 }  // namespace
 
+// The per-user folder itself (OwnCacheDir, host/services.h) is chosen by the
+// platform's settings; only making it and copying into it is done here.
 Status WritableCacheDir(std::string& dir) {
   if (CacheDirIsGiven()) {
     char given[kTextSize] = {};
@@ -94,9 +92,9 @@ Status MakeOwnDatabaseCopy(const std::string& dir) {
   if (CacheDirIsGiven()) return Status::Ok();
   const std::string target = dir + "/" + kRelocationDatabaseName;
   std::error_code error;
-  if (fs::exists(target, error) || error) return Status::Ok();
+  if (fs::exists(PathOf(target), error) || error) return Status::Ok();
   const std::string shipped = std::string(SampleDataDir()) + "/" + kRelocationDatabaseName;
-  if (!fs::exists(shipped, error)) return Status::Ok();
+  if (!fs::exists(PathOf(shipped), error)) return Status::Ok();
   StagedOutput copy("the copy of the relocation database");
   Status status = copy.Prepare(target);
   if (status.ok) status = CopyInto(shipped, copy);

@@ -1,23 +1,20 @@
 #include "host/project_dir.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <regex>
 #include <thread>
 #include <vector>
 
 #include "host/fault_switch.h"
 #include "host/interrupt.h"
+#include "host/platform/durable_file.h"
+#include "host/platform/file_identity.h"
+#include "host/platform/process_id.h"
+#include "host/platform/system_error.h"
 #include "host/run_marker.h"
+#include "host/staged_output.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
 
@@ -30,32 +27,17 @@ constexpr const char* kMarkerSuffix = ".ready";
 std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
 // The names in dir (none when it cannot be read).
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = readdir(listing)) names.emplace_back(entry->d_name);
-  closedir(listing);
-  return names;
-}
-
-bool SyncDirectory(const std::string& dir) {
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
-}
+std::vector<std::string> Names(const std::string& dir) { return FolderEntryNames(dir); }
 
 bool ProcessIsAlive(long pid) {
   if (pid <= 0) return false;
-  if (pid == static_cast<long>(getpid())) return true;
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (pid == platform::OwnProcessId()) return true;
+  return !platform::ProcessIsGone(pid);
 }
 
 bool RemoveIfPresent(const std::string& path) {
   fault::NoteSwapStep();
-  return unlink(path.c_str()) == 0 || errno == ENOENT;
+  return platform::RemoveFile(path) || platform::LastErrorWasNotFound();
 }
 
 // The journals of the old files: once the swap has passed its commit point
@@ -75,7 +57,7 @@ bool RemoveOldJournals(const std::string& dir) {
 // finished this step of the swap).
 bool RenameStep(const std::string& from, const std::string& to) {
   fault::NoteSwapStep();
-  return rename(from.c_str(), to.c_str()) == 0 || errno == ENOENT;
+  return platform::ReplaceFile(from, to) || platform::LastErrorWasNotFound();
 }
 
 // The steps of a swap after its commit point; the same for the import and for
@@ -96,30 +78,25 @@ bool FinishSwap(const std::string& dir, const std::string& std_stage, const std:
 }  // namespace
 
 ProjectDirLock::ProjectDirLock(const std::string& dir, double wait_seconds) {
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (!lock_.Open(dir)) return;
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(static_cast<long long>(wait_seconds * 1000));
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      close(fd);
-      return;
-    }
-    if (std::chrono::steady_clock::now() >= deadline || Interrupted()) {
-      close(fd);
+  platform::LockOutcome outcome;
+  while ((outcome = lock_.TryLock()) != platform::LockOutcome::kLocked) {
+    if (outcome == platform::LockOutcome::kFailed || std::chrono::steady_clock::now() >= deadline ||
+        Interrupted()) {
+      lock_.Close();
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  fd_ = fd;
+  held_ = true;
 }
 
-ProjectDirLock::~ProjectDirLock() {
-  if (fd_ >= 0) close(fd_);  // closing releases the flock
-}
+ProjectDirLock::~ProjectDirLock() = default;  // closing releases the lock
 
 std::string ImportStagingPath(const std::string& target) {
-  return target + kStagingInfix + std::to_string(getpid());
+  return target + kStagingInfix + std::to_string(platform::OwnProcessId());
 }
 
 bool PendingImport(const std::string& dir) {
@@ -155,7 +132,8 @@ void TidyProjectDir(const std::string& dir) {
   for (const auto& [name, pid] : staging) {
     if (ProcessIsAlive(pid)) continue;
     const std::string path = Join(dir, name);
-    if (access(path.c_str(), F_OK) == 0) RemoveIfPresent(path);
+    platform::FileStatus at;
+    if (platform::LookAt(path, platform::Links::kFollow, at)) RemoveIfPresent(path);
   }
   // Runs that were killed: their outputs placed or removed, their markers
   // gone; then the super-journals of commits killed as they began.
@@ -164,13 +142,23 @@ void TidyProjectDir(const std::string& dir) {
 }
 
 std::string ReplaceableFileProblem(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return "";
-  if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return "";
-  if (S_ISDIR(info.st_mode)) return "a directory";
-  if (S_ISFIFO(info.st_mode)) return "a FIFO";
-  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-  return "not a regular file";
+  using platform::FileKind;
+  platform::FileStatus info;
+  if (!platform::LookAt(path, platform::Links::kNoFollow, info)) return "";
+  switch (info.kind) {
+    case FileKind::kRegular:
+    case FileKind::kLink:
+      return "";
+    case FileKind::kDirectory:
+      return "a directory";
+    case FileKind::kFifo:
+      return "a FIFO";
+    case FileKind::kCharDevice:
+    case FileKind::kBlockDevice:
+      return "a device";
+    default:
+      return "not a regular file";
+  }
 }
 
 Status ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
@@ -194,27 +182,27 @@ Status ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
   const std::string marker_temporary = marker + ".new";
   // One left by a killed process of the same number, or planted, is removed,
   // never written through.
-  unlink(marker_temporary.c_str());
+  platform::RemoveFile(marker_temporary);
   fault::NoteSwapStep();
-  const int fd =
-      open(marker_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  bool made = fd >= 0 && fsync(fd) == 0;
-  if (fd >= 0) close(fd);
+  platform::File marker_file;
+  bool made =
+      marker_file.Open(marker_temporary, platform::FileMode::kCreate) && marker_file.Flush();
+  marker_file.Close();
   made = made && RenameStep(marker_temporary, marker);
   fault::NoteSwapStep();
   if (!made || !SyncDirectory(dir)) {
-    Status failed =
-        Status::Failure(StatusCode::kFailed, "cannot replace the store in " + dir + ": " +
-                                                 std::strerror(errno) + "; nothing was changed");
-    unlink(marker_temporary.c_str());
-    unlink(marker.c_str());
+    Status failed = Status::Failure(StatusCode::kFailed, "cannot replace the store in " + dir +
+                                                             ": " + platform::LastErrorText() +
+                                                             "; nothing was changed");
+    platform::RemoveFile(marker_temporary);
+    platform::RemoveFile(marker);
     return failed;
   }
   if (!FinishSwap(dir, std_stage, flat_stage, marker)) {
     return Status::Failure(
         StatusCode::kAfterCommit,
         "the new project is in " + dir + ", but a step after the swap failed (" +
-            std::strerror(errno) +
+            platform::LastErrorText() +
             "): the replacement may not survive a system crash until the directory is synced");
   }
   return Status::Ok();

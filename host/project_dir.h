@@ -20,6 +20,7 @@
 
 #include <string>
 
+#include "host/platform/file_lock.h"
 #include "host/status.h"
 
 namespace zu {
@@ -29,7 +30,8 @@ namespace zu {
 // this wait does not follow a run's (shorter) wait.
 inline constexpr double kDirLockWaitSeconds = 60;
 
-// An exclusive flock on the directory itself (no file is made for it). Waits
+// An exclusive flock on the directory itself (no file is made for it; on
+// Windows a lock on ".zel-lock" in it: host/platform/file_lock.h). Waits
 // up to wait_seconds for another holder; held() false when it is still held
 // then, or when dir cannot be opened.
 class ProjectDirLock {
@@ -38,10 +40,11 @@ class ProjectDirLock {
   ~ProjectDirLock();
   ProjectDirLock(const ProjectDirLock&) = delete;
   ProjectDirLock& operator=(const ProjectDirLock&) = delete;
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return held_; }
 
  private:
-  int fd_ = -1;
+  platform::FolderLock lock_;
+  bool held_ = false;
 };
 
 // REQUIRES: the directory lock is held.

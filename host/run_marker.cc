@@ -1,35 +1,37 @@
 #include "host/run_marker.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "host/interrupt.h"
+#include "host/path_text.h"
+#include "host/platform/durable_file.h"
+#include "host/platform/file_identity.h"
+#include "host/platform/file_lock.h"
+#include "host/platform/process_id.h"
+#include "host/platform/system_error.h"
 #include "host/staged_output.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
 
 namespace zu {
 namespace fs = std::filesystem;
+using platform::File;
+using platform::FileKind;
+using platform::FileStatus;
+using platform::Links;
 namespace {
 
 constexpr std::string_view kMarkerPrefix = ".zel-run-";
 constexpr std::string_view kHeader = "zel-run 1";
 constexpr int kSuffixLength = 6;
 
-std::string Reason() { return std::strerror(errno); }
+std::string Reason() { return platform::LastErrorText(); }
 
 // The marker names this process made: its own live markers are never
 // waited for or settled.
@@ -46,7 +48,7 @@ bool IsOwn(const std::string& name) {
 std::string RandomSuffix() {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char bytes[kSuffixLength];
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return "";
+  if (!platform::RandomBytes(bytes, sizeof bytes)) return "";
   std::string suffix;
   for (const unsigned char byte : bytes) suffix += kAlphabet[byte % (sizeof kAlphabet - 1)];
   return suffix;
@@ -134,38 +136,25 @@ Recorded Parse(const std::string& text) {
   return recorded;
 }
 
-bool ReadAll(int fd, std::string& text) {
-  text.clear();
-  char buffer[4096];
-  off_t offset = 0;
-  while (true) {
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text.append(buffer, static_cast<std::size_t>(n));
-    offset += n;
-  }
-}
-
-bool SameFile(int fd, const std::string& path) {
-  struct stat open_file {
-  }, at_path{};
-  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &at_path) == 0 &&
-         open_file.st_dev == at_path.st_dev && open_file.st_ino == at_path.st_ino;
+bool SameFile(File& file, const std::string& path) {
+  FileStatus open_file, at_path;
+  return file.Status(open_file) && platform::LookAt(path, Links::kNoFollow, at_path) &&
+         open_file.identity == at_path.identity;
 }
 
 std::string ParentOf(const std::string& path) {
-  const std::string parent = fs::path(path).parent_path().string();
+  const std::string parent = TextOf(PathOf(path).parent_path());
   return parent.empty() ? "." : parent;
 }
 
 // A staging folder this user made: never a link, never another's.
 void RemoveFolder(const std::string& folder) {
-  struct stat at {};
-  if (::lstat(folder.c_str(), &at) != 0 || !S_ISDIR(at.st_mode) || at.st_uid != ::geteuid()) return;
+  FileStatus at;
+  if (!platform::LookAt(folder, Links::kNoFollow, at) || at.kind != FileKind::kDirectory ||
+      !at.owned)
+    return;
   std::error_code error;
-  fs::remove_all(folder, error);
+  fs::remove_all(PathOf(folder), error);
   SyncDirectory(ParentOf(folder));
 }
 
@@ -173,12 +162,12 @@ void RemoveFolder(const std::string& folder) {
 // when it is not where it was staged and not already placed, or cannot be
 // placed.
 bool PlaceOutput(const std::string& dir, const Recorded& run, const Output& output) {
-  struct stat staged {};
-  if (::lstat(output.staged.c_str(), &staged) != 0) {
-    struct stat target {};
+  FileStatus staged;
+  if (!platform::LookAt(output.staged, Links::kNoFollow, staged)) {
+    FileStatus target;
     // Gone because the run placed it itself before it died.
-    if (::lstat(output.target.c_str(), &target) == 0 && target.st_dev == output.device &&
-        target.st_ino == output.inode)
+    if (platform::LookAt(output.target, Links::kNoFollow, target) &&
+        target.identity == platform::FileIdentity{output.device, output.inode})
       return true;
     std::fprintf(stderr,
                  "zel: %s: the interrupted run of process %s changed the project, but its output "
@@ -186,8 +175,9 @@ bool PlaceOutput(const std::string& dir, const Recorded& run, const Output& outp
                  dir.c_str(), run.pid.c_str(), output.target.c_str(), output.staged.c_str());
     return false;
   }
-  if (!S_ISREG(staged.st_mode) || ::rename(output.staged.c_str(), output.target.c_str()) != 0) {
-    const std::string why = S_ISREG(staged.st_mode) ? Reason() : "it is not a regular file";
+  const bool regular = staged.kind == FileKind::kRegular;
+  if (!regular || !platform::ReplaceFile(output.staged, output.target)) {
+    const std::string why = regular ? Reason() : "it is not a regular file";
     std::fprintf(stderr,
                  "zel: %s: the interrupted run of process %s changed the project, but its output "
                  "could not be put in place at %s (%s); it is at %s\n",
@@ -203,32 +193,26 @@ enum class Settled { kDone, kLive, kCommitting, kLater };
 
 Settled SettleMarker(const std::string& dir, const std::string& name) {
   const std::string path = dir + "/" + name;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Settled::kDone;  // gone: settled by another process
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  File file;
+  if (!file.Open(path, platform::FileMode::kReadNoFollow))
+    return Settled::kDone;  // gone: settled by another process
+  if (platform::TryLockFile(file) != platform::LockOutcome::kLocked) {
     // A live run that has reached its commit is placing its outputs (or
     // clearing them after a failed commit) and will be done in moments.
     // One that has not cannot have committed while another holds the lock.
     std::string text;
-    const bool committing = ReadAll(fd, text) && Parse(text).committing;
-    ::close(fd);
+    const bool committing = file.ReadAll(text) && Parse(text).committing;
     return committing ? Settled::kCommitting : Settled::kLive;
   }
   // The lock is ours: the run that made the marker is over. Another process
   // may have settled it just before; then the path names another file, or none.
   std::string text;
-  if (!SameFile(fd, path) || !ReadAll(fd, text)) {
-    ::close(fd);
-    return Settled::kDone;
-  }
+  if (!SameFile(file, path) || !file.ReadAll(text)) return Settled::kDone;
   const Recorded run = Parse(text);
   bool committed = false;
   if (!run.token.empty()) {
     std::string found;
-    if (!ReadCommittedRunToken(dir + "/" + kStandardBasisStore, found)) {
-      ::close(fd);
-      return Settled::kLater;
-    }
+    if (!ReadCommittedRunToken(dir + "/" + kStandardBasisStore, found)) return Settled::kLater;
     committed = found == run.token;
   }
   std::set<std::string> keep;
@@ -238,9 +222,8 @@ Settled SettleMarker(const std::string& dir, const std::string& name) {
   }
   for (const std::string& folder : run.folders)
     if (keep.count(folder) == 0) RemoveFolder(folder);
-  ::unlink(path.c_str());
+  platform::RemoveFile(path);
   SyncDirectory(dir);
-  ::close(fd);
   return Settled::kDone;
 }
 
@@ -253,40 +236,34 @@ bool IsMarkerName(const std::string& name) {
 
 std::vector<std::string> RunMarkerNames(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* listing = ::opendir(dir.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = ::readdir(listing))
-    if (IsMarkerName(entry->d_name)) names.emplace_back(entry->d_name);
-  ::closedir(listing);
+  for (const std::string& name : FolderEntryNames(dir))
+    if (IsMarkerName(name)) names.push_back(name);
   return names;
 }
 
 RunMarker::RunMarker(const std::string& dir) : dir_(dir) {
-  struct stat at {};
-  if (::stat(dir.c_str(), &at) != 0 || !S_ISDIR(at.st_mode)) return;
+  FileStatus at;
+  if (!platform::LookAt(dir, Links::kFollow, at) || at.kind != FileKind::kDirectory) return;
   const std::string prefix =
-      dir + "/" + std::string(kMarkerPrefix) + std::to_string(::getpid()) + "-";
+      dir + "/" + std::string(kMarkerPrefix) + std::to_string(platform::OwnProcessId()) + "-";
   constexpr int kAttempts = 100;
-  for (int attempt = 0; attempt < kAttempts && fd_ < 0; ++attempt) {
+  for (int attempt = 0; attempt < kAttempts && !file_.is_open(); ++attempt) {
     const std::string suffix = RandomSuffix();
     if (suffix.empty()) break;
     const std::string path = prefix + suffix;
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
+    if (!file_.Open(path, platform::FileMode::kCreatePrivateLog)) {
+      if (platform::LastErrorWasExists()) continue;
       break;
     }
     // Locked at once; a process that settled the empty file in the moment
     // between removed it, and this one starts again.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !SameFile(fd, path)) {
-      ::close(fd);
+    if (platform::TryLockFile(file_) != platform::LockOutcome::kLocked || !SameFile(file_, path)) {
+      file_.Close();
       continue;
     }
-    fd_ = fd;
     path_ = path;
   }
-  if (fd_ < 0) {
+  if (!file_.is_open()) {
     status_ = Status::Failure(StatusCode::kFailed,
                               dir + ": the run cannot be recorded in the project's directory (" +
                                   Reason() + "); nothing was changed");
@@ -294,20 +271,20 @@ RunMarker::RunMarker(const std::string& dir) : dir_(dir) {
   }
   {
     std::lock_guard<std::mutex> lock(g_own_mutex);
-    OwnMarkers().insert(fs::path(path_).filename().string());
+    OwnMarkers().insert(TextOf(PathOf(path_).filename()));
   }
   status_ = Append({std::string(kHeader)});
-  if (status_.ok) status_ = Append({"pid", std::to_string(::getpid())});
+  if (status_.ok) status_ = Append({"pid", std::to_string(platform::OwnProcessId())});
   if (status_.ok) SetStagingRecorder(&RunMarker::RecordFolder, this);
 }
 
 RunMarker::~RunMarker() {
-  if (fd_ < 0) return;
+  if (!file_.is_open()) return;
   SetStagingRecorder(nullptr, nullptr);
-  ::unlink(path_.c_str());
-  ::close(fd_);
+  platform::RemoveFile(path_);
+  file_.Close();
   std::lock_guard<std::mutex> lock(g_own_mutex);
-  OwnMarkers().erase(fs::path(path_).filename().string());
+  OwnMarkers().erase(TextOf(PathOf(path_).filename()));
 }
 
 bool RunMarker::RecordFolder(void* marker, const std::string& folder) {
@@ -315,43 +292,34 @@ bool RunMarker::RecordFolder(void* marker, const std::string& folder) {
 }
 
 Status RunMarker::Append(const std::vector<std::string>& fields) {
-  if (fd_ < 0) return status_;
+  if (!file_.is_open()) return status_;
   std::string line;
   for (const std::string& field : fields) {
     if (!line.empty()) line += '\t';
     line += Escape(field);
   }
   line += '\n';
-  std::size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      return Status::Failure(StatusCode::kFailed, dir_ + ": the run cannot be recorded in " +
-                                                      path_ + " (" + Reason() +
-                                                      "); nothing was changed");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return Status::Ok();
+  if (file_.WriteAll(line)) return Status::Ok();
+  return Status::Failure(StatusCode::kFailed, dir_ + ": the run cannot be recorded in " + path_ +
+                                                  " (" + Reason() + "); nothing was changed");
 }
 
 Status RunMarker::SetToken(const std::string& token) { return Append({"token", token}); }
 
 Status RunMarker::AddOutput(const std::string& staged_path, const std::string& target) {
-  struct stat staged {};
-  if (fd_ >= 0 && ::lstat(staged_path.c_str(), &staged) != 0) {
+  FileStatus staged;
+  if (file_.is_open() && !platform::LookAt(staged_path, Links::kNoFollow, staged)) {
     return Status::Failure(StatusCode::kFailed, staged_path + " cannot be recorded (" + Reason() +
                                                     "); nothing was changed");
   }
-  return Append({"output", staged_path, target, std::to_string(staged.st_dev),
-                 std::to_string(staged.st_ino)});
+  return Append({"output", staged_path, target, std::to_string(staged.identity.device),
+                 std::to_string(staged.identity.index)});
 }
 
 Status RunMarker::MakeDurable() {
-  if (fd_ < 0) return status_;
+  if (!file_.is_open()) return status_;
   if (const Status marked = Append({"commit"}); !marked.ok) return marked;
-  if (::fdatasync(fd_) != 0 || !SyncDirectory(dir_)) {
+  if (!file_.FlushData() || !SyncDirectory(dir_)) {
     return Status::Failure(StatusCode::kFailed, dir_ + ": the run's record " + path_ +
                                                     " cannot be written to disk (" + Reason() +
                                                     "); nothing was changed");

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "host/platform/durable_file.h"
 #include "host/status.h"
 
 namespace zu {
@@ -56,7 +57,7 @@ class RunMarker {
   Status Append(const std::vector<std::string>& fields);
 
   std::string dir_, path_;
-  int fd_ = -1;
+  platform::File file_;
   Status status_;
 };
 

@@ -1,39 +1,37 @@
 #include "host/staged_output.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "host/path_text.h"
+#include "host/platform/durable_file.h"
+#include "host/platform/file_identity.h"
+#include "host/platform/system_error.h"
+
 namespace zu {
 namespace fs = std::filesystem;
+using platform::FileKind;
 namespace {
 
 constexpr std::string_view kStagingMark = ".zel-";
 constexpr std::size_t kRandomLength = 6;  // mkdtemp's XXXXXX
 
-std::string Reason() { return std::strerror(errno); }
+std::string Reason() { return platform::LastErrorText(); }
 
 std::string Absolute(const std::string& path) {
   std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
+  const fs::path absolute = fs::absolute(PathOf(path), error);
+  return error ? path : TextOf(absolute.lexically_normal());
 }
 
 std::string ParentOf(const std::string& path) {
-  const std::string parent = fs::path(path).parent_path().string();
+  const std::string parent = TextOf(PathOf(path).parent_path());
   return parent.empty() ? "." : parent;
 }
 
 void RemoveTree(const std::string& path) {
   std::error_code error;
-  fs::remove_all(path, error);
+  fs::remove_all(PathOf(path), error);
 }
 
 StagingRecorder g_recorder = nullptr;
@@ -44,15 +42,15 @@ std::string RandomSuffix() {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char bytes[kRandomLength];
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return "";
+  if (!platform::RandomBytes(bytes, sizeof bytes)) return "";
   std::string suffix;
   for (const unsigned char byte : bytes) suffix += kAlphabet[byte % (sizeof kAlphabet - 1)];
   return suffix;
 }
 
 // Makes a fresh folder named prefix and six random characters, mode 0700, as
-// mkdtemp does, but names it to the recorder before it exists. "" with errno
-// when none could be made.
+// mkdtemp does, but names it to the recorder before it exists. "" (the reason
+// in platform::LastErrorText) when none could be made.
 std::string MakeStagingFolder(const std::string& prefix) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -60,20 +58,20 @@ std::string MakeStagingFolder(const std::string& prefix) {
     if (suffix.empty()) return "";
     const std::string folder = prefix + suffix;
     if (g_recorder != nullptr && !g_recorder(g_recorder_owner, folder)) return "";
-    if (::mkdir(folder.c_str(), 0700) == 0) return folder;
-    if (errno != EEXIST) return "";
+    const platform::MadeFolder made = platform::MakePrivateFolder(folder);
+    if (made == platform::MadeFolder::kMade) return folder;
+    if (made == platform::MadeFolder::kFailed) return "";
   }
-  errno = EEXIST;
   return "";
 }
 
 }  // namespace
 
 std::string StagingPrefix(const std::string& target) {
-  const fs::path path(Absolute(target));
+  const fs::path path = PathOf(Absolute(target));
   std::string hidden_name = ".";
-  hidden_name += path.filename().string();
-  return (path.parent_path() / hidden_name).string() + std::string(kStagingMark);
+  hidden_name += TextOf(path.filename());
+  return TextOf(path.parent_path() / PathOf(hidden_name)) + std::string(kStagingMark);
 }
 
 StagedOutput::~StagedOutput() {
@@ -81,10 +79,7 @@ StagedOutput::~StagedOutput() {
   if (!folder_.empty()) RemoveTree(folder_);
 }
 
-void StagedOutput::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void StagedOutput::Close() { file_.Close(); }
 
 void StagedOutput::Release() {
   Close();
@@ -95,11 +90,12 @@ void StagedOutput::Release() {
 Status StagedOutput::Prepare(const std::string& target, bool open_file,
                              const std::string& staged_name) {
   target_ = Absolute(target);
-  struct stat at {};
-  if (::stat(target_.c_str(), &at) == 0 && !S_ISREG(at.st_mode)) {
-    return Status::Failure(StatusCode::kFailed,
-                           what_ + " " + target_ + " cannot be written: it is " +
-                               (S_ISDIR(at.st_mode) ? "a directory" : "not a regular file"));
+  platform::FileStatus at;
+  if (platform::LookAt(target_, platform::Links::kFollow, at) && at.kind != FileKind::kRegular) {
+    return Status::Failure(
+        StatusCode::kFailed,
+        what_ + " " + target_ + " cannot be written: it is " +
+            (at.kind == FileKind::kDirectory ? "a directory" : "not a regular file"));
   }
   const std::string made = MakeStagingFolder(StagingPrefix(target_));
   if (made.empty()) {
@@ -109,10 +105,9 @@ Status StagedOutput::Prepare(const std::string& target, bool open_file,
   }
   folder_ = made;
   staged_ =
-      folder_ + "/" + (staged_name.empty() ? fs::path(target_).filename().string() : staged_name);
+      folder_ + "/" + (staged_name.empty() ? TextOf(PathOf(target_).filename()) : staged_name);
   if (!open_file) return Status::Ok();
-  fd_ = ::open(staged_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
+  if (!file_.Open(staged_, platform::FileMode::kCreate)) {
     return Status::Failure(StatusCode::kFailed, what_ + " " + target_ + " cannot be written: " +
                                                     staged_ + " cannot be made (" + Reason() + ")");
   }
@@ -120,47 +115,39 @@ Status StagedOutput::Prepare(const std::string& target, bool open_file,
 }
 
 Status StagedOutput::Write(std::string_view text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      return Status::Failure(StatusCode::kFailed,
-                             what_ + " " + staged_ + " could not be written (" + Reason() + ")");
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return Status::Ok();
+  if (file_.WriteAll(text)) return Status::Ok();
+  return Status::Failure(StatusCode::kFailed,
+                         what_ + " " + staged_ + " could not be written (" + Reason() + ")");
 }
 
 Status StagedOutput::Sync() {
-  if (::fsync(fd_) == 0) return Status::Ok();
+  if (file_.Flush()) return Status::Ok();
   return Status::Failure(
       StatusCode::kFailed,
       what_ + " " + staged_ + " could not be written to disk (" + Reason() + ")");
 }
 
 void StagedOutput::StartWriting() const {
-  const int fd = ::open(staged_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-#ifdef __linux__
-  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-  ::close(fd);
+  platform::File file;
+  if (file.Open(staged_, platform::FileMode::kFlush)) file.StartFlush();
 }
 
 Status StagedOutput::Place() {
-  const int fd = fd_ >= 0 ? fd_ : ::open(staged_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
+  // A store SQLite built at staged_path() is opened here to be flushed.
+  if (!file_.is_open() && !file_.Open(staged_, platform::FileMode::kFlush)) {
+    return Status::Failure(
+        StatusCode::kFailed,
+        what_ + " " + staged_ + " could not be written to disk (" + Reason() + ")");
+  }
+  if (!file_.Flush()) {
     Status failed =
         Status::Failure(StatusCode::kFailed,
                         what_ + " " + staged_ + " could not be written to disk (" + Reason() + ")");
-    if (fd >= 0 && fd != fd_) ::close(fd);
+    Close();
     return failed;
   }
-  if (fd != fd_) ::close(fd);
   Close();
-  if (::rename(staged_.c_str(), target_.c_str()) != 0) {
+  if (!platform::ReplaceFile(staged_, target_)) {
     return Status::Failure(StatusCode::kFailed, what_ + " could not be moved into place at " +
                                                     target_ + " (" + Reason() + ")");
   }
@@ -175,21 +162,18 @@ Status StagedOutput::Place() {
 void RemoveStaleStaging(const std::string& target) {
   const std::string prefix = StagingPrefix(target);
   const std::string dir = ParentOf(prefix);
-  const std::string name_prefix = fs::path(prefix).filename().string();
-  DIR* folder = ::opendir(dir.c_str());
-  if (!folder) return;
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::string name = entry->d_name;
+  const std::string name_prefix = TextOf(PathOf(prefix).filename());
+  for (const std::string& name : FolderEntryNames(dir)) {
     if (name.size() != name_prefix.size() + kRandomLength || name.rfind(name_prefix, 0) != 0)
       continue;
     const std::string path = dir + "/" + name;
-    struct stat at {};
+    platform::FileStatus at;
     // Only folders this user made: a link or a file of that name is not ours.
-    if (::lstat(path.c_str(), &at) != 0 || !S_ISDIR(at.st_mode) || at.st_uid != ::geteuid())
+    if (!platform::LookAt(path, platform::Links::kNoFollow, at) ||
+        at.kind != FileKind::kDirectory || !at.owned)
       continue;
     RemoveTree(path);
   }
-  ::closedir(folder);
 }
 
 void SetStagingRecorder(StagingRecorder recorder, void* owner) {
@@ -197,12 +181,15 @@ void SetStagingRecorder(StagingRecorder recorder, void* owner) {
   g_recorder_owner = owner;
 }
 
-bool SyncDirectory(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+bool SyncDirectory(const std::string& dir) { return platform::SyncFolder(dir); }
+
+std::vector<std::string> FolderEntryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  fs::directory_iterator entry(PathOf(dir), error);
+  for (; !error && entry != fs::directory_iterator(); entry.increment(error))
+    names.push_back(TextOf(entry->path().filename()));
+  return names;
 }
 
 }  // namespace zu

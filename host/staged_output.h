@@ -22,7 +22,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "host/platform/durable_file.h"
 #include "host/status.h"
 
 namespace zu {
@@ -75,7 +77,7 @@ class StagedOutput {
   void Close();
 
   std::string what_, target_, folder_, staged_;
-  int fd_ = -1;
+  platform::File file_;
   bool placed_ = false;
 };
 
@@ -96,7 +98,12 @@ using StagingRecorder = bool (*)(void* owner, const std::string& folder);
 void SetStagingRecorder(StagingRecorder recorder, void* owner);
 
 // Syncs the directory dir (its entries: a rename or removal in it); false when
-// it cannot be opened or synced.
+// it cannot be opened or synced. On Windows a no-op that is true
+// (host/platform/durable_file.h).
 bool SyncDirectory(const std::string& dir);
+
+// The names of the entries in dir ("." and ".." not among them); none when it
+// cannot be read.
+std::vector<std::string> FolderEntryNames(const std::string& dir);
 
 }  // namespace zu

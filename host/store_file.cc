@@ -1,9 +1,6 @@
 #include "host/store_file.h"
 
-#include <malloc.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +21,11 @@
 
 #include "host/fault_switch.h"
 #include "host/interrupt.h"
-#include "host/lock_table.h"
+#include "host/platform/file_identity.h"
+#include "host/platform/lock_table.h"
+#include "host/platform/memory_release.h"
+#include "host/platform/process_id.h"
+#include "host/platform/system_error.h"
 #include "host/staged_output.h"
 
 namespace zu {
@@ -254,10 +255,9 @@ std::string Qualified(const char* sql, const std::string& schema) {
 // SQLite opens the file: should the file be replaced in between, the handle
 // only looks replaced (IsStillAtPath), which is safe.
 std::pair<unsigned long long, unsigned long long> IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return {0, 0};
-  return {static_cast<unsigned long long>(info.st_dev),
-          static_cast<unsigned long long>(info.st_ino)};
+  platform::FileStatus info;
+  if (!platform::LookAt(path, platform::Links::kFollow, info)) return {0, 0};
+  return {info.identity.device, info.identity.index};
 }
 
 using SchemaRows = std::vector<std::tuple<std::string, std::string, std::string, std::string>>;
@@ -299,7 +299,7 @@ const SchemaRows& StoreCatalogue() {
 // does next does not add its own memory on top of theirs.
 void ReleaseRunMemory(sqlite3* db) {
   sqlite3_db_release_memory(db);
-  malloc_trim(0);
+  platform::ReleaseFreedMemory();
 }
 
 bool IsBusyCode(int rc) {
@@ -378,7 +378,7 @@ std::vector<Verdict> RunBeside(const std::string& path, const std::vector<std::s
   for (std::thread& thread : threads) thread.join();
   // The threads' allocations came from arenas of their own, which keep what
   // was freed: given back now, it does not sit under the run's own memory.
-  malloc_trim(0);
+  platform::ReleaseFreedMemory();
   return verdicts;
 }
 
@@ -483,27 +483,35 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
 
 // What is wrong with the kind of file at path, or "" for a regular file. A
 // FIFO would block the open for ever; a directory or device is no store.
-std::string WrongFileType(const struct stat& info) {
-  if (S_ISREG(info.st_mode)) return "";
-  if (S_ISDIR(info.st_mode)) return "a directory";
-  if (S_ISFIFO(info.st_mode)) return "a FIFO";
-  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-  if (S_ISSOCK(info.st_mode)) return "a socket";
-  return "not a regular file";
+std::string WrongFileType(const platform::FileStatus& info) {
+  switch (info.kind) {
+    case platform::FileKind::kRegular:
+      return "";
+    case platform::FileKind::kDirectory:
+      return "a directory";
+    case platform::FileKind::kFifo:
+      return "a FIFO";
+    case platform::FileKind::kCharDevice:
+    case platform::FileKind::kBlockDevice:
+      return "a device";
+    case platform::FileKind::kSocket:
+      return "a socket";
+    default:
+      return "not a regular file";
+  }
 }
 
 // Checks the kinds of path and of the journal SQLite would open beside it.
 OpenStatus CheckFileTypes(const std::string& path) {
   OpenStatus status;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
+  platform::FileStatus info;
+  if (!platform::LookAt(path, platform::Links::kFollow, info)) {
     // Only a file that is not there is missing: any other failure (an I/O
     // error, a refused search of the folder) says nothing of whether it is.
-    const int error = errno;
-    const bool missing = error == ENOENT || error == ENOTDIR;
+    const bool missing = platform::LastErrorWasNotFound() || platform::LastErrorWasNotFolder();
     status.problem = missing ? OpenProblem::kMissing : OpenProblem::kFailed;
-    status.message =
-        missing ? path + ": no such store" : path + " cannot be opened: " + std::strerror(error);
+    status.message = missing ? path + ": no such store"
+                             : path + " cannot be opened: " + platform::LastErrorText();
     return status;
   }
   std::string wrong = WrongFileType(info);
@@ -513,8 +521,9 @@ OpenStatus CheckFileTypes(const std::string& path) {
     return status;
   }
   const std::string journal = path + "-journal";
-  if (lstat(journal.c_str(), &info) == 0 &&
-      !(wrong = S_ISLNK(info.st_mode) ? "a symbolic link" : WrongFileType(info)).empty()) {
+  if (platform::LookAt(journal, platform::Links::kNoFollow, info) &&
+      !(wrong = info.kind == platform::FileKind::kLink ? "a symbolic link" : WrongFileType(info))
+           .empty()) {
     status.problem = OpenProblem::kWrongType;
     status.message = journal + " is " + wrong + ", not a journal: " + path + " is not opened";
   }
@@ -614,8 +623,10 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
   // lock taken here, it goes now. A run's own journal is left to the run.
   if (!lock_held) {
     for (const std::string& journal : {main_path + "-journal", attached_path + "-journal"}) {
-      struct stat info {};
-      if (lstat(journal.c_str(), &info) == 0 && S_ISREG(info.st_mode)) found.push_back(journal);
+      platform::FileStatus info;
+      if (platform::LookAt(journal, platform::Links::kNoFollow, info) &&
+          info.kind == platform::FileKind::kRegular)
+        found.push_back(journal);
     }
   }
   if (found.empty()) return;
@@ -1316,7 +1327,7 @@ bool StoreFile::BeginBatch(double wait_seconds, const std::function<void(long pi
   connection.broken_reason.clear();
   // Unique to this batch: read back after a failed commit, it tells whether
   // the commit happened all the same.
-  batch_token_ = std::to_string(getpid()) + "-" +
+  batch_token_ = std::to_string(platform::OwnProcessId()) + "-" +
                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
                  std::to_string(reinterpret_cast<std::uintptr_t>(this));
   return true;

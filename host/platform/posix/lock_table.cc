@@ -1,4 +1,4 @@
-#include "host/lock_table.h"
+#include "host/platform/lock_table.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

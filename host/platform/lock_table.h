@@ -3,7 +3,8 @@
 //
 // Linux lists every lock in /proc/locks: its kind (FLOCK, POSIX, OFDLCK),
 // mode, holder's pid, the file (device and inode) and the byte range. Where
-// the table cannot be read (another system), nothing is found.
+// the table cannot be read (another system; on Windows none exists), nothing
+// is found.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,98 @@
+// An open file, and the steps that make what is written to it durable and
+// put it in place.
+//
+// A File is opened by path (UTF-8; the wide API on Windows) and closed when
+// it goes. Created files are exclusive and never follow a link (a reparse
+// point on Windows): an existing entry of the name fails the creation.
+// On Windows every file is opened sharing read, write and delete, so that a
+// file another process holds open can still be read, renamed and removed as
+// on POSIX.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/platform/file_identity.h"
+
+namespace zu::platform {
+
+enum class FileMode {
+  kRead,             // an existing file, links followed; never waits (a FIFO opens at once)
+  kReadNoFollow,     // an existing file that is not a link
+  kFlush,            // an existing file that is not a link, opened so that Flush works
+  kCreate,           // a new file for writing, mode 0644
+  kCreatePrivateLog  // a new file for appending, mode 0600
+};
+
+class File {
+ public:
+  File() = default;
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // False (LastErrorText) when path cannot be opened or created so.
+  bool Open(const std::string& path, FileMode mode);
+  bool is_open() const;
+  void Close();
+  // Takes over an open descriptor (POSIX) or HANDLE (Windows), closed with
+  // the File.
+  void Adopt(std::intptr_t native) {
+    Close();
+    native_ = native;
+  }
+
+  // Up to size bytes from offset; the count read (0 at the end), -1 on failure.
+  long long ReadAt(void* buffer, std::size_t size, unsigned long long offset);
+  // The whole file, from its start; false on a read failure.
+  bool ReadAll(std::string& text);
+  // All of text at the end (appending) or the current position; false when it
+  // did not reach the file in full.
+  bool WriteAll(std::string_view text);
+  // Waits until what was written (Flush: with the file's metadata) is on the
+  // disk: fsync/fdatasync, FlushFileBuffers on Windows (which needs kFlush or
+  // a created file).
+  bool Flush();
+  bool FlushData();
+  // Hands what was written to the disk without waiting (Linux only; elsewhere
+  // nothing).
+  void StartFlush();
+  // What the open file is (fstat / GetFileInformationByHandle).
+  bool Status(FileStatus& status);
+
+  // The descriptor (POSIX) or HANDLE (Windows), for host/platform/file_lock.h.
+  std::intptr_t native() const { return native_; }
+
+ private:
+  std::intptr_t native_ = -1;
+};
+
+// Renames from over to, atomically: an entry at to (a link included) is
+// replaced, never followed. Windows: MoveFileExW with REPLACE_EXISTING and
+// WRITE_THROUGH; when another process holds to open without sharing delete
+// (a reader, an antivirus scan), the rename is retried for up to two seconds
+// and then fails with that reason, to left as it was.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
+// Removes the file (or link) at path; false (LastErrorWasNotFound) when it
+// could not.
+bool RemoveFile(const std::string& path);
+
+// Makes the entries of dir (a rename or removal in it) durable. Windows has
+// no such call (NTFS journals its directories itself): true there without
+// doing anything.
+bool SyncFolder(const std::string& dir);
+
+enum class MadeFolder { kMade, kExists, kFailed };
+// Makes the folder path, private to this user: mode 0700 on POSIX; on
+// Windows a folder with the default security of its parent (a user's own
+// folders grant only that user, the system and administrators; a shared
+// parent's inherited entries apply).
+MadeFolder MakePrivateFolder(const std::string& path);
+
+// Fills bytes with unpredictable bytes; false when the system gave none.
+bool RandomBytes(unsigned char* bytes, std::size_t size);
+
+}  // namespace zu::platform

@@ -1,0 +1,23 @@
+// Why the last failed call of this platform layer failed, on this thread.
+//
+// Every function of host/platform/ that reports failure by its result leaves
+// the reason here (errno on POSIX; the thread's saved GetLastError on
+// Windows) until the next platform call fails. Read it at once, before
+// anything else of the layer runs.
+#pragma once
+
+#include <string>
+
+namespace zu::platform {
+
+// The reason as a message text ("No such file or directory").
+std::string LastErrorText();
+
+// The reasons callers act on: the path was not there, a part of it that
+// should be a folder is not one, or a file or folder of that name already
+// was.
+bool LastErrorWasNotFound();
+bool LastErrorWasNotFolder();
+bool LastErrorWasExists();
+
+}  // namespace zu::platform
