@@ -340,6 +340,8 @@ TEST_F(RelocdbEditTest, AKilledEditLeavesTheOldOrTheNewDatabaseAndTheNextEditCle
 // copy: the shipped (build's sample) database is byte for byte as it was, the
 // copy is made once and said so once, and lookups read it from then on.
 TEST_F(RelocdbEditTest, WithoutACacheDirEditsGoToTheUsersOwnCopyAndTheShippedDataStays) {
+  if (std::string(zel_test::kUserDataHome) != "XDG_DATA_HOME")
+    GTEST_SKIP() << "the user's data folder is found through XDG_DATA_HOME and HOME on Linux only";
   struct Case {
     const char* name;
     bool xdg;  // XDG_DATA_HOME set, or HOME only

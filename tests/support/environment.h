@@ -6,6 +6,11 @@
 
 namespace zel_test {
 
+// The variable naming the user's own data folder, where the tool keeps its
+// own files when no cache folder is chosen: XDG_DATA_HOME on Linux,
+// LOCALAPPDATA on Windows.
+extern const char* const kUserDataHome;
+
 void SetEnvironment(const std::string& name, const std::string& value);
 void UnsetEnvironment(const std::string& name);
 

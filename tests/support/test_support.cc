@@ -16,14 +16,14 @@ namespace zel_test {
 namespace {
 
 // Without --cache-dir the tool writes the user's own data folder
-// ($XDG_DATA_HOME/zel). A test process, and every zel it starts, gets a
-// temporary one of its own, so that no test writes the real home of whoever
-// runs the suite, and no two tests share one.
+// ($XDG_DATA_HOME/zel; %LOCALAPPDATA%\zel on Windows). A test process, and
+// every zel it starts, gets a temporary one of its own, so that no test writes
+// the real home of whoever runs the suite, and no two tests share one.
 class TemporaryDataHome {
  public:
   TemporaryDataHome() {
     path_ = MakeUniqueTempDir("zel-test-home-");
-    if (!path_.empty()) SetEnvironment("XDG_DATA_HOME", path_);
+    if (!path_.empty()) SetEnvironment(kUserDataHome, path_);
   }
   ~TemporaryDataHome() {
     std::error_code error;

@@ -1,7 +1,8 @@
 // Helpers shared by the test suites: temporary folders, a recording host, and
-// running the built zel tool. A test process runs with XDG_DATA_HOME set to a
-// temporary folder of its own (the user's own data folder of the tool), which
-// the zel processes it starts inherit.
+// running the built zel tool. A test process runs with the variable of the
+// user's own data folder (kUserDataHome: XDG_DATA_HOME, LOCALAPPDATA on
+// Windows) set to a temporary folder of its own, which the zel processes it
+// starts inherit.
 #pragma once
 
 #include <string>

@@ -10,6 +10,8 @@
 
 namespace zel_test {
 
+const char* const kUserDataHome = "LOCALAPPDATA";
+
 // Both the C runtime's copy (getenv) and the process's block (what
 // CreateProcessW hands to children) are changed.
 void SetEnvironment(const std::string& name, const std::string& value) {
