@@ -57,7 +57,7 @@ bool RemoveOldJournals(const std::string& dir) {
 // finished this step of the swap).
 bool RenameStep(const std::string& from, const std::string& to) {
   fault::NoteSwapStep();
-  return platform::ReplaceFile(from, to) || platform::LastErrorWasNotFound();
+  return platform::MoveIntoPlace(from, to) || platform::LastErrorWasNotFound();
 }
 
 // The steps of a swap after its commit point; the same for the import and for

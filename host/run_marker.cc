@@ -176,7 +176,7 @@ bool PlaceOutput(const std::string& dir, const Recorded& run, const Output& outp
     return false;
   }
   const bool regular = staged.kind == FileKind::kRegular;
-  if (!regular || !platform::ReplaceFile(output.staged, output.target)) {
+  if (!regular || !platform::MoveIntoPlace(output.staged, output.target)) {
     const std::string why = regular ? Reason() : "it is not a regular file";
     std::fprintf(stderr,
                  "zel: %s: the interrupted run of process %s changed the project, but its output "

@@ -147,7 +147,7 @@ Status StagedOutput::Place() {
     return failed;
   }
   Close();
-  if (!platform::ReplaceFile(staged_, target_)) {
+  if (!platform::MoveIntoPlace(staged_, target_)) {
     return Status::Failure(StatusCode::kFailed, what_ + " could not be moved into place at " +
                                                     target_ + " (" + Reason() + ")");
   }

@@ -25,6 +25,7 @@
 #include "host/platform/lock_table.h"
 #include "host/platform/memory_release.h"
 #include "host/platform/process_id.h"
+#include "host/platform/store_files.h"
 #include "host/platform/system_error.h"
 #include "host/staged_output.h"
 
@@ -212,6 +213,7 @@ void WaitUpTo(sqlite3* db, int wait_ms) {
 
 sqlite3* OpenDatabase(const std::string& path, int flags, std::string* why = nullptr) {
   StopMemoryCount();
+  platform::ShareStoreFilesForReplacement();
   fault::InstallFileSwitch();
   sqlite3* db = nullptr;
   // A connection is only ever used by one thread at a time (the registry's

@@ -72,7 +72,7 @@ TEST(PlatformFilesTest, IdentityIsTheFileNotThePath) {
   ASSERT_TRUE(file.Status(open_a));
   EXPECT_EQ(open_a.identity, a.identity) << "the open file and its path are one file";
   // Replaced by a rename, the path names the other file; the open one stays.
-  ASSERT_TRUE(platform::ReplaceFile(dir / "b", dir / "a"));
+  ASSERT_TRUE(platform::MoveIntoPlace(dir / "b", dir / "a"));
   ASSERT_TRUE(platform::LookAt(dir / "a", Links::kFollow, a_again));
   EXPECT_EQ(a_again.identity, b.identity);
   EXPECT_EQ(ReadFile(dir / "a"), "b");
@@ -109,7 +109,7 @@ TEST(PlatformFilesTest, ReplacingALinkReplacesTheLinkNotItsTarget) {
   WriteFile(dir / "elsewhere", "keep");
   WriteFile(dir / "staged", "new");
   if (!MakeLink(dir / "elsewhere", dir / "target")) GTEST_SKIP() << "no links can be made here";
-  ASSERT_TRUE(platform::ReplaceFile(dir / "staged", dir / "target"));
+  ASSERT_TRUE(platform::MoveIntoPlace(dir / "staged", dir / "target"));
   EXPECT_EQ(KindAt(dir / "target", Links::kNoFollow), FileKind::kRegular);
   EXPECT_EQ(ReadFile(dir / "target"), "new");
   EXPECT_EQ(ReadFile(dir / "elsewhere"), "keep");

@@ -70,11 +70,14 @@ class File {
 };
 
 // Renames from over to, atomically: an entry at to (a link included) is
-// replaced, never followed. Windows: MoveFileExW with REPLACE_EXISTING and
-// WRITE_THROUGH; when another process holds to open without sharing delete
-// (a reader, an antivirus scan), the rename is retried for up to two seconds
-// and then fails with that reason, to left as it was.
-bool ReplaceFile(const std::string& from, const std::string& to);
+// replaced, never followed. Windows: first a rename with POSIX semantics,
+// which replaces a target others hold open sharing deletion (the stores are
+// opened so: host/platform/store_files.h); where the system has none (before
+// Windows 10 1809, not NTFS, Wine), MoveFileExW with REPLACE_EXISTING and
+// WRITE_THROUGH, which cannot replace an open target: while one is held open
+// (a reader, an editor, a scan) it is retried for up to two seconds, then
+// fails with that reason, to left as it was.
+bool MoveIntoPlace(const std::string& from, const std::string& to);
 
 // Removes the file (or link) at path; false (LastErrorWasNotFound) when it
 // could not.

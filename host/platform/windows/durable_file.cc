@@ -6,7 +6,9 @@
 #include <ntsecapi.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "host/platform/windows/handle_status.h"
 #include "host/platform/windows/win_support.h"
@@ -38,6 +40,28 @@ HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 // How long a replacement waits for another process to let go of the target.
 constexpr auto kReplaceWait = std::chrono::seconds(2);
 constexpr auto kReplaceRetry = std::chrono::milliseconds(10);
+
+// Renames from over to with POSIX semantics (Windows 10 1809 and later, on
+// NTFS): a target that others hold open sharing deletion is replaced at once,
+// as on POSIX, and they keep reading the old file. False where the system
+// does not offer it.
+bool RenameOverOpenFile(const std::wstring& from, const std::wstring& to) {
+  constexpr DWORD kReplaceIfExists = 0x1, kPosixSemantics = 0x2;
+  constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  const HANDLE source = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (source == INVALID_HANDLE_VALUE) return false;
+  const std::size_t name_bytes = to.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->Flags = kReplaceIfExists | kPosixSemantics;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(rename->FileName, to.data(), name_bytes);
+  const bool renamed = SetFileInformationByHandle(source, kFileRenameInfoEx, rename,
+                                                  static_cast<DWORD>(buffer.size()));
+  CloseHandle(source);
+  return renamed;
+}
 
 bool HeldByAnother(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
@@ -115,9 +139,10 @@ void File::StartFlush() {}
 
 bool File::Status(FileStatus& status) { return StatusOfHandle(Handle(native_), status); }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
   const std::wstring wide_from = Wide(from), wide_to = Wide(to);
   if (wide_from.empty() || wide_to.empty()) return Failed(ERROR_INVALID_NAME);
+  if (RenameOverOpenFile(wide_from, wide_to)) return true;
   const auto deadline = std::chrono::steady_clock::now() + kReplaceWait;
   while (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
