@@ -2,10 +2,10 @@
 // the date, the new locations and the currency factors, then rewrites the
 // card's currency, country and job data and asks the host to list the
 // project's currency.
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "cards/card_relocators.h"
@@ -51,12 +51,16 @@ void FormatUtcNow(char (&text)[64]) {
   static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  FormatText(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDays[utc.tm_wday % 7],
-             kMonths[utc.tm_mon % 12], utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-             1900 + utc.tm_year);
+  using namespace std::chrono;
+  const sys_seconds now = floor<seconds>(system_clock::now());
+  const sys_days day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{now - day};
+  FormatText(
+      text, sizeof text, "%.3s %.3s%3u %.2d:%.2d:%.2d %d\n", kDays[weekday{day}.c_encoding() % 7],
+      kMonths[(static_cast<unsigned>(date.month()) - 1) % 12], static_cast<unsigned>(date.day()),
+      static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+      static_cast<int>(time.seconds().count()), static_cast<int>(date.year()));
 }
 
 // The job number taken from the country data: the number truncated toward

@@ -13,6 +13,8 @@
 #include "cli/usage_errors.h"
 #include "host/host_log.h"
 #include "host/interrupt.h"
+#include "host/platform/command_line.h"
+#include "host/platform/terminal.h"
 #include "host/services.h"
 #include "host/store_file.h"
 
@@ -106,6 +108,13 @@ int AfterInterrupt(int status, int signal_number) {
 
 int main(int argc, char** argv) {
   zu::InstallInterruptHandlers();
+  zu::platform::UseUtf8Console();
+  // Everything below reads the arguments as UTF-8, as paths are held.
+  std::vector<std::string> arguments = zu::platform::Utf8Arguments(argc, argv);
+  std::vector<char*> argument_pointers;
+  for (std::string& argument : arguments) argument_pointers.push_back(argument.data());
+  argument_pointers.push_back(nullptr);
+  argv = argument_pointers.data();
   CLI::App app{"zel: relocates plant cost estimates between locations", "zel"};
   app.require_subcommand(1);
   app.fallthrough();

@@ -1,5 +1,6 @@
-// Interrupts: SIGINT, SIGTERM and SIGHUP end a command cleanly instead of
-// killing it where it stands.
+// Interrupts: SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl-C,
+// Ctrl-Break and close, host/platform/interrupt_source.h) end a command
+// cleanly instead of killing it where it stands.
 //
 // The tool installs the handlers once (InstallInterruptHandlers). The first
 // signal only sets a flag, which is all a handler may safely do; from then on
@@ -9,12 +10,13 @@
 // without handlers; the next command clears what it left.
 //
 // A run's commit and the placing of its outputs are not to be cut in two: an
-// InterruptShield blocks the signals in its thread (and the threads made
-// while it lives) and hides the flag for its life; a signal that arrives
-// meanwhile is taken when the shield goes, once the work is complete.
+// InterruptShield keeps a further signal from ending the process while it
+// lives (it blocks the signals in its thread and the threads made meanwhile)
+// and hides the flag for its life; a signal that arrives meanwhile is taken
+// when the shield goes, once the work is complete.
 #pragma once
 
-#include <signal.h>
+#include "host/platform/interrupt_source.h"
 
 namespace zu {
 
@@ -40,8 +42,7 @@ class InterruptShield {
 
  private:
   bool arrived_before_ = false;
-  bool blocked_ = false;
-  sigset_t previous_mask_{};
+  platform::InterruptBlock block_;
 };
 
 }  // namespace zu

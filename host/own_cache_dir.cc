@@ -7,6 +7,7 @@
 #include "host/platform/durable_file.h"
 #include "host/platform/file_identity.h"
 #include "host/platform/system_error.h"
+#include "host/platform/user_settings.h"
 #include "host/services.h"
 #include "host/staged_output.h"
 #include "host/system_constants.h"
@@ -76,8 +77,8 @@ Status WritableCacheDir(std::string& dir) {
   dir = OwnCacheDir();
   if (dir.empty()) {
     return Status::Failure(StatusCode::kFailed,
-                           "no folder of your own for the relocation database: neither "
-                           "XDG_DATA_HOME nor HOME is set (choose one with --cache-dir)");
+                           std::string("no folder of your own for the relocation database: ") +
+                               platform::OwnDataFolderMissing() + " (choose one with --cache-dir)");
   }
   std::string why;
   if (!MakePrivateDirectories(dir, why)) {

@@ -1,14 +1,12 @@
 #include "host/progress_display.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/host_log.h"
+#include "host/platform/terminal.h"
 #include "host/services.h"
 
 namespace zu {
@@ -26,9 +24,8 @@ std::string Displayable(const std::string& text, int width) {
 }
 
 int TerminalWidth() {
-  winsize size{};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return kDefaultWidth;
+  const int columns = platform::StandardErrorColumns();
+  return columns > 0 ? columns : kDefaultWidth;
 }
 
 void WriteToTerminal(const std::string& text) {
@@ -69,7 +66,7 @@ ProgressDisplay& ProgressDisplay::Instance() {
 }
 
 bool ProgressDisplay::Enabled() const {
-  if (HostIsQuiet() || !isatty(STDERR_FILENO)) return false;
+  if (HostIsQuiet() || !platform::StandardErrorTakesEscapes()) return false;
   const char* term = std::getenv("TERM");
   return !(term && std::strcmp(term, "dumb") == 0);
 }

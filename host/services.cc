@@ -3,8 +3,6 @@
 // the host log.
 #include "host/services.h"
 
-#include <dlfcn.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,9 @@
 
 #include "host/host_log.h"
 #include "host/interrupt.h"
+#include "host/platform/module_path.h"
+#include "host/platform/path_text.h"
+#include "host/platform/user_settings.h"
 #include "host/progress_display.h"
 #include "host/text_buffer.h"
 
@@ -96,21 +97,19 @@ bool HoldsRelocationDatabase(const std::filesystem::path& dir) {
   return !dir.empty() && (std::filesystem::exists(dir / "ZEL", error) || error);
 }
 
-std::filesystem::path ExecutableDir() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : exe.parent_path();
-}
+std::filesystem::path ExecutableDir() { return zu::platform::ExecutablePath().parent_path(); }
 
 // The folder of the shared library this code runs in; empty when it is linked
 // into the running program itself (the tool links the static archive).
 std::filesystem::path LibraryDir() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ExecutableDir), &info) == 0 || !info.dli_fname) return {};
+  const std::filesystem::path found =
+      zu::platform::ModulePathOf(reinterpret_cast<const void*>(&ExecutableDir));
+  if (found.empty()) return {};
   std::error_code error;
-  const std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
+  const std::filesystem::path library = std::filesystem::canonical(found, error);
   if (error) return {};
-  const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", error);
+  const std::filesystem::path exe =
+      std::filesystem::canonical(zu::platform::ExecutablePath(), error);
   if (!error && exe == library) return {};
   return library.parent_path();
 }
@@ -190,7 +189,11 @@ int UVERegGetInstallDir(const char* name, char* buffer, int size) {
   }
   // The user's own copy, once an edit made it, is read in place of the
   // shipped data, which is never written.
-  if (dir.empty() && HoldsRelocationDatabase(zu::OwnCacheDir())) dir = zu::OwnCacheDir();
+  if (dir.empty() && HoldsRelocationDatabase(zu::platform::PathFromUtf8(zu::OwnCacheDir())))
+    dir = zu::OwnCacheDir();
+  // The data the installer placed and named (Windows), else the shipped data
+  // found beside the code.
+  if (dir.empty()) dir = zu::platform::InstalledSetting("SystemCacheDir");
   if (dir.empty()) dir = zu::SampleDataDir();
   CopyText(buffer, static_cast<std::size_t>(size), dir.c_str());
   return 1;
@@ -208,15 +211,7 @@ bool CacheDirIsGiven() {
   return !CacheDirOverride().empty() || (env && *env);
 }
 
-std::string OwnCacheDir() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  // A relative XDG_DATA_HOME is to be ignored: it would name a different
-  // folder in every working directory.
-  if (data_home && data_home[0] == '/') return std::string(data_home) + "/zel";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.local/share/zel";
-  return "";
-}
+std::string OwnCacheDir() { return platform::OwnDataFolder(); }
 
 const char* SampleDataDir() {
   static std::string dir;
@@ -229,9 +224,9 @@ const char* SampleDataDir() {
   // installed tool finds its own, and a tool in a build tree finds that
   // build's data, never a stale install.
   if (HoldsRelocationDatabase(beside_library)) {
-    dir = beside_library.lexically_normal().string();
+    dir = platform::Utf8FromPath(beside_library.lexically_normal());
   } else if (HoldsRelocationDatabase(beside_tool)) {
-    dir = beside_tool.lexically_normal().string();
+    dir = platform::Utf8FromPath(beside_tool.lexically_normal());
   } else if (HoldsRelocationDatabase(ZEL_BUILD_DATA_DIR)) {
     dir = ZEL_BUILD_DATA_DIR;
   } else if (HoldsRelocationDatabase(ZEL_INSTALLED_DATA_DIR)) {

@@ -37,7 +37,8 @@ void replace_newline_withblank(char* text);
 // Copies the installation setting name into buffer[size]; the system asks for
 // "SystemCacheDir": the --cache-dir of the tool, else the environment variable
 // ZEL_SYSTEM_CACHE_DIR, else the user's own cache directory when it holds a
-// relocation database, else the shipped sample data directory. Returns 1, or 0
+// relocation database, else the folder the installer set (Windows:
+// host/platform/user_settings.h), else the shipped sample data directory. Returns 1, or 0
 // for an unknown setting (buffer then holds the empty text).
 int UVERegGetInstallDir(const char* name, char* buffer, int size);
 
@@ -68,7 +69,8 @@ void SetCacheDirOverride(const char* dir);
 // Otherwise what is written goes to OwnCacheDir(), never to the shipped data.
 bool CacheDirIsGiven();
 // The user's own cache directory: $XDG_DATA_HOME/zel (when XDG_DATA_HOME is
-// an absolute path), else $HOME/.local/share/zel; "" when neither is set.
+// an absolute path), else $HOME/.local/share/zel (Windows: %LOCALAPPDATA%\zel);
+// "" when neither is set.
 std::string OwnCacheDir();
 // The shipped sample data directory (holds the sample relocation database "ZEL"):
 // the first that holds it of share/zel installed beside the shared library

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <optional>
 #include <string>
 
@@ -39,7 +40,7 @@ constexpr double kMetricSeries[] = {0.5, 0.75, 1,   1.5, 2.5, 4,   6,   10,  16,
 double CrossSectionSquareMm(const GaugeSize& size) {
   if (size.kcmil) return size.kcmil * kSquareMmPerKcmil;
   const double diameter_mm = 0.127 * std::pow(92.0, (36.0 - size.gauge) / 39.0);
-  return M_PI / 4 * diameter_mm * diameter_mm;
+  return std::numbers::pi / 4 * diameter_mm * diameter_mm;
 }
 
 std::string Trimmed(const char* text) {
