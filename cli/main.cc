@@ -118,6 +118,9 @@ int main(int argc, char** argv) {
   CLI::App app{"zel: relocates plant cost estimates between locations", "zel"};
   app.require_subcommand(1);
   app.fallthrough();
+  // One syntax on both systems: an argument that starts with / is a path
+  // (Windows accepts / as a separator), never an option.
+  app.allow_windows_style_options(false);
   std::string cache_dir;
   std::string host_log;
   // --help shows every command with its arguments and options, not only the
