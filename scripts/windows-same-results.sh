@@ -21,11 +21,11 @@ for tool in "$LINUX_ZEL" "$WINDOWS_ZEL"; do
 done
 
 if [ "$WINDOWS_RUNNER" = wine ]; then
-  export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine}"
+  export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine-same-results}"
   export WINEDEBUG=-all
   unset DISPLAY WAYLAND_DISPLAY
+  wineserver -p 2>/dev/null || true  # fails only when one already runs
   wineboot --init >/dev/null 2>&1 || true
-  wineserver -p
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zel-same-results-XXXXXX")"

@@ -5,7 +5,8 @@
 # was configured without), then runs every built tests/*_test.exe once in
 # whole, several at a time, each under a persistent wineserver of its own
 # prefix (build-windows/wine), headless. Fails when any suite fails; each
-# suite's output is kept in build-windows/wine-logs/.
+# suite's output is kept in build-windows/wine-logs/. A suite that runs longer
+# than SUITE_TIMEOUT seconds (default 900) is stopped and fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,8 +26,8 @@ export WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
 # The first start creates the prefix; the persistent server then makes each
 # process start quickly.
+wineserver -p 2>/dev/null || true  # fails only when one already runs
 wineboot --init >/dev/null 2>&1 || true
-wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 if [ "$#" -gt 0 ]; then
@@ -53,7 +54,7 @@ done
 run_suite() {
   local suite="$1" log="$logs/$1.log" begin end status=0
   begin=$(date +%s)
-  timeout 1500 wine "$BUILD_DIR/tests/$suite.exe" >"$log" 2>&1 || status=$?
+  timeout "${SUITE_TIMEOUT:-900}" wine "$BUILD_DIR/tests/$suite.exe" >"$log" 2>&1 || status=$?
   end=$(date +%s)
   echo "$status $suite $((end - begin))s" >"$logs/$suite.status"
   if [ "$status" -eq 0 ]; then echo "passed  $suite ($((end - begin)) s)"; else echo "FAILED  $suite ($((end - begin)) s, exit $status; $log)"; fi
