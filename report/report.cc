@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/platform/stream_flags.h"
 #include "host/report_folder.h"
 #include "host/system_constants.h"
 #include "report/row_text.h"
@@ -39,9 +40,9 @@ StreamBuffers& Buffers() {
 
 FILE* OpenReport(const char* mode) {
   const std::string path = zu::InReportFolder(kReportFileName);
-  // Close-on-exec ("e"): a host that starts a program from another thread
-  // during the run does not hand it the report.
-  const std::string flags = std::string(mode ? mode : "w") + "e";
+  // Not inherited: a host that starts a program from another thread during
+  // the run does not hand it the report.
+  const std::string flags = std::string(mode ? mode : "w") + zu::platform::kPrivateStreamFlags;
   FILE* stream = std::fopen(path.c_str(), flags.c_str());
   if (!stream) {
     WriteFailed() = true;

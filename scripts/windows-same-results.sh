@@ -86,7 +86,7 @@ for i in $(seq 1 "${#locations[@]}"); do
     if ! same; then
       differing=$((differing + 1))
       hint=""
-      if cmp -s <(tr -d '\r' <"$a") <(tr -d '\r' <"$b"); then hint=" (line ends only: one of them has CR)"; fi
+      if cmp -s <(grep -v '^ Date  ' "$a" | tr -d '\r') <(grep -v '^ Date  ' "$b" | tr -d '\r'); then hint=" (line ends only: one of them has CR)"; fi
       echo "differs: $file for ${locations[$((i - 1))]}$hint"
       diff <(grep -v '^ Date  ' "$a") <(grep -v '^ Date  ' "$b") | head -6 || true
     fi
