@@ -11,6 +11,10 @@ namespace zel_test {
 // LOCALAPPDATA on Windows.
 extern const char* const kUserDataHome;
 
+// The separator the system writes between a folder and a name ('/'; '\\' on
+// Windows, as the tool prints paths there).
+extern const char kPathSeparator;
+
 void SetEnvironment(const std::string& name, const std::string& value);
 void UnsetEnvironment(const std::string& name);
 

@@ -52,6 +52,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, error);
 }
 
+std::string TempDir::operator/(const std::string& name) const {
+  return path_ + kPathSeparator + name;
+}
+
 RecordingHost::RecordingHost() {
   zu::SetQuietHost(true);
   zu::SetHostLogRecorder([this](const std::string& line) { lines_.push_back(line); });

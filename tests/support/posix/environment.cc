@@ -7,6 +7,7 @@
 namespace zel_test {
 
 const char* const kUserDataHome = "XDG_DATA_HOME";
+const char kPathSeparator = '/';
 
 void SetEnvironment(const std::string& name, const std::string& value) {
   setenv(name.c_str(), value.c_str(), 1);

@@ -11,6 +11,7 @@
 namespace zel_test {
 
 const char* const kUserDataHome = "LOCALAPPDATA";
+const char kPathSeparator = '\\';
 
 // Both the C runtime's copy (getenv) and the process's block (what
 // CreateProcessW hands to children) are changed.
