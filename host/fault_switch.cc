@@ -3,12 +3,13 @@
 #if ZEL_FAULT_SWITCHES
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+
+#include "host/platform/self_kill.h"
 
 namespace zu::fault {
 namespace {
@@ -64,19 +65,19 @@ bool FailThisWrite() {
 
 void NoteWrite() {
   Switches& s = State();
-  if (++s.done == s.abort_after) std::raise(SIGKILL);
+  if (++s.done == s.abort_after) zu::platform::KillOwnProcess();
 }
 
 void NoteSwapStep() {
   static const long long kill_at = Count("ZEL_FAULT_KILL_AT_SWAP");
   static long long steps = 0;
-  if (++steps == kill_at) std::raise(SIGKILL);
+  if (++steps == kill_at) zu::platform::KillOwnProcess();
 }
 
 void NotePlacingStep() {
   static const long long kill_at = Count("ZEL_FAULT_KILL_AFTER_COMMIT");
   static long long steps = 0;
-  if (++steps == kill_at) std::raise(SIGKILL);
+  if (++steps == kill_at) zu::platform::KillOwnProcess();
 }
 
 }  // namespace zu::fault
@@ -97,7 +98,7 @@ std::string g_open_eio_name;     // ZEL_FAULT_OPEN_EIO
 bool g_open_eio_failed = false;  // the last open was failed by it
 
 void CountFileChange() {
-  if (++g_io_count == g_io_kill_at) std::raise(SIGKILL);
+  if (++g_io_count == g_io_kill_at) zu::platform::KillOwnProcess();
 }
 
 // A file of the layer: its methods pass every call to the file of the base

@@ -7,8 +7,6 @@
 // replaces the project after the run's commit. Then the kill test of a busy
 // project: runs started on it and killed at random moments never tear it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -194,6 +192,34 @@ TEST_F(BusyProjectTest, AnImportThatWaitsReplacesTheProjectAfterTheRunsCommit) {
   }
 }
 
+TEST_F(BusyProjectTest, TwoRelocationsStartedAtOnceOneWinsTheOtherIsToldItIsBusy) {
+  // Started together on a project whose run lasts about a second, neither
+  // waiting: whichever takes the lock first runs, the other gives up at once.
+  Generated large;
+  ASSERT_NO_FATAL_FAILURE(Generate(kLongRunEntries, large));
+  constexpr int kTrials = 3;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const std::string dir = FreshProject(large, "race" + std::to_string(trial));
+    std::vector<std::string> args = RelocateArgs(dir);
+    args.insert(args.end(), {"--wait", "0"});
+    const std::string err_paths[2] = {tmp_ / "race-a.err", tmp_ / "race-b.err"};
+    const pid_t runs[2] = {zel_test::SpawnZel(args, tmp_.path(), err_paths[0]),
+                           zel_test::SpawnZel(args, tmp_.path(), err_paths[1])};
+    ASSERT_GT(runs[0], 0);
+    ASSERT_GT(runs[1], 0);
+    const int statuses[2] = {zel_test::WaitStatus(runs[0]), zel_test::WaitStatus(runs[1])};
+    const int winner = statuses[0] == 0 ? 0 : 1, loser = 1 - winner;
+    ASSERT_EQ(statuses[winner], 0) << ReadFile(err_paths[winner]);
+    EXPECT_EQ(statuses[loser], 1) << "both ran: they did not overlap";
+    EXPECT_EQ(ReadFile(err_paths[loser]),
+              "zel: " + dir +
+                  ": the project is in use by another process; waited 0 seconds for it, nothing "
+                  "was changed\n");
+    EXPECT_TRUE(ExportOf(dir) == large.relocated) << "the project is not the one whole run's";
+  }
+}
+
 // Four shards of the kill test (their own seeds), so that it runs in parallel.
 class BusyProjectKillTest : public BusyProjectTest, public ::testing::WithParamInterface<int> {};
 
@@ -230,8 +256,8 @@ TEST_P(BusyProjectKillTest, KilledRunsOnABusyProjectNeverTearIt) {
     std::this_thread::sleep_until(start +
                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       whole_run * 2 * moment(random)));
-    if (victims & 1) kill(relocation, SIGKILL);
-    if (victims & 2) kill(scaling, SIGKILL);
+    if (victims & 1) zel_test::KillZel(relocation);
+    if (victims & 2) zel_test::KillZel(scaling);
     zel_test::WaitStatus(relocation);
     zel_test::WaitStatus(scaling);
     const std::string now = ExportOf(dir);

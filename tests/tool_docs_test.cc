@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/test_support.h"
 
 namespace {
@@ -178,10 +179,10 @@ TEST(ToolDocsTest, TheCompletionOffersTheDatabasesLocations) {
   const std::string tool_dir =
       std::string(ZEL_TOOL_PATH).substr(0, std::string(ZEL_TOOL_PATH).rfind('/'));
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (tool_dir + ":" + path).c_str(), 1);
+  zel_test::SetEnvironment("PATH", tool_dir + ":" + path);
   const std::set<std::string> offered =
       Completions({"--cache-dir", tmp.path(), "relocate", "p", "--plant", "germ"});
-  setenv("PATH", path.c_str(), 1);
+  zel_test::SetEnvironment("PATH", path);
   EXPECT_EQ(offered, (std::set<std::string>{"GERMANY"}));
 }
 
