@@ -26,6 +26,7 @@
 #include "host/interrupt.h"
 #include "host/lock_table.h"
 #include "host/staged_output.h"
+#include "host/store_seal.h"
 
 namespace zu {
 
@@ -436,6 +437,12 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
   if (!ReadCatalogue(db, schema, rows, &rc)) return refuse(ProblemOfCode(rc), sqlite3_errstr(rc));
   if (rows != StoreCatalogue())
     return refuse(OpenProblem::kDamaged, "its tables are not those of a store");
+  // A file exactly as a commit of this system left it needs only what its
+  // seal leaves out looked at: the pages of meta (host/store_seal.h).
+  if (SealHolds(db, schema)) {
+    const Verdict meta = FirstRow(db, Qualified("PRAGMA {db}.integrity_check(meta)", schema));
+    if (meta.rc == SQLITE_OK && meta.text == "ok") return status;
+  }
   // A sound store, the common case, is known sooner with the checks side by
   // side. Whatever else they find, the checks below run one after the other
   // and say what they find, as they always have.
@@ -1352,8 +1359,17 @@ bool StoreFile::CommitBatch() {
   }
   if (!ok) Fail("write");
   sqlite3_finalize(token);
+  // What the files are at the commit, as far as other connections go: the
+  // seal written after it is only for the state this commit made.
+  std::vector<std::pair<std::string, std::int64_t>> versions = {{"main", DataVersion(db_, "main")}};
+  if (!connection.attached_path.empty())
+    versions.emplace_back(kAttachedSchema, DataVersion(db_, kAttachedSchema));
   WaitUpTo(db_, std::max(g_wait_ms.load(), kCommitWaitMs));
   if (ok) ok = Exec("COMMIT");
+  if (ok) {
+    WaitUpTo(db_, 0);
+    for (const auto& [schema, version] : versions) SealCommitted(db_, schema, version);
+  }
   WaitUpTo(db_, g_wait_ms.load());
   if (ok) {
     connection.batch = false;
