@@ -17,7 +17,6 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <string_view>
 #include <thread>
 #include <tuple>
@@ -605,15 +604,26 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
   // a 9 and two more.
   const fs::path main(main_path);
   const std::string main_name = main.filename().string();
-  static const std::regex kSuffix("-mj[0-9A-F]{6}9[0-9A-F]{2}");
+  // Matched by hand: a regular expression built for this costs more than
+  // all the rest of a small run's clean-up.
+  const auto is_super_suffix = [](std::string_view suffix) {
+    constexpr std::string_view kPattern = "-mjXXXXXX9XX";  // X: an upper-case hex digit
+    if (suffix.size() != kPattern.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+      const char c = suffix[i];
+      const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+      if (kPattern[i] == 'X' ? !hex : c != kPattern[i]) return false;
+    }
+    return true;
+  };
   std::vector<fs::path> found;
   std::error_code error;
   const fs::path dir = main.has_parent_path() ? main.parent_path() : fs::path(".");
   for (const auto& entry : fs::directory_iterator(dir, error)) {
     const std::string name = entry.path().filename().string();
     if (name.size() > main_name.size() && name.compare(0, main_name.size(), main_name) == 0 &&
-        std::regex_match(name.substr(main_name.size()), kSuffix) && entry.is_regular_file(error) &&
-        !entry.is_symlink(error))
+        is_super_suffix(std::string_view(name).substr(main_name.size())) &&
+        entry.is_regular_file(error) && !entry.is_symlink(error))
       found.push_back(entry.path());
   }
   // A journal that is not hot (a killed run's, whose header was never
