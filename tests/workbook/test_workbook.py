@@ -128,7 +128,7 @@ class WorkbookTest(unittest.TestCase):
         cls.cache = os.path.join(cls.tmp, "cache")
         zel("--cache-dir", cls.cache, "relocdb", "import", os.path.join(DATA, "relocdb.json"))
         cls.projects = {}
-        for name in ("csv", "xlsx", "study"):
+        for name in ("csv", "xlsx", "study", "scale-csv", "scale-xlsx"):
             cls.projects[name] = os.path.join(cls.tmp, name)
             zel("project", "import", cls.projects[name], os.path.join(DATA, "sample-project.json"))
 
@@ -151,11 +151,37 @@ class WorkbookTest(unittest.TestCase):
             last = "%s%d" % (chr(ord("A") + len(rows[0]) - 1), len(rows))
             self.assertEqual(root.find("m:autoFilter", NS).get("ref"), "A1:" + last, name)
 
+    def scale(self, project, changes):
+        return zel("--cache-dir", self.cache, "scale", self.projects[project], "--money", "2.5",
+                   "--manhours", "1.2", "--capacity", "1", "--changes", changes, "--quiet",
+                   cwd=self.tmp)
+
     def test_every_card_sheet_holds_the_changes_files_records(self):
         listed = os.path.join(self.tmp, "changes.csv")
         book_path = os.path.join(self.tmp, "changes.xlsx")
         self.relocate("csv", listed)
         self.relocate("xlsx", book_path)
+        book, records = self.check_against_changes_file(book_path, listed)
+        summary = {row["Item"].value: row["Value"] for row in book.table("Summary")}
+        self.assertEqual(summary["Values changed"].value, len(records))
+        self.assertTrue(summary["Values changed"].numeric)
+        self.assertEqual(summary["New plant location"].value, "GERMANY (36)")
+        self.assertAlmostEqual(summary["Money compared at the run's rate (EUR per USD)"].value, 0.9)
+        self.assertIn("ConvRatePLCUperILCU", summary)
+        self.assertNotIn("Dry run", summary)
+
+    def test_a_scalings_workbook_holds_its_changes_files_records(self):
+        listed = os.path.join(self.tmp, "scaled.csv")
+        book_path = os.path.join(self.tmp, "scaled.xlsx")
+        self.scale("scale-csv", listed)
+        self.scale("scale-xlsx", book_path)
+        book, records = self.check_against_changes_file(book_path, listed)
+        self.assertGreater(len(records), 0)
+        summary = {row["Item"].value: row["Value"] for row in book.table("Summary")}
+        self.assertEqual(summary["Values changed"].value, len(records))
+
+    def check_against_changes_file(self, book_path, listed):
+        """Every card's sheet against the changes file's records of that card."""
         with open(listed, encoding="utf-8", newline="") as file:
             records = list(csv.DictReader(file))
         book = Workbook(book_path)
@@ -191,15 +217,8 @@ class WorkbookTest(unittest.TestCase):
                             and NUMBER.match(want[key]):
                         self.assertTrue(got[column].numeric, "%s row %d, %s" % (card, i + 1, column))
                         numeric_values += 1
-        self.assertGreater(numeric_values, 100)
-
-        summary = {row["Item"].value: row["Value"] for row in book.table("Summary")}
-        self.assertEqual(summary["Values changed"].value, len(records))
-        self.assertTrue(summary["Values changed"].numeric)
-        self.assertEqual(summary["New plant location"].value, "GERMANY (36)")
-        self.assertAlmostEqual(summary["Money compared at the run's rate (EUR per USD)"].value, 0.9)
-        self.assertIn("ConvRatePLCUperILCU", summary)
-        self.assertNotIn("Dry run", summary)
+        self.assertGreater(numeric_values, len(records) // 4)
+        return book, records
 
     def test_a_dry_runs_workbook_says_so_and_the_project_is_kept(self):
         book_path = os.path.join(self.tmp, "dry.xlsx")
