@@ -136,14 +136,15 @@ std::vector<WorkbookSheet> ChangesWorkbook(const ChangesWorkbookFacts& facts,
   return sheets;
 }
 
-std::string WriteChangesFile(StagedFile& file, const std::vector<Change>& changes, bool dry_run,
-                             const StagedReport& report) {
+std::string WriteChangesFile(
+    StagedFile& file, const std::vector<Change>& changes, bool dry_run, const StagedReport& report,
+    const std::vector<std::pair<std::string, std::string>>& project_factor) {
   if (!IsWorkbookPath(file.path())) {
     return file.Write(FormatChanges(changes, IsJsonLinesPath(file.path()), dry_run)) ? ""
                                                                                      : file.error();
   }
-  const ChangesWorkbookFacts facts =
-      WorkbookFactsOf(report.Written() ? report.RunText() : "", dry_run);
+  ChangesWorkbookFacts facts = WorkbookFactsOf(report.Written() ? report.RunText() : "", dry_run);
+  facts.project_factor = project_factor;
   const zu::Status written = WriteWorkbook(file.staged_path(), file.staging().folder(),
                                            ChangesWorkbook(facts, changes), "the changes file");
   return written.ok ? "" : written.error;

@@ -35,9 +35,11 @@ class StagedFile;
 class StagedReport;
 // Writes the changes of a run into its staged changes file, as its path says:
 // a workbook (.xlsx, with the facts its report gives), JSON lines or CSV
-// (FormatChanges). "" when written, else why not.
-std::string WriteChangesFile(StagedFile& file, const std::vector<Change>& changes, bool dry_run,
-                             const StagedReport& report);
+// (FormatChanges). project_factor: the workbook summary's project location
+// factor and its parts, when the run knows them. "" when written, else why not.
+std::string WriteChangesFile(
+    StagedFile& file, const std::vector<Change>& changes, bool dry_run, const StagedReport& report,
+    const std::vector<std::pair<std::string, std::string>>& project_factor = {});
 
 // The facts of a run's workbook that its report gives (ReadReportHeader).
 ChangesWorkbookFacts WorkbookFactsOf(const std::string& report_text, bool dry_run);
