@@ -23,6 +23,7 @@
 #include "api/output_checks.h"
 #include "api/report_summary.h"
 #include "api/review_page.h"
+#include "api/workbook.h"
 #include "exports/entry_points.h"
 #include "host/czu_config.h"
 #include "host/czu_project.h"
@@ -198,6 +199,9 @@ Outcome RunOutputs(const zel_project& project, const zel_run_options& options,
   std::vector<zu::OutputPath> outputs = {{"the report", settings.report}};
   if (changes) outputs.push_back({"the changes file", settings.changes});
   if (review) outputs.push_back({"the review page", settings.review});
+  if (changes && zel_api::IsWorkbookPath(settings.changes) && !zel_api::WorkbooksAvailable())
+    return Outcome::Fail(ZEL_BAD_ARGUMENT, std::string("the changes file ") + changes + ": " +
+                                               zel_api::kWorkbooksNotAvailable);
   return zel_api::CheckOutputs(outputs, project.dir);
 }
 

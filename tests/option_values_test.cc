@@ -81,7 +81,7 @@ TEST_F(OptionValuesTest, UnusableValuesAreRefusedBeforeAnythingChanges) {
        "zel: --sort: bogus not in {name,code,currency,frequency,wire,money,manhours,"
        "productivity,engr-rate,labour,bulk}\nRun `zel --help` for more information.\n"},
       {{"compare", "P", "--format", "xml"},
-       "zel: --format: xml not in {table,csv,json}\nRun `zel --help` for more information.\n"},
+       "zel: --format: xml not in {table,csv,json,xlsx}\nRun `zel --help` for more information.\n"},
       {{"relocdb", "check", "--format", "csv"},
        "zel: --format: csv not in {table,json}\nRun `zel --help` for more information.\n"},
   };

@@ -166,7 +166,7 @@ TEST(ToolDocsTest, TheCompletionOffersEveryCommandAndOption) {
   }
   EXPECT_EQ(Completions({"project", ""}), (std::set<std::string>{"export", "import"}));
   EXPECT_EQ(Completions({"compare", "x", "--format", ""}),
-            (std::set<std::string>{"csv", "json", "table"}));
+            (std::set<std::string>{"csv", "json", "table", "xlsx"}));
 }
 
 TEST(ToolDocsTest, TheCompletionOffersTheDatabasesLocations) {
