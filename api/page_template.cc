@@ -114,8 +114,19 @@ td.share.down .fill { right: 50%; background: var(--down); }
   header.page { background: none; padding: 0 0 6px; }
   .glance, main { padding: 0; }
   .scroll, section.card .scroll { overflow: visible; max-height: none; border: 0; }
-  section.card table { min-width: 0; }
-  section.card td, section.card td.whole { overflow-wrap: anywhere; white-space: normal; }
+  body, section.card table { font-size: 8.5pt; }
+  /* Columns of set widths, so that a word breaks only where it cannot fit. */
+  section.card table { min-width: 0; table-layout: fixed; }
+  section.card td, section.card td.whole { overflow-wrap: break-word; white-space: normal; }
+  section.card td:nth-child(4) { min-width: 0; }
+  section.card th, section.card td { padding: 2px 4px; }
+  section.card th:nth-child(1) { width: 9%; }   section.card th:nth-child(2) { width: 7%; }
+  section.card th:nth-child(3) { width: 14%; }  section.card th:nth-child(4) { width: 15%; }
+  section.card th:nth-child(5) { width: 8%; }   section.card th:nth-child(6) { width: 9%; }
+  section.card th:nth-child(7) { width: 7%; }   section.card th:nth-child(8) { width: 9%; }
+  section.card th:nth-child(9), section.card th:nth-child(10) { width: 6%; }
+  section.card th:nth-child(11) { width: 10%; }
+  section.card th, section.card th button { white-space: normal; }
   thead th { position: static; }
   thead { display: table-header-group; }
   tr, li.bar { break-inside: avoid; }
