@@ -280,6 +280,11 @@ class PagesTest(unittest.TestCase):
             "Array.from(document.querySelectorAll('#chart li.bar'))"
             ".map(function (t) { return t.title; })")
         self.assertEqual(len(titles), 20)
+        # Above the chart, the money change per card; the controls and tables follow.
+        self.assertEqual(self.browser.evaluate(
+            "['#money-by-card', '#chart', '.controls', '#sections'].map(function (s) "
+            "{ return document.querySelector(s).getBoundingClientRect().top; })"
+            ".every(function (top, i, all) { return i === 0 || all[i - 1] < top; })"), True)
         ranked = {" \u00b7 ".join(filter(None, [c["card"], c["entry"], c["label"]]))
                   for c in self.changes if relative(c) not in (None, "zero")}
         codes = {c["label"] for c in self.changes if c["kind"] in ("code", "wire size", "text")}
