@@ -225,17 +225,27 @@ std::vector<Change> DiffProjects(const ordered_json& before, const ordered_json&
   return changes;
 }
 
+const char* const kChangesCsvHeading =
+    "card,set,entry,field,before,after,units before,units after,"
+    "label,kind,before in after-currency,relative change\n";
+
+std::string ChangeCsvLine(const Change& change, const ChangeTerms& terms) {
+  return zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
+         zu::CsvCell(change.entry) + "," + zu::CsvCell(change.field) + "," +
+         zu::CsvCell(change.before) + "," + zu::CsvCell(change.after) + "," +
+         zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "," +
+         zu::CsvCell(terms.label) + "," + zu::CsvCell(FieldKindName(terms.kind)) + "," +
+         zu::CsvCell(BeforeInAfterCurrencyText(terms)) + "," + zu::CsvCell(RelativeText(terms)) +
+         "\n";
+}
+
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run) {
   std::string text;
   if (dry_run) {
     text = json_lines ? ordered_json{{"dry_run", true}, {"note", kDryRunNote}}.dump() + "\n"
                       : std::string(kDryRunCsvLine) + "\n";
   }
-  if (!json_lines) {
-    text +=
-        "card,set,entry,field,before,after,units before,units after,"
-        "label,kind,before in after-currency,relative change\n";
-  }
+  if (!json_lines) text += kChangesCsvHeading;
   const RunCurrency run = RunCurrencyOf(changes);
   for (const Change& change : changes) {
     const ChangeTerms terms = TermsOf(change, run);
@@ -257,12 +267,7 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
                            {"relative_change", relative}};
       text += line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
     } else {
-      text += zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
-              zu::CsvCell(change.entry) + "," + zu::CsvCell(change.field) + "," +
-              zu::CsvCell(change.before) + "," + zu::CsvCell(change.after) + "," +
-              zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "," +
-              zu::CsvCell(terms.label) + "," + zu::CsvCell(kind) + "," + zu::CsvCell(converted) +
-              "," + zu::CsvCell(relative) + "\n";
+      text += ChangeCsvLine(change, terms);
     }
   }
   return text;
