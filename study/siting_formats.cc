@@ -72,6 +72,10 @@ constexpr Column kColumns[] = {
      [](const SitingRow& r, const char* m, int d) { return Fixed(r.labour_index, d, m); }},
     {"Bulk idx", "bulk_index", true,
      [](const SitingRow& r, const char* m, int d) { return Fixed(r.bulk_index, d, m); }},
+    {"Project", "project_factor", true,
+     [](const SitingRow& r, const char* m, int) {
+       return Fixed(r.project.factor, kMultiplierDecimals, m);
+     }},
 };
 
 std::string EngineeringText(const SitingStudy& study) {
@@ -167,6 +171,15 @@ std::string Json(const SitingStudy& study, const std::string& sortName) {
     entry["labour_index"] = Number(row.labour_index);
     entry["bulk_index"] = Number(row.bulk_index);
     entry["warnings"] = row.warnings;
+    entry["project_factor"] = Number(row.project.factor);
+    json parts = json::array();
+    for (const FactorPart& part : row.project.parts) {
+      parts.push_back({{"part", part.name},
+                       {"present_cost", part.present_cost},
+                       {"weight", part.weight},
+                       {"factor", Number(part.factor)}});
+    }
+    entry["project_parts"] = std::move(parts);
     rows.push_back(std::move(entry));
   }
   document["locations"] = std::move(rows);
