@@ -310,8 +310,9 @@ ProjectFactor ProjectFactorAt(CzuProject& project, const std::string& plantCode,
   char szDbPath[kTextSize] = "";
   ZEL_RelocDB_GetPath(szDbPath);
   CountryDataCache cache(szDbPath);
-  return EvaluateProjectFactor(cache, ReadProjectMix(project), present, base.str(), plantCode,
-                               engrCode);
+  const std::string plant = plantCode.empty() ? present : plantCode;
+  return EvaluateProjectFactor(cache, ReadProjectMix(project), present, base.str(), plant,
+                               engrCode.empty() ? present : engrCode);
 }
 
 std::string DescribeProjectFactor(const ProjectFactor& factor) {

@@ -47,8 +47,9 @@ ProjectFactor EvaluateProjectFactor(CountryDataCache& cache, std::vector<FactorP
                                     const std::string& plantCode, const std::string& engrCode);
 
 // The factor of project, which must be the host's current project, at the
-// plant and engineering locations given by ZEL code (engrCode "" = plantCode),
-// reading the relocation database itself. For a page header or a summary.
+// plant and engineering locations given by ZEL code, "" for a location kept
+// where the project is now; reads the relocation database itself. For a
+// relocation's summary and its review page's header.
 ProjectFactor ProjectFactorAt(CzuProject& project, const std::string& plantCode,
                               const std::string& engrCode);
 
