@@ -212,6 +212,13 @@ std::string Trimmed(const char* text) {
 
 }  // namespace
 
+bool HoldsCost(const std::vector<FactorPart>& mix) {
+  for (const FactorPart& part : mix) {
+    if (part.present_cost > 0) return true;
+  }
+  return false;
+}
+
 std::vector<FactorPart> ReadProjectMix(CzuProject& project) {
   std::vector<FactorPart> mix;
   for (const auto& entry : kParts) {
@@ -274,7 +281,7 @@ ProjectFactor EvaluateProjectFactor(CountryDataCache& cache, std::vector<FactorP
   }
   result.parts = std::move(mix);
   if (!(total > 0) || !std::isfinite(total)) {
-    result.note = "the project holds no engineering hours and rates, indirects or equipment costs";
+    result.note = kNoProjectCost;
   } else if (!missing.empty()) {
     std::string names;
     for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;

@@ -35,6 +35,13 @@ struct ProjectFactor {
   std::string note;               // why there is no factor; "" when there is one
 };
 
+// Said of a project whose mix holds no amount: no location has a factor then.
+inline constexpr const char* kNoProjectCost =
+    "the project holds no engineering hours and rates, indirects or equipment costs";
+
+// Whether mix holds an amount greater than 0.
+bool HoldsCost(const std::vector<FactorPart>& mix);
+
 // The amounts of the project's mix, read from project's standard-basis store.
 // REQUIRES: project is valid.
 std::vector<FactorPart> ReadProjectMix(CzuProject& project);

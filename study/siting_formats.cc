@@ -123,6 +123,7 @@ std::string Table(const SitingStudy& study, const std::string& sortName) {
     out += line + "\n";
   }
   out += "* present location; indices: present location = 100\n";
+  if (!study.project_note.empty()) out += "Project factor: n/a, " + study.project_note + "\n";
   return out;
 }
 
@@ -155,6 +156,7 @@ std::string Json(const SitingStudy& study, const std::string& sortName) {
   document["units"] = study.units;
   document["engineering_code"] = study.engr_code.empty() ? json(nullptr) : json(study.engr_code);
   document["sort"] = sortName;
+  document["project_note"] = study.project_note.empty() ? json(nullptr) : json(study.project_note);
   json rows = json::array();
   for (const SitingRow& row : study.rows) {
     json entry;

@@ -285,6 +285,7 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
   const std::optional<double> reference_labour = LabourCost(reference);
 
   const std::vector<FactorPart> mix = ReadProjectMix(project);
+  if (!HoldsCost(mix)) result.project_note = kNoProjectCost;
 
   HostMessageCapture capture;
   for (const SitingLocation& location : locations) {
@@ -312,7 +313,8 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
     row.bulk_index = BulkIndex(figures, reference);
     row.project = EvaluateProjectFactor(cache, mix, result.present_code, result.country_base,
                                         location.code, engrCode);
-    if (!row.project.factor) {
+    // A project without costs is said once for the study, not on every row.
+    if (!row.project.factor && HoldsCost(mix)) {
       row.warnings.push_back("No project factor: " + row.project.note);
     }
     NoteMissingInputs(figures, "", result.country_base, result.units, row.warnings);

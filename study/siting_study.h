@@ -47,6 +47,7 @@ struct SitingStudy {
   std::string country_base;     // the project's "Country Base", upper case
   std::string units;            // units of measure of the bulk-material prices
   std::string engr_code;        // engineering location; "" = each plant location
+  std::string project_note;     // why no row has a project factor; "" when rows can
   std::vector<SitingRow> rows;  // in the database's order until sorted
 };
 
