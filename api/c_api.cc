@@ -486,13 +486,17 @@ zel_status ProjectOpen(const char* dir, const char* cache_dir, zel_project** pro
   return Done();
 }
 
-// The relocation's project factor in one line (study/project_factor.h); an
-// empty code keeps the present location.
-std::string ProjectFactorLine(const std::string& dir, const std::string& plant,
-                              const std::string& engr) {
-  if (!zu::SetCurrentProject(dir)) return "project factor: n/a (no project)";
+// The project factor of the project in dir as it stands (study/project_factor.h);
+// an empty code keeps the present location.
+zel_study::ProjectFactor PresentProjectFactor(const std::string& dir, const std::string& plant,
+                                              const std::string& engr) {
+  if (!zu::SetCurrentProject(dir)) {
+    zel_study::ProjectFactor none;
+    none.note = "no project";
+    return none;
+  }
   CzuProject host_project = CzuProject::FromDirectory(dir);
-  return zel_study::DescribeProjectFactor(zel_study::ProjectFactorAt(host_project, plant, engr));
+  return zel_study::ProjectFactorAt(host_project, plant, engr);
 }
 
 zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_result* result) {
@@ -521,10 +525,11 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
   const bool review = !settings.review.empty();
   const Location present =
       zel_api::HostChecksEnabled() || review ? PresentLocation(project->dir) : Location{};
-  // Of the project as it stands: the run changes its currency and amounts.
-  const std::string project_factor =
-      ProjectFactorLine(project->dir, IsRetained(request->plant) ? "" : plant.code,
-                        IsRetained(request->engineering) ? "" : engr.code);
+  // Of the project as it stands, before the run changes its currency and
+  // amounts; its review page's header can show it too.
+  const zel_study::ProjectFactor project_factor =
+      PresentProjectFactor(project->dir, IsRetained(request->plant) ? "" : plant.code,
+                           IsRetained(request->engineering) ? "" : engr.code);
   zel_api::RunRecord record;
   const std::string dir = project->dir;
   const Outcome outcome = zel_api::GuardedRun(
@@ -563,7 +568,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
   for (const auto& [name, value] : record.factors) {
     summary += " " + name + " " + value;
   }
-  summary += "\n  " + project_factor;
+  summary += "\n  " + zel_study::DescribeProjectFactor(project_factor);
   summary +=
       "\n" + zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes),
                                      StagedPathOf(settings.review));

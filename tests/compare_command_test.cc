@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -85,8 +86,7 @@ TEST_F(CompareCommandTest, SampleProjectGetsARowForEveryShippedLocationAndStaysU
     names.push_back(row["name"]);
     SCOPED_TRACE(names.back());
     for (const char* key : {"money_multiplier", "manhour_multiplier", "productivity_multiplier",
-                            "engr_exchange_rate", "labour_index", "bulk_index",
-                            "project_factor"}) {
+                            "engr_exchange_rate", "labour_index", "bulk_index", "project_factor"}) {
       EXPECT_TRUE(row[key].is_number()) << key;
     }
     EXPECT_EQ(row["warnings"], json::array());
@@ -114,15 +114,16 @@ TEST_F(CompareCommandTest, SampleProjectGetsARowForEveryShippedLocationAndStaysU
 }
 
 TEST_F(CompareCommandTest, SortOptionOrdersRowsAscendingInAnyLetterCase) {
-  for (const char* column : {"labour", "BULK", "money"}) {
+  for (const char* column : {"labour", "BULK", "money", "Project"}) {
     SCOPED_TRACE(column);
     const json study = Study({"--sort", column});
     std::string key = column;
     std::transform(key.begin(), key.end(), key.begin(), ::tolower);
     EXPECT_EQ(study["sort"], key);
-    const std::string field = key == "labour" ? "labour_index"
-                              : key == "bulk" ? "bulk_index"
-                                              : "money_multiplier";
+    const std::string field = key == "labour"    ? "labour_index"
+                              : key == "bulk"    ? "bulk_index"
+                              : key == "project" ? "project_factor"
+                                                 : "money_multiplier";
     std::vector<double> values;
     for (const json& row : study["locations"]) values.push_back(row[field]);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
@@ -152,6 +153,37 @@ TEST_F(CompareCommandTest, TableAndCsvCarryTheSameRows) {
     return std::count(text.begin(), text.end(), '\n');
   };
   EXPECT_EQ(lines(table.out), lines(csv.out) + 2);  // title and footnote; CSV has its heading
+}
+
+TEST_F(CompareCommandTest, RelocationSummaryStatesTheProjectFactorCompareGivesItsLocations) {
+  const json study = Study({"--engr", "FRANCE"});
+  json germany;
+  for (const json& row : study["locations"]) {
+    if (row["code"] == "36") germany = row;
+  }
+  ASSERT_TRUE(germany["project_factor"].is_number());
+  char expected[256];
+  std::snprintf(expected, sizeof expected, "\n  project factor %.3f (",
+                germany["project_factor"].get<double>());
+  std::string line = expected;
+  const char* separator = "";
+  for (const json& part : germany["project_parts"]) {
+    std::snprintf(expected, sizeof expected, "%s%s %.1f %% x %.3f", separator,
+                  part["part"].get<std::string>().c_str(), 100 * part["weight"].get<double>(),
+                  part["factor"].get<double>());
+    line += expected;
+    separator = ", ";
+  }
+  line += ")\n";
+
+  const auto moved = Zel({"relocate", project_, "--plant", "GERMANY", "--engr", "FRANCE",
+                          "--report", tmp_ / "moved.txt"});
+  ASSERT_EQ(moved.status, 0) << moved.err;
+  EXPECT_NE(moved.out.find(line), std::string::npos) << line << moved.out;
+  // Staying where it now is changes nothing.
+  const auto kept = Zel({"relocate", project_, "--report", tmp_ / "kept.txt"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_NE(kept.out.find("\n  project factor 1.000 ("), std::string::npos) << kept.out;
 }
 
 TEST_F(CompareCommandTest, EngineeringLocationSetsThePlantPerEngineeringRate) {
