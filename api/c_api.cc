@@ -486,19 +486,6 @@ zel_status ProjectOpen(const char* dir, const char* cache_dir, zel_project** pro
   return Done();
 }
 
-// The project factor of the project in dir as it stands (study/project_factor.h);
-// an empty code keeps the present location.
-zel_study::ProjectFactor PresentProjectFactor(const std::string& dir, const std::string& plant,
-                                              const std::string& engr) {
-  if (!zu::SetCurrentProject(dir)) {
-    zel_study::ProjectFactor none;
-    none.note = "no project";
-    return none;
-  }
-  CzuProject host_project = CzuProject::FromDirectory(dir);
-  return zel_study::ProjectFactorAt(host_project, plant, engr);
-}
-
 zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_result* result) {
   if (!project || !given) return BadArgument("no project or no request given");
   zel_relocation whole = ZEL_RELOCATION_INIT;
@@ -525,17 +512,18 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
   const bool review = !settings.review.empty();
   const Location present =
       zel_api::HostChecksEnabled() || review ? PresentLocation(project->dir) : Location{};
-  // Of the project as it stands, before the run changes its currency and
-  // amounts; its review page's header can show it too.
-  const zel_study::ProjectFactor project_factor =
-      PresentProjectFactor(project->dir, IsRetained(request->plant) ? "" : plant.code,
-                           IsRetained(request->engineering) ? "" : engr.code);
+  // Of the project as it stands, read under the run's lock before the run
+  // changes its currency and amounts; its review page's header can show it too.
+  zel_study::ProjectFactor project_factor;
   zel_api::RunRecord record;
   const std::string dir = project->dir;
   const Outcome outcome = zel_api::GuardedRun(
       dir, settings, /*append=*/false,
       [&] {
         CzuProject host_project = CzuProject::FromDirectory(dir);
+        project_factor =
+            zel_study::ProjectFactorAt(host_project, IsRetained(request->plant) ? "" : plant.code,
+                                       IsRetained(request->engineering) ? "" : engr.code);
         QUANDEX quandex{};
         // A name too long for its field is cut to fit, as the host's record holds it.
         CopyText(quandex.szPlantLocation, plant_text);
