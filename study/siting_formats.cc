@@ -5,6 +5,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 
 #include "host/csv_text.h"
 #include "host/text_buffer.h"
@@ -127,19 +128,32 @@ std::string Table(const SitingStudy& study, const std::string& sortName) {
   return out;
 }
 
+// The last columns of kColumns that CSV writes after "warnings": they came
+// later, and programs read the earlier columns by position.
+constexpr std::size_t kCsvColumnsAfterWarnings = 1;
+
 std::string Csv(const SitingStudy& study) {
   constexpr int kIndexDecimals = 6;
+  const std::span<const Column> columns(kColumns);
+  const auto before = columns.first(columns.size() - kCsvColumnsAfterWarnings);
+  const auto after = columns.last(kCsvColumnsAfterWarnings);
   std::string out = "present";
-  for (const Column& column : kColumns) out += std::string(",") + column.csv_heading;
-  out += ",warnings\n";
+  for (const Column& column : before) out += std::string(",") + column.csv_heading;
+  out += ",warnings";
+  for (const Column& column : after) out += std::string(",") + column.csv_heading;
+  out += '\n';
   for (const SitingRow& row : study.rows) {
     out += row.present ? "1" : "0";
-    for (const Column& column : kColumns) {
+    for (const Column& column : before) {
       out += ',';
       out += zu::CsvCell(column.cell(row, "", kIndexDecimals));
     }
     out += ',';
     out += zu::CsvCell(JoinWarnings(row));
+    for (const Column& column : after) {
+      out += ',';
+      out += zu::CsvCell(column.cell(row, "", kIndexDecimals));
+    }
     out += '\n';
   }
   return out;

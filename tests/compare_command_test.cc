@@ -142,11 +142,11 @@ TEST_F(CompareCommandTest, TableAndCsvCarryTheSameRows) {
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
             "present,name,code,currency,frequency,wire_sizes,money_multiplier,"
             "manhour_multiplier,productivity_multiplier,engr_exchange_rate,labour_index,"
-            "bulk_index,project_factor,warnings");
+            "bulk_index,warnings,project_factor");
   // Sorted by code, the first location is AUSTRALIA (10); the present one is marked.
   EXPECT_NE(csv.out.find("\n0,AUSTRALIA,10,AUD,50,mm2,"), std::string::npos);
   EXPECT_NE(csv.out.find("\n1,UNITED STATES,66,USD,60,AWG,1.000000,1.000000,1.000000,1.000000,"
-                         "100.000000,100.000000,1.000000,\n"),
+                         "100.000000,100.000000,,1.000000\n"),
             std::string::npos);
   EXPECT_NE(table.out.find("\n* UNITED STATES "), std::string::npos);
   const auto lines = [](const std::string& text) {

@@ -326,11 +326,11 @@ TEST(SitingFormatsTest, CsvQuotesFieldsThatNeedItAndLeavesMissingValuesEmpty) {
   EXPECT_EQ(zel_study::FormatStudy(HandMadeStudy(), zel_study::StudyFormat::kCsv, "name"),
             "present,name,code,currency,frequency,wire_sizes,money_multiplier,"
             "manhour_multiplier,productivity_multiplier,engr_exchange_rate,labour_index,"
-            "bulk_index,project_factor,warnings\n"
-            "1,HOME,66,USD,60,AWG,1.000000,1.000000,1.000000,1.000000,100.000000,100.000000,"
-            "1.000000,\n"
-            "0,\"FAR, \"\"EAST\"\"\",7,,,mm2,2.500000,1.250000,,0.500000,,87.654321,,"
-            "\"first, with a comma; second\"\n");
+            "bulk_index,warnings,project_factor\n"
+            "1,HOME,66,USD,60,AWG,1.000000,1.000000,1.000000,1.000000,100.000000,100.000000,,"
+            "1.000000\n"
+            "0,\"FAR, \"\"EAST\"\"\",7,,,mm2,2.500000,1.250000,,0.500000,,87.654321,"
+            "\"first, with a comma; second\",\n");
 }
 
 TEST(SitingFormatsTest, CsvEscapesCellsASpreadsheetWouldRunAndKeepsNumbers) {
@@ -343,9 +343,9 @@ TEST(SitingFormatsTest, CsvEscapesCellsASpreadsheetWouldRunAndKeepsNumbers) {
   EXPECT_EQ(zel_study::FormatStudy(study, zel_study::StudyFormat::kCsv, "name"),
             "present,name,code,currency,frequency,wire_sizes,money_multiplier,"
             "manhour_multiplier,productivity_multiplier,engr_exchange_rate,labour_index,"
-            "bulk_index,project_factor,warnings\n"
+            "bulk_index,warnings,project_factor\n"
             "1,'=cmd|' /C calc'!A0,66,'@x,60,AWG,-1.500000,1.000000,1.000000,1.000000,"
-            "100.000000,100.000000,1.000000,'-no labour index\n");
+            "100.000000,100.000000,'-no labour index,1.000000\n");
 }
 
 TEST(SitingFormatsTest, JsonHoldsNumbersNullsAndTheWarningList) {
