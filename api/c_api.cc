@@ -41,6 +41,7 @@
 #include "report/report.h"
 #include "scaling/multipliers.h"
 #include "scaling/project_scaling.h"
+#include "study/project_factor.h"
 #include "study/siting_chart.h"
 #include "study/siting_formats.h"
 #include "study/siting_study.h"
@@ -515,12 +516,18 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
   const bool review = !settings.review.empty();
   const Location present =
       zel_api::HostChecksEnabled() || review ? PresentLocation(project->dir) : Location{};
+  // Of the project as it stands, read under the run's lock before the run
+  // changes its currency and amounts; its review page's header can show it too.
+  zel_study::ProjectFactor project_factor;
   zel_api::RunRecord record;
   const std::string dir = project->dir;
   const Outcome outcome = zel_api::GuardedRun(
       dir, settings, /*append=*/false,
       [&] {
         CzuProject host_project = CzuProject::FromDirectory(dir);
+        project_factor =
+            zel_study::ProjectFactorAt(host_project, IsRetained(request->plant) ? "" : plant.code,
+                                       IsRetained(request->engineering) ? "" : engr.code);
         QUANDEX quandex{};
         // A name too long for its field is cut to fit, as the host's record holds it.
         CopyText(quandex.szPlantLocation, plant_text);
@@ -553,6 +560,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
   for (const auto& [name, value] : record.factors) {
     summary += " " + name + " " + value;
   }
+  summary += "\n  " + zel_study::DescribeProjectFactor(project_factor);
   summary +=
       "\n" + zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes),
                                      StagedPathOf(settings.review));

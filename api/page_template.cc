@@ -451,6 +451,7 @@ const char* const kSitingScript = R"js(
     {key: 'engr_exchange_rate', name: 'Engr rate', digits: 6, sort: 'engr-rate'},
     {key: 'labour_index', name: 'Labour idx', digits: 2, sort: 'labour'},
     {key: 'bulk_index', name: 'Bulk idx', digits: 2, sort: 'bulk'},
+    {key: 'project_factor', name: 'Project', digits: 6, sort: 'project'},
     {key: 'warnings', name: 'Warnings'}
   ];
   var collator = new Intl.Collator(undefined, {numeric: true, sensitivity: 'base'});

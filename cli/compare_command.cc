@@ -23,7 +23,7 @@ namespace zel_cli {
 namespace {
 
 struct CompareArgs {
-  std::string dir, engr, sort = "name", format = "table";
+  std::string dir, engr, sort = "project", format = "table";
   OutputOption chart, html, output;
   const CLI::Option* engr_option = nullptr;
 };
@@ -136,7 +136,7 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
       ->transform(CLI::IsMember(zel_study::SortColumnNames(), CLI::ignore_case))
       // A transform runs before those added earlier: the spellings first.
       ->transform(ChoiceSpellings())
-      ->default_str("name");
+      ->default_str("project");
   cmd->add_option("--format", args->format, "output format")
       ->transform(ChoiceSpellings())
       ->check(CLI::IsMember({"table", "csv", "json", "xlsx"}))

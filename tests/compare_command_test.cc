@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -76,13 +77,16 @@ TEST_F(CompareCommandTest, SampleProjectGetsARowForEveryShippedLocationAndStaysU
   ASSERT_EQ(before.status, 0);
 
   const json study = Study();
+  EXPECT_EQ(study["sort"], "project");  // given a project, compare ranks by its factor
+  EXPECT_TRUE(study["project_note"].is_null());
   std::vector<std::string> names;
+  std::vector<double> factors;
   int present = 0;
   for (const json& row : study["locations"]) {
     names.push_back(row["name"]);
     SCOPED_TRACE(names.back());
     for (const char* key : {"money_multiplier", "manhour_multiplier", "productivity_multiplier",
-                            "engr_exchange_rate", "labour_index", "bulk_index"}) {
+                            "engr_exchange_rate", "labour_index", "bulk_index", "project_factor"}) {
       EXPECT_TRUE(row[key].is_number()) << key;
     }
     EXPECT_EQ(row["warnings"], json::array());
@@ -92,28 +96,34 @@ TEST_F(CompareCommandTest, SampleProjectGetsARowForEveryShippedLocationAndStaysU
       EXPECT_EQ(row["code"], "66");
       EXPECT_EQ(row["labour_index"], 100.0);
       EXPECT_EQ(row["bulk_index"], 100.0);
+      EXPECT_EQ(row["project_factor"], 1.0);
     }
+    if (row["project_factor"].is_number()) factors.push_back(row["project_factor"]);
   }
   EXPECT_EQ(present, 1);
+  EXPECT_TRUE(std::is_sorted(factors.begin(), factors.end()));
+  EXPECT_GT(factors.back(), factors.front());
   std::vector<std::string> shipped = ShippedLocations();
   EXPECT_GE(shipped.size(), 30u);
   std::sort(shipped.begin(), shipped.end());
-  EXPECT_EQ(names, shipped);  // sorted by name by default
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, shipped);
 
   const auto after = Zel({"project", "export", project_});
   EXPECT_EQ(after.out, before.out);
 }
 
 TEST_F(CompareCommandTest, SortOptionOrdersRowsAscendingInAnyLetterCase) {
-  for (const char* column : {"labour", "BULK", "money"}) {
+  for (const char* column : {"labour", "BULK", "money", "Project"}) {
     SCOPED_TRACE(column);
     const json study = Study({"--sort", column});
     std::string key = column;
     std::transform(key.begin(), key.end(), key.begin(), ::tolower);
     EXPECT_EQ(study["sort"], key);
-    const std::string field = key == "labour" ? "labour_index"
-                              : key == "bulk" ? "bulk_index"
-                                              : "money_multiplier";
+    const std::string field = key == "labour"    ? "labour_index"
+                              : key == "bulk"    ? "bulk_index"
+                              : key == "project" ? "project_factor"
+                                                 : "money_multiplier";
     std::vector<double> values;
     for (const json& row : study["locations"]) values.push_back(row[field]);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
@@ -132,17 +142,48 @@ TEST_F(CompareCommandTest, TableAndCsvCarryTheSameRows) {
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
             "present,name,code,currency,frequency,wire_sizes,money_multiplier,"
             "manhour_multiplier,productivity_multiplier,engr_exchange_rate,labour_index,"
-            "bulk_index,warnings");
+            "bulk_index,warnings,project_factor");
   // Sorted by code, the first location is AUSTRALIA (10); the present one is marked.
   EXPECT_NE(csv.out.find("\n0,AUSTRALIA,10,AUD,50,mm2,"), std::string::npos);
   EXPECT_NE(csv.out.find("\n1,UNITED STATES,66,USD,60,AWG,1.000000,1.000000,1.000000,1.000000,"
-                         "100.000000,100.000000,\n"),
+                         "100.000000,100.000000,,1.000000\n"),
             std::string::npos);
   EXPECT_NE(table.out.find("\n* UNITED STATES "), std::string::npos);
   const auto lines = [](const std::string& text) {
     return std::count(text.begin(), text.end(), '\n');
   };
   EXPECT_EQ(lines(table.out), lines(csv.out) + 2);  // title and footnote; CSV has its heading
+}
+
+TEST_F(CompareCommandTest, RelocationSummaryStatesTheProjectFactorCompareGivesItsLocations) {
+  const json study = Study({"--engr", "FRANCE"});
+  json germany;
+  for (const json& row : study["locations"]) {
+    if (row["code"] == "36") germany = row;
+  }
+  ASSERT_TRUE(germany["project_factor"].is_number());
+  char expected[256];
+  std::snprintf(expected, sizeof expected, "\n  project factor %.3f (",
+                germany["project_factor"].get<double>());
+  std::string line = expected;
+  const char* separator = "";
+  for (const json& part : germany["project_parts"]) {
+    std::snprintf(expected, sizeof expected, "%s%s %.1f %% x %.3f", separator,
+                  part["part"].get<std::string>().c_str(), 100 * part["weight"].get<double>(),
+                  part["factor"].get<double>());
+    line += expected;
+    separator = ", ";
+  }
+  line += ")\n";
+
+  const auto moved = Zel({"relocate", project_, "--plant", "GERMANY", "--engr", "FRANCE",
+                          "--report", tmp_ / "moved.txt"});
+  ASSERT_EQ(moved.status, 0) << moved.err;
+  EXPECT_NE(moved.out.find(line), std::string::npos) << line << moved.out;
+  // Staying where it now is changes nothing.
+  const auto kept = Zel({"relocate", project_, "--report", tmp_ / "kept.txt"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_NE(kept.out.find("\n  project factor 1.000 ("), std::string::npos) << kept.out;
 }
 
 TEST_F(CompareCommandTest, EngineeringLocationSetsThePlantPerEngineeringRate) {
@@ -168,8 +209,11 @@ TEST_F(CompareCommandTest, MissingDataIsCollectedIntoTheRowAndTheHostLogStaysCom
       EXPECT_EQ(row["warnings"],
                 json::array({"Invalid manhour multiplier in relocation DB.  Value set to = 1.0.  "
                              "Please check manhour mulitplier after relocation",
+                             "No project factor: the relocation database lacks the prices of "
+                             "site indirects",
                              "No productivity for country base US: labour cost index not "
                              "available"}));
+      EXPECT_TRUE(row["project_factor"].is_null());
       EXPECT_EQ(row["manhour_multiplier"], 1.0);
       EXPECT_TRUE(row["labour_index"].is_null());
       EXPECT_TRUE(row["bulk_index"].is_number());

@@ -79,7 +79,7 @@ TEST_F(OptionValuesTest, UnusableValuesAreRefusedBeforeAnythingChanges) {
       // Choices that are not among the choices.
       {{"compare", "P", "--sort", "bogus"},
        "zel: --sort: bogus not in {name,code,currency,frequency,wire,money,manhours,"
-       "productivity,engr-rate,labour,bulk}\nRun `zel --help` for more information.\n"},
+       "productivity,engr-rate,labour,bulk,project}\nRun `zel --help` for more information.\n"},
       {{"compare", "P", "--format", "xml"},
        "zel: --format: xml not in {table,csv,json,xlsx}\nRun `zel --help` for more information.\n"},
       {{"relocdb", "check", "--format", "csv"},

@@ -445,6 +445,13 @@ class PagesTest(unittest.TestCase):
                          sum(len(row["warnings"]) for row in locations))
         self.assertEqual(b.evaluate("document.querySelectorAll('svg g.location').length"),
                          len(locations))
+        # Opened as compare sorted it, by the project factor.
+        self.assertEqual(b.evaluate("document.querySelector('th[data-key=project_factor]')"
+                                    ".getAttribute('aria-sort')"), "ascending")
+        factors = b.evaluate("Array.from(document.querySelectorAll('#study tbody tr'))"
+                             ".map(function (tr) { return tr.cells[11].textContent; })")
+        self.assertEqual(len(factors), len(locations))
+        self.assertEqual([float(f) for f in factors], sorted(float(f) for f in factors))
         b.evaluate("document.querySelector('th[data-key=money_multiplier] button').click()")
         money = b.evaluate("Array.from(document.querySelectorAll('#study tbody tr'))"
                            ".map(function (tr) { return tr.cells[5].textContent; })")
