@@ -241,6 +241,16 @@ zel_status InterchangeAnswer(const zu::Status& result) {
 }
 
 // The review page's facts that every run knows.
+// The review page's "Project location factor": the summary's line without
+// its leading name ("1.027 (engineering 50.8 % x 0.918, ...)", "n/a (why)").
+std::string ProjectFactorFact(const zel_study::ProjectFactor& factor) {
+  std::string line = zel_study::DescribeProjectFactor(factor);
+  for (const std::string_view name : {"project factor: ", "project factor "}) {
+    if (line.starts_with(name)) return line.substr(name.size());
+  }
+  return line;
+}
+
 zel_api::ReviewHeader RunHeader(const zel_api::RunRecord& record, bool dry_run,
                                 const Location& present) {
   zel_api::ReviewHeader header;
@@ -542,6 +552,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
         zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
         header.new_plant = IsRetained(request->plant) ? "kept" : Described(plant);
         header.new_engineering = IsRetained(request->engineering) ? "kept" : Described(engr);
+        header.project_factor = ProjectFactorFact(project_factor);
         return zel_api::RenderReviewPage(header, changes,
                                          zel_api::ReviewCardOrder(changes, run.report_text));
       });

@@ -177,9 +177,16 @@ TEST_F(CompareCommandTest, RelocationSummaryStatesTheProjectFactorCompareGivesIt
   line += ")\n";
 
   const auto moved = Zel({"relocate", project_, "--plant", "GERMANY", "--engr", "FRANCE",
-                          "--report", tmp_ / "moved.txt"});
+                          "--report", tmp_ / "moved.txt", "--review", tmp_ / "moved.html"});
   ASSERT_EQ(moved.status, 0) << moved.err;
   EXPECT_NE(moved.out.find(line), std::string::npos) << line << moved.out;
+  // The review page's header states the same factor and parts.
+  const std::string fact = line.substr(std::string("\n  project factor ").size(),
+                                       line.size() - std::string("\n  project factor ").size() - 1);
+  EXPECT_NE(zel_test::ReadFile(tmp_ / "moved.html")
+                .find("<dt>Project location factor</dt><dd>" + fact + "</dd>"),
+            std::string::npos)
+      << fact;
   // Staying where it now is changes nothing.
   const auto kept = Zel({"relocate", project_, "--report", tmp_ / "kept.txt"});
   ASSERT_EQ(kept.status, 0) << kept.err;
