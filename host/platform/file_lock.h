@@ -43,4 +43,9 @@ class FolderLock {
 // The pid of another process holding dir's FolderLock; 0 when none is known.
 long FolderLockHolder(const std::string& dir);
 
+// Removes the lock file a FolderLock made in dir (Windows; POSIX makes none),
+// so that a folder made for something that failed can be removed again.
+// Quiet. REQUIRES: no FolderLock of this process has dir open.
+void RemoveFolderLockFile(const std::string& dir);
+
 }  // namespace zu::platform

@@ -80,4 +80,6 @@ long FolderLockHolder(const std::string& dir) {
   return pid == OwnProcessId() ? 0 : pid;
 }
 
+void RemoveFolderLockFile(const std::string& dir) { RemoveFile(dir + kLockFileName); }
+
 }  // namespace zu::platform
