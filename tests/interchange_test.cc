@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -174,6 +175,7 @@ std::map<std::string, std::string> FilesOf(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
+    if (zel_test::IsFolderLockFile(name)) continue;  // it holds the last holder's pid
     files[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
                                      : zel_test::ReadFile(entry.path().string());
   }
@@ -191,7 +193,8 @@ TEST(ImportOverUnreadableProject, FailsWithNothingChangedAndTheReasonNamed) {
   ASSERT_EQ(RunZel({"project", "import", project, "-"}, kProject).status, 0);
   const std::string before = RunZel({"project", "export", project}).out;
   const auto files_before = FilesOf(project);
-  const std::string std_path = std::filesystem::canonical(project + "/STD").string();
+  const std::string std_path =
+      std::filesystem::canonical(zel_test::Joined(project, "STD")).string();
   const std::string kEio = std_path +
                            ": cannot be opened for writing (unable to open database file: "
                            "Input/output error)";
@@ -239,7 +242,7 @@ TEST(ImportOverUnreadableProject, DamagedOrMissingIsReplacedUnopenableIsNot) {
     zel_test::TempDir dir;
     const std::string project = dir / "p";
     ASSERT_EQ(RunZel({"project", "import", project, "-"}, kProject).status, 0);
-    const std::string std_path = project + "/STD";
+    const std::string std_path = zel_test::Joined(project, "STD");
     c.spoil(std_path);
     const auto files_before = FilesOf(project);
     const zel_test::RunResult import = RunZel({"project", "import", project, "-"}, kProject);

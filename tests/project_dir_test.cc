@@ -13,6 +13,7 @@
 #include "host/interchange.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -27,8 +28,10 @@ constexpr int kKilled = 128 + 9;
 
 std::set<std::string> NamesIn(const std::string& dir) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (!zel_test::IsFolderLockFile(name)) names.insert(name);
+  }
   return names;
 }
 

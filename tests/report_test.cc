@@ -2,12 +2,14 @@
 #include "report/report.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -148,7 +150,9 @@ TEST(ReportTest, AWriteThatDidNotReachTheFileIsNoted) {
   EXPECT_FALSE(ReportWritesFailed());
   EXPECT_EQ(ReadFile(dir / kReportFileName), "\nall of it");
 
-  // The device that is always full: every write of the stream fails.
+#ifndef _WIN32
+  // The device that is always full: every write of the stream fails. Windows
+  // has no such device; the open that fails below still shows the note.
   std::remove(kReportFileName);
   ASSERT_EQ(symlink("/dev/full", kReportFileName), 0);
   FILE* full = OpenReport("a");
@@ -158,10 +162,11 @@ TEST(ReportTest, AWriteThatDidNotReachTheFileIsNoted) {
   EXPECT_TRUE(ReportWritesFailed());
   ResetReportWriteFailures();
   EXPECT_FALSE(ReportWritesFailed());
+#endif
 
   // A report that cannot be opened at all is no whole report either.
   std::remove(kReportFileName);
-  ASSERT_EQ(mkdir(kReportFileName, 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(kReportFileName));
   EXPECT_EQ(OpenReport("w"), nullptr);
   EXPECT_TRUE(ReportWritesFailed());
   ResetReportWriteFailures();

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,9 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::operator/(const std::string& name) const {
-  return path_ + kPathSeparator + name;
+  std::string relative = name;
+  std::replace(relative.begin(), relative.end(), '/', kPathSeparator);
+  return Joined(path_, relative);
 }
 
 RecordingHost::RecordingHost() {
