@@ -733,7 +733,10 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
     }
     StoreFile::Forget(TextOf(std_path));
     StoreFile::Forget(TextOf(flat_path));
-    const Status swapped = ReplaceProjectFiles(dir, std_stage, flat_stage);
+    const Status swapped = ReplaceProjectFiles(dir, std_stage, flat_stage, [&old_store] {
+      if (old_store) old_store->RollbackBatch();
+      old_store.reset();
+    });
     if (old_store) old_store->RollbackBatch();
     if (!swapped.ok && swapped.code != StatusCode::kAfterCommit) throw BadInput{"", swapped.error};
     if (!swapped.ok) return Status::Failure(swapped.code, source + ": " + swapped.error);

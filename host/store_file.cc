@@ -42,6 +42,7 @@ struct StoreFile::Connection {
   std::string broken_reason;
   bool broken_by_damage = false;  // a read found the store damaged, not a write that failed
   std::string attached_path;      // the file attached to this connection, if any
+  WriteLockNote lock_note;        // names this process while the batch holds the write lock
   // Changes whenever an object id found or made on this connection may have
   // stopped being valid (StoreFile::IdEpoch).
   std::uint64_t epoch = 1;
@@ -224,7 +225,7 @@ sqlite3* OpenDatabase(const std::string& path, int flags, std::string* why = nul
     if (why) {
       *why = db ? sqlite3_errmsg(db) : "out of memory";
       if (const int system_error = db ? sqlite3_system_errno(db) : 0)
-        *why += std::string(": ") + std::strerror(system_error);
+        *why += ": " + platform::SystemErrorText(system_error);
     }
     sqlite3_close(db);
     return nullptr;
@@ -1328,6 +1329,7 @@ bool StoreFile::BeginBatch(double wait_seconds, const std::function<void(long pi
   WaitUpTo(db_, g_wait_ms.load());
   if (!ok) return false;
   connection.batch = true;
+  connection.lock_note.Take(path_);
   ++connection.epoch;
   connection.broken = false;
   connection.broken_by_damage = false;
@@ -1371,6 +1373,7 @@ bool StoreFile::CommitBatch() {
   WaitUpTo(db_, g_wait_ms.load());
   if (ok) {
     connection.batch = false;
+    connection.lock_note.Release();
     ++connection.epoch;
     ReleaseRunMemory(db_);
     return true;
@@ -1420,6 +1423,7 @@ void StoreFile::RollbackBatch() {
   if (!connection.batch) return;
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   connection.batch = false;
+  connection.lock_note.Release();
   ++connection.epoch;
   ReleaseRunMemory(db_);
   connection.broken = false;

@@ -13,6 +13,11 @@ namespace zu::platform {
 // The reason as a message text ("No such file or directory").
 std::string LastErrorText();
 
+// The text of a system error code that another library reported (SQLite's
+// sqlite3_system_errno): an errno value on POSIX, a GetLastError code on
+// Windows.
+std::string SystemErrorText(int code);
+
 // The reasons callers act on: the path was not there, a part of it that
 // should be a folder is not one, or a file or folder of that name already
 // was.
