@@ -116,6 +116,10 @@ TEST(ProjectRunTest, BothStoresChangeTogetherOrNotAtAll) {
 }
 
 TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the write is made to fail with a file-size limit, which Windows has not (the "
+                  "fault switch's failed write is checked by the command runs below)";
+#else
   TempDir tmp;
   const std::string dir = tmp / "project";
   ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
@@ -145,6 +149,7 @@ TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
       << committed.error;
   EXPECT_EQ(run.status().error, committed.error);
   EXPECT_EQ(ExportOf(dir), original);
+#endif
 }
 
 TEST(ProjectRunTest, AFlatFileReplacedBetweenRunsIsTheOneTheNextRunWrites) {
