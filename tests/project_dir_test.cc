@@ -145,8 +145,12 @@ TEST_F(ImportKillTest, StagingFilesAndTheMarkerNeverFollowALink) {
   const std::string pid = std::to_string(getpid());
   for (const std::string& name :
        {"STD.import-" + pid, "INDEXING.DAT.import-" + pid, "STD.import-" + pid + "-journal",
-        "STD.import-" + pid + ".ready", "STD.import-" + pid + ".ready.new"})
-    std::filesystem::create_symlink(victim, dir + "/" + name);
+        "STD.import-" + pid + ".ready", "STD.import-" + pid + ".ready.new"}) {
+    std::error_code error;
+    std::filesystem::create_symlink(victim, zel_test::Joined(dir, name), error);
+    // Windows lets only privileged users make links (and Wine none at all).
+    if (error) GTEST_SKIP() << "no links can be made here: " << error.message();
+  }
   const zu::Status imported =
       zu::ImportProject(dir, zel_test::ReadFile(ReplacementFile()), "japan.json");
   zu::StoreFile::CloseAll();

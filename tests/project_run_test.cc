@@ -163,7 +163,9 @@ TEST(ProjectRunTest, AFlatFileReplacedBetweenRunsIsTheOneTheNextRunWrites) {
   }
   // The flat file alone is replaced; the standard-basis store stays open.
   ASSERT_TRUE(zu::ImportProject(tmp / "other", kTwoStoreProject, "project.json").ok);
+  // Neither file may be held open here: Windows renames no file that is.
   zu::StoreFile::Forget(Joined(dir, "INDEXING.DAT"));
+  zu::StoreFile::Forget(Joined(tmp / "other", "INDEXING.DAT"));
   std::filesystem::rename(Joined(tmp / "other", "INDEXING.DAT"), Joined(dir, "INDEXING.DAT"));
   zu::ProjectRun run(dir);
   ASSERT_TRUE(run.Started()) << run.status().error;

@@ -26,12 +26,13 @@ namespace {
 using zel_test::ReadFile;
 using zel_test::TempDir;
 
-// Writes through a report stream of a fresh file and gives back the file text.
+// Writes through a report stream of a fresh file and gives back the file text
+// (opened as binary: the bytes the report writes, LF line ends on Windows too).
 template <typename Write>
 std::string Written(Write write) {
   TempDir dir;
   const std::string path = dir / kReportFileName;
-  FILE* stream = std::fopen(path.c_str(), "w");
+  FILE* stream = std::fopen(path.c_str(), "wb");
   EXPECT_NE(stream, nullptr);
   write(stream);
   std::fclose(stream);
@@ -254,7 +255,7 @@ TEST(ReportTest, RowsWithoutPrintfReadAsPrintfWritesThem) {
     }
   }
   TempDir dir;
-  FILE* stream = std::fopen((dir / kReportFileName).c_str(), "w");
+  FILE* stream = std::fopen((dir / kReportFileName).c_str(), "wb");
   ASSERT_NE(stream, nullptr);
   std::string expected;
   for (std::size_t i = 0; i < numbers.size(); ++i) {
