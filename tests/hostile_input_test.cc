@@ -560,8 +560,15 @@ TEST_F(HostileInputTest, LocationNamesWithQuotesSqlAnd8BitBytes) {
   // Upper case, as the system looks names up; each that JSON can hold is given
   // GERMANY's code. 8-bit bytes that are not UTF-8 cannot be in an interchange
   // file: that name is in no database, and its lookup must fail cleanly. The
-  // host log shows such bytes as the characters they stand for.
-  static const struct {
+  // host log shows such bytes as the characters they stand for. A Windows
+  // command line is UTF-16: such bytes reach zel.exe as U+FFFD, and so it logs
+  // that character.
+#ifdef _WIN32
+  const std::string kNotUtf8Logged = "\xef\xbf\xbd\xef\xbf\xbd";
+#else
+  const std::string kNotUtf8Logged = "\xc3\xbf\xc3\xbe";
+#endif
+  const struct {
     std::string name;
     bool in_database;
     std::string logged;  // the name as the host log shows it, when it differs
@@ -575,7 +582,8 @@ TEST_F(HostileInputTest, LocationNamesWithQuotesSqlAnd8BitBytes) {
                  "NCHEN \xff\xfe",
                  false,
                  "M\xc3\x9c"
-                 "NCHEN \xc3\xbf\xc3\xbe"},
+                 "NCHEN " +
+                     kNotUtf8Logged},
                 {std::string(600, 'L'), true, ""}};
   for (const auto& [name, in_database, logged] : kNames) {
     SCOPED_TRACE(name.substr(0, 40));

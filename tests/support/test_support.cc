@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "host/host_log.h"
+#include "host/path_text.h"
 #include "host/store_file.h"
 #include "support/child_process.h"
 #include "support/environment.h"
@@ -91,15 +92,16 @@ RunResult RunZel(const std::vector<std::string>& args, const std::string& stdin_
   return RunResult{run.status, run.out, run.err};
 }
 
+// Paths are UTF-8, as the tool's are (a wide path on Windows).
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(zu::PathOf(path), std::ios::binary);
   std::ostringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(zu::PathOf(path), std::ios::binary | std::ios::trunc);
   out << text;
 }
 
