@@ -246,12 +246,18 @@ TEST(ReportTest, RowsWithoutPrintfReadAsPrintfWritesThem) {
     return std::string(line,
                        std::min<std::size_t>(static_cast<std::size_t>(length), kTextSize - 1));
   };
+  // glibc's printf writes a null text cut shorter than "(null)" as nothing,
+  // and the report does so on every system; Windows' runtime would write
+  // "(nul" instead.
+  auto NullCutAsGlibc = [](const char* text, int precision) {
+    return text || precision >= 6 ? text : "";
+  };
   for (const char* a : texts) {
     for (const char* b : texts) {
       EXPECT_EQ(Written([&](FILE* f) { ReportTextRow(f, a, b, a, b); }),
                 printed("\n%s|%-40.40s | %21.21s | %21.21s", a, b, a, b));
       EXPECT_EQ(Written([&](FILE* f) { ReportItemRow(f, a, b, b, a); }),
-                printed("\n%4.4s|%-40.40s | %21.21s | %21.21s", a, b, b, a));
+                printed("\n%4.4s|%-40.40s | %21.21s | %21.21s", NullCutAsGlibc(a, 4), b, b, a));
     }
   }
   TempDir dir;
