@@ -17,6 +17,9 @@ std::string LastErrorText();
 // sqlite3_system_errno): an errno value on POSIX, a GetLastError code on
 // Windows.
 std::string SystemErrorText(int code);
+// The code that SystemErrorText reads as an I/O error of the device (EIO;
+// ERROR_IO_DEVICE on Windows), for a failure the fault switches make.
+int IoErrorCode();
 
 // The reasons callers act on: the path was not there, a part of it that
 // should be a folder is not one, or a file or folder of that name already

@@ -60,6 +60,8 @@ std::string SystemErrorText(int code) {
   return Narrow(text);
 }
 
+int IoErrorCode() { return ERROR_IO_DEVICE; }
+
 bool LastErrorWasNotFound() {
   return g_last_error == ERROR_FILE_NOT_FOUND || g_last_error == ERROR_PATH_NOT_FOUND;
 }
