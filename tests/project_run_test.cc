@@ -153,6 +153,10 @@ TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
 }
 
 TEST(ProjectRunTest, AFlatFileReplacedBetweenRunsIsTheOneTheNextRunWrites) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test renames over a store this process holds open, which Windows refuses "
+                  "(an import there lets go of the old stores before its renames)";
+#endif
   TempDir tmp;
   const std::string dir = tmp / "project";
   ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
@@ -453,6 +457,10 @@ TEST_F(ProjectCommandRunTest, TwoRelocationsAtOnceRunOneAfterTheOther) {
 }
 
 TEST_F(ProjectCommandRunTest, ARunThatWaitedWritesTheFilesAnImportPutInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test renames over a store this process holds open, which Windows refuses "
+                  "(an import there lets go of the old stores before its renames)";
+#endif
   // The project an import puts in place: the sample moved to Japan.
   const std::string replacement = FreshProject("replacement");
   ASSERT_EQ(Relocate(replacement, "JAPAN - EAST", "JAPAN - EAST").status, 0);
