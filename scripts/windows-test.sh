@@ -74,5 +74,5 @@ for suite in "${ordered[@]}"; do
   fi
 done
 echo "windows-test: ${#ordered[@]} suites, $failed failed, $(($(date +%s) - started)) s under wine"
-grep -h '^kill test:\|^database edit kills:\|kills:' "$logs"/*.log 2>/dev/null || true
+grep -h '^kill test:\|^busy kill test:\|^database edit kills:\|^concurrent edits:\|^concurrency test:' "$logs"/*.log 2>/dev/null || true
 [ "$failed" -eq 0 ]

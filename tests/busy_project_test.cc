@@ -20,6 +20,7 @@
 
 #include "bench/project_generator.h"
 #include "host/store_file.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -102,7 +103,7 @@ class BusyProjectTest : public ::testing::Test {
   // Waits until process pid holds the write lock of the project in dir.
   static bool WaitForLockOf(pid_t pid, const std::string& dir) {
     for (int i = 0; i < 5000; ++i) {
-      if (zu::StoreLockHolder(dir + "/STD") == pid) return true;
+      if (zu::StoreLockHolder(zel_test::Joined(dir, "STD")) == pid) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -188,7 +189,8 @@ TEST_F(BusyProjectTest, AnImportThatWaitsReplacesTheProjectAfterTheRunsCommit) {
   EXPECT_TRUE(now == ExportOf(sample.path()));
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "STD" || name == "INDEXING.DAT") << name << " left in the project";
+    EXPECT_TRUE(name == "STD" || name == "INDEXING.DAT" || zel_test::IsFolderLockFile(name))
+        << name << " left in the project";
   }
 }
 
@@ -198,6 +200,7 @@ TEST_F(BusyProjectTest, TwoRelocationsStartedAtOnceOneWinsTheOtherIsToldItIsBusy
   Generated large;
   ASSERT_NO_FATAL_FAILURE(Generate(kLongRunEntries, large));
   constexpr int kTrials = 3;
+  int told_busy = 0;  // trials where one ran whole and the other was told it was busy
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     const std::string dir = FreshProject(large, "race" + std::to_string(trial));
@@ -212,12 +215,19 @@ TEST_F(BusyProjectTest, TwoRelocationsStartedAtOnceOneWinsTheOtherIsToldItIsBusy
     const int winner = statuses[0] == 0 ? 0 : 1, loser = 1 - winner;
     ASSERT_EQ(statuses[winner], 0) << ReadFile(err_paths[winner]);
     EXPECT_EQ(statuses[loser], 1) << "both ran: they did not overlap";
-    EXPECT_EQ(ReadFile(err_paths[loser]),
-              "zel: " + dir +
-                  ": the project is in use by another process; waited 0 seconds for it, nothing "
-                  "was changed\n");
-    EXPECT_TRUE(ExportOf(dir) == large.relocated) << "the project is not the one whole run's";
+    const std::string busy_message =
+        "zel: " + dir +
+        ": the project is in use by another process; waited 0 seconds for it, nothing was "
+        "changed\n";
+    EXPECT_EQ(ReadFile(err_paths[loser]), busy_message);
+    const bool whole = ExportOf(dir) == large.relocated;
+    EXPECT_TRUE(whole) << "the project is not the one whole run's";
+    if (statuses[loser] == 1 && ReadFile(err_paths[loser]) == busy_message && whole) ++told_busy;
   }
+  std::printf(
+      "concurrency test: %d trials of two relocations at once, %d with one run whole and "
+      "the other told the project is busy\n",
+      kTrials, told_busy);
 }
 
 // Four shards of the kill test (their own seeds), so that it runs in parallel.

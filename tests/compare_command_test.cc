@@ -1,12 +1,14 @@
 // zel compare, run as the built tool on the shipped sample data: a row for
 // every shipped location, the options, the warnings column, the project left
 // as it was, and the chart rendered by headless Chromium.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +23,9 @@
 
 #include "support/test_support.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -30,7 +34,9 @@ using zel_test::RunZel;
 
 const std::string kRelocDbFile = std::string(ZEL_TEST_DATA_DIR) + "/relocdb.json";
 const std::string kProjectFile = std::string(ZEL_TEST_DATA_DIR) + "/sample-project.json";
+#ifndef _WIN32
 constexpr const char* kChromium = "/usr/bin/chromium";
+#endif
 constexpr const char* kRetainSentinel = "_ORIGINAL_  RETAIN UNRELOCATED";
 
 class CompareCommandTest : public ::testing::Test {
@@ -278,6 +284,11 @@ TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails)
   EXPECT_EQ(unchecked.err, "zel: the relocation database cannot be opened\n");
 }
 
+#ifdef _WIN32
+TEST_F(CompareCommandTest, ChartShowsABarPerIndexAndLocationInChromium) {
+  GTEST_SKIP() << "the chart is rendered by Debian's headless Chromium, a Linux program";
+}
+#else
 // Runs program with args, its standard output into out_path; gives up (and
 // kills it) after timeout. Returns the exit status, -1 when it had to be killed.
 int RunProgram(const std::vector<std::string>& args, const std::string& out_path,
@@ -365,5 +376,6 @@ TEST_F(CompareCommandTest, ChartShowsABarPerIndexAndLocationInChromium) {
   EXPECT_EQ(AttributeValues(dom, "data-code=\""), codes);
   EXPECT_EQ(Count(dom, ">Index (present location = 100)</text>"), 1u);
 }
+#endif
 
 }  // namespace

@@ -128,8 +128,10 @@ class RelocdbEditTest : public ::testing::Test {
   // Checks that no edit left anything beside the store.
   void ExpectNothingLeft() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Cache()))
-      names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(Cache())) {
+      const std::string name = entry.path().filename().string();
+      if (!zel_test::IsFolderLockFile(name)) names.push_back(name);
+    }
     EXPECT_EQ(names, std::vector<std::string>{"ZEL"});
   }
 

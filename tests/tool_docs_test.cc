@@ -149,6 +149,9 @@ std::set<std::string> Completions(const std::vector<std::string>& words) {
 }
 
 TEST(ToolDocsTest, TheCompletionOffersEveryCommandAndOption) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the bash completion ships in the Linux packages only";
+#endif
   std::set<std::string> top_level;
   for (const std::string& command : Commands()) top_level.insert(Words(command).front());
   EXPECT_EQ(Completions({""}), top_level);
@@ -170,6 +173,9 @@ TEST(ToolDocsTest, TheCompletionOffersEveryCommandAndOption) {
 }
 
 TEST(ToolDocsTest, TheCompletionOffersTheDatabasesLocations) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the bash completion ships in the Linux packages only";
+#endif
   // The names come from the zel on PATH and the cache directory on the line.
   const zel_test::TempDir tmp;
   ASSERT_EQ(RunZel({"--cache-dir", tmp.path(), "relocdb", "import",

@@ -15,6 +15,17 @@ extern const char* const kUserDataHome;
 // Windows, as the tool prints paths there).
 extern const char kPathSeparator;
 
+// name in the folder dir, joined as the tool writes it in its messages
+// (dir + '/' + name on Linux, dir + '\\' + name on Windows).
+inline std::string Joined(const std::string& dir, const std::string& name) {
+  return dir + kPathSeparator + name;
+}
+
+// Whether name is the file the tool's lock of a folder leaves in it: none on
+// Linux, where the folder itself is locked; ".zel-lock" on Windows, made at
+// the first lock and kept, as folders cannot be locked there.
+bool IsFolderLockFile(const std::string& name);
+
 void SetEnvironment(const std::string& name, const std::string& value);
 void UnsetEnvironment(const std::string& name);
 

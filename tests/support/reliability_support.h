@@ -61,8 +61,12 @@ inline std::string ExportOf(const std::string& dir) {
 inline void CopyProject(const std::string& from, const std::string& to) {
   namespace fs = std::filesystem;
   fs::create_directories(to);
-  for (const char* name : {"STD", "INDEXING.DAT"})
-    fs::copy_file(fs::path(from) / name, fs::path(to) / name, fs::copy_options::overwrite_existing);
+  // The old copy is removed first: MinGW's copy_file takes any two files for
+  // the same one (Windows gives no inode numbers) and refuses to overwrite.
+  for (const char* name : {"STD", "INDEXING.DAT"}) {
+    fs::remove(fs::path(to) / name);
+    fs::copy_file(fs::path(from) / name, fs::path(to) / name);
+  }
 }
 
 // Starts zel with args in cwd, output discarded (standard error to err_path

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "host/host_log.h"
+#include "host/path_text.h"
 #include "host/store_file.h"
 #include "support/child_process.h"
 #include "support/environment.h"
@@ -53,7 +55,9 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::operator/(const std::string& name) const {
-  return path_ + kPathSeparator + name;
+  std::string relative = name;
+  std::replace(relative.begin(), relative.end(), '/', kPathSeparator);
+  return Joined(path_, relative);
 }
 
 RecordingHost::RecordingHost() {
@@ -88,15 +92,16 @@ RunResult RunZel(const std::vector<std::string>& args, const std::string& stdin_
   return RunResult{run.status, run.out, run.err};
 }
 
+// Paths are UTF-8, as the tool's are (a wide path on Windows).
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(zu::PathOf(path), std::ios::binary);
   std::ostringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(zu::PathOf(path), std::ios::binary | std::ios::trunc);
   out << text;
 }
 

@@ -18,7 +18,8 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  // name in the folder, joined as the system writes paths.
+  // name in the folder, joined as the system writes paths (a name of several
+  // parts, "cache/ZEL", has the system's separator between them too).
   std::string operator/(const std::string& name) const;
 
  private:

@@ -9,6 +9,8 @@ namespace zel_test {
 const char* const kUserDataHome = "XDG_DATA_HOME";
 const char kPathSeparator = '/';
 
+bool IsFolderLockFile(const std::string&) { return false; }
+
 void SetEnvironment(const std::string& name, const std::string& value) {
   setenv(name.c_str(), value.c_str(), 1);
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/platform/system_error.h"
 #include "support/windows/wide_text.h"
 
 namespace zel_test {
@@ -128,19 +129,22 @@ ProcessOutput RunProcess(const std::string& program, const std::vector<std::stri
                          const std::string& stdin_text, const std::string& cwd) {
   HANDLE in_child, in_parent, out_child, out_parent, err_child, err_parent;
   PROCESS_INFORMATION process;
+  DWORD start_error = 0;
   {
     std::lock_guard<std::mutex> lock(start_mutex);
     ChildPipe(in_child, in_parent, true);
     ChildPipe(out_child, out_parent, false);
     ChildPipe(err_child, err_parent, false);
     process = Start(program, args, cwd, in_child, out_child, err_child);
+    start_error = GetLastError();
     CloseHandle(in_child);
     CloseHandle(out_child);
     CloseHandle(err_child);
   }
   if (process.hProcess == nullptr) {
     for (HANDLE h : {in_parent, out_parent, err_parent}) CloseHandle(h);
-    throw std::runtime_error("cannot start " + program);
+    throw std::runtime_error("cannot start " + program + ": " +
+                             zu::platform::SystemErrorText(static_cast<int>(start_error)));
   }
   std::thread writer([in_parent, &stdin_text] {
     size_t done = 0;

@@ -15,6 +15,8 @@ const char kPathSeparator = '\\';
 
 // Both the C runtime's copy (getenv) and the process's block (what
 // CreateProcessW hands to children) are changed.
+bool IsFolderLockFile(const std::string& name) { return name == ".zel-lock"; }
+
 void SetEnvironment(const std::string& name, const std::string& value) {
   _wputenv_s(Widen(name).c_str(), Widen(value).c_str());
   SetEnvironmentVariableW(Widen(name).c_str(), Widen(value).c_str());
