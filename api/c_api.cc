@@ -922,7 +922,15 @@ zel_status ProjectImportFile(const char* dir, const char* path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened{
       standard_input ? nullptr : zu::platform::OpenFile(path, "rb"), &std::fclose};
   std::FILE* input = standard_input ? stdin : opened.get();
-  if (!input) return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": cannot be read"));
+  if (!input) {
+    // Where a folder cannot be opened as a file at all (Windows), it is told
+    // as where it opens and then cannot be read.
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(zu::PathOf(path), error);
+    return Answer(Outcome::Fail(
+        ZEL_BAD_INPUT, name + ": cannot be read" +
+                           (folder ? " (" + std::string(std::strerror(EISDIR)) + ")" : "")));
+  }
   return InterchangeAnswer(zu::ImportProject(dir, input, name));
 }
 

@@ -83,10 +83,16 @@ PROCESS_INFORMATION Start(const std::string& program, const std::vector<std::str
   std::wstring line = CommandLine(program, args);
   const std::wstring program_wide = Widen(program), cwd_wide = Widen(cwd);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program_wide.c_str(), line.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT, nullptr, cwd.empty() ? nullptr : cwd_wide.c_str(),
-                      &startup, &process))
-    return PROCESS_INFORMATION{};
+  // Under Wine a start now and then fails with an internal error while many
+  // processes start at once; a start that fails is tried again a few times.
+  for (int attempt = 0;; ++attempt) {
+    if (CreateProcessW(program_wide.c_str(), line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, nullptr,
+                       cwd.empty() ? nullptr : cwd_wide.c_str(), &startup, &process))
+      break;
+    if (attempt == 4 || GetLastError() == ERROR_FILE_NOT_FOUND) return PROCESS_INFORMATION{};
+    Sleep(100 * (attempt + 1));
+  }
   CloseHandle(process.hThread);
   return process;
 }
