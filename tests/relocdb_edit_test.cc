@@ -407,7 +407,10 @@ TEST_F(RelocdbEditTest, ADatabaseThatCannotBeOpenedIsNeverTakenForAMissingOne) {
   };
   const Case cases[] = {
       {"a link to itself (stat fails, ELOOP)",
-       [](const std::string& store) { fs::create_symlink(store, store); }},
+       [](const std::string& store) {
+         std::error_code error;
+         fs::create_symlink(store, store, error);
+       }},
       {"not a store", [](const std::string& store) { WriteFile(store, "not a database at all"); }},
       {"a directory", [](const std::string& store) { fs::create_directory(store); }},
   };
@@ -416,9 +419,11 @@ TEST_F(RelocdbEditTest, ADatabaseThatCannotBeOpenedIsNeverTakenForAMissingOne) {
     const std::string cache = dir_ / "broken";
     fs::remove_all(cache);
     fs::create_directories(cache);
-    const std::string store = cache + "/ZEL";
+    const std::string store = zel_test::Joined(cache, "ZEL");
     c.make(store);
     const auto type = fs::symlink_status(store).type();
+    // Windows lets only privileged users make links (and Wine none at all).
+    if (type == fs::file_type::not_found) continue;
     for (const char* command : {"import-table", "set-rates"}) {
       const RunResult run = RunZel({"--cache-dir", cache, "relocdb", command, add.file});
       EXPECT_NE(run.status, 0) << run.err;
