@@ -73,7 +73,7 @@ printf '%s\n' "${ordered[@]}" | xargs -P "$JOBS" -I{} bash -c 'run_suite "$@"' _
 # Suites known to fail under Wine, each with its cause in docs/windows.md
 # ("Known failures under Wine"). They still run and are reported; one that
 # passes is named so that it comes off the list.
-known_failing="plant_values_test rule_sets_test zel_object_test platform_files_test store_seal_test"
+known_failing="platform_files_test store_seal_test"
 failed=0
 known=0
 for suite in "${ordered[@]}"; do
