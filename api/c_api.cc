@@ -21,8 +21,10 @@
 #include "api/guarded_run.h"
 #include "api/host_checks.h"
 #include "api/output_checks.h"
+#include "api/project_diff.h"
 #include "api/report_summary.h"
 #include "api/review_page.h"
+#include "api/scenarios.h"
 #include "api/workbook.h"
 #include "exports/entry_points.h"
 #include "host/czu_config.h"
@@ -285,6 +287,10 @@ zel_status Compare(zel_project* project, const char* engineering, const char* so
 zel_status ReviewPage(const char* changes, size_t changes_length, const char* changes_name,
                       const char* report, size_t report_length, const char* report_name,
                       const char* cache_dir, char** html);
+zel_status Diff(const char* before, const char* after, const char* cache_dir,
+                const char* output_path, char** csv, size_t* changes);
+zel_status Scenarios(zel_project* project, const char* const* plants, size_t count,
+                     const char* engineering, const char* output_path, char** html);
 zel_status Locations(const char* cache_dir,
                      void (*each)(const char* name, const char* code, void* context),
                      void* context);
@@ -421,6 +427,20 @@ zel_status zel_review_page(const char* changes, size_t changes_length, const cha
       return ReviewPage(changes, changes_length, changes_name, report, report_length, report_name,
                         cache_dir, html);
     });
+  });
+}
+zel_status zel_diff(const char* before, const char* after, const char* cache_dir,
+                    const char* output_path, char** csv, size_t* changes) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr,
+                 [&] { return Diff(before, after, cache_dir, output_path, csv, changes); });
+  });
+}
+zel_status zel_scenarios(zel_project* project, const char* const* plants, size_t count,
+                         const char* engineering, const char* output_path, char** html) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, project,
+                 [&] { return Scenarios(project, plants, count, engineering, output_path, html); });
   });
 }
 zel_status zel_locations(const char* cache_dir,
@@ -803,6 +823,102 @@ zel_status ReviewPage(const char* changes, size_t changes_length, const char* ch
   }
   *html = CopyOut(
       zel_api::RenderReviewPage(header, listed, zel_api::ReviewCardOrder(listed, report_text)));
+  return Done();
+}
+
+// An output of a command that the library writes itself: refused before
+// anything is read when it may not be written, or names a workbook that this
+// build cannot make.
+Outcome CheckOwnOutput(const std::string& what, const std::string& path,
+                       const std::string& project_dir,
+                       const std::vector<zu::GuardedFile>& inputs = {}) {
+  if (zel_api::IsWorkbookPath(path) && !zel_api::WorkbooksAvailable())
+    return Outcome::Fail(ZEL_BAD_ARGUMENT,
+                         what + " " + path + ": " + zel_api::kWorkbooksNotAvailable);
+  return zel_api::CheckOutputs({{what, path}}, project_dir, inputs);
+}
+
+zel_status Diff(const char* before, const char* after, const char* cache_dir,
+                const char* output_path, char** csv, size_t* changes) {
+  if (csv) *csv = nullptr;
+  if (changes) *changes = 0;
+  if (!before || !after) return BadArgument("no projects to compare given");
+  if (!output_path && !csv) return BadArgument("no output path and no place for the text");
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  if (output_path) {
+    std::vector<zu::GuardedFile> inputs;
+    for (const char* side : {before, after}) {
+      std::error_code error;
+      if (std::filesystem::is_regular_file(zu::PathOf(side), error))
+        inputs.push_back({"the project file read", side});
+    }
+    if (Outcome outcome = CheckOwnOutput("the differences", output_path, "", inputs); !outcome.ok())
+      return Answer(outcome);
+  }
+  zel_api::ProjectSide sides[2];
+  if (Outcome outcome = zel_api::ReadProjectSide(before, sides[0]); !outcome.ok())
+    return Answer(outcome);
+  if (Outcome outcome = zel_api::ReadProjectSide(after, sides[1]); !outcome.ok())
+    return Answer(outcome);
+  const std::vector<zel_api::Change> listed = zel_api::DiffSides(sides[0], sides[1]);
+  if (output_path) {
+    if (const std::string why =
+            zel_api::WriteProjectDiff(sides[0], sides[1], listed, Absolute(output_path));
+        !why.empty())
+      return Answer(Outcome::Fail(ZEL_REPORT_ERROR, why));
+  } else {
+    *csv = CopyOut(zel_api::FormatChanges(listed, /*json_lines=*/false));
+  }
+  if (changes) *changes = listed.size();
+  return Done();
+}
+
+zel_status Scenarios(zel_project* project, const char* const* plants, size_t count,
+                     const char* engineering, const char* output_path, char** html) {
+  if (html) *html = nullptr;
+  if (!project || !plants || count == 0)
+    return BadArgument("no project or no plant location given");
+  if (!output_path && !html) return BadArgument("no output path and no place for the page");
+  Enter(*project);
+  if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
+  std::vector<Location> locations(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (!plants[i])
+      return BadArgument("no plant location given for scenario " + std::to_string(i + 1));
+    if (Outcome outcome = zel_api::ResolveLocation("--plant", plants[i], locations[i]);
+        !outcome.ok())
+      return Answer(outcome);
+  }
+  Location engr;
+  if (engineering) {
+    if (Outcome outcome = zel_api::ResolveLocation("--engr", engineering, engr); !outcome.ok())
+      return Answer(outcome);
+  }
+  if (output_path) {
+    if (Outcome outcome = CheckOwnOutput("the scenarios page", output_path, project->dir);
+        !outcome.ok())
+      return Answer(outcome);
+  }
+  zel_api::ScenarioStudy study;
+  study.present = Described(PresentLocation(project->dir));
+  if (Outcome outcome = zel_api::RunScenarios(project->dir, locations, engr, study); !outcome.ok())
+    return Answer(outcome);
+  if (!output_path) {
+    *html = CopyOut(zel_api::RenderScenariosPage(study));
+    return Done();
+  }
+  const std::string target = Absolute(output_path);
+  zu::Status written;
+  if (zel_api::IsWorkbookPath(target)) {
+    written =
+        zel_api::PlaceWorkbook(target, zel_api::ScenariosWorkbook(study), "the scenarios workbook");
+  } else {
+    zu::StagedOutput staged("the scenarios page");
+    written = staged.Prepare(target);
+    if (written.ok) written = staged.Write(zel_api::RenderScenariosPage(study));
+    if (written.ok) written = staged.Place();
+  }
+  if (!written.ok) return Answer(Outcome::Fail(ZEL_REPORT_ERROR, written.error));
   return Done();
 }
 

@@ -348,6 +348,37 @@ ZEL_API zel_status zel_review_page(const char* changes, size_t changes_length,
                                    size_t report_length, const char* report_name,
                                    const char* cache_dir, char** html);
 
+/* ---- Differences and scenarios --------------------------------------- */
+
+/* The differences from the project before to the project after, each a
+ * project directory (read under its lock, never changed), a project
+ * interchange file or "DIR@N" (the project in DIR as it stood after entry N
+ * of its history). output_path NULL: the changes file's CSV into *csv
+ * (zel_free); else written there by its extension (.csv, .jsonl, .xlsx, or
+ * .html: a review page naming both projects and their locations), staged
+ * beside it and renamed into place, and *csv (csv may be NULL) set to NULL.
+ * *changes (changes may be NULL) is the number of differences. cache_dir's
+ * database, when it opens, names the locations. ZEL_OK, with or without
+ * differences; ZEL_BAD_ARGUMENT for an output path no output may take, a
+ * name that is neither a directory nor a file, or "DIR@N" without a history;
+ * ZEL_NO_PROJECT; ZEL_BAD_INPUT for a file that is not a project interchange
+ * file; ZEL_REPORT_ERROR when the output cannot be written. */
+ZEL_API zel_status zel_diff(const char* before, const char* after, const char* cache_dir,
+                            const char* output_path, char** csv, size_t* changes);
+
+/* Scenarios side by side: the project relocated to each of plants[0..count)
+ * (names or ZEL codes; at least one), with engineering at engineering (NULL:
+ * kept where the project has it), each as a dry run: nothing in the project
+ * changes. output_path NULL: the page (HTML) into *html (zel_free); else the
+ * page, or with .xlsx a workbook, written there (staged beside it) and *html
+ * (html may be NULL) set to NULL. The page lists every value any scenario
+ * changes with its value before and, per scenario, its value after, units and
+ * relative change, cells that differ between scenarios marked; the factors
+ * and the project location factor of each; its data as the JSON element
+ * "scenarios-data". Statuses as zel_relocate's. */
+ZEL_API zel_status zel_scenarios(zel_project* project, const char* const* plants, size_t count,
+                                 const char* engineering, const char* output_path, char** html);
+
 /* ---- Lookups ----------------------------------------------------------- */
 
 /* Calls each(name, code, context) for every location of the database, in
