@@ -93,6 +93,12 @@ constexpr const char* kScenarioStyle =
     "td.differs{background:#fff3c4;font-weight:600}td.kept{color:#777}"
     "table.scenarios td,table.scenarios th{padding:2px 6px;text-align:left}";
 
+// Values of the kinds that are numbers are number cells, as in the changes
+// workbook; codes and texts keep their text.
+WorkbookCell ValueCell(const ScenarioRow& row, const std::string& value) {
+  return row.numeric ? NumberOrTextCell(value) : TextCell(value);
+}
+
 }  // namespace
 
 Outcome RunScenarios(const std::string& dir, const std::vector<Location>& plants,
@@ -135,9 +141,17 @@ std::vector<ScenarioRow> ScenarioRows(const ScenarioStudy& study) {
       auto [at, added] = row_of.emplace(Key(change), rows.size());
       if (added) {
         const ChangeTerms terms = TermsOf(change, currency);
-        ScenarioRow row{change.card,  terms.label,  FieldKindName(terms.kind), change.set,
-                        change.entry, change.field, change.units_before,       change.before,
-                        {},           false};
+        ScenarioRow row{change.card,
+                        terms.label,
+                        FieldKindName(terms.kind),
+                        change.set,
+                        change.entry,
+                        change.field,
+                        change.units_before,
+                        change.before,
+                        {},
+                        false,
+                        terms.in_table && IsComparableKind(terms.kind)};
         // Until a scenario lists it, a value stays as it was.
         row.cells.assign(count, ScenarioCell{change.before, change.units_before, "", false});
         rows.push_back(std::move(row));
@@ -271,11 +285,11 @@ std::vector<WorkbookSheet> ScenariosWorkbook(const ScenarioStudy& study) {
   }
   for (const ScenarioRow& row : ScenarioRows(study)) {
     std::vector<WorkbookCell> cells = {
-        TextCell(row.card),         TextCell(row.label),  TextCell(row.field),
-        TextCell(row.set),          TextCell(row.entry),  TextCell(row.kind),
-        TextCell(row.units_before), TextCell(row.before), TextCell(row.differs ? "yes" : "")};
+        TextCell(row.card),         TextCell(row.label),        TextCell(row.field),
+        TextCell(row.set),          TextCell(row.entry),        TextCell(row.kind),
+        TextCell(row.units_before), ValueCell(row, row.before), TextCell(row.differs ? "yes" : "")};
     for (const ScenarioCell& cell : row.cells) {
-      cells.push_back(TextCell(cell.after));
+      cells.push_back(ValueCell(row, cell.after));
       cells.push_back(TextCell(cell.units_after));
       cells.push_back(cell.relative.empty()
                           ? TextCell("")

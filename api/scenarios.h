@@ -45,6 +45,7 @@ struct ScenarioRow {
   std::string card, label, kind, set, entry, field, units_before, before;
   std::vector<ScenarioCell> cells;  // one per scenario, in the study's order
   bool differs = false;             // the scenarios do not all leave the same value
+  bool numeric = false;             // a kind of number (money, quantity, ...): number cells
 };
 
 // Dry runs of relocating the project in dir (the host's current project) to
