@@ -4,11 +4,14 @@ The sample project is relocated to Germany with its engineering in the United
 Kingdom twice, from two imports of it: once with --changes FILE.csv, once with
 --changes FILE.xlsx. Every card's sheet must hold the changes file's records
 of that card, in its order, cell for cell, with the values of number kinds as
-number cells. The siting study's workbook must hold compare --format csv's rows.
+number cells. The siting study's workbook must hold compare --format csv's rows,
+the differences workbook the diff CSV's records, and the scenarios workbook the
+table of the scenarios page.
 """
 
 import csv
 import io
+import json
 import os
 import re
 import shutil
@@ -128,7 +131,8 @@ class WorkbookTest(unittest.TestCase):
         cls.cache = os.path.join(cls.tmp, "cache")
         zel("--cache-dir", cls.cache, "relocdb", "import", os.path.join(DATA, "relocdb.json"))
         cls.projects = {}
-        for name in ("csv", "xlsx", "study", "scale-csv", "scale-xlsx"):
+        for name in ("csv", "xlsx", "study", "scale-csv", "scale-xlsx", "diff-base", "diff-moved",
+                     "scenarios"):
             cls.projects[name] = os.path.join(cls.tmp, name)
             zel("project", "import", cls.projects[name], os.path.join(DATA, "sample-project.json"))
 
@@ -256,6 +260,50 @@ class WorkbookTest(unittest.TestCase):
                 if NUMBER.match(text) and c != code:
                     self.assertTrue(cells[c].numeric, "row %d, %s" % (r + 1, rows[0][c]))
             self.assertFalse(cells[code].numeric, "a ZEL code stays a text")
+
+    def test_the_differences_workbook_holds_the_differences_csv_records(self):
+        moved = os.path.join(self.tmp, "diff-moved.csv")
+        self.relocate("diff-moved", moved)
+        listed = os.path.join(self.tmp, "diff.csv")
+        book_path = os.path.join(self.tmp, "diff.xlsx")
+        for path in (listed, book_path):
+            run = zel("--cache-dir", self.cache, "diff", self.projects["diff-base"],
+                      self.projects["diff-moved"], "-o", path, check=False)
+            self.assertEqual(run.returncode, 1, run.stderr.decode())
+        book, records = self.check_against_changes_file(book_path, listed)
+        summary = {row["Item"].value: row["Value"].value for row in book.table("Summary")}
+        self.assertEqual(summary["Values changed"], len(records))
+        self.assertEqual(summary["New plant location"], "GERMANY (36)")
+        self.assertNotIn("Dry run", summary)
+
+    def test_the_scenarios_workbook_holds_the_pages_table(self):
+        args = ("--cache-dir", self.cache, "scenarios", self.projects["scenarios"], "--plant",
+                "GERMANY", "--plant", "UNITED KINGDOM")
+        page = zel(*args).stdout.decode()
+        data = json.loads(re.search(r'id="scenarios-data">(.*?)</script>', page, re.S).group(1))
+        book_path = os.path.join(self.tmp, "scenarios.xlsx")
+        zel(*args, "-o", book_path)
+        book = Workbook(book_path)
+        self.assertEqual(book.names, ["Scenarios", "Values"])
+        self.check_frozen_and_filtered(book)
+        facts = book.table("Scenarios")
+        self.assertEqual([row["Plant location"].value for row in facts],
+                         [scenario["plant"] for scenario in data["scenarios"]])
+        self.assertEqual([row["Project factor"].value for row in facts],
+                         [scenario["project_factor"] for scenario in data["scenarios"]])
+        values = book.table("Values")
+        self.assertEqual(len(values), len(data["rows"]))
+        labels = [scenario["plant"] for scenario in data["scenarios"]]
+        for i, (got, want) in enumerate(zip(values, data["rows"])):
+            where = "row %d, %s" % (i + 1, want["field"])
+            self.assertEqual(got["Field"].value, want["field"], where)
+            self.assertEqual(got["Differs"].value, "yes" if want["differs"] else "", where)
+            same(got["Before"], want["before"], self, where)
+            for label, cell in zip(labels, want["scenarios"]):
+                same(got[label], cell["after"], self, where + ", " + label)
+                if want["kind"] in NUMBER_KINDS and NUMBER.match(cell["after"]):
+                    self.assertTrue(got[label].numeric, where + ", " + label)
+        self.assertTrue(any(row["differs"] for row in data["rows"]))
 
     def test_a_workbook_without_its_path_is_a_usage_error(self):
         run = zel("--cache-dir", self.cache, "compare", self.projects["study"], "--format",
