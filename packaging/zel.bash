@@ -15,6 +15,8 @@ _zel_command_options() {
     multipliers) echo "--plant --engr" ;;
     compare) echo "--engr --sort --format --output --chart --html" ;;
     review) echo "--report --output -o" ;;
+    diff) echo "--output -o" ;;
+    scenarios) echo "--plant --engr --output -o --wait" ;;
     currency) echo "--project" ;;
     locations) echo "--long --format" ;;
     std-voltage) echo "--from --to --units --user" ;;
@@ -35,7 +37,7 @@ _zel() {
     cword=$COMP_CWORD
   fi
 
-  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare review help"
+  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare scenarios review diff help"
   local command="" subcommand="" cache_dir="" i
   for ((i = 1; i < cword; i++)); do
     case "${words[i]}" in
@@ -138,8 +140,11 @@ _zel() {
         import | export-table | import-table | set-rates) COMPREPLY=($(compgen -f -- "$cur")) ;;
       esac
       ;;
-    relocate | scale | multipliers | compare)
+    relocate | scale | multipliers | compare | scenarios)
       COMPREPLY=($(compgen -d -- "$cur"))  # the project directory
+      ;;
+    diff)
+      COMPREPLY=($(compgen -f -- "$cur"))  # A and B: directories or interchange files
       ;;
     help)
       # zel help COMMAND [SUBCOMMAND]: the commands, then those of project and relocdb.
