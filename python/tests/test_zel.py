@@ -147,6 +147,46 @@ class ZelModuleTest(unittest.TestCase):
         scaled = zel.project_export(self.dir)["records"]["2326"]["Engineering Fee - Cost"]
         self.assertAlmostEqual(scaled, fee * 2.5)
 
+    def test_diff_and_scenarios(self):
+        exported = os.path.join(self.tmp, "export.json")
+        zel.project_export_file(self.dir, exported)
+        self.assertEqual(zel.diff(self.dir, exported, self.cache), [])
+        before = zel.project_export(self.dir)
+        moved = os.path.join(self.tmp, "moved")
+        zel.project_import(moved, exported)
+        changes = os.path.join(self.tmp, "moved.jsonl")
+        with zel.Project(moved, self.cache) as project:
+            project.relocate(plant="GERMANY", report=self.report, changes=changes)
+        with open(changes) as file:
+            listed = [json.loads(line) for line in file]
+        records = zel.diff(self.dir, moved, self.cache)
+        # The differences are the run's own changes, record for record.
+        self.assertEqual([(r["card"], r["field"], r["before"], r["after"]) for r in records],
+                         [(c["card"], c["field"], c["before"], c["after"]) for c in listed])
+        page = os.path.join(self.tmp, "diff.html")
+        self.assertEqual(zel.write_diff(self.dir, moved, page, self.cache), len(listed))
+        self.assertEqual(len(_page_rows(page)), len(listed))
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.diff(self.dir, self.dir + "@1")
+        self.assertEqual(caught.exception.status, "ZEL_BAD_ARGUMENT")
+
+        with zel.Project(self.dir, self.cache) as project:
+            data = project.scenarios(["GERMANY", "UNITED KINGDOM"])
+            self.assertEqual([s["plant"] for s in data["scenarios"]],
+                             ["GERMANY (36)", "UNITED KINGDOM (41)"])
+            germany = {(r["card"], r["set"], r["entry"], r["field"]): r["scenarios"][0]["after"]
+                       for r in data["rows"] if r["scenarios"][0]["changed"]}
+            self.assertEqual(germany, {(c["card"], c["set"], c["entry"], c["field"]): c["after"]
+                                       for c in listed})
+            book = os.path.join(self.tmp, "scenarios.xlsx")
+            project.write_scenarios(["GERMANY"], book)
+            with open(book, "rb") as file:
+                self.assertEqual(file.read(4), b"PK\x03\x04")
+            with self.assertRaises(zel.ZelError) as caught:
+                project.scenarios(["NARNIA"])
+            self.assertEqual(caught.exception.status, "ZEL_UNKNOWN_LOCATION")
+        self.assertEqual(zel.project_export(self.dir), before)
+
     def test_callbacks(self):
         statuses = []
         zel.set_status_callback(lambda percent, line, text: statuses.append((percent, line, text)))

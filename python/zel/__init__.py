@@ -35,8 +35,11 @@ inside the call, and may not call the module (that raises ZEL_BUSY).
 """
 
 import ctypes
+import csv
 import ctypes.util
+import io
 import json
+import re
 import os
 import threading
 from collections import namedtuple
@@ -45,7 +48,7 @@ from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple, Uni
 __all__ = [
     "ZelError", "Project", "RunResult", "STATUS", "status_name", "version", "locations",
     "location_code", "currency", "std_voltage", "project_import", "project_export",
-    "project_import_file", "project_export_file", "relocdb_import", "relocdb_export", "set_host_checks", "set_message_callback",
+    "project_import_file", "project_export_file", "relocdb_import", "relocdb_export", "diff", "write_diff", "set_host_checks", "set_message_callback",
     "set_status_callback", "Message",
 ]
 
@@ -205,6 +208,10 @@ def _load():
         "zel_project_export_file": (status, [text, text]),
         "zel_relocdb_import": (status, [text, text, ctypes.c_size_t, text]),
         "zel_relocdb_export": (status, [text, ctypes.POINTER(owned)]),
+        "zel_diff": (status, [text, text, text, text, ctypes.POINTER(owned),
+                              ctypes.POINTER(ctypes.c_size_t)]),
+        "zel_scenarios": (status, [handle, ctypes.POINTER(ctypes.c_char_p), ctypes.c_size_t,
+                                   text, text, ctypes.POINTER(owned)]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(library, name)
@@ -419,6 +426,31 @@ def relocdb_export(cache_dir: Optional[Path] = None) -> Dict[str, Any]:
     return json.loads(_owned_text(_load().zel_relocdb_export, _path(cache_dir, "cache_dir")))
 
 
+def diff(before: Path, after: Path, cache_dir: Optional[Path] = None) -> List[Dict[str, str]]:
+    """The differences from project before to project after (each a project
+    directory, an interchange file or "DIR@N"), one dict per value as the
+    changes file's CSV records have them; [] when they hold the same values.
+
+    Raises ZelError: ZEL_BAD_ARGUMENT for a name that is no project (or
+    "DIR@N" without a history), ZEL_NO_PROJECT, ZEL_BAD_INPUT for a file that
+    is not a project interchange file."""
+    text = _owned_text(lambda out: _load().zel_diff(_path(before, "before"),
+                                                    _path(after, "after"),
+                                                    _path(cache_dir, "cache_dir"), None, out,
+                                                    None))
+    return list(csv.DictReader(io.StringIO(text)))
+
+
+def write_diff(before: Path, after: Path, output: Path, cache_dir: Optional[Path] = None) -> int:
+    """Writes the differences (as diff) to output by its extension: .csv,
+    .jsonl, .xlsx or .html (a review page); returns how many there are."""
+    count = ctypes.c_size_t(0)
+    _check(_load().zel_diff(_path(before, "before"), _path(after, "after"),
+                            _path(cache_dir, "cache_dir"), _path(output, "output"), None,
+                            ctypes.byref(count)))
+    return count.value
+
+
 class Project:
     """A project directory opened with the relocation database of cache_dir.
 
@@ -506,6 +538,36 @@ class Project:
                 sort: Text = "name") -> List[Dict[str, Any]]:
         """The siting study: one dict per location, sorted by the column sort."""
         return self.study(engineering, sort)["locations"]
+
+    def _scenarios(self, plants: Sequence[Text], engineering: Optional[Text],
+                   output: Optional[Path], out: Any) -> None:
+        if isinstance(plants, (str, bytes)):
+            raise TypeError("plants is a list of locations, not one location")
+        names = [_text(plant, "plant") for plant in plants]
+        array = (ctypes.c_char_p * max(len(names), 1))(*names)
+        _check(self._library.zel_scenarios(self._handle, array, len(names),
+                                           _text(engineering, "engineering"),
+                                           _path(output, "output"), out))
+
+    def scenarios(self, plants: Sequence[Text],
+                  engineering: Optional[Text] = None) -> Dict[str, Any]:
+        """The project relocated to each of plants as a dry run, side by side:
+        the data of the scenarios page ("scenarios": plant, project factor,
+        factors of each; "rows": every value any changes, with its "before"
+        and one entry per scenario in "scenarios"). Nothing changes."""
+        out = ctypes.POINTER(ctypes.c_char)()
+        try:
+            self._scenarios(plants, engineering, None, ctypes.byref(out))
+            page = ctypes.string_at(out).decode("utf-8")
+        finally:
+            self._library.zel_free(out)
+        found = re.search(r'id="scenarios-data">(.*?)</script>', page, re.S)
+        return json.loads(found.group(1))
+
+    def write_scenarios(self, plants: Sequence[Text], output: Path,
+                        engineering: Optional[Text] = None) -> None:
+        """Writes the scenarios page (.html) or workbook (.xlsx) to output."""
+        self._scenarios(plants, engineering, output, None)
 
     def study(self, engineering: Optional[Text] = None, sort: Text = "name") -> Dict[str, Any]:
         """The whole siting study as a dict: its heading fields and "locations"."""
