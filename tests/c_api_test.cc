@@ -334,5 +334,44 @@ TEST_F(CApiTest, FileToFileImportAndExport) {
   EXPECT_EQ(zel_project_import_file(copy.c_str(), nullptr), ZEL_BAD_ARGUMENT);
 }
 
+// zel_diff and zel_scenarios: what they refuse before reading anything, and
+// the texts they return when no output path is given.
+TEST_F(CApiTest, DiffAndScenariosCheckTheirArgumentsAndReturnText) {
+  const char* heading =
+      "card,set,entry,field,before,after,units before,units after,label,kind,before in "
+      "after-currency,relative change\n";
+  char* text = reinterpret_cast<char*>(1);
+  size_t count = 7;
+  const char* dir = project_dir_.c_str();
+  const char* cache = cache_.c_str();
+  EXPECT_EQ(zel_diff(nullptr, dir, cache, nullptr, &text, &count), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(zel_diff(dir, dir, cache, nullptr, nullptr, nullptr), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_diff(dir, dir, cache, "", nullptr, nullptr), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_diff(dir, dir, cache, nullptr, &text, &count), ZEL_OK) << zel_last_error();
+  EXPECT_EQ(Take(text), heading);
+  EXPECT_EQ(count, 0u);
+
+  const std::string before = Export(project_dir_);
+  zel_project* project = Open(project_dir_);
+  ASSERT_NE(project, nullptr);
+  const char* plants[] = {"GERMANY", nullptr};
+  text = reinterpret_cast<char*>(1);
+  EXPECT_EQ(zel_scenarios(project, plants, 0, nullptr, nullptr, &text), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(zel_scenarios(project, nullptr, 1, nullptr, nullptr, &text), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_scenarios(project, plants, 2, nullptr, nullptr, &text), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(std::string(zel_last_error()), "no plant location given for scenario 2");
+  EXPECT_EQ(zel_scenarios(project, plants, 1, nullptr, nullptr, nullptr), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(zel_scenarios(project, plants, 1, nullptr, nullptr, &text), ZEL_OK) << zel_last_error();
+  const std::string page = Take(text);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("id=\"scenarios-data\""), std::string::npos);
+  EXPECT_NE(page.find("GERMANY (36)"), std::string::npos);
+  zel_project_close(project);
+  EXPECT_EQ(Export(project_dir_), before);
+}
+
 }  // namespace
 }  // namespace zel_test
