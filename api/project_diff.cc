@@ -169,6 +169,10 @@ Outcome ReadProjectSide(const std::string& given, ProjectSide& side) {
   if (!Exists(given))
     return Outcome::Fail(ZEL_BAD_ARGUMENT,
                          given + ": no project directory or interchange file of that name");
+  // A FIFO or a device could keep the comparison waiting, or reading, forever.
+  std::error_code error;
+  if (!fs::is_regular_file(zu::PathOf(given), error))
+    return Outcome::Fail(ZEL_BAD_ARGUMENT, given + ": not a project directory or a regular file");
   return ReadInterchangeFile(given, side);
 }
 

@@ -70,6 +70,8 @@ TEST_F(ProjectDiffTest, MistakesAreRefusedWithStatusTwoAndChangeNothing) {
   const std::string missing = tmp_ / "no-such-project";
   const std::string not_json = tmp_ / "not-a-project.json";
   WriteFile(not_json, "this is not JSON");
+  const std::string deep = tmp_ / "deep.json";
+  WriteFile(deep, std::string(100000, '[') + std::string(100000, ']'));
   const std::string store = zel_test::Joined(project_, "STD");
   const struct Case {
     std::string what;
@@ -84,6 +86,7 @@ TEST_F(ProjectDiffTest, MistakesAreRefusedWithStatusTwoAndChangeNothing) {
        {"diff", project_, project_ + "@3"},
        "zel: " + project_ + "@3: project history not available\n"},
       {"diff of a file that is no project", {"diff", not_json, project_}, "zel: " + not_json},
+      {"diff of a file nested too deeply", {"diff", project_, deep}, "zel: " + deep},
       {"diff of an empty directory",
        {"diff", project_, tmp_.path()},
        "zel: " + tmp_.path() + ": no project here"},
@@ -121,7 +124,7 @@ TEST_F(ProjectDiffTest, MistakesAreRefusedWithStatusTwoAndChangeNothing) {
   for (const auto& entry : fs::directory_iterator(tmp_.path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"not-a-project.json", "project"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"deep.json", "not-a-project.json", "project"}));
 }
 
 TEST_F(ProjectDiffTest, TheSameProjectHasNoDifferencesHoweverItIsGiven) {
