@@ -6,8 +6,6 @@
 // import leaves no staging file behind; a project file read from an open file
 // as it is parsed imports exactly as its text does (same outcome, same
 // message, same export).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "host/interchange.h"
 #include "host/store_file.h"
 
@@ -22,32 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
-
-// The stores of the run, removed when the fuzzer exits. Memory-backed when the
-// machine has it: every import syncs its files.
-struct WorkFolder {
-  fs::path path;
-  WorkFolder() {
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    path = base / ("zel-fuzz-" + std::to_string(getpid()));
-    fs::create_directories(path);
-  }
-  // Made before the first store is opened, so gone after the store registry
-  // closed every file.
-  ~WorkFolder() {
-    std::error_code error;
-    fs::remove_all(path, error);
-  }
-};
-
-const fs::path& WorkDir() {
-  static const WorkFolder folder;
-  return folder.path;
-}
+using zel_fuzz::Require;
+using zel_fuzz::WorkDir;
 
 // True when no import left a staging file in dir (a failed first import makes
 // no directory at all).

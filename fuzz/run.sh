@@ -49,4 +49,7 @@ cp data/sample-project.json data/relocdb.json "$BUILD_DIR/corpus/interchange_imp
 run_target interchange_import_fuzz -dict="$PWD/fuzz/json.dict" -max_len=200000
 run_target list_text_fuzz
 run_target csv_table_fuzz
+run_target location_table_fuzz -dict="$PWD/fuzz/location_table.dict"
+run_target changes_file_fuzz -dict="$PWD/fuzz/json.dict"
+run_target location_names_fuzz
 run_target relocation_fuzz -dict="$PWD/fuzz/json.dict"

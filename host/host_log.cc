@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "host/platform/open_file.h"
-#include "host/utf8_text.h"
 
 namespace zu {
 namespace {
@@ -27,12 +26,6 @@ struct HostLogState {
 HostLogState& State() {
   static HostLogState state;
   return state;
-}
-
-void AppendEscapedByte(std::string& out, unsigned char c) {
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-  out += escape;
 }
 
 }  // namespace
@@ -62,56 +55,6 @@ void WriteHostLogLine(const std::string& line) {
     std::fflush(state.file);
   }
   if (state.recorder) state.recorder(line);
-}
-
-std::string JsonQuote8Bit(const std::string& text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(text, i);
-      if (length == 0) {
-        AppendEscapedByte(out, c);  // read as Latin-1
-        ++i;
-      } else {
-        out.append(text, i, length);
-        i += length;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          AppendEscapedByte(out, c);
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-    ++i;
-  }
-  out += '"';
-  return out;
 }
 
 void SetQuietHost(bool quiet) { State().quiet = quiet; }

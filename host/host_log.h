@@ -21,10 +21,6 @@ std::function<void(const std::string& line)> HostLogRecorder();
 // Writes one call's line to the file and the recorder, when set.
 void WriteHostLogLine(const std::string& line);
 
-// JSON string literal of an 8-bit text: bytes that are not valid UTF-8 are
-// escaped as \u00XX (their Latin-1 reading) so the line stays valid JSON.
-std::string JsonQuote8Bit(const std::string& text);
-
 // Quiets the messages written to standard error (the log still records).
 void SetQuietHost(bool quiet);
 // True while the host's standard-error output is quieted.

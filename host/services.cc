@@ -13,6 +13,7 @@
 
 #include "host/host_log.h"
 #include "host/interrupt.h"
+#include "host/json_text.h"
 #include "host/path_text.h"
 #include "host/platform/message_box.h"
 #include "host/platform/module_path.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/host_log.h"
+#include "host/json_text.h"
 #include "host/platform/message_box.h"
 #include "host/progress_display.h"
 #include "host/system_constants.h"
