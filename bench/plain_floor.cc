@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,7 +19,11 @@ namespace {
 // The list's records. A file record starts the objects of one store file.
 constexpr char kFile = 'F';         // u8: 0 "STD", 1 "INDEXING.DAT"
 constexpr char kDeleteGroup = 'D';  // i32 class, i32 type
-constexpr char kWriteObject = 'W';  // i32 class, i32 type, text name, u32 count, count fields
+// An object written in place: i64 id, u32 count, count fields.
+constexpr char kWriteObject = 'W';
+// An object made anew: i32 class, i32 type, i64 id, i64 seq, text name, u32
+// count, count fields. Its id and place are those the relocation gave it.
+constexpr char kMakeObject = 'M';
 constexpr const char* kFiles[] = {"STD", "INDEXING.DAT"};
 constexpr const char* kSchemas[] = {"main", "attached"};
 
@@ -161,11 +166,7 @@ bool ListFile(sqlite3* before, sqlite3* after, std::FILE* out, WorkListSize& siz
   Statement old_fields = Prepare(before, fields), new_fields = Prepare(after, fields);
   if (!old_fields || !new_fields) return false;
   std::vector<Row> old_rows, new_rows;
-  auto write_object = [&](int cls, int type, const std::string& name) {
-    Put(out, kWriteObject);
-    Put<std::int32_t>(out, cls);
-    Put<std::int32_t>(out, type);
-    PutText(out, name);
+  auto put_fields = [&]() {
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(new_rows.size()));
     for (const Row& row : new_rows) PutRow(out, row);
     ++size.objects_written;
@@ -179,7 +180,11 @@ bool ListFile(sqlite3* before, sqlite3* after, std::FILE* out, WorkListSize& siz
   // deleted first, then its objects made in the order of their new ids, so
   // that they get the places (and the export its order) the relocation gave
   // them.
-  std::map<std::int64_t, Key> made;  // by new id
+  struct Made {
+    Key key;
+    std::int64_t seq = 0;
+  };
+  std::map<std::int64_t, Made> made;  // by new id
   for (const auto& group : all_groups) {
     const auto old_group = old_objects.groups.find(group);
     const auto new_group = new_objects.groups.find(group);
@@ -191,20 +196,45 @@ bool ListFile(sqlite3* before, sqlite3* after, std::FILE* out, WorkListSize& siz
       Put<std::int32_t>(out, group.first);
       Put<std::int32_t>(out, group.second);
       ++size.groups_rebuilt;
-      for (const auto& [name, id] : new_names) made[id] = {group.first, group.second, name};
+      for (const auto& [name, id] : new_names) made[id] = {{group.first, group.second, name}};
       continue;
     }
+    // Same names, same ids: each object is written where it is, by its id.
     for (const auto& [name, id] : new_names) {
       if (!ReadRows(new_fields.get(), id, new_rows) || !ReadRows(old_fields.get(), id, old_rows))
         return false;
-      if (old_rows != new_rows) write_object(group.first, group.second, name);
+      if (old_rows == new_rows) continue;
+      Put(out, kWriteObject);
+      Put<std::int64_t>(out, id);
+      put_fields();
     }
   }
-  for (const auto& [id, key] : made) {
+  // Made in the order of their new ids, each at the end of its class and type.
+  std::map<std::pair<int, int>, std::int64_t> last_seq;
+  for (auto& [id, object] : made)
+    object.seq = ++last_seq[{std::get<0>(object.key), std::get<1>(object.key)}];
+  for (const auto& [id, object] : made) {
     if (!ReadRows(new_fields.get(), id, new_rows)) return false;
-    write_object(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+    Put(out, kMakeObject);
+    Put<std::int32_t>(out, std::get<0>(object.key));
+    Put<std::int32_t>(out, std::get<1>(object.key));
+    Put<std::int64_t>(out, id);
+    Put<std::int64_t>(out, object.seq);
+    PutText(out, std::get<2>(object.key));
+    put_fields();
   }
   return true;
+}
+
+// The mapping asked for the file at path: mmap_bytes, or for kMapLargeFiles
+// the whole file when it is large (kMapFilesAbove), else none.
+std::int64_t MappedBytes(const std::string& path, std::int64_t mmap_bytes) {
+  if (mmap_bytes != kMapLargeFiles) return mmap_bytes;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || static_cast<std::int64_t>(size) <= kMapFilesAbove) return 0;
+  // Room for what the run adds to the file.
+  return 2 * static_cast<std::int64_t>(size);
 }
 
 }  // namespace
@@ -239,7 +269,8 @@ bool MakeWorkList(const std::string& before_dir, const std::string& after_dir,
   return true;
 }
 
-bool WriteWorkList(const std::string& dir, const std::string& list_path, std::string& error) {
+bool WriteWorkList(const std::string& dir, const std::string& list_path, std::int64_t mmap_bytes,
+                   std::string& error) {
   File in(std::fopen(list_path.c_str(), "rb"));
   if (!in) {
     error = list_path + ": cannot be read";
@@ -268,30 +299,34 @@ bool WriteWorkList(const std::string& dir, const std::string& list_path, std::st
     sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   };
-  for (const char* pragma : {"PRAGMA cache_spill = OFF", "PRAGMA cache_size = -16384"})
-    if (sqlite3_exec(db.get(), pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+  // Pages are read through a mapping of the files when asked (mmap_size of
+  // each schema): no copy into the page cache for a page that is only read.
+  const std::string std_map = std::to_string(MappedBytes(std_path, mmap_bytes));
+  const std::string pragmas[] = {"PRAGMA cache_spill = OFF", "PRAGMA cache_size = -16384",
+                                 "PRAGMA main.mmap_size = " + std_map};
+  for (const std::string& pragma : pragmas)
+    if (sqlite3_exec(db.get(), pragma.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
       return fail("pragma");
   Statement attach = Prepare(db.get(), "ATTACH DATABASE ?1 AS attached");
   const std::string flat_path = dir + "/INDEXING.DAT";
   sqlite3_bind_text(attach.get(), 1, flat_path.c_str(), -1, SQLITE_TRANSIENT);
   if (!attach || sqlite3_step(attach.get()) != SQLITE_DONE) return fail("attach");
   attach.reset();
+  const std::string attached_mmap =
+      "PRAGMA attached.mmap_size = " + std::to_string(MappedBytes(flat_path, mmap_bytes));
+  if (sqlite3_exec(db.get(), attached_mmap.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    return fail("pragma");
 
   // The statements of each file, prepared once.
   struct Statements {
-    Statement find, next_seq, insert_object, delete_fields, insert_field, delete_group_fields,
-        delete_group;
+    Statement insert_object, delete_fields, insert_field, delete_group_fields, delete_group;
   } statements[2];
   for (int file = 0; file < 2; ++file) {
     const std::string db_name = kSchemas[file];
     Statements& s = statements[file];
-    s.find = Prepare(db.get(), "SELECT id FROM " + db_name +
-                                   ".objects WHERE class = ?1 AND type = ?2 AND name = ?3");
-    s.next_seq = Prepare(db.get(), "SELECT coalesce(max(seq), 0) + 1 FROM " + db_name +
-                                       ".objects WHERE class = ?1 AND type = ?2");
     s.insert_object =
         Prepare(db.get(), "INSERT INTO " + db_name +
-                              ".objects(class, type, name, seq) VALUES(?1, ?2, ?3, ?4)");
+                              ".objects(id, class, type, name, seq) VALUES(?1, ?2, ?3, ?4, ?5)");
     s.delete_fields = Prepare(db.get(), "DELETE FROM " + db_name + ".fields WHERE object = ?1");
     s.insert_field = Prepare(db.get(), "INSERT INTO " + db_name +
                                            ".fields(object, seq, name, kind, text, number, units) "
@@ -301,8 +336,8 @@ bool WriteWorkList(const std::string& dir, const std::string& list_path, std::st
                               db_name + ".objects WHERE class = ?1 AND type = ?2)");
     s.delete_group =
         Prepare(db.get(), "DELETE FROM " + db_name + ".objects WHERE class = ?1 AND type = ?2");
-    if (!s.find || !s.next_seq || !s.insert_object || !s.delete_fields || !s.insert_field ||
-        !s.delete_group_fields || !s.delete_group)
+    if (!s.insert_object || !s.delete_fields || !s.insert_field || !s.delete_group_fields ||
+        !s.delete_group)
       return fail("prepare");
   }
   auto run = [](sqlite3_stmt* s) {
@@ -323,44 +358,37 @@ bool WriteWorkList(const std::string& dir, const std::string& list_path, std::st
       s = &statements[file];
       continue;
     }
-    std::int32_t cls = 0, type = 0;
-    if (!Get(in.get(), cls) || !Get(in.get(), type)) return fail("work list");
-    if (record == kDeleteGroup) {
-      for (sqlite3_stmt* statement : {s->delete_group_fields.get(), s->delete_group.get()}) {
-        sqlite3_bind_int(statement, 1, cls);
-        sqlite3_bind_int(statement, 2, type);
-        if (!run(statement)) return fail("delete");
-      }
-      continue;
-    }
-    std::uint32_t count = 0;
-    if (record != kWriteObject || !GetText(in.get(), name) || !Get(in.get(), count))
-      return fail("work list");
-    // The object, made at the end of its class and type when missing.
-    sqlite3_bind_int(s->find.get(), 1, cls);
-    sqlite3_bind_int(s->find.get(), 2, type);
-    sqlite3_bind_text(s->find.get(), 3, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
     std::int64_t id = 0;
-    if (sqlite3_step(s->find.get()) == SQLITE_ROW) id = sqlite3_column_int64(s->find.get(), 0);
-    sqlite3_reset(s->find.get());
-    if (id == 0) {
-      sqlite3_bind_int(s->next_seq.get(), 1, cls);
-      sqlite3_bind_int(s->next_seq.get(), 2, type);
-      std::int64_t seq = 1;
-      if (sqlite3_step(s->next_seq.get()) == SQLITE_ROW)
-        seq = sqlite3_column_int64(s->next_seq.get(), 0);
-      sqlite3_reset(s->next_seq.get());
-      sqlite3_bind_int(s->insert_object.get(), 1, cls);
-      sqlite3_bind_int(s->insert_object.get(), 2, type);
-      sqlite3_bind_text(s->insert_object.get(), 3, name.data(), static_cast<int>(name.size()),
-                        SQLITE_STATIC);
-      sqlite3_bind_int64(s->insert_object.get(), 4, seq);
-      if (!run(s->insert_object.get())) return fail("insert");
-      id = sqlite3_last_insert_rowid(db.get());
-    } else {
+    if (record == kWriteObject) {
+      // An object that stays: its id is known, its old fields go.
+      if (!Get(in.get(), id)) return fail("work list");
       sqlite3_bind_int64(s->delete_fields.get(), 1, id);
       if (!run(s->delete_fields.get())) return fail("delete");
+    } else {
+      std::int32_t cls = 0, type = 0;
+      if (!Get(in.get(), cls) || !Get(in.get(), type)) return fail("work list");
+      if (record == kDeleteGroup) {
+        for (sqlite3_stmt* statement : {s->delete_group_fields.get(), s->delete_group.get()}) {
+          sqlite3_bind_int(statement, 1, cls);
+          sqlite3_bind_int(statement, 2, type);
+          if (!run(statement)) return fail("delete");
+        }
+        continue;
+      }
+      std::int64_t seq = 0;
+      if (record != kMakeObject || !Get(in.get(), id) || !Get(in.get(), seq) ||
+          !GetText(in.get(), name))
+        return fail("work list");
+      sqlite3_stmt* insert = s->insert_object.get();
+      sqlite3_bind_int64(insert, 1, id);
+      sqlite3_bind_int(insert, 2, cls);
+      sqlite3_bind_int(insert, 3, type);
+      sqlite3_bind_text(insert, 4, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(insert, 5, seq);
+      if (!run(insert)) return fail("insert");
     }
+    std::uint32_t count = 0;
+    if (!Get(in.get(), count)) return fail("work list");
     sqlite3_stmt* insert = s->insert_field.get();
     for (std::uint32_t seq = 1; seq <= count; ++seq) {
       if (!GetRow(in.get(), row)) return fail("work list");

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
   CLI::App* write = app.add_subcommand("write", "carry out a work list");
   write->add_option("DIR", dir, "a copy of the project before the relocation")->required();
   write->add_option("LIST", list, "the work list")->required();
+  long long mmap_bytes = zel_bench::kMapLargeFiles;
+  write->add_option("--mmap-size", mmap_bytes,
+                    "bytes of each file read through a mapping (0: none; default: the whole "
+                    "file when it is larger than 64 MiB)");
   CLI11_PARSE(app, argc, argv);
 
   std::string error;
@@ -35,7 +39,7 @@ int main(int argc, char** argv) {
                 size.fields_written, size.groups_rebuilt);
     return 0;
   }
-  if (!zel_bench::WriteWorkList(dir, list, error)) {
+  if (!zel_bench::WriteWorkList(dir, list, mmap_bytes, error)) {
     std::fprintf(stderr, "zel-plain-floor: %s\n", error.c_str());
     return 1;
   }

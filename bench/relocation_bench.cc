@@ -15,11 +15,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "bench/measured_run.h"
 #include "bench/project_generator.h"
@@ -45,12 +47,35 @@ struct Options {
   std::vector<long> study_sizes{100, 1000};
   int study_repeat = 5;
   std::string relocdb = ZEL_SOURCE_DATA_DIR "/relocdb.json";
+  std::string thread_runs = ZEL_BENCH_THREAD_RUNS_PATH;
+  int parallel_projects = 8;
+  long parallel_size = 0;  // 0: N = 10,000 when measured, else the smallest N
+};
+
+// The same relocation of parallel_projects copies of one project: through the
+// library on one thread and on one thread each, and by zel processes one
+// after another and all at once; and the siting study of as many projects by
+// one zel compare, one at a time (--jobs 1) and on every core.
+struct ParallelFigures {
+  long n = 0;
+  int projects = 0;
+  double one_thread_s = 0, threads_s = 0;
+  double processes_in_turn_s = 0, processes_at_once_s = 0;
+  long study_locations = 0;
+  double study_one_job_s = 0, study_jobs_s = 0;
 };
 
 struct StudyFigures {
   long locations = 0;
-  double seconds = 0;
+  double seconds = 0;          // the sample project, a project factor per location
+  double no_cost_seconds = 0;  // a project without costs: no project factor
 };
+
+// A project whose standard basis holds no cost: its study has no project factor.
+constexpr const char* kNoCostProject = R"json({"project": "No costs", "scenario": "Base",
+  "records": {"2326": {"Country Base": "us", "Country Symbol": "66", "Units of Measure": "IP",
+                       "Currency Conversion Rate": 1.0},
+              "2230": {"Currency Symbol": "USD"}}})json";
 
 struct SizeFigures {
   long n = 0;
@@ -532,6 +557,14 @@ bool MeasureStudies(const Options& options, const fs::path& dir,
   zel_bench::MeasuredRun run;
   if (!RunTool(options, {"project", "import", project.string(), options.sample}, dir, run))
     return false;
+  const fs::path no_cost = dir / "no-cost";
+  {
+    std::ofstream out(dir / "no-cost.json", std::ios::binary);
+    out << kNoCostProject;
+  }
+  if (!RunTool(options, {"project", "import", no_cost.string(), (dir / "no-cost.json").string()},
+               dir, run))
+    return false;
   for (long count : options.study_sizes) {
     const fs::path cache = dir / ("cache" + std::to_string(count));
     const fs::path file = dir / ("relocdb" + std::to_string(count) + ".json");
@@ -574,9 +607,163 @@ bool MeasureStudies(const Options& options, const fs::path& dir,
       if (!row.contains("warnings") || !row["warnings"].empty())
         return Fail(output.string() + ": " + row.value("name", std::string("a row")) +
                     " has warnings");
+      if (!row.contains("project_factor") || !row["project_factor"].is_number())
+        return Fail(output.string() + ": " + row.value("name", std::string("a row")) +
+                    " has no project factor");
     }
-    studies.push_back({count, Median(seconds)});
+    // The same study of a project without costs, whose rows have none.
+    std::vector<double> no_cost_seconds;
+    const fs::path no_cost_output = dir / ("no-cost" + std::to_string(count) + ".json");
+    for (int i = 0; i < options.study_repeat; ++i) {
+      fs::remove(no_cost_output);
+      run = zel_bench::RunMeasured(
+          options.zel,
+          {"--cache-dir", cache.string(), "compare", no_cost.string(), "--format", "json"},
+          dir.string(), no_cost_output.string());
+      if (run.exit_status != 0)
+        return Fail("zel compare of a project without costs exited with " +
+                    std::to_string(run.exit_status) + " (see " + no_cost_output.string() + ")");
+      no_cost_seconds.push_back(run.seconds);
+    }
+    const auto no_cost_study =
+        nlohmann::json::parse(ReadText(no_cost_output.string()), nullptr, false);
+    if (!no_cost_study.is_object() || !no_cost_study.contains("locations") ||
+        no_cost_study["locations"].size() != static_cast<std::size_t>(count))
+      return Fail(no_cost_output.string() + " does not list " + std::to_string(count) +
+                  " locations");
+    for (const auto& row : no_cost_study["locations"]) {
+      if (!row.contains("money_multiplier") || !row["money_multiplier"].is_number() ||
+          !row.contains("project_factor") || !row["project_factor"].is_null())
+        return Fail(no_cost_output.string() + ": " + row.value("name", std::string("a row")) +
+                    " is not a row of a project without costs");
+    }
+    studies.push_back({count, Median(seconds), Median(no_cost_seconds)});
   }
+  return true;
+}
+
+// Starts every run of runs at once (program, its arguments, its log) and
+// waits for all; the wall-clock seconds from the first start to the last end.
+// false when one failed.
+bool RunAtOnce(const std::string& program,
+               const std::vector<std::pair<std::vector<std::string>, fs::path>>& runs,
+               const fs::path& cwd, double& seconds) {
+  std::vector<zel_bench::MeasuredRun> results(runs.size());
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> waiting;
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    waiting.emplace_back([&, i] {
+      results[i] =
+          zel_bench::RunMeasured(program, runs[i].first, cwd.string(), runs[i].second.string());
+    });
+  for (std::thread& thread : waiting) thread.join();
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    if (results[i].exit_status != 0)
+      return Fail(program + " exited with " + std::to_string(results[i].exit_status) + " (see " +
+                  runs[i].second.string() + ")");
+  return true;
+}
+
+// Fresh copies of master for every project of a parallel measurement.
+bool FreshCopies(const fs::path& master, const std::vector<fs::path>& copies) {
+  for (const fs::path& copy : copies) {
+    if (!FreshCopy(master, copy)) return false;
+    fs::remove(copy.string() + ".report.txt");
+  }
+  return true;
+}
+
+// The relocations of ParallelFigures on copies of work/n<N>/master, each
+// checked afterwards (its store's counts), and the studies of as many copies
+// of the study's project over the largest generated relocation database (both
+// outputs the same, every project's study complete).
+bool MeasureParallel(const Options& options, const fs::path& work, long n,
+                     ParallelFigures& figures) {
+  figures.n = n;
+  figures.projects = options.parallel_projects;
+  const fs::path dir = work / ("n" + std::to_string(n));
+  const fs::path master = dir / "master";
+  std::vector<fs::path> copies;
+  for (int i = 0; i < options.parallel_projects; ++i)
+    copies.push_back(dir / ("parallel" + std::to_string(i)));
+  const auto check_all = [&] {
+    for (const fs::path& copy : copies)
+      if (!CheckStoreCounts(copy, n)) return false;
+    return true;
+  };
+  // Through the library: one thread, then a thread per project.
+  for (const bool threads : {false, true}) {
+    if (!FreshCopies(master, copies)) return false;
+    std::vector<std::string> args = {"--plant", options.plant, "--engr", options.engr};
+    if (threads) args.push_back("--threads");
+    for (const fs::path& copy : copies) args.push_back(copy.string());
+    const fs::path log = dir / "thread-runs.log";
+    fs::remove(log);
+    const zel_bench::MeasuredRun run =
+        zel_bench::RunMeasured(options.thread_runs, args, dir.string(), log.string());
+    if (run.exit_status != 0)
+      return Fail(options.thread_runs + " exited with " + std::to_string(run.exit_status) +
+                  " (see " + log.string() + ")");
+    const double seconds = std::atof(ReadText(log.string()).c_str());
+    if (!(seconds > 0)) return Fail(log.string() + " holds no time");
+    (threads ? figures.threads_s : figures.one_thread_s) = seconds;
+    if (threads && !check_all()) return false;
+  }
+  // By zel processes: one after another, then all at once.
+  std::vector<std::pair<std::vector<std::string>, fs::path>> runs;
+  for (const fs::path& copy : copies)
+    runs.push_back({{"relocate", copy.string(), "--plant", options.plant, "--engr", options.engr,
+                     "--report", copy.string() + ".report.txt"},
+                    copy.string() + ".log"});
+  if (!FreshCopies(master, copies)) return false;
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& [args, log] : runs) {
+    zel_bench::MeasuredRun run;
+    if (!RunTool(options, args, dir, run)) return false;
+  }
+  figures.processes_in_turn_s =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!FreshCopies(master, copies)) return false;
+  if (!RunAtOnce(options.zel, runs, dir, figures.processes_at_once_s) || !check_all()) return false;
+  for (const fs::path& copy : copies) fs::remove_all(copy);
+
+  // zel compare DIR... over the largest generated database.
+  if (options.study_sizes.empty()) return true;
+  const long locations = *std::max_element(options.study_sizes.begin(), options.study_sizes.end());
+  figures.study_locations = locations;
+  const fs::path study_dir = work / "study";
+  const fs::path cache = study_dir / ("cache" + std::to_string(locations));
+  std::vector<std::string> args = {"--cache-dir", cache.string(), "compare"};
+  for (int i = 0; i < options.parallel_projects; ++i) {
+    const fs::path copy = study_dir / ("many" + std::to_string(i));
+    if (!FreshCopy(study_dir / "project", copy)) return false;
+    args.push_back(copy.string());
+  }
+  args.insert(args.end(), {"--format", "json"});
+  std::string outputs[2];
+  for (int k = 0; k < 2; ++k) {
+    std::vector<std::string> line = args;
+    if (k == 0) line.insert(line.end(), {"--jobs", "1"});
+    const fs::path output = study_dir / ("many" + std::to_string(k) + ".json");
+    fs::remove(output);
+    const zel_bench::MeasuredRun run =
+        zel_bench::RunMeasured(options.zel, line, study_dir.string(), output.string());
+    if (run.exit_status != 0)
+      return Fail("zel compare of " + std::to_string(options.parallel_projects) +
+                  " projects exited with " + std::to_string(run.exit_status) + " (see " +
+                  output.string() + ")");
+    (k == 0 ? figures.study_one_job_s : figures.study_jobs_s) = run.seconds;
+    outputs[k] = ReadText(output.string());
+  }
+  if (outputs[0] != outputs[1])
+    return Fail("zel compare of several projects differs between --jobs 1 and every core");
+  const auto studies = nlohmann::json::parse(outputs[1], nullptr, false);
+  if (!studies.is_array() || studies.size() != static_cast<std::size_t>(options.parallel_projects))
+    return Fail("zel compare of several projects gave no study per project");
+  for (const auto& study : studies)
+    if (!study.is_object() || study["locations"].size() != static_cast<std::size_t>(locations))
+      return Fail("zel compare of several projects left out locations");
   return true;
 }
 
@@ -604,7 +791,7 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, double code_ms,
                   const std::vector<StudyFigures>& studies, double growth_10k_s,
-                  double growth_100k_s) {
+                  double growth_100k_s, const ParallelFigures& parallel) {
   std::printf("\n%8s %9s %11s %9s %8s %9s %8s %9s %7s %9s %12s\n", "N", "file MiB", "relocate s",
               "plain s", "x plain", "store s", "x store", "peak MiB", "x file", "scale s",
               "scale peak");
@@ -621,8 +808,23 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
   std::printf("\nzel locations: %.1f ms, zel code: %.1f ms (whole processes, medians)\n",
               locations_ms, code_ms);
   for (const StudyFigures& s : studies)
-    std::printf("zel compare over %ld locations: %.3f s (whole process, median)\n", s.locations,
-                s.seconds);
+    std::printf(
+        "zel compare over %ld locations: %.3f s, of a project without costs %.3f s (whole "
+        "processes, medians)\n",
+        s.locations, s.seconds, s.no_cost_seconds);
+  std::printf(
+      "%d projects of N = %ld relocated through the library: %.3f s on one thread, %.3f s on "
+      "%d threads (%.2fx); by zel processes: %.3f s one after another, %.3f s all at once "
+      "(%.2fx)\n",
+      parallel.projects, parallel.n, parallel.one_thread_s, parallel.threads_s, parallel.projects,
+      parallel.one_thread_s / parallel.threads_s, parallel.processes_in_turn_s,
+      parallel.processes_at_once_s, parallel.processes_in_turn_s / parallel.processes_at_once_s);
+  if (parallel.study_locations > 0)
+    std::printf(
+        "zel compare of %d projects over %ld locations: %.3f s with --jobs 1, %.3f s on every "
+        "core (%.2fx)\n",
+        parallel.projects, parallel.study_locations, parallel.study_one_job_s,
+        parallel.study_jobs_s, parallel.study_one_job_s / parallel.study_jobs_s);
   // A child's peak figure is never below this process's own peak.
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
@@ -637,8 +839,8 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
   for (const SizeFigures* s : {n10k, n100k}) {
     if (!s) continue;
     const double ratio = s->relocate_s / s->plain_floor_s;
-    std::printf("goal: relocation of N = %ld within 1.5x the plain floor: %.2fx, %s\n", s->n, ratio,
-                Verdict(ratio <= 1.5));
+    std::printf("goal: relocation of N = %ld within 1.25x the plain floor: %.2fx, %s\n", s->n,
+                ratio, Verdict(ratio <= 1.25));
   }
   if (n10k && n100k) {
     const double ratio = growth_100k_s / growth_10k_s;
@@ -666,6 +868,14 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
     const double ratio = study1000->seconds / study100->seconds;
     std::printf("goal: zel compare over 1000 locations at most 11x the time of 100: %.2fx, %s\n",
                 ratio, Verdict(ratio <= 11));
+  }
+  if (study1000) {
+    std::printf("goal: zel compare over 1000 locations within 0.1 s: %.3f s, %s\n",
+                study1000->seconds, Verdict(study1000->seconds <= 0.1));
+    std::printf(
+        "goal: zel compare over 1000 locations within 0.1 s, a project without costs: %.3f s, "
+        "%s\n",
+        study1000->no_cost_seconds, Verdict(study1000->no_cost_seconds <= 0.1));
   }
 }
 
@@ -710,6 +920,18 @@ int main(int argc, char** argv) {
   app.add_option("--relocdb", options.relocdb, "the sample relocation database")
       ->check(CLI::ExistingFile)
       ->capture_default_str();
+  app.add_option("--thread-runs", options.thread_runs, "the program of the library's threaded runs")
+      ->check(CLI::ExistingFile)
+      ->capture_default_str();
+  app.add_option("--parallel-projects", options.parallel_projects,
+                 "projects relocated by as many threads and processes, and studied by one "
+                 "zel compare")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--parallel-size", options.parallel_size,
+                 "N of those projects, one of --sizes (default: 10000 when measured, else the "
+                 "smallest)")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
 
   const bool own_work_dir = options.work_dir.empty();
@@ -758,7 +980,21 @@ int main(int argc, char** argv) {
   }
   if (ok && has_10k && has_100k)
     ok = MeasureGrowth(options, work, 10000, 100000, growth_10k_s, growth_100k_s);
-  if (ok) PrintFigures(sizes, locations_ms, code_ms, studies, growth_10k_s, growth_100k_s);
+  ParallelFigures parallel;
+  if (ok && !sizes.empty()) {
+    long n = options.parallel_size;
+    if (n == 0) {
+      n = sizes.front().n;
+      for (const SizeFigures& s : sizes) n = std::min(n, s.n);
+      if (has_10k) n = 10000;
+    }
+    bool measured = false;
+    for (const SizeFigures& s : sizes) measured = measured || s.n == n;
+    ok = measured ? MeasureParallel(options, work, n, parallel)
+                  : Fail("--parallel-size " + std::to_string(n) + " is not one of --sizes");
+  }
+  if (ok)
+    PrintFigures(sizes, locations_ms, code_ms, studies, growth_10k_s, growth_100k_s, parallel);
 
   zu::StoreFile::CloseAll();
   if (own_work_dir && !options.keep) fs::remove_all(work);

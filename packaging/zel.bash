@@ -13,7 +13,7 @@ _zel_command_options() {
     relocate) echo "--plant --engr --retain-schedule --retain-constr-escalation --retain-engr-escalation $run" ;;
     scale) echo "--money --manhours --capacity --civil-option --engineering-option $run" ;;
     multipliers) echo "--plant --engr" ;;
-    compare) echo "--engr --sort --format --output --chart --html" ;;
+    compare) echo "--engr --sort --format --output --chart --html --jobs" ;;
     review) echo "--report --output -o" ;;
     diff) echo "--output -o" ;;
     scenarios) echo "--plant --engr --output -o --wait" ;;

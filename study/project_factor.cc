@@ -14,6 +14,7 @@
 #include "relocdb/country_data_cache.h"
 #include "relocdb/relocdb.h"
 #include "scaling/scaling_tables.h"
+#include "study/location_figures.h"
 
 namespace zel_study {
 namespace {
@@ -76,16 +77,6 @@ constexpr const char* kDisciplineRate = "EnEngineeringDisciplineWageRate";
 // (the disciplines break the same labour down).
 constexpr const char* kPhaseLabourCost = "EnEngineeringCost";
 
-// Slot names of the relocation database's country data.
-constexpr const char* kConversionRateSlot = "TCard_GpCurrencyConversionRate_";
-constexpr const char* kLevelerSlot = "CurrencyLeveler_";
-constexpr const char* kProductivitySlot = "WCard(Productivity)_";
-constexpr const char* kCraftWagesSlot = "W2Card_CwCraftWageRate";
-constexpr const char* kEngineeringWagesSlot = "EN DCard_EnEngineeringDisciplineWageRate";
-constexpr const char* kIndexNamesSlot = "X4 LOCCard_IxLocationDescription";
-constexpr const char* kIndexValuesSlot = "X4 LOCCard_IxConstructionLocationIndex_";
-constexpr const char* kEquipmentIndexName = "Equipment";
-
 // A usable amount: finite and not negative.
 double Amount(const CzuGenericObject& object, const char* field) {
   double value = 0;
@@ -111,75 +102,21 @@ double& CostOf(std::vector<FactorPart>& mix, Part part) {
   return mix[static_cast<std::size_t>(part)].present_cost;
 }
 
-std::optional<double> ParseNumber(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  if (end == begin || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-std::optional<double> Positive(const CzuGenericObject& data, const std::string& slot) {
-  double value = 0;
-  if (!data.GetValue(slot.c_str(), value) || !std::isfinite(value) || !(value > 0)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::vector<std::string> ListOf(const CzuGenericObject& data, const std::string& slot) {
-  CzuSlot value;
-  if (!data.GetValue(slot.c_str(), value) || !value.IsList()) return {};
-  return value.List().items();
-}
-
-// Mean of the positive numbers of a list slot.
-std::optional<double> MeanOfList(const CzuGenericObject& data, const std::string& slot) {
-  double sum = 0;
-  int count = 0;
-  for (const std::string& item : ListOf(data, slot)) {
-    const std::optional<double> number = ParseNumber(item);
-    if (number && *number > 0) {
-      sum += *number;
-      ++count;
-    }
-  }
-  if (count == 0 || !std::isfinite(sum)) return std::nullopt;
-  return sum / count;
-}
-
 // What one location's prices are, in the country base currency: the inputs of
 // the three part factors. Empty where the database lacks an input.
 struct LocationPrices {
   std::optional<double> engineering_hour, craft_hour, equipment_index;
 };
 
-LocationPrices ReadPrices(CountryDataCache& cache, const std::string& code,
-                          const std::string& base) {
+LocationPrices PricesOf(const LocationFigures& figures) {
   LocationPrices prices;
-  const CzuGenericObject& data = cache.ForCode(code.c_str());
-  if (!data.IsValid()) return prices;
-  const std::optional<double> rate = Positive(data, kConversionRateSlot + base);
-  const double leveler = Positive(data, kLevelerSlot + base).value_or(1.0);
-  const std::optional<double> productivity = Positive(data, kProductivitySlot + base);
-  const auto in_base = [&](std::optional<double> amount) -> std::optional<double> {
-    if (!amount || !rate) return std::nullopt;
-    return *amount / leveler / *rate;
-  };
-  prices.engineering_hour = in_base(MeanOfList(data, kEngineeringWagesSlot));
+  if (!figures.found) return prices;
+  prices.engineering_hour = figures.InBase(figures.engineering_wage);
   // A craft hour costs more where fewer are worked in one base hour's work.
-  if (const auto wage = in_base(MeanOfList(data, kCraftWagesSlot)); wage && productivity) {
-    prices.craft_hour = *wage * 100.0 / *productivity;
+  if (const auto wage = figures.InBase(figures.craft_wage); wage && figures.productivity) {
+    prices.craft_hour = *wage * 100.0 / *figures.productivity;
   }
-  const std::vector<std::string> names = ListOf(data, kIndexNamesSlot);
-  const std::vector<std::string> values = ListOf(data, kIndexValuesSlot + base);
-  for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
-    if (EqualsNoCase(names[i].c_str(), kEquipmentIndexName)) {
-      const std::optional<double> index = ParseNumber(values[i]);
-      if (index && *index > 0) prices.equipment_index = index;
-      break;
-    }
-  }
+  prices.equipment_index = figures.equipment_index;
   return prices;
 }
 
@@ -254,15 +191,15 @@ std::vector<FactorPart> ReadProjectMix(CzuProject& project) {
   return mix;
 }
 
-ProjectFactor EvaluateProjectFactor(CountryDataCache& cache, std::vector<FactorPart> mix,
-                                    const std::string& presentCode, const std::string& base,
-                                    const std::string& plantCode, const std::string& engrCode) {
+ProjectFactor EvaluateProjectFactor(LocationFiguresReader& figures, std::vector<FactorPart> mix,
+                                    const std::string& presentCode, const std::string& plantCode,
+                                    const std::string& engrCode) {
   ProjectFactor result;
   double total = 0;
   for (const FactorPart& part : mix) total += part.present_cost;
-  const LocationPrices present = ReadPrices(cache, presentCode, base);
-  const LocationPrices plant = ReadPrices(cache, plantCode, base);
-  const LocationPrices engineering = engrCode.empty() ? plant : ReadPrices(cache, engrCode, base);
+  const LocationPrices present = PricesOf(figures.ForCode(presentCode));
+  const LocationPrices plant = PricesOf(figures.ForCode(plantCode));
+  const LocationPrices engineering = engrCode.empty() ? plant : PricesOf(figures.ForCode(engrCode));
   std::vector<std::string> missing;
   double factor = 0;
   for (std::size_t i = 0; i < mix.size() && i < std::size(kParts); ++i) {
@@ -317,8 +254,10 @@ ProjectFactor ProjectFactorAt(CzuProject& project, const std::string& plantCode,
   char szDbPath[kTextSize] = "";
   ZEL_RelocDB_GetPath(szDbPath);
   CountryDataCache cache(szDbPath);
+  // The project factor reads no bulk prices: the units do not matter here.
+  LocationFiguresReader figures(cache, base.str(), "");
   const std::string plant = plantCode.empty() ? present : plantCode;
-  return EvaluateProjectFactor(cache, ReadProjectMix(project), present, base.str(), plant,
+  return EvaluateProjectFactor(figures, ReadProjectMix(project), present, plant,
                                engrCode.empty() ? present : engrCode);
 }
 

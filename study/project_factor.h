@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "host/czu_project.h"
-
-class CountryDataCache;
+#include "study/location_figures.h"
 
 namespace zel_study {
 
@@ -47,11 +46,11 @@ bool HoldsCost(const std::vector<FactorPart>& mix);
 std::vector<FactorPart> ReadProjectMix(CzuProject& project);
 
 // The factor of mix (ReadProjectMix) at plantCode, engineering at engrCode
-// ("" = plantCode), against presentCode, all in country base base and bulk
-// units units; reads the country data through cache.
-ProjectFactor EvaluateProjectFactor(CountryDataCache& cache, std::vector<FactorPart> mix,
-                                    const std::string& presentCode, const std::string& base,
-                                    const std::string& plantCode, const std::string& engrCode);
+// ("" = plantCode), against presentCode, in the country base of figures;
+// each location's country data is read through figures once.
+ProjectFactor EvaluateProjectFactor(LocationFiguresReader& figures, std::vector<FactorPart> mix,
+                                    const std::string& presentCode, const std::string& plantCode,
+                                    const std::string& engrCode);
 
 // The factor of project, which must be the host's current project, at the
 // plant and engineering locations given by ZEL code, "" for a location kept

@@ -16,22 +16,13 @@
 #include "relocdb/relocdb.h"
 #include "relocdb/wire_size_units.h"
 #include "scaling/multipliers.h"
+#include "study/location_figures.h"
 
 namespace zel_study {
 namespace {
 
 // Units of measure of the bulk-material prices when the project names none.
 constexpr const char* kDefaultUnits = "METRIC";
-
-// Slot names of the relocation database's country data.
-constexpr const char* kCurrencySymbolSlot = "TCard_Currency Symbol_";
-constexpr const char* kConversionRateSlot = "TCard_GpCurrencyConversionRate_";
-constexpr const char* kLevelerSlot = "CurrencyLeveler_";
-constexpr const char* kProductivitySlot = "WCard(Productivity)_";
-constexpr const char* kFrequencySlot = "GELECCard_GpPowerSupplyFrequency";
-constexpr const char* kCraftWagesSlot = "W2Card_CwCraftWageRate";
-constexpr const char* kConcreteSlot = "GCIVILCard_GpTypeBConcreteCost_";
-constexpr const char* kRebarSlot = "GSTEELCard_GpRebarCost_";
 
 // Said by the evaluation for the present location itself; the row's present
 // mark says the same, so it is no warning.
@@ -58,92 +49,16 @@ std::optional<double> ParseNumber(const std::string& text) {
   return value;
 }
 
-// What the study needs of one location's country data, in its own currency
-// unless said otherwise. Empty members were missing or unusable.
-struct CountryFigures {
-  std::string currency, frequency;
-  std::optional<double> rate;          // local units per base-currency unit, > 0
-  double leveler = 1;                  // stored amount / leveler = local amount
-  std::optional<double> productivity;  // percent of the base location, > 0
-  std::optional<double> mean_wage;     // mean of the positive craft wage rates
-  std::optional<double> concrete, rebar;
-};
-
-std::optional<double> PositiveNumber(const CzuGenericObject& data, const std::string& slot) {
-  double value = 0;
-  if (!data.GetValue(slot.c_str(), value) || !std::isfinite(value) || !(value > 0)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// The leading integer of the stored frequency, as the electrical relocator
-// writes it; "" when the text does not begin with one.
-std::string FrequencyText(const CzuGenericObject& data) {
-  char text[kTextSize] = "";
-  if (!data.GetValue(kFrequencySlot, text)) return "";
-  char* end = nullptr;
-  const long hertz = std::strtol(text, &end, 10);
-  if (end == text) return "";
-  return std::to_string(hertz);
-}
-
-std::optional<double> MeanWage(const CzuGenericObject& data) {
-  CzuSlot slot;
-  if (!data.GetValue(kCraftWagesSlot, slot) || !slot.IsList()) return std::nullopt;
-  double sum = 0;
-  int count = 0;
-  const CStrList wages = slot.List();
-  for (const std::string& item : wages.items()) {
-    const std::optional<double> wage = ParseNumber(item);
-    if (wage && *wage > 0) {
-      sum += *wage;
-      ++count;
-    }
-  }
-  if (count == 0 || !std::isfinite(sum)) return std::nullopt;
-  return sum / count;
-}
-
-CountryFigures ReadCountryFigures(CountryDataCache& cache, const std::string& code,
-                                  const std::string& base, const std::string& units) {
-  CountryFigures figures;
-  const CzuGenericObject& data = cache.ForCode(code.c_str());
-  if (!data.IsValid()) return figures;
-
-  char text[kTextSize] = "";
-  if (data.GetValue((kCurrencySymbolSlot + base).c_str(), text)) {
-    figures.currency = CzuString(text).IsBlank() ? "" : text;
-  }
-  figures.frequency = FrequencyText(data);
-  figures.rate = PositiveNumber(data, kConversionRateSlot + base);
-  // A leveler of 0 would divide by zero and a negative one would make a price
-  // negative: both count as 1, as a missing one does.
-  if (const auto leveler = PositiveNumber(data, kLevelerSlot + base)) figures.leveler = *leveler;
-  figures.productivity = PositiveNumber(data, kProductivitySlot + base);
-  figures.mean_wage = MeanWage(data);
-  figures.concrete = PositiveNumber(data, kConcreteSlot + units + "val");
-  figures.rebar = PositiveNumber(data, kRebarSlot + units + "val");
-  return figures;
-}
-
 // Hourly labour cost in the base currency, man-hour multiplier included.
-std::optional<double> LabourCost(const CountryFigures& figures) {
-  if (!figures.rate || !figures.productivity || !figures.mean_wage) return std::nullopt;
-  return figures.mean_wage.value() / figures.leveler / figures.rate.value() *
-         (100.0 / figures.productivity.value());
-}
-
-std::optional<double> InBaseCurrency(const CountryFigures& figures,
-                                     const std::optional<double>& amount) {
-  if (!figures.rate || !amount) return std::nullopt;
-  return amount.value() / figures.leveler / figures.rate.value();
+std::optional<double> LabourCost(const LocationFigures& figures) {
+  if (!figures.rate || !figures.productivity || !figures.craft_wage) return std::nullopt;
+  return figures.InBase(figures.craft_wage).value() * (100.0 / figures.productivity.value());
 }
 
 // Why an index of a location could not be computed, one note per missing
 // input; whose is "" for the row's own location or "present location " for
 // the reference.
-void NoteMissingInputs(const CountryFigures& figures, const std::string& whose,
+void NoteMissingInputs(const LocationFigures& figures, const std::string& whose,
                        const std::string& base, const std::string& units,
                        std::vector<std::string>& notes) {
   if (!figures.rate)
@@ -152,7 +67,7 @@ void NoteMissingInputs(const CountryFigures& figures, const std::string& whose,
   if (!figures.productivity)
     notes.push_back("No " + whose + "productivity for country base " + base +
                     ": labour cost index not available");
-  if (!figures.mean_wage)
+  if (!figures.craft_wage)
     notes.push_back("No " + whose + "craft wage rates: labour cost index not available");
   if (!figures.concrete)
     notes.push_back("No " + whose + "type B concrete cost (" + units +
@@ -173,10 +88,9 @@ std::optional<double> Ratio100(const std::optional<double>& value,
 }
 
 // Mean of the concrete and rebar price relatives, times 100.
-std::optional<double> BulkIndex(const CountryFigures& at, const CountryFigures& present) {
-  const auto concrete =
-      Ratio100(InBaseCurrency(at, at.concrete), InBaseCurrency(present, present.concrete));
-  const auto rebar = Ratio100(InBaseCurrency(at, at.rebar), InBaseCurrency(present, present.rebar));
+std::optional<double> BulkIndex(const LocationFigures& at, const LocationFigures& present) {
+  const auto concrete = Ratio100(at.InBase(at.concrete), present.InBase(present.concrete));
+  const auto rebar = Ratio100(at.InBase(at.rebar), present.InBase(present.rebar));
   if (!concrete || !rebar) return std::nullopt;
   return (concrete.value() + rebar.value()) / 2;
 }
@@ -280,8 +194,8 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
   ZEL_RelocDB_GetPath(szDbPath);
   // Each country's data is read once for the whole study.
   CountryDataCache cache(szDbPath);
-  const CountryFigures reference =
-      ReadCountryFigures(cache, result.present_code, result.country_base, result.units);
+  LocationFiguresReader figures_of(cache, result.country_base, result.units);
+  const LocationFigures& reference = figures_of.ForCode(result.present_code);
   const std::optional<double> reference_labour = LabourCost(reference);
 
   const std::vector<FactorPart> mix = ReadProjectMix(project);
@@ -305,14 +219,13 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
       if (IsWarning(message)) row.warnings.push_back(std::move(message));
     }
 
-    const CountryFigures figures =
-        ReadCountryFigures(cache, location.code, result.country_base, result.units);
+    const LocationFigures& figures = figures_of.ForCode(location.code);
     row.currency = figures.currency;
     row.frequency = figures.frequency;
     row.labour_index = Ratio100(LabourCost(figures), reference_labour);
     row.bulk_index = BulkIndex(figures, reference);
-    row.project = EvaluateProjectFactor(cache, mix, result.present_code, result.country_base,
-                                        location.code, engrCode);
+    row.project =
+        EvaluateProjectFactor(figures_of, mix, result.present_code, location.code, engrCode);
     // A project without costs is said once for the study, not on every row.
     if (!row.project.factor && HoldsCost(mix)) {
       row.warnings.push_back("No project factor: " + row.project.note);

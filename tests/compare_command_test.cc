@@ -284,6 +284,95 @@ TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails)
   EXPECT_EQ(unchecked.err, "zel: the relocation database cannot be opened\n");
 }
 
+// Several projects: each project's study as its own run gives it, in the
+// order of the DIRs (a project repeated is studied again), whatever the number
+// of studies made at once: the tables one after another, the CSV rows under
+// one header with the project first, the JSON studies as one array.
+TEST_F(CompareCommandTest, SeveralProjectsGiveEachSingleStudyInTheOrderOfTheDirs) {
+  // Projects at different present locations, so that rows put under the
+  // wrong project or in the wrong order show.
+  const std::string germany = tmp_ / "germany", japan = tmp_ / "japan";
+  for (const auto& [dir, plant] :
+       {std::pair{germany, "GERMANY"}, std::pair{japan, "JAPAN - EAST"}}) {
+    ASSERT_EQ(Zel({"project", "import", dir, kProjectFile}).status, 0);
+    ASSERT_EQ(Zel({"relocate", dir, "--plant", plant, "--report", dir + ".txt"}).status, 0);
+  }
+  const std::vector<std::string> dirs = {germany, project_, japan, germany};
+  for (const std::string format : {"table", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    std::vector<std::string> singles;
+    for (const std::string& dir : dirs) {
+      const auto single = Zel({"compare", dir, "--format", format, "--sort", "labour"});
+      ASSERT_EQ(single.status, 0) << single.err;
+      singles.push_back(single.out);
+    }
+    ASSERT_NE(singles[0], singles[1]);
+    ASSERT_NE(singles[1], singles[2]);
+    std::string expected;
+    if (format == "table") {
+      for (std::size_t i = 0; i < singles.size(); ++i) expected += (i ? "\n" : "") + singles[i];
+    } else if (format == "csv") {
+      for (std::size_t i = 0; i < singles.size(); ++i) {
+        std::istringstream lines(singles[i]);
+        std::string line;
+        std::getline(lines, line);
+        if (i == 0) expected += "project," + line + "\n";
+        while (std::getline(lines, line)) expected += dirs[i] + "," + line + "\n";
+      }
+    }
+    for (const std::string jobs : {"1", "3", ""}) {
+      SCOPED_TRACE("jobs " + jobs);
+      std::vector<std::string> args = {"compare"};
+      args.insert(args.end(), dirs.begin(), dirs.end());
+      args.insert(args.end(), {"--format", format, "--sort", "labour"});
+      if (!jobs.empty()) args.insert(args.end(), {"--jobs", jobs});
+      const auto many = Zel(args);
+      ASSERT_EQ(many.status, 0) << many.err;
+      EXPECT_EQ(many.err, "");
+      if (format != "json") {
+        EXPECT_EQ(many.out, expected);
+        continue;
+      }
+      const json studies = json::parse(many.out);
+      ASSERT_TRUE(studies.is_array());
+      ASSERT_EQ(studies.size(), singles.size());
+      for (std::size_t i = 0; i < singles.size(); ++i)
+        EXPECT_EQ(studies[i], json::parse(singles[i])) << dirs[i];
+    }
+  }
+}
+
+// One project that fails fails the command with its status and message,
+// after the messages of those before it, and no study is written; what only
+// one project's study can have is refused.
+TEST_F(CompareCommandTest, SeveralProjectsFailTogetherAndRefuseWhatTakesOneProject) {
+  const auto missing = Zel({"compare", project_, tmp_ / "none", project_, "--jobs", "2"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "zel: " + (tmp_ / "none") +
+                             ": no project here (no standard-basis store STD that opens)\n");
+  EXPECT_EQ(missing.out, "");
+  const struct {
+    std::vector<std::string> options;
+    std::string err;
+  } refused[] = {
+      {{"--chart", tmp_ / "chart.svg"},
+       "zel: --chart makes the study of one project: give one DIR\n"},
+      {{"--html", tmp_ / "page.html"},
+       "zel: --html makes the study of one project: give one DIR\n"},
+      {{"--format", "xlsx", "-o", tmp_ / "book.xlsx"},
+       "zel: --format xlsx makes the study of one project: give one DIR\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> args = {"compare", project_, project_};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = Zel(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(c.options[1]));
+  }
+}
+
 #ifdef _WIN32
 TEST_F(CompareCommandTest, ChartShowsABarPerIndexAndLocationInChromium) {
   GTEST_SKIP() << "the chart is rendered by Debian's headless Chromium, a Linux program";

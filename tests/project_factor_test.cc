@@ -220,3 +220,32 @@ TEST_F(ProjectFactorTest, TheStudyRanksLocationsByTheProjectFactor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The study's labour index and the project factor's site indirects price the
+// same craft hour from the same country data (mean wage, leveler, rate,
+// productivity; list items that are no numbers left out): at every location
+// the one is 100 times the other, and where one is missing so is the other.
+TEST_F(ProjectFactorTest, LabourIndexAndSiteIndirectsFactorReadTheSameCraftHour) {
+  CzuProject project = Install(kProject);
+  std::vector<zel_study::SitingLocation> locations;
+  ASSERT_EQ(zel_study::ListSitingLocations(locations), 1);
+  zel_study::SitingStudy study;
+  std::string error;
+  ASSERT_EQ(zel_study::RunSitingStudy(project, locations, "", study, error), 1) << error;
+  ASSERT_EQ(study.rows.size(), 4u);
+  int priced = 0;
+  for (const zel_study::SitingRow& row : study.rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(row.project.parts.size(), 3u);
+    const auto& indirects = row.project.parts[1].factor;
+    ASSERT_EQ(indirects.has_value(), row.labour_index.has_value());
+    if (!indirects) continue;
+    EXPECT_NEAR(*row.labour_index, 100 * *indirects, 1e-9);
+    ++priced;
+  }
+  EXPECT_EQ(priced, 3);  // HOME, AWAY and NOEQUIP; OFFICE has no craft wages
+}
+
+}  // namespace
