@@ -6,6 +6,7 @@
 
 #include "api/change_terms.h"
 #include "host/csv_text.h"
+#include "host/run_change_log.h"
 #include "host/system_constants.h"
 
 namespace zel_api {
@@ -223,6 +224,17 @@ std::vector<Change> DiffProjects(const ordered_json& before, const ordered_json&
   DiffEntries(Section(before, "indexing"), Section(after, "indexing"),
               Change{"X4LOC Card", kFlatFileName}, changes);
   return changes;
+}
+
+bool ChangesOfRun(zu::RunChangeLog& log, std::vector<Change>& changes, std::string& error) {
+  changes.clear();
+  return log.TakeChangedParts(
+      [&changes](const ordered_json& before, const ordered_json& after) {
+        std::vector<Change> part = DiffProjects(before, after);
+        changes.insert(changes.end(), std::make_move_iterator(part.begin()),
+                       std::make_move_iterator(part.end()));
+      },
+      error);
 }
 
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run) {

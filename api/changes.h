@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace zu {
+class RunChangeLog;
+}
+
 namespace zel_api {
 
 // What became of the entry a change is in: an entry of an item set (or an
@@ -29,6 +33,12 @@ struct Change {
 // order of the documents: records, item sets, areas, objects, location index.
 std::vector<Change> DiffProjects(const nlohmann::ordered_json& before,
                                  const nlohmann::ordered_json& after);
+
+// Every change a run made, from what its stores recorded as it wrote
+// (host/run_change_log.h): the same changes, in the same order, as
+// DiffProjects gives for the exports before and after the run. Takes what the
+// log holds. false (error) when the stores cannot be read.
+bool ChangesOfRun(zu::RunChangeLog& log, std::vector<Change>& changes, std::string& error);
 
 // The first line of the changes file of a dry run, in CSV: a reader of the
 // file sees before anything else that none of its changes was made. JSON lines

@@ -70,17 +70,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   if (!run.Started()) return RunFailure(run.status(), "");
   if (const zu::Status recorded = marker.SetToken(run.token()); !recorded.ok)
     return Outcome::Fail(ZEL_WRITE_ERROR, recorded.error);
-  // The project as the run finds it, for the changes file.
-  std::string before;
-  if (list_changes) {
-    const zu::Status exported = zu::ExportProject(dir, before);
-    if (!exported.ok) {
-      return Outcome::Fail(ZEL_WRITE_ERROR, dir +
-                                                ": the project cannot be read to list its "
-                                                "changes (" +
-                                                exported.error + "); nothing was changed");
-    }
-  }
+  // What the run writes is recorded as it writes, for the changes file.
+  zu::RunChangeLog* change_log = list_changes ? run.RecordChanges() : nullptr;
   bool succeeded = false;
   {
     zel_study::HostMessageCapture capture(/*quiet=*/false);
@@ -130,23 +121,15 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                                               left_alone);
   }
   if (list_changes) {
-    std::string after;
-    const zu::Status exported = zu::ExportProject(dir, after);
-    if (!exported.ok) {
+    std::vector<Change> listed;
+    std::string error;
+    if (change_log && !ChangesOfRun(*change_log, listed, error)) {
       run.Rollback();
       return Outcome::Fail(ZEL_WRITE_ERROR, dir +
                                                 ": the project cannot be read to list its "
                                                 "changes (" +
-                                                exported.error + "); nothing was changed");
+                                                error + "); nothing was changed");
     }
-    // Listing a large project's changes takes seconds of its own: an
-    // interrupt is heard between its steps.
-    if (zu::Interrupted()) return Interrupted(dir);
-    const nlohmann::ordered_json before_json = nlohmann::ordered_json::parse(before);
-    if (zu::Interrupted()) return Interrupted(dir);
-    const nlohmann::ordered_json after_json = nlohmann::ordered_json::parse(after);
-    if (zu::Interrupted()) return Interrupted(dir);
-    const std::vector<Change> listed = DiffProjects(before_json, after_json);
     record.changes = listed.size();
     record.kinds = KindsSummary(listed);
     if (zu::Interrupted()) return Interrupted(dir);

@@ -28,6 +28,7 @@
 #include "host/platform/process_id.h"
 #include "host/platform/store_files.h"
 #include "host/platform/system_error.h"
+#include "host/run_change_log.h"
 #include "host/staged_output.h"
 
 namespace zu {
@@ -134,6 +135,9 @@ enum StatementSlot {
   kSavepoint,
   kReleaseSavepoint,
   kRollbackToSavepoint,
+  kIdentityOf,
+  kReadObjects,
+  kReadNamedObject,
   kStatementCount
 };
 
@@ -942,6 +946,8 @@ std::int64_t StoreFile::EnsureObject(ObjectClass cls, int type, const std::strin
 
 std::int64_t StoreFile::CreateObject(ObjectClass cls, int type, const std::string& name) {
   if (!BeginWrite()) return 0;
+  if (change_log_ && !change_log_->BeforeWrite(*this, cls, type, &name, 0))
+    return EndWrite(false), 0;
   sqlite3_stmt* next =
       Prepare(kNextSeq,
               "SELECT coalesce(max(seq), 0) + 1 FROM {db}.objects WHERE class = ?1 AND type = ?2");
@@ -960,6 +966,7 @@ std::int64_t StoreFile::CreateObject(ObjectClass cls, int type, const std::strin
   sqlite3_bind_int64(s, 4, seq);
   if (!Step(s)) return EndWrite(false), 0;
   const std::int64_t id = sqlite3_last_insert_rowid(db_);
+  if (change_log_) change_log_->NoteCreated(this, id);
   EndWrite(true);
   if (name.empty() && IdEpoch() != 0 && unnamed_ids_epoch_ == IdEpoch())
     unnamed_ids_.emplace_back(std::pair<int, int>{static_cast<int>(cls), type}, id);
@@ -1162,9 +1169,57 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::str
   return rc == SQLITE_DONE || Fail("read");
 }
 
+bool StoreFile::NoteWriteOf(std::int64_t id) {
+  if (change_log_ == nullptr || change_log_->Knows(this, id)) return true;
+  sqlite3_stmt* s =
+      Prepare(kIdentityOf, "SELECT class, type, name FROM {db}.objects WHERE id = ?1");
+  if (s == nullptr) return false;
+  sqlite3_bind_int64(s, 1, id);
+  bool found = sqlite3_step(s) == SQLITE_ROW;
+  const int cls = found ? sqlite3_column_int(s, 0) : 0;
+  const int type = found ? sqlite3_column_int(s, 1) : 0;
+  const std::string name = found ? ColumnText(s, 2) : std::string();
+  sqlite3_reset(s);
+  // An id no object has: the write changes nothing the log could show.
+  return !found || change_log_->BeforeWrite(*this, static_cast<ObjectClass>(cls), type, &name, id);
+}
+
+bool StoreFile::ReadObjects(ObjectClass cls, int type, const std::string* name,
+                            std::vector<StoredObject>& objects) {
+  objects.clear();
+  sqlite3_stmt* s =
+      name ? Prepare(kReadNamedObject,
+                     "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units FROM "
+                     "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
+                     "AND o.type = ?2 AND o.name = ?3 ORDER BY o.seq, f.seq")
+           : Prepare(kReadObjects,
+                     "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units FROM "
+                     "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
+                     "AND o.type = ?2 ORDER BY o.seq, f.seq");
+  if (s == nullptr) return false;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  if (name) BindText(s, 3, *name);
+  int rc;
+  std::string found;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const std::int64_t id = sqlite3_column_int64(s, 0);
+    if (objects.empty() || objects.back().id != id) {
+      StoredObject& object = objects.emplace_back();
+      object.id = id;
+      object.name = ColumnText(s, 1);
+    }
+    if (sqlite3_column_type(s, 2) != SQLITE_NULL)
+      AppendFieldRow(s, 2, objects.back().fields, found);
+  }
+  sqlite3_reset(s);
+  return rc == SQLITE_DONE || Fail("read");
+}
+
 bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
   ForgetReadAhead(id);
   if (!BeginWrite()) return false;
+  if (!NoteWriteOf(id)) return EndWrite(false);
   // An infinity or NaN (from a hostile slot, or an overflow) has no form in
   // the interchange file: stored, it would export as null and never import
   // again. Refusing it fails the run, which leaves the project as it was.
@@ -1232,6 +1287,7 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
 bool StoreFile::DeleteObject(std::int64_t id) {
   ++connection_->epoch;
   if (!BeginWrite()) return false;
+  if (!NoteWriteOf(id)) return EndWrite(false);
   sqlite3_stmt* f = Prepare(kDeleteFields, "DELETE FROM {db}.fields WHERE object = ?1");
   if (f == nullptr) return EndWrite(false);
   sqlite3_bind_int64(f, 1, id);
@@ -1245,6 +1301,8 @@ bool StoreFile::DeleteObject(std::int64_t id) {
 bool StoreFile::DeleteObjects(ObjectClass cls, int type) {
   ++connection_->epoch;
   if (!BeginWrite()) return false;
+  if (change_log_ && !change_log_->BeforeWrite(*this, cls, type, nullptr, 0))
+    return EndWrite(false);
   sqlite3_stmt* f = Prepare(kDeleteObjectsFields,
                             "DELETE FROM {db}.fields WHERE object IN (SELECT id FROM {db}.objects "
                             "WHERE class = ?1 AND type = ?2)");
@@ -1272,6 +1330,7 @@ std::string StoreFile::Meta(const std::string& key) {
 
 bool StoreFile::SetMeta(const std::string& key, const std::string& value) {
   if (!BeginWrite()) return false;
+  if (change_log_) change_log_->BeforeMetaWrite(*this, key);
   sqlite3_stmt* s =
       Prepare(kSetMeta, "INSERT OR REPLACE INTO {db}.meta(key, value) VALUES(?1, ?2)");
   if (s == nullptr) return EndWrite(false);

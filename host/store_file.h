@@ -39,6 +39,14 @@ struct sqlite3_stmt;
 namespace zu {
 
 using Field = std::pair<std::string, Value>;
+class RunChangeLog;
+
+// One object as ReadObjects gives it: its id, name and fields in order.
+struct StoredObject {
+  std::int64_t id = 0;
+  std::string name;
+  std::vector<Field> fields;
+};
 
 // How long a process waits for a store that another process holds (a run's
 // lock, a commit in progress), in seconds. Default 10; read by every open and
@@ -171,6 +179,15 @@ class StoreFile {
   std::string Meta(const std::string& key);
   bool SetMeta(const std::string& key, const std::string& value);
 
+  // The objects of a class and type (only the one named *name when given),
+  // in order, each with its fields; read on statements of their own, so that
+  // what was read ahead and the last listing stay as they were.
+  bool ReadObjects(ObjectClass cls, int type, const std::string* name,
+                   std::vector<StoredObject>& objects);
+  // While log is set (nullptr: none), every write first tells it which object
+  // it is about to change (host/run_change_log.h). The caller keeps log alive.
+  void SetChangeLog(RunChangeLog* log) { change_log_ = log; }
+
   // One transaction on the file's connection (and the file attached to it).
   // When another process holds the lock, calls on_wait (with its process id,
   // 0 when unknown) once and waits up to wait_seconds (default RunWaitSeconds);
@@ -216,6 +233,9 @@ class StoreFile {
   bool ReadAheadFrom(std::int64_t id);
   bool TakeReadAhead(std::int64_t id, std::vector<Field>& fields, std::string& found);
   void ForgetReadAhead(std::int64_t id);
+  // Tells the change log (when one is set) that the object id is about to be
+  // written, the first time in the log's run; false when it cannot be read.
+  bool NoteWriteOf(std::int64_t id);
 
   std::string path_;
   std::pair<unsigned long long, unsigned long long> identity_{};  // device and inode, as opened
@@ -239,6 +259,7 @@ class StoreFile {
   };
   Listing listing_;
   std::unique_ptr<ReadAhead> read_ahead_;
+  RunChangeLog* change_log_ = nullptr;
   std::string last_error_;
   bool last_busy_ = false;
   Outcome commit_outcome_ = Outcome::kCommitted;

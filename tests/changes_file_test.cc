@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "api/changes.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -80,8 +81,15 @@ TEST_F(ChangesFileTest, ListsExactlyWhatDiffersForEveryShippedLocation) {
         RunZel({"--cache-dir", Cache(), "relocate", dir, "--plant", location, "--engr", location,
                 "--changes", changes, "--quiet", "--report", tmp / "report.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
+    const std::string exported = ExportOf(dir);
+    // The run records its changes as it writes: line for line what the
+    // difference of the two exports gives.
+    EXPECT_EQ(ReadFile(changes),
+              zel_api::FormatChanges(zel_api::DiffProjects(ordered_json::parse(*original_),
+                                                           ordered_json::parse(exported)),
+                                     /*json_lines=*/true));
     const std::map<Key, std::string> before = Flatten(ordered_json::parse(*original_));
-    const std::map<Key, std::string> after = Flatten(ordered_json::parse(ExportOf(dir)));
+    const std::map<Key, std::string> after = Flatten(ordered_json::parse(exported));
 
     // What differs, by where it is: each entry's fields, and the entries
     // that came or went.
