@@ -536,8 +536,13 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
       });
   if (!outcome.ok()) return Answer(outcome);
 
+  // With both locations kept the system relocates nothing and writes no
+  // report: the summary says so rather than claim a relocation.
+  const bool nothing_to_do = IsRetained(request->plant) && IsRetained(request->engineering);
   std::string summary = std::string("zel: ") +
-                        (record.committed ? "relocated " : "dry run of relocating ") +
+                        (nothing_to_do      ? "nothing to relocate: both locations are kept: "
+                         : record.committed ? "relocated "
+                                            : "dry run of relocating ") +
                         project->dir + "\n";
   summary += "  present location: " + Described(present) + "\n";
   summary += "  plant location: " +

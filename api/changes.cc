@@ -237,6 +237,38 @@ bool ChangesOfRun(zu::RunChangeLog& log, std::vector<Change>& changes, std::stri
       error);
 }
 
+namespace {
+
+// The entry markers as the changes file writes them.
+struct EntryChangeText {
+  EntryChange change;
+  const char* text;
+};
+constexpr EntryChangeText kEntryChanges[] = {
+    {EntryChange::kKept, "changed"},
+    {EntryChange::kAdded, "added"},
+    {EntryChange::kRemoved, "removed"},
+};
+
+}  // namespace
+
+const char* EntryChangeName(EntryChange change) {
+  for (const EntryChangeText& known : kEntryChanges) {
+    if (known.change == change) return known.text;
+  }
+  return "changed";
+}
+
+bool EntryChangeOf(const std::string& text, EntryChange& change) {
+  for (const EntryChangeText& known : kEntryChanges) {
+    if (text == known.text) {
+      change = known.change;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run) {
   std::string text;
   if (dry_run) {
@@ -246,7 +278,7 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
   if (!json_lines) {
     text +=
         "card,set,entry,field,before,after,units before,units after,"
-        "label,kind,before in after-currency,relative change\n";
+        "label,kind,before in after-currency,relative change,entry change\n";
   }
   const RunCurrency run = RunCurrencyOf(changes);
   for (const Change& change : changes) {
@@ -254,6 +286,7 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
     const char* kind = FieldKindName(terms.kind);
     const std::string converted = BeforeInAfterCurrencyText(terms);
     const std::string relative = RelativeText(terms);
+    const char* marker = EntryChangeName(change.entry_change);
     if (json_lines) {
       ordered_json line = {{"card", change.card},
                            {"set", change.set},
@@ -266,7 +299,8 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
                            {"label", terms.label},
                            {"kind", kind},
                            {"before_in_after_currency", converted},
-                           {"relative_change", relative}};
+                           {"relative_change", relative},
+                           {"entry_change", marker}};
       text += line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
     } else {
       text += zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
@@ -274,7 +308,7 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
               zu::CsvCell(change.before) + "," + zu::CsvCell(change.after) + "," +
               zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "," +
               zu::CsvCell(terms.label) + "," + zu::CsvCell(kind) + "," + zu::CsvCell(converted) +
-              "," + zu::CsvCell(relative) + "\n";
+              "," + zu::CsvCell(relative) + "," + marker + "\n";
     }
   }
   return text;
@@ -334,10 +368,11 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
                   std::string& error, bool* dry_run) {
   static const char* const kKeys[] = {"card",   "set",   "entry",        "field",
                                       "before", "after", "units_before", "units_after"};
-  // A file of this version has twelve cells a line: the last four (label,
-  // kind, converted value, relative change) follow from the first eight and
-  // the field table, so a reader takes the eight. Older files have eight.
-  constexpr std::size_t kColumns = 12;
+  // A file of this version has thirteen cells a line: the eight of the
+  // change, four that follow from them and the field table (label, kind,
+  // converted value, relative change), so a reader skips them, and the entry
+  // marker. Older files have twelve or eight, and no marker.
+  constexpr std::size_t kTermsColumns = 12, kColumns = 13;
   changes.clear();
   std::size_t pos = 0;
   int line_number = 0;
@@ -346,14 +381,18 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
   if (dry_run) *dry_run = dry;
   if (dry) ++line_number;
   zu::CsvReader csv(text, pos);
-  std::size_t columns = 8;  // every line has as many cells as the heading
+  std::size_t columns = 8;   // every line has as many cells as the heading
+  bool marked = json_lines;  // JSON lines: when every line has its marker
   if (!json_lines) {
     ++line_number;
-    if (!csv.Next(cells) || (cells.size() != 8 && cells.size() != kColumns) || cells[0] != "card") {
+    if (!csv.Next(cells) ||
+        (cells.size() != 8 && cells.size() != kTermsColumns && cells.size() != kColumns) ||
+        cells[0] != "card") {
       error = "line " + std::to_string(line_number) + ": not the heading of a changes file";
       return false;
     }
     columns = cells.size();
+    marked = columns == kColumns;
   }
   while (json_lines ? pos < text.size() : !csv.AtEnd()) {
     ++line_number;
@@ -377,6 +416,9 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
         }
         cells.push_back(record[key].get<std::string>());
       }
+      const bool has_marker = record.contains("entry_change") && record["entry_change"].is_string();
+      marked = marked && has_marker;
+      cells.push_back(has_marker ? record["entry_change"].get<std::string>() : "");
     } else {
       if (!csv.Next(cells)) {
         error =
@@ -390,10 +432,16 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
         return false;
       }
     }
-    changes.push_back(
-        Change{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]});
+    Change change{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]};
+    if (marked && !EntryChangeOf(cells.back(), change.entry_change)) {
+      error =
+          where + "the entry change \"" + cells.back() + "\" is none of added, removed, changed";
+      return false;
+    }
+    changes.push_back(std::move(change));
   }
-  InferEntryChanges(changes);
+  // A file without markers tells what became of an entry only by its values.
+  if (!marked) InferEntryChanges(changes);
   return true;
 }
 

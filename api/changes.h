@@ -26,8 +26,13 @@ enum class EntryChange { kKept, kAdded, kRemoved };
 
 struct Change {
   std::string card{}, set{}, entry{}, field{}, before{}, after{}, units_before{}, units_after{};
-  EntryChange entry_change = EntryChange::kKept;  // not written to the changes file
+  EntryChange entry_change = EntryChange::kKept;  // the changes file's last cell
 };
+
+// The entry marker as the changes file writes it: "changed" (a record, or an
+// entry both sides have), "added", "removed"; and back (false: none of them).
+const char* EntryChangeName(EntryChange change);
+bool EntryChangeOf(const std::string& text, EntryChange& change);
 
 // Every change from before to after (project interchange documents), in the
 // order of the documents: records, item sets, areas, objects, location index.
@@ -50,14 +55,16 @@ inline constexpr const char* kDryRunCsvLine = "# dry run: nothing was changed";
 // escaped for spreadsheets as host/csv_text.h says) or, when json_lines, one JSON object per line;
 // a dry run's file opens with the line that says so. After the eight cells of
 // the change come its label and kind, the value before in the after-currency
-// (money) and the relative change as a fraction, as api/change_terms.h says.
+// (money) and the relative change as a fraction, as api/change_terms.h says,
+// and last the entry marker (EntryChangeName).
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
                           bool dry_run = false);
 
 // The changes that text (a changes file as FormatChanges writes it) lists, in
-// its order (an older file of eight cells a line reads the same). The file
-// does not say what became of an entry, so an entry whose
-// every change is a value that is new (or gone) is taken as added (removed).
+// its order (an older file of eight or twelve cells a line reads the same).
+// An entry is added or removed as its marker says; an older file has no
+// marker, so there an entry whose every change is a value that is new (or
+// gone) is taken as added (removed).
 // false, with error naming the line that is wrong, when text is not such a
 // file; changes then holds the lines before it. The dry-run line is skipped;
 // *dry_run (when given) tells whether the file opened with it.

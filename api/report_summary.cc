@@ -27,6 +27,24 @@ static_assert(EveryMarkHoldsCapitalA());
 // Subsection headings that belong to the card before them.
 const std::regex kPowerDistributionPart("PD (LINE|MAIN|UNIT)");
 
+// Headings that name a card otherwise than the changes file does (scaling's
+// report shortens some names): each section is counted under the card's one
+// name, so that the report's rows and the changes of a card meet.
+struct SectionName {
+  const char* heading;
+  const char* card;
+};
+constexpr SectionName kSectionNames[] = {
+    {"Updating Manhours and Costs(Project Level Info)", "Standard basis"},
+    {"EQUIP Card", "GEQUIP Card"},
+    {"CIVIL Card", "GCIVIL Card"},
+    {"STEEL Card", "GSTEEL Card"},
+    {"ELEC Card", "GELEC Card"},
+    {"INSTR Card", "GINSTR Card"},
+    {"EN P Card", "ENP Card"},
+    {"EN D Card", "END Card"},
+};
+
 bool IsHeading(const std::string& line, std::string& name) {
   // Most lines are rows: only a line that starts and ends with a dash can be
   // a heading.
@@ -39,6 +57,9 @@ bool IsHeading(const std::string& line, std::string& name) {
   if (name.size() > suffix.size() && name.ends_with(suffix))
     name.resize(name.size() - suffix.size());
   if (std::regex_match(name, kPowerDistributionPart)) name = "PD Card";
+  for (const SectionName& known : kSectionNames) {
+    if (name == known.heading) name = known.card;
+  }
   return true;
 }
 
@@ -95,10 +116,13 @@ void ForEachLine(std::string_view text, Visit visit) {
 void ReportTally::Line(std::string_view line) {
   // The report is a text file: on Windows its lines end in CRLF.
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  // Only a line that starts and ends with a dash can be a heading; the
-  // others, nearly all of them, are looked at in place.
-  if (line.size() >= 4 && line.front() == '-' && line.back() == '-') {
-    heading_line_.assign(line);
+  // Only a line that starts and ends with a dash can be a heading (some
+  // headings end in a blank); the others, nearly all of them, are looked at
+  // in place.
+  std::string_view heading = line;
+  while (!heading.empty() && heading.back() == ' ') heading.remove_suffix(1);
+  if (heading.size() >= 4 && heading.front() == '-' && heading.back() == '-') {
+    heading_line_.assign(heading);
     if (IsHeading(heading_line_, name_)) {
       in_heading_ = false;
       current_ = sections_.size();

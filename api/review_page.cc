@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "api/card_order.h"
 #include "api/change_terms.h"
 #include "api/page_template.h"
 #include "api/report_summary.h"
@@ -240,16 +241,7 @@ void ReadReportHeader(const std::string& report, ReviewHeader& header) {
 
 std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
                                          const std::string& report) {
-  std::vector<std::string> order = {"Project", "Standard basis"};
-  for (const SectionCount& section : CountReportSections(report)) {
-    order.push_back(section.section);
-    if (section.section == "M1 Card") order.push_back("GEQUIP Card");
-  }
-  for (const Change& change : changes) {
-    if (std::find(order.begin(), order.end(), change.card) == order.end())
-      order.push_back(change.card);
-  }
-  return order;
+  return CardOrder(changes, CountReportSections(report));
 }
 
 std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,

@@ -201,7 +201,8 @@ typedef struct zel_run_result {
   size_t size;        /* sizeof(zel_run_result) as the caller was compiled */
   int committed;      /* 1 when the project was changed; 0 for a dry run */
   int warnings;       /* messages the system gave during the run */
-  int values_changed; /* report rows whose value after the run differs from before */
+  int values_changed; /* values of the project that differ between before and after the run
+                         (the changes file's records) */
 } zel_run_result;
 
 #define ZEL_RUN_RESULT_INIT \
