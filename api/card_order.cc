@@ -5,7 +5,23 @@
 
 namespace zel_api {
 
-std::vector<std::string> CardOrder(const std::vector<Change>& changes,
+void ChangeTally::Add(const Change& change) {
+  ++total;
+  // A run's changes come a card at a time: the last card is nearly always it.
+  if (!cards.empty() && cards.back() == change.card) {
+    ++counts.back();
+    return;
+  }
+  const auto found = std::find(cards.begin(), cards.end(), change.card);
+  if (found != cards.end()) {
+    ++counts[static_cast<std::size_t>(found - cards.begin())];
+    return;
+  }
+  cards.push_back(change.card);
+  counts.push_back(1);
+}
+
+std::vector<std::string> CardOrder(const ChangeTally& tally,
                                    const std::vector<SectionCount>& sections) {
   std::vector<std::string> order = {"Project", "Standard basis"};
   auto add = [&order](const std::string& card) {
@@ -15,8 +31,15 @@ std::vector<std::string> CardOrder(const std::vector<Change>& changes,
     add(section.section);
     if (section.section == "M1 Card") add("GEQUIP Card");
   }
-  for (const Change& change : changes) add(change.card);
+  for (const std::string& card : tally.cards) add(card);
   return order;
+}
+
+std::vector<std::string> CardOrder(const std::vector<Change>& changes,
+                                   const std::vector<SectionCount>& sections) {
+  ChangeTally tally;
+  for (const Change& change : changes) tally.Add(change);
+  return CardOrder(tally, sections);
 }
 
 void OrderByCards(std::vector<Change>& changes, const std::vector<std::string>& order) {
@@ -30,16 +53,15 @@ void OrderByCards(std::vector<Change>& changes, const std::vector<std::string>& 
                    [&](const Change& a, const Change& b) { return rank_of(a) < rank_of(b); });
 }
 
-std::vector<CardCount> CountByCard(const std::vector<Change>& changes,
+std::vector<CardCount> CountByCard(const ChangeTally& tally,
                                    const std::vector<SectionCount>& sections,
                                    const std::vector<std::string>& order) {
-  std::map<std::string, int> changed;
-  for (const Change& change : changes) ++changed[change.card];
   std::vector<CardCount> counts;
   for (const std::string& card : order) {
     CardCount count{card};
-    const auto values = changed.find(card);
-    if (values != changed.end()) count.values_changed = values->second;
+    const auto found = std::find(tally.cards.begin(), tally.cards.end(), card);
+    if (found != tally.cards.end())
+      count.values_changed = tally.counts[static_cast<std::size_t>(found - tally.cards.begin())];
     for (const SectionCount& section : sections) {
       if (section.section != card) continue;
       count.in_report = true;

@@ -19,6 +19,17 @@ namespace zel_api {
 std::vector<std::string> CardOrder(const std::vector<Change>& changes,
                                    const std::vector<SectionCount>& sections);
 
+// The values changed of each card, and the cards in their first order: what
+// the summary needs of a run's changes when they are not listed.
+struct ChangeTally {
+  std::vector<std::string> cards;
+  std::vector<int> counts;  // one per card
+  std::size_t total = 0;
+  void Add(const Change& change);
+};
+std::vector<std::string> CardOrder(const ChangeTally& tally,
+                                   const std::vector<SectionCount>& sections);
+
 // Puts changes in card order, keeping the order of each card's changes.
 void OrderByCards(std::vector<Change>& changes, const std::vector<std::string>& order);
 
@@ -30,7 +41,7 @@ struct CardCount {
 };
 // Every card of order that the report has or that has changes, with its
 // counts.
-std::vector<CardCount> CountByCard(const std::vector<Change>& changes,
+std::vector<CardCount> CountByCard(const ChangeTally& tally,
                                    const std::vector<SectionCount>& sections,
                                    const std::vector<std::string>& order);
 

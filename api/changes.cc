@@ -226,13 +226,11 @@ std::vector<Change> DiffProjects(const ordered_json& before, const ordered_json&
   return changes;
 }
 
-bool ChangesOfRun(zu::RunChangeLog& log, std::vector<Change>& changes, std::string& error) {
-  changes.clear();
+bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
+                  std::string& error) {
   return log.TakeChangedParts(
-      [&changes](const ordered_json& before, const ordered_json& after) {
-        std::vector<Change> part = DiffProjects(before, after);
-        changes.insert(changes.end(), std::make_move_iterator(part.begin()),
-                       std::make_move_iterator(part.end()));
+      [&each](const ordered_json& before, const ordered_json& after) {
+        for (Change& change : DiffProjects(before, after)) each(std::move(change));
       },
       error);
 }

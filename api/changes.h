@@ -9,6 +9,7 @@
 // item set that a run rebuilt shows each removed and each added entry.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -43,7 +44,10 @@ std::vector<Change> DiffProjects(const nlohmann::ordered_json& before,
 // (host/run_change_log.h): the same changes, in the same order, as
 // DiffProjects gives for the exports before and after the run. Takes what the
 // log holds. false (error) when the stores cannot be read.
-bool ChangesOfRun(zu::RunChangeLog& log, std::vector<Change>& changes, std::string& error);
+// Each change is handed to each as it is found, so that a caller that only
+// counts them holds none.
+bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
+                  std::string& error);
 
 // The first line of the changes file of a dry run, in CSV: a reader of the
 // file sees before anything else that none of its changes was made. JSON lines

@@ -121,9 +121,15 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                                               left_alone);
   }
   {
+    // Listed only for the changes file or the page; else only counted.
     std::vector<Change> listed;
+    ChangeTally counted;
     std::string error;
-    if (change_log && !ChangesOfRun(*change_log, listed, error)) {
+    const auto each = [&](Change&& change) {
+      counted.Add(change);
+      if (list_changes) listed.push_back(std::move(change));
+    };
+    if (change_log && !ChangesOfRun(*change_log, each, error)) {
       run.Rollback();
       return Outcome::Fail(ZEL_WRITE_ERROR, dir +
                                                 ": the project cannot be read to list its "
@@ -138,10 +144,10 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
       record.sections = tally.sections();
       record.factors = tally.factors();
     }
-    const std::vector<std::string> order = CardOrder(listed, record.sections);
+    const std::vector<std::string> order = CardOrder(counted, record.sections);
     OrderByCards(listed, order);
-    record.changes = listed.size();
-    record.cards = CountByCard(listed, record.sections, order);
+    record.changes = counted.total;
+    record.cards = CountByCard(counted, record.sections, order);
     if (list_changes) record.kinds = KindsSummary(listed);
     if (zu::Interrupted()) return Interrupted(dir);
     if (!settings.changes.empty() &&
