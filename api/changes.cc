@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "api/change_terms.h"
 #include "host/csv_text.h"
+#include "host/interchange_form.h"
 #include "host/run_change_log.h"
 #include "host/system_constants.h"
 
@@ -226,11 +230,165 @@ std::vector<Change> DiffProjects(const ordered_json& before, const ordered_json&
   return changes;
 }
 
+namespace {
+
+// Two stored values the export writes alike: the same kind, and the same
+// text, number and units, or list.
+bool SameValue(const zu::Value& a, const zu::Value& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case zu::ValueKind::kText:
+      return a.text == b.text;
+    case zu::ValueKind::kNumber:
+      return a.number == b.number && a.units == b.units;
+    case zu::ValueKind::kList:
+      return a.list == b.list;
+    case zu::ValueKind::kNone:
+      break;
+  }
+  return true;
+}
+
+void SplitStored(const zu::Value* value, std::string& text, std::string& units) {
+  if (value == nullptr) return Split(nullptr, text, units);
+  const ordered_json written = zu::InterchangeValue(*value);
+  Split(&written, text, units);
+}
+
+using Each = std::function<void(Change&&)>;
+using StoredFields = std::vector<zu::Field>;
+
+// The fields of before and after that differ, in after's order, then the
+// fields that only before has: DiffFields on the stores' own values.
+void DiffStoredFields(const StoredFields& before, const StoredFields& after, const Change& where,
+                      const Each& each) {
+  auto add = [&](const std::string& field, const zu::Value* old_value, const zu::Value* new_value) {
+    Change change = where;
+    change.field = field;
+    SplitStored(old_value, change.before, change.units_before);
+    SplitStored(new_value, change.after, change.units_after);
+    each(std::move(change));
+  };
+  // A record of many fields is looked up by name; an entry's few in turn.
+  std::unordered_map<std::string_view, std::size_t> by_name;
+  constexpr std::size_t kLookUpFrom = 16;
+  if (before.size() >= kLookUpFrom) {
+    for (std::size_t i = before.size(); i-- > 0;) by_name[before[i].first] = i;
+  }
+  auto find = [&](const std::string& name) -> const zu::Field* {
+    if (before.size() >= kLookUpFrom) {
+      const auto found = by_name.find(name);
+      return found == by_name.end() ? nullptr : &before[found->second];
+    }
+    for (const zu::Field& field : before)
+      if (field.first == name) return &field;
+    return nullptr;
+  };
+  std::unordered_set<std::string_view> in_after;
+  for (const zu::Field& field : after) {
+    in_after.insert(field.first);
+    const zu::Field* old = find(field.first);
+    if (old == nullptr) {
+      add(field.first, nullptr, &field.second);
+    } else if (!SameValue(old->second, field.second)) {
+      add(field.first, &old->second, &field.second);
+    }
+  }
+  for (const zu::Field& field : before) {
+    if (!in_after.count(field.first)) add(field.first, &field.second, nullptr);
+  }
+}
+
+// Entries matched by name and by their position among the entries of that
+// name: DiffEntries on the stores' own entries.
+void DiffStoredEntries(const std::vector<zu::StoredObject>& before,
+                       const std::vector<zu::StoredObject>& after, const Change& where,
+                       const Each& each) {
+  static const StoredFields kNoFields;
+  std::map<std::pair<std::string_view, int>, const zu::StoredObject*> old_entries;
+  std::map<std::string_view, int> seen;
+  for (const zu::StoredObject& entry : before)
+    old_entries[{entry.name, seen[entry.name]++}] = &entry;
+  seen.clear();
+  auto entry_row = [&](const std::string& name, const char* before_text, const char* after_text) {
+    Change change = where;
+    change.entry = name;
+    change.before = before_text;
+    change.after = after_text;
+    change.entry_change = *before_text ? EntryChange::kRemoved : EntryChange::kAdded;
+    each(std::move(change));
+  };
+  for (const zu::StoredObject& entry : after) {
+    const auto old = old_entries.find({entry.name, seen[entry.name]++});
+    Change in_entry = where;
+    in_entry.entry = entry.name;
+    if (old == old_entries.end()) {
+      in_entry.entry_change = EntryChange::kAdded;
+      if (entry.fields.empty()) entry_row(entry.name, "", "(entry)");
+      DiffStoredFields(kNoFields, entry.fields, in_entry, each);
+    } else {
+      DiffStoredFields(old->second->fields, entry.fields, in_entry, each);
+      old_entries.erase(old);
+    }
+  }
+  // What is left of before was removed, in before's order.
+  seen.clear();
+  for (const zu::StoredObject& entry : before) {
+    if (!old_entries.count({entry.name, seen[entry.name]++})) continue;
+    Change in_entry = where;
+    in_entry.entry = entry.name;
+    in_entry.entry_change = EntryChange::kRemoved;
+    if (entry.fields.empty()) entry_row(entry.name, "(entry)", "");
+    DiffStoredFields(entry.fields, kNoFields, in_entry, each);
+  }
+}
+
+}  // namespace
+
 bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
                   std::string& error) {
+  using Section = zu::RunChangeLog::Section;
+  static const StoredFields kNoFields;
+  auto fields = [](const zu::RunChangeLog::Side& side) -> const StoredFields& {
+    return side.exists && !side.objects.empty() ? side.objects.front().fields : kNoFields;
+  };
+  static const std::vector<zu::StoredObject> kNoEntries;
+  auto entries = [](const zu::RunChangeLog::Side& side) -> const std::vector<zu::StoredObject>& {
+    return side.exists ? side.objects : kNoEntries;
+  };
   return log.TakeChangedParts(
-      [&each](const ordered_json& before, const ordered_json& after) {
-        for (Change& change : DiffProjects(before, after)) each(std::move(change));
+      [&](const zu::RunChangeLog::Part& part) {
+        const std::string code = std::to_string(part.type);
+        switch (part.section) {
+          case Section::kProject:
+          case Section::kScenario:
+            if (part.before.meta != part.after.meta) {
+              each(Change{"Project", "", "",
+                          part.section == Section::kProject ? "project" : "scenario",
+                          part.before.meta, part.after.meta});
+            }
+            break;
+          case Section::kRecords:
+            DiffStoredFields(fields(part.before), fields(part.after), Change{CardOf(code), code},
+                             each);
+            break;
+          case Section::kObjects:
+            DiffStoredFields(fields(part.before), fields(part.after), Change{"Object", part.name},
+                             each);
+            break;
+          case Section::kItemSets:
+            DiffStoredEntries(entries(part.before), entries(part.after), Change{CardOf(code), code},
+                              each);
+            break;
+          case Section::kAreas:
+            DiffStoredEntries(entries(part.before), entries(part.after),
+                              Change{"Area Card", "areas"}, each);
+            break;
+          case Section::kIndexing:
+            DiffStoredEntries(entries(part.before), entries(part.after),
+                              Change{"X4LOC Card", kFlatFileName}, each);
+            break;
+        }
       },
       error);
 }

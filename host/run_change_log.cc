@@ -6,40 +6,98 @@
 #include "host/interchange_form.h"
 
 namespace zu {
-namespace {
 
-using json = nlohmann::ordered_json;
-
-json FieldsOf(const StoredObject& object) {
-  json fields = json::object();
-  auto& items = fields.get_ref<json::object_t&>();
-  items.reserve(object.fields.size());
-  for (const Field& field : object.fields)
-    items.emplace_back(field.first, InterchangeValue(field.second));
-  return fields;
+StoreFile* RunChangeLog::StoreOf(Section section) const {
+  return section == Section::kIndexing ? flat_file_ : std_store_;
 }
 
-json EntriesOf(const std::vector<StoredObject>& entries) {
-  json list = json::array();
-  for (const StoredObject& entry : entries) {
-    json item = json::object();
-    auto& items = item.get_ref<json::object_t&>();
-    items.emplace_back("name", entry.name);
-    items.emplace_back("fields", FieldsOf(entry));
-    list.push_back(std::move(item));
+bool RunChangeLog::Head(const PartKey& key, PartState& state) const {
+  const auto& [section, type, name] = key;
+  StoreFile* store = StoreOf(section);
+  state.exists = false;
+  state.id = 0;
+  if (store == nullptr) return true;
+  std::vector<StoredObject> heads;
+  bool read = true;
+  switch (section) {
+    case Section::kProject:
+    case Section::kScenario:
+      state.exists = true;
+      state.meta = store->Meta(section == Section::kProject ? "project" : "scenario");
+      return true;
+    case Section::kAreas:
+      state.exists = true;
+      return true;
+    case Section::kRecords:
+      read = store->ReadObjects(ObjectClass::kRecord, type, nullptr, heads);
+      break;
+    case Section::kObjects:
+      read = store->ReadObjects(ObjectClass::kObject, type, &name, heads);
+      break;
+    case Section::kItemSets:
+    case Section::kIndexing:
+      read = store->ReadObjects(ObjectClass::kItemSet, type, nullptr, heads);
+      break;
   }
-  return list;
+  state.exists = !heads.empty();
+  if (state.exists) state.id = heads.front().id;
+  return read;
+}
+
+namespace {
+
+// The class of what a part holds, and whether one object (of the part's
+// name) or every object of its type.
+ObjectClass ContentOf(RunChangeLog::Section section) {
+  switch (section) {
+    case RunChangeLog::Section::kRecords:
+      return ObjectClass::kRecord;
+    case RunChangeLog::Section::kObjects:
+      return ObjectClass::kObject;
+    case RunChangeLog::Section::kAreas:
+      return ObjectClass::kArea;
+    default:
+      return ObjectClass::kEntry;
+  }
+}
+
+bool HasObjects(RunChangeLog::Section section) {
+  return section != RunChangeLog::Section::kProject && section != RunChangeLog::Section::kScenario;
 }
 
 }  // namespace
 
+bool RunChangeLog::Read(const PartKey& key, Side& side) const {
+  const auto& [section, type, name] = key;
+  PartState head;
+  if (!Head(key, head)) return false;
+  side.exists = head.exists;
+  side.meta = head.meta;
+  side.objects.clear();
+  if (!side.exists || !HasObjects(section)) return true;
+  const ObjectClass content = ContentOf(section);
+  if (!StoreOf(section)->ReadObjects(content, type, section == Section::kObjects ? &name : nullptr,
+                                     side.objects))
+    return false;
+  if (content == ObjectClass::kRecord || content == ObjectClass::kObject) side.objects.resize(1);
+  return true;
+}
+
 bool RunChangeLog::Keep(const PartKey& key) {
   if (before_.count(key)) return true;
+  const auto& [section, type, name] = key;
   PartState state;
-  if (!Read(key, state, /*heads_only=*/false)) return false;
-  auto& known = std::get<0>(key) == Section::kIndexing ? flat_ids_ : std_ids_;
-  if (state.exists) known.insert(state.id);
-  for (const StoredObject& object : state.objects) known.insert(object.id);
+  if (!Head(key, state)) return false;
+  StoreFile* store = StoreOf(section);
+  if (HasObjects(section) && state.exists) {
+    const ObjectClass content = ContentOf(section);
+    const std::string* only = section == Section::kObjects ? &name : nullptr;
+    if (!store->CopyAside(content, type, only, &state.aside)) return false;
+    // Later writes of these objects need not look up which part they are in.
+    auto& known = section == Section::kIndexing ? flat_ids_ : std_ids_;
+    for (const auto& [object, id] : store->ObjectNamesAndIds(content, type)) known.insert(id);
+    if (state.id) known.insert(state.id);
+  }
   before_.emplace(key, std::move(state));
   return true;
 }
@@ -62,10 +120,8 @@ bool RunChangeLog::BeforeWrite(StoreFile& store, ObjectClass cls, int type, cons
   } else if (cls == ObjectClass::kObject && name) {
     kept = Keep({Section::kObjects, type, *name});
   } else if (cls == ObjectClass::kObject) {
-    std::vector<StoredObject> objects;
-    kept = store.ReadObjects(cls, type, nullptr, objects);
-    for (const StoredObject& object : objects)
-      kept = kept && Keep({Section::kObjects, type, object.name});
+    for (const auto& [object, object_id] : store.ObjectNamesAndIds(cls, type))
+      kept = kept && Keep({Section::kObjects, type, object});
   }
   if (kept && id != 0) (flat ? flat_ids_ : std_ids_).insert(id);
   return kept;
@@ -77,79 +133,8 @@ void RunChangeLog::BeforeMetaWrite(StoreFile& store, const std::string& key) {
   if (key == "scenario") Keep({Section::kScenario, 0, ""});
 }
 
-bool RunChangeLog::Read(const PartKey& key, PartState& state, bool heads_only) const {
-  const auto& [section, type, name] = key;
-  StoreFile* store = section == Section::kIndexing ? flat_file_ : std_store_;
-  state = PartState{};
-  if (store == nullptr) return true;
-  std::vector<StoredObject> heads;
-  auto head = [&](ObjectClass cls, const std::string* only) {
-    if (!store->ReadObjects(cls, type, only, heads)) return false;
-    state.exists = !heads.empty();
-    if (state.exists) state.id = heads.front().id;
-    return true;
-  };
-  switch (section) {
-    case Section::kProject:
-    case Section::kScenario:
-      state.exists = true;
-      state.meta = store->Meta(section == Section::kProject ? "project" : "scenario");
-      return true;
-    case Section::kRecords:
-    case Section::kObjects:
-      if (!head(section == Section::kRecords ? ObjectClass::kRecord : ObjectClass::kObject,
-                section == Section::kObjects ? &name : nullptr))
-        break;
-      if (!heads_only && state.exists) state.objects.push_back(std::move(heads.front()));
-      return true;
-    case Section::kItemSets:
-    case Section::kIndexing:
-      if (!head(ObjectClass::kItemSet, nullptr)) break;
-      if (heads_only || !state.exists) return true;
-      if (store->ReadObjects(ObjectClass::kEntry, type, nullptr, state.objects)) return true;
-      break;
-    case Section::kAreas:
-      state.exists = true;
-      if (heads_only || store->ReadObjects(ObjectClass::kArea, type, nullptr, state.objects))
-        return true;
-      break;
-  }
-  return false;
-}
-
-json RunChangeLog::Document(const PartKey& key, const PartState& state) const {
-  const auto& [section, type, name] = key;
-  json document = json::object();
-  if (!state.exists) return document;
-  switch (section) {
-    case Section::kProject:
-      document["project"] = state.meta;
-      break;
-    case Section::kScenario:
-      document["scenario"] = state.meta;
-      break;
-    case Section::kRecords:
-      document["records"][std::to_string(type)] =
-          state.objects.empty() ? json::object() : FieldsOf(state.objects.front());
-      break;
-    case Section::kObjects:
-      document["objects"][name] =
-          state.objects.empty() ? json::object() : FieldsOf(state.objects.front());
-      break;
-    case Section::kItemSets:
-      document["itemsets"][std::to_string(type)] = EntriesOf(state.objects);
-      break;
-    case Section::kAreas:
-      document["areas"] = EntriesOf(state.objects);
-      break;
-    case Section::kIndexing:
-      document["indexing"] = EntriesOf(state.objects);
-      break;
-  }
-  return document;
-}
-
-bool RunChangeLog::TakeChangedParts(const PartVisit& visit, std::string& error) {
+bool RunChangeLog::TakeChangedParts(const std::function<void(const Part&)>& visit,
+                                    std::string& error) {
   // The export's order: by section; within one, what is there after the run
   // in store order, then what the run removed in the order it was in.
   struct Place {
@@ -160,30 +145,43 @@ bool RunChangeLog::TakeChangedParts(const PartVisit& visit, std::string& error) 
   };
   std::vector<Place> order;
   order.reserve(before_.size());
+  auto failed = [&](Section section) {
+    error = StoreOf(section)->last_error();
+    return false;
+  };
   for (auto part = before_.begin(); part != before_.end(); ++part) {
     PartState now;
-    if (!Read(part->first, now, /*heads_only=*/true)) {
-      error = std_store_->last_error();
-      return false;
-    }
+    if (!Head(part->first, now)) return failed(std::get<0>(part->first));
     const bool removed = !now.exists;
     order.push_back({std::get<0>(part->first), removed, removed ? part->second.id : now.id, part});
   }
   std::sort(order.begin(), order.end(), [](const Place& a, const Place& b) {
     return std::tie(a.section, a.removed, a.id) < std::tie(b.section, b.removed, b.id);
   });
+  Part part;
   for (const Place& place : order) {
-    PartState now;
-    if (!Read(place.part->first, now, /*heads_only=*/false)) {
-      error = std_store_->last_error();
-      return false;
+    const auto& [section, type, name] = place.part->first;
+    const PartState& was = place.part->second;
+    part.section = section;
+    part.type = type;
+    part.name = name;
+    part.before.exists = was.exists;
+    part.before.meta = was.meta;
+    part.before.objects.clear();
+    if (was.exists && HasObjects(section)) {
+      if (!StoreOf(section)->ReadAside(was.aside, part.before.objects)) return failed(section);
+      const ObjectClass content = ContentOf(section);
+      if (content == ObjectClass::kRecord || content == ObjectClass::kObject)
+        part.before.objects.resize(1);
     }
-    PartState was = std::move(place.part->second);
-    visit(Document(place.part->first, was), Document(place.part->first, now));
+    if (!Read(place.part->first, part.after)) return failed(section);
+    visit(part);
   }
   before_.clear();
   std_ids_.clear();
   flat_ids_.clear();
+  for (StoreFile* store : {std_store_, flat_file_})
+    if (store) store->DropAside();
   return true;
 }
 

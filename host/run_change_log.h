@@ -4,18 +4,18 @@
 // it is told by each store before a write which object the write touches.
 // The first write into a part of the interchange file (a record, an object,
 // an item set with its entries, the areas, the location index, the project's
-// name or scenario) keeps that part as the run found it; nothing else is read
-// or kept, so a run that changes little costs little. ForEachChangedPart then
-// gives every part the run touched, before and after, in the interchange
-// file's form and in the order the export writes them: the changes of a run
-// are the differences of those pairs, the same as between two exports.
+// name or scenario) puts that part aside as the run found it, inside SQLite
+// (a temporary table, kept on disk, not in the process's memory); nothing
+// else is read or kept, so a run that changes little costs little.
+// TakeChangedParts then gives every part the run touched, before and after,
+// a part at a time, in the order the export writes them: the changes of a
+// run are the differences of those pairs, the same as between two exports.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -46,31 +46,42 @@ class RunChangeLog {
     (store == std_store_ ? std_ids_ : flat_ids_).insert(id);
   }
 
-  // Each part the run touched, as {section: ...} documents of the interchange
-  // form holding that part alone before and after the run (an empty object
-  // for a side that does not have it), in the export's order: project,
-  // scenario, records, item sets, areas, objects, location index; within a
-  // section the parts after the run in store order, then those it removed.
-  // Each part is let go once visited: called once, at the run's end. false
-  // (error) when the stores cannot be read.
-  using PartVisit = std::function<void(const nlohmann::ordered_json& before,
-                                       const nlohmann::ordered_json& after)>;
-  bool TakeChangedParts(const PartVisit& visit, std::string& error);
+  // One part of the project, as the run found it and as it leaves it.
+  enum class Section { kProject, kScenario, kRecords, kItemSets, kAreas, kObjects, kIndexing };
+  struct Side {
+    bool exists = false;  // the record, object or item set itself
+    std::string meta;     // project, scenario
+    // The record's or object's fields (one object); the entries of an item
+    // set, the areas, the location index's entries, in order.
+    std::vector<StoredObject> objects;
+  };
+  struct Part {
+    Section section;
+    int type;
+    std::string name;  // an object's
+    Side before, after;
+  };
+  // Each part the run touched, in the export's order: project, scenario,
+  // records, item sets, areas, objects, location index; within a section
+  // the parts there after the run in store order, then those it removed.
+  // One part is held at a time, and let go once visited: called once, at the
+  // run's end. false (error) when the stores cannot be read.
+  bool TakeChangedParts(const std::function<void(const Part&)>& visit, std::string& error);
 
  private:
-  enum class Section { kProject, kScenario, kRecords, kItemSets, kAreas, kObjects, kIndexing };
   using PartKey = std::tuple<Section, int, std::string>;  // section, type, name
   struct PartState {
-    bool exists = false;                // the record, object or item set itself
-    std::int64_t id = 0;                // its id, for the store's order
-    std::string meta;                   // project, scenario
-    std::vector<StoredObject> objects;  // the record's or object's fields; the entries
+    bool exists = false;
+    std::int64_t id = 0;  // the record's, object's or item set's, for the store's order
+    std::string meta;
+    StoreFile::AsideRows aside;  // where its objects were put aside
   };
-  // What the stores hold of the part now; heads_only: whether it exists, and
-  // its id, without its fields or entries.
-  bool Read(const PartKey& key, PartState& state, bool heads_only) const;
+  StoreFile* StoreOf(Section section) const;
+  // Whether the part exists now, and its id.
+  bool Head(const PartKey& key, PartState& state) const;
+  // What the stores hold of the part now.
+  bool Read(const PartKey& key, Side& side) const;
   bool Keep(const PartKey& key);
-  nlohmann::ordered_json Document(const PartKey& key, const PartState& state) const;
 
   StoreFile* std_store_;
   StoreFile* flat_file_;

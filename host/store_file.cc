@@ -138,6 +138,9 @@ enum StatementSlot {
   kIdentityOf,
   kReadObjects,
   kReadNamedObject,
+  kCopyAside,
+  kCopyNamedAside,
+  kReadAside,
   kStatementCount
 };
 
@@ -1214,6 +1217,70 @@ bool StoreFile::ReadObjects(ObjectClass cls, int type, const std::string* name,
   }
   sqlite3_reset(s);
   return rc == SQLITE_DONE || Fail("read");
+}
+
+bool StoreFile::CopyAside(ObjectClass cls, int type, const std::string* name, AsideRows* rows) {
+  // Made on first use in the run's transaction: a rollback takes it away.
+  // Rows go in in order, so that a part's rows are one range of row ids.
+  if (!Exec("CREATE TEMP TABLE IF NOT EXISTS run_before(id INTEGER, name TEXT, fname TEXT, kind "
+            "INTEGER, text TEXT, number REAL, units TEXT)"))
+    return false;
+  const char* copy =
+      name ? "INSERT INTO temp.run_before SELECT o.id, o.name, f.name, f.kind, f.text, f.number, "
+             "f.units FROM {db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE "
+             "o.class = ?1 AND o.type = ?2 AND o.name = ?3 ORDER BY o.seq, f.seq"
+           : "INSERT INTO temp.run_before SELECT o.id, o.name, f.name, f.kind, f.text, f.number, "
+             "f.units FROM {db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE "
+             "o.class = ?1 AND o.type = ?2 ORDER BY o.seq, f.seq";
+  sqlite3_stmt* s = Prepare(name ? kCopyNamedAside : kCopyAside, copy);
+  if (s == nullptr) return false;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  if (name) BindText(s, 3, *name);
+  const std::int64_t before = sqlite3_total_changes64(db_);
+  const std::int64_t last_before = sqlite3_last_insert_rowid(db_);
+  const int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return Fail("put aside");
+  const std::int64_t copied = sqlite3_total_changes64(db_) - before;
+  rows->last = copied > 0 ? sqlite3_last_insert_rowid(db_) : last_before;
+  rows->first = rows->last - copied + 1;
+  return true;
+}
+
+bool StoreFile::ReadAside(const AsideRows& rows, std::vector<StoredObject>& objects) {
+  objects.clear();
+  if (rows.last < rows.first) return true;
+  sqlite3_stmt* s = Prepare(kReadAside,
+                            "SELECT id, name, fname, kind, text, number, units FROM "
+                            "temp.run_before WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid");
+  if (s == nullptr) return false;
+  sqlite3_bind_int64(s, 1, rows.first);
+  sqlite3_bind_int64(s, 2, rows.last);
+  int rc;
+  std::string found;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const std::int64_t id = sqlite3_column_int64(s, 0);
+    if (objects.empty() || objects.back().id != id) {
+      StoredObject& object = objects.emplace_back();
+      object.id = id;
+      object.name = ColumnText(s, 1);
+    }
+    if (sqlite3_column_type(s, 2) != SQLITE_NULL)
+      AppendFieldRow(s, 2, objects.back().fields, found);
+  }
+  sqlite3_reset(s);
+  return rc == SQLITE_DONE || Fail("read");
+}
+
+void StoreFile::DropAside() {
+  for (int slot : {kCopyAside, kCopyNamedAside, kReadAside}) {
+    if (statements_[slot]) {
+      sqlite3_finalize(statements_[slot]);
+      statements_[slot] = nullptr;
+    }
+  }
+  sqlite3_exec(db_, "DROP TABLE IF EXISTS temp.run_before", nullptr, nullptr, nullptr);
 }
 
 bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {

@@ -184,6 +184,17 @@ class StoreFile {
   // what was read ahead and the last listing stay as they were.
   bool ReadObjects(ObjectClass cls, int type, const std::string* name,
                    std::vector<StoredObject>& objects);
+  // Copies the objects ReadObjects would give, with their fields, into this
+  // connection's temporary table of the run's earlier state, all inside
+  // SQLite: what is put aside costs the process no memory of its own (the
+  // temporary file holds it). *rows is where they went; ReadAside gives them
+  // back in order; DropAside forgets them all.
+  struct AsideRows {
+    std::int64_t first = 0, last = -1;
+  };
+  bool CopyAside(ObjectClass cls, int type, const std::string* name, AsideRows* rows);
+  bool ReadAside(const AsideRows& rows, std::vector<StoredObject>& objects);
+  void DropAside();
   // While log is set (nullptr: none), every write first tells it which object
   // it is about to change (host/run_change_log.h). The caller keeps log alive.
   void SetChangeLog(RunChangeLog* log) { change_log_ = log; }
