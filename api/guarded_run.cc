@@ -130,6 +130,9 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
       if (list_changes) listed.push_back(std::move(change));
     };
     if (change_log && !ChangesOfRun(*change_log, each, error)) {
+      // A write of the run failed (a full disk): the commit refuses it and
+      // says why, which is what the caller needs to hear.
+      if (run.WriteFailed()) return RunFailure(run.Commit(), "; " + left_alone);
       run.Rollback();
       return Outcome::Fail(ZEL_WRITE_ERROR, dir +
                                                 ": the project cannot be read to list its "

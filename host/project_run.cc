@@ -148,6 +148,8 @@ RunChangeLog* ProjectRun::RecordChanges() {
   return change_log_.get();
 }
 
+bool ProjectRun::WriteFailed() const { return started_ && std_store_ && std_store_->BatchBroken(); }
+
 void ProjectRun::StopRecording() {
   if (!change_log_) return;
   if (std_store_) std_store_->SetChangeLog(nullptr);

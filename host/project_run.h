@@ -65,6 +65,8 @@ class ProjectRun {
   // what they are about to write (host/run_change_log.h): read it before
   // Commit. nullptr when the run did not start or has no stores.
   RunChangeLog* RecordChanges();
+  // True when a write of the run failed: Commit then fails and says why.
+  bool WriteFailed() const;
   // ok until something went wrong; then what, in a sentence naming the
   // project directory.
   Status status() const;

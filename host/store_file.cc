@@ -1408,6 +1408,10 @@ bool StoreFile::SetMeta(const std::string& key, const std::string& value) {
 
 bool StoreFile::InBatch() const { return connection_->batch; }
 
+bool StoreFile::BatchBroken() const {
+  return connection_->batch && (connection_->broken || sqlite3_get_autocommit(db_));
+}
+
 const std::string& StoreFile::BatchToken() const {
   static const std::string kNone;
   return connection_->batch ? batch_token_ : kNone;

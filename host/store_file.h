@@ -213,6 +213,8 @@ class StoreFile {
   Outcome CommitOutcome() const { return commit_outcome_; }
   void RollbackBatch();
   bool InBatch() const;
+  // True inside a batch in which a write failed (it can only be rolled back).
+  bool BatchBroken() const;
   // The token the open batch leaves in the store when it commits ("" outside
   // a batch): found there later, it shows that the batch committed.
   const std::string& BatchToken() const;
