@@ -265,7 +265,7 @@ ZEL_API zel_status zel_relocate(zel_project* project, const zel_relocation* requ
 
 /* The summary of the calling thread's last zel_relocate or zel_scale that
  * succeeded, as `zel` prints it (locations, factors, values changed per
- * report section, the system's messages, the report's path), into *text
+ * card, the system's messages, the report's path), into *text
  * (zel_free); "" when there was none. */
 ZEL_API zel_status zel_last_run_summary(char** text);
 /* The same for the last run on project that succeeded, whichever thread ran
