@@ -37,6 +37,7 @@ bool EntryChangeOf(const std::string& text, EntryChange& change);
 
 // Every change from before to after (project interchange documents), in the
 // order of the documents: records, item sets, areas, objects, location index.
+// A run's own changes come from ChangesOfRun; this compares two exports.
 std::vector<Change> DiffProjects(const nlohmann::ordered_json& before,
                                  const nlohmann::ordered_json& after);
 

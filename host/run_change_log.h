@@ -5,8 +5,10 @@
 // The first write into a part of the interchange file (a record, an object,
 // an item set with its entries, the areas, the location index, the project's
 // name or scenario) puts that part aside as the run found it, inside SQLite
-// (a temporary table, kept on disk, not in the process's memory); nothing
-// else is read or kept, so a run that changes little costs little.
+// (a temporary table of the run's connection, copied without a row passing
+// through the process; as the connection keeps its pages until the run ends,
+// it costs memory of the order of the part); nothing else is read or kept, so
+// a run that changes little costs little.
 // TakeChangedParts then gives every part the run touched, before and after,
 // a part at a time, in the order the export writes them: the changes of a
 // run are the differences of those pairs, the same as between two exports.

@@ -186,9 +186,9 @@ class StoreFile {
                    std::vector<StoredObject>& objects);
   // Copies the objects ReadObjects would give, with their fields, into this
   // connection's temporary table of the run's earlier state, all inside
-  // SQLite: what is put aside costs the process no memory of its own (the
-  // temporary file holds it). *rows is where they went; ReadAside gives them
-  // back in order; DropAside forgets them all.
+  // SQLite (no row passes through the process; the table goes with a
+  // rollback). *rows is where they went; ReadAside gives them back in
+  // order; DropAside forgets them all.
   struct AsideRows {
     std::int64_t first = 0, last = -1;
   };
