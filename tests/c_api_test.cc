@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "api/card_order.h"
+#include "api/changes.h"
+#include "api/report_summary.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 #include "zel/zel.h"
@@ -370,6 +373,7 @@ TEST_F(CApiTest, EveryRunCountsItsChangesOnceEverywhere) {
     run.report_path = report.c_str();
     run.changes_path = changes.c_str();
     run.review_path = page.c_str();
+    const std::string before = Export(project_dir_);
     zel_run_result result = ZEL_RUN_RESULT_INIT;
     if (c.scale) {
       zel_scaling request = ZEL_SCALING_INIT;
@@ -399,6 +403,13 @@ TEST_F(CApiTest, EveryRunCountsItsChangesOnceEverywhere) {
         << summary;
     EXPECT_EQ(PageRows(ReadFile(page)), listed);
     EXPECT_EQ(listed > 0, c.changes_some) << summary;
+    // What the run recorded is what the two exports differ in.
+    std::vector<zel_api::Change> diffed = zel_api::DiffProjects(
+        nlohmann::ordered_json::parse(before), nlohmann::ordered_json::parse(Export(project_dir_)));
+    const std::vector<zel_api::SectionCount> sections = zel_api::CountReportSections(
+        std::filesystem::exists(report) ? ReadFile(report) : std::string());
+    zel_api::OrderByCards(diffed, zel_api::CardOrder(diffed, sections));
+    EXPECT_EQ(ReadFile(changes), zel_api::FormatChanges(diffed, /*json_lines=*/false));
     // The per-card lines add up to the total.
     static const std::regex card_line(
         R"(^    .+? +(\d+)(   \(report rows: \d+ of \d+ changed\))?$)");
