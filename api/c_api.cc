@@ -23,6 +23,7 @@
 #include "api/output_checks.h"
 #include "api/report_summary.h"
 #include "api/review_page.h"
+#include "api/workbook.h"
 #include "exports/entry_points.h"
 #include "host/czu_config.h"
 #include "host/czu_project.h"
@@ -40,6 +41,7 @@
 #include "report/report.h"
 #include "scaling/multipliers.h"
 #include "scaling/project_scaling.h"
+#include "study/project_factor.h"
 #include "study/siting_chart.h"
 #include "study/siting_formats.h"
 #include "study/siting_study.h"
@@ -198,6 +200,9 @@ Outcome RunOutputs(const zel_project& project, const zel_run_options& options,
   std::vector<zu::OutputPath> outputs = {{"the report", settings.report}};
   if (changes) outputs.push_back({"the changes file", settings.changes});
   if (review) outputs.push_back({"the review page", settings.review});
+  if (changes && zel_api::IsWorkbookPath(settings.changes) && !zel_api::WorkbooksAvailable())
+    return Outcome::Fail(ZEL_BAD_ARGUMENT, std::string("the changes file ") + changes + ": " +
+                                               zel_api::kWorkbooksNotAvailable);
   return zel_api::CheckOutputs(outputs, project.dir);
 }
 
@@ -236,6 +241,16 @@ zel_status InterchangeAnswer(const zu::Status& result) {
 }
 
 // The review page's facts that every run knows.
+// The review page's "Project location factor": the summary's line without
+// its leading name ("1.027 (engineering 50.8 % x 0.918, ...)", "n/a (why)").
+std::string ProjectFactorFact(const zel_study::ProjectFactor& factor) {
+  std::string line = zel_study::DescribeProjectFactor(factor);
+  for (const std::string_view name : {"project factor: ", "project factor "}) {
+    if (line.starts_with(name)) return line.substr(name.size());
+  }
+  return line;
+}
+
 zel_api::ReviewHeader RunHeader(const zel_api::RunRecord& record, bool dry_run,
                                 const Location& present) {
   zel_api::ReviewHeader header;
@@ -511,12 +526,18 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
   const bool review = !settings.review.empty();
   const Location present =
       zel_api::HostChecksEnabled() || review ? PresentLocation(project->dir) : Location{};
+  // Of the project as it stands, read under the run's lock before the run
+  // changes its currency and amounts; its review page's header can show it too.
+  zel_study::ProjectFactor project_factor;
   zel_api::RunRecord record;
   const std::string dir = project->dir;
   const Outcome outcome = zel_api::GuardedRun(
       dir, settings, /*append=*/false,
       [&] {
         CzuProject host_project = CzuProject::FromDirectory(dir);
+        project_factor =
+            zel_study::ProjectFactorAt(host_project, IsRetained(request->plant) ? "" : plant.code,
+                                       IsRetained(request->engineering) ? "" : engr.code);
         QUANDEX quandex{};
         // A name too long for its field is cut to fit, as the host's record holds it.
         CopyText(quandex.szPlantLocation, plant_text);
@@ -531,6 +552,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
         zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
         header.new_plant = IsRetained(request->plant) ? "kept" : Described(plant);
         header.new_engineering = IsRetained(request->engineering) ? "kept" : Described(engr);
+        header.project_factor = ProjectFactorFact(project_factor);
         return zel_api::RenderReviewPage(header, changes,
                                          zel_api::ReviewCardOrder(changes, run.report_text));
       });
@@ -554,6 +576,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
   for (const auto& [name, value] : record.factors) {
     summary += " " + name + " " + value;
   }
+  summary += "\n  " + zel_study::DescribeProjectFactor(project_factor);
   summary +=
       "\n" + zel_api::RunSummaryTail(record, settings.dry_run, StagedPathOf(settings.changes),
                                      StagedPathOf(settings.review));
@@ -904,7 +927,15 @@ zel_status ProjectImportFile(const char* dir, const char* path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened{
       standard_input ? nullptr : zu::platform::OpenFile(path, "rb"), &std::fclose};
   std::FILE* input = standard_input ? stdin : opened.get();
-  if (!input) return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": cannot be read"));
+  if (!input) {
+    // Where a folder cannot be opened as a file at all (Windows), it is told
+    // as where it opens and then cannot be read.
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(zu::PathOf(path), error);
+    return Answer(Outcome::Fail(
+        ZEL_BAD_INPUT, name + ": cannot be read" +
+                           (folder ? " (" + std::string(std::strerror(EISDIR)) + ")" : "")));
+  }
   return InterchangeAnswer(zu::ImportProject(dir, input, name));
 }
 

@@ -425,25 +425,35 @@ bool EntryChangeOf(const std::string& text, EntryChange& change) {
   return false;
 }
 
+const char* const kChangesCsvHeading =
+    "card,set,entry,field,before,after,units before,units after,"
+    "label,kind,before in after-currency,relative change,entry change\n";
+
+std::string ChangeCsvLine(const Change& change, const ChangeTerms& terms) {
+  return zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
+         zu::CsvCell(change.entry) + "," + zu::CsvCell(change.field) + "," +
+         zu::CsvCell(change.before) + "," + zu::CsvCell(change.after) + "," +
+         zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "," +
+         zu::CsvCell(terms.label) + "," + zu::CsvCell(FieldKindName(terms.kind)) + "," +
+         zu::CsvCell(BeforeInAfterCurrencyText(terms)) + "," + zu::CsvCell(RelativeText(terms)) +
+         "," + EntryChangeName(change.entry_change) + "\n";
+}
+
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run) {
   std::string text;
   if (dry_run) {
     text = json_lines ? ordered_json{{"dry_run", true}, {"note", kDryRunNote}}.dump() + "\n"
                       : std::string(kDryRunCsvLine) + "\n";
   }
-  if (!json_lines) {
-    text +=
-        "card,set,entry,field,before,after,units before,units after,"
-        "label,kind,before in after-currency,relative change,entry change\n";
-  }
+  if (!json_lines) text += kChangesCsvHeading;
   const RunCurrency run = RunCurrencyOf(changes);
   for (const Change& change : changes) {
     const ChangeTerms terms = TermsOf(change, run);
-    const char* kind = FieldKindName(terms.kind);
-    const std::string converted = BeforeInAfterCurrencyText(terms);
-    const std::string relative = RelativeText(terms);
-    const char* marker = EntryChangeName(change.entry_change);
     if (json_lines) {
+      const char* kind = FieldKindName(terms.kind);
+      const std::string converted = BeforeInAfterCurrencyText(terms);
+      const std::string relative = RelativeText(terms);
+      const char* marker = EntryChangeName(change.entry_change);
       ordered_json line = {{"card", change.card},
                            {"set", change.set},
                            {"entry", change.entry},
@@ -459,12 +469,7 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
                            {"entry_change", marker}};
       text += line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
     } else {
-      text += zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
-              zu::CsvCell(change.entry) + "," + zu::CsvCell(change.field) + "," +
-              zu::CsvCell(change.before) + "," + zu::CsvCell(change.after) + "," +
-              zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "," +
-              zu::CsvCell(terms.label) + "," + zu::CsvCell(kind) + "," + zu::CsvCell(converted) +
-              "," + zu::CsvCell(relative) + "," + marker + "\n";
+      text += ChangeCsvLine(change, terms);
     }
   }
   return text;

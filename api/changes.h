@@ -65,6 +65,14 @@ inline constexpr const char* kDryRunCsvLine = "# dry run: nothing was changed";
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
                           bool dry_run = false);
 
+// The heading line of a CSV changes file, and the line of one change in it
+// with the terms TermsOf (api/change_terms.h) gives it; each ends in "\n". The
+// review page copies a card's rows as CSV through these, so that they read as
+// the file does.
+struct ChangeTerms;
+extern const char* const kChangesCsvHeading;
+std::string ChangeCsvLine(const Change& change, const ChangeTerms& terms);
+
 // The changes that text (a changes file as FormatChanges writes it) lists, in
 // its order (an older file of eight or twelve cells a line reads the same).
 // An entry is added or removed as its marker says; an older file has no

@@ -6,6 +6,7 @@
 
 #include "api/change_terms.h"
 #include "api/changes.h"
+#include "api/changes_workbook.h"
 #include "api/report_summary.h"
 #include "api/staged_report.h"
 #include "host/fault_switch.h"
@@ -153,12 +154,13 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     record.cards = CountByCard(counted, record.sections, order);
     if (list_changes) record.kinds = KindsSummary(listed);
     if (zu::Interrupted()) return Interrupted(dir);
-    if (!settings.changes.empty() &&
-        !changes.Write(
-            FormatChanges(listed, IsJsonLinesPath(settings.changes), settings.dry_run))) {
-      run.Rollback();
-      return Outcome::Fail(ZEL_REPORT_ERROR, dir + ": " + changes.error() +
-                                                 "; nothing was changed and " + left_alone);
+    if (!settings.changes.empty()) {
+      if (const std::string why = WriteChangesFile(changes, listed, settings.dry_run, report);
+          !why.empty()) {
+        run.Rollback();
+        return Outcome::Fail(ZEL_REPORT_ERROR,
+                             dir + ": " + why + "; nothing was changed and " + left_alone);
+      }
     }
     if (review && !page.Write(review_page(record, listed))) {
       run.Rollback();

@@ -29,23 +29,36 @@ ul.warnings li { color: var(--up); }
 .controls { position: sticky; top: 0; z-index: 2; display: flex; flex-wrap: wrap; gap: 8px 18px;
             align-items: center; padding: 10px 24px; background: #fff;
             border-bottom: 1px solid var(--line); }
-.controls input[type=search] { width: 22em; }
+.controls label.search { display: flex; align-items: center; gap: 6px; flex: 0 1 28em;
+                         min-width: 0; }
+.controls label.search input { flex: 1 1 auto; min-width: 0; }
 .controls input[type=number] { width: 6em; }
-.controls input, .controls select { font: inherit; padding: 3px 6px; }
+.controls input, .controls select { font: inherit; padding: 3px 6px; max-width: 100%; }
 #shown { color: var(--muted); margin-left: auto; }
+.glance { padding: 8px 24px 0; }
+.note { color: var(--muted); font-size: 13px; margin: 4px 0; }
+dl.facts dd, h1, figcaption { overflow-wrap: anywhere; }
+/* A wide table scrolls in its own box, never the page; nothing in it wraps
+   inside a word, so codes and numbers stay whole. */
+.scroll { overflow: auto; max-width: 100%; }
+section.card .scroll { max-height: 75vh; border: 1px solid var(--line); }
 table { border-collapse: collapse; width: 100%; font-variant-numeric: tabular-nums; }
 th, td { text-align: left; padding: 3px 8px; border-bottom: 1px solid var(--line);
          vertical-align: top; }
-td.num, th.num { text-align: right; }
-section.card table { table-layout: fixed; }
-section.card td { overflow-wrap: anywhere; }
-section.card th:nth-child(1) { width: 7%; }  section.card th:nth-child(2) { width: 14%; }
-section.card th:nth-child(3) { width: 24%; } section.card th:nth-child(4) { width: 14%; }
-section.card th:nth-child(5) { width: 14%; } section.card th:nth-child(6) { width: 8%; }
-section.card th:nth-child(7) { width: 8%; }  section.card th:nth-child(8) { width: 11%; }
-thead th { background: var(--band); position: sticky; top: 49px; }
+td.num, th.num { text-align: right; white-space: nowrap; }
+section.card table { min-width: 62em; }
+section.card td:nth-child(4) { min-width: 12em; }
+section.card td.whole { white-space: nowrap; }
+#money-by-card table { width: auto; min-width: 100%; }
+#money-by-card th[scope=row] { font-weight: normal; min-width: 7em; }
+thead th { background: var(--band); position: sticky; top: 0; z-index: 1; white-space: nowrap; }
+.card-head { display: flex; flex-wrap: wrap; align-items: baseline; gap: 4px 12px; }
+.card-head h2 { margin-right: auto; }
+button.copy { font: inherit; font-size: 13px; padding: 2px 10px; }
+.copied { color: var(--muted); font-size: 13px; }
+.offscreen { position: fixed; top: 0; left: -10000px; width: 1px; height: 1px; }
 th button { font: inherit; font-weight: 600; border: 0; background: none; padding: 0;
-            cursor: pointer; color: inherit; }
+            cursor: pointer; color: inherit; white-space: nowrap; }
 th button::after { content: " \2195"; color: var(--muted); font-weight: normal; }
 th[aria-sort=ascending] button::after { content: " \2191"; color: var(--ink); }
 th[aria-sort=descending] button::after { content: " \2193"; color: var(--ink); }
@@ -64,6 +77,61 @@ td.down { color: var(--down); }
 button.more { margin: 6px 0; font: inherit; padding: 3px 10px; }
 figure { margin: 12px 0; overflow-x: auto; }
 figcaption { color: var(--muted); font-size: 13px; }
+/* The chart of the largest changes: label, bar, value; the label goes above
+   its bar where the screen is narrow. */
+#chart { overflow: visible; }
+ol.bars { list-style: none; margin: 0 0 6px; padding: 0; max-width: 72em; }
+li.bar { display: grid; grid-template-columns: minmax(0, 26em) minmax(4em, 1fr) 5.5em;
+         gap: 1px 10px; align-items: center; padding: 2px 0; }
+li.bar .name { text-align: right; overflow-wrap: anywhere; font-size: 13px; }
+li.bar .track { height: 14px; border-left: 1px solid #333; }
+li.bar .fill, td.share .fill { display: block; height: 100%; background: var(--up); }
+li.bar.down .fill { background: var(--down); }
+li.bar .value { white-space: nowrap; font-variant-numeric: tabular-nums; }
+/* The money change per card: a bar either side of the middle line. */
+td.share { white-space: nowrap; }
+td.share .split { display: inline-block; position: relative; width: 7em; height: 12px;
+                  vertical-align: middle; margin-right: 8px;
+                  background: linear-gradient(#333, #333) center / 1px 100% no-repeat; }
+td.share .fill { position: absolute; top: 0; }
+td.share.up .fill { left: 50%; }
+td.share.down .fill { right: 50%; background: var(--down); }
+@media (max-width: 600px) {
+  header.page, .glance, main { padding-left: 12px; padding-right: 12px; }
+  .controls { position: static; padding: 8px 12px; }
+  #shown { margin-left: 0; }
+  dl.facts { grid-template-columns: 1fr; }
+  dl.facts dd { margin-bottom: 4px; }
+  li.bar { grid-template-columns: minmax(4em, 1fr) 5.5em; }
+  li.bar .name { grid-column: 1 / -1; text-align: left; }
+}
+/* On paper: every card with all its rows (the script renders them before
+   printing), no controls, tables at the page's width. */
+@media print {
+  * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+  body { font-size: 10pt; }
+  .controls, button, .keys, .copied, noscript { display: none !important; }
+  header.page { background: none; padding: 0 0 6px; }
+  .glance, main { padding: 0; }
+  .scroll, section.card .scroll { overflow: visible; max-height: none; border: 0; }
+  body, section.card table { font-size: 8.5pt; }
+  /* Columns of set widths, so that a word breaks only where it cannot fit. */
+  section.card table { min-width: 0; table-layout: fixed; }
+  section.card td, section.card td.whole { overflow-wrap: break-word; white-space: normal; }
+  section.card td:nth-child(4) { min-width: 0; }
+  section.card th, section.card td { padding: 2px 4px; }
+  section.card th:nth-child(1) { width: 9%; }   section.card th:nth-child(2) { width: 7%; }
+  section.card th:nth-child(3) { width: 14%; }  section.card th:nth-child(4) { width: 15%; }
+  section.card th:nth-child(5) { width: 8%; }   section.card th:nth-child(6) { width: 9%; }
+  section.card th:nth-child(7) { width: 7%; }   section.card th:nth-child(8) { width: 9%; }
+  section.card th:nth-child(9), section.card th:nth-child(10) { width: 6%; }
+  section.card th:nth-child(11) { width: 10%; }
+  section.card th, section.card th button { white-space: normal; }
+  thead th { position: static; }
+  thead { display: table-header-group; }
+  tr, li.bar { break-inside: avoid; }
+  h2 { break-after: avoid; }
+}
 td ul { margin: 0; padding-left: 16px; }
 kbd { border: 1px solid var(--line); border-radius: 3px; padding: 0 4px; font-size: 12px; }
 )css";
@@ -75,7 +143,7 @@ const char* const kReviewScript = R"js(
   var PAGE = 100;  // rows a section adds at a time
   // Row: [card, set, entry, field, before, after, units before, units after,
   //       entry change (0 kept, 1 added, 2 removed), comparable (0/1), relative change or
-  //       null, label, kind, before in the new currency or '']
+  //       null, label, kind, before in the new currency or '', the changes file's CSV line]
   var rows = data.rows;
   var COLUMNS = [
     {at: 1, name: 'Set'}, {at: 2, name: 'Entry'}, {at: 3, name: 'Field'},
@@ -124,6 +192,8 @@ const char* const kReviewScript = R"js(
     var td = document.createElement('td');
     td.textContent = text;
     if (className) td.className = className;
+    // A code, number or date is one word: it breaks nowhere, not even at a hyphen.
+    if (!/\s/.test(text)) td.classList.add('whole');
     tr.appendChild(td);
     return td;
   }
@@ -164,8 +234,18 @@ const char* const kReviewScript = R"js(
     var count = document.createElement('span');
     count.className = 'count';
     heading.appendChild(count);
+    var copy = document.createElement('button');
+    copy.type = 'button';
+    copy.className = 'copy';
+    copy.textContent = 'Copy as CSV';
+    var copied = document.createElement('span');
+    copied.className = 'copied';
+    copied.setAttribute('role', 'status');
+    var head = document.createElement('div');
+    head.className = 'card-head';
+    head.append(heading, copy, copied);
     var table = document.createElement('table');
-    var head = table.createTHead().insertRow();
+    var headings = table.createTHead().insertRow();
     COLUMNS.forEach(function (column) {
       var th = document.createElement('th');
       th.scope = 'col';
@@ -177,19 +257,30 @@ const char* const kReviewScript = R"js(
       button.textContent = column.name;
       button.addEventListener('click', function () { sortBy(column.at); });
       th.appendChild(button);
-      head.appendChild(th);
+      headings.appendChild(th);
     });
     var body = document.createElement('tbody');
     table.appendChild(body);
+    var box = document.createElement('div');
+    box.className = 'scroll';
+    box.appendChild(table);
     var more = document.createElement('button');
     more.type = 'button';
     more.className = 'more';
     more.hidden = true;
-    section.append(heading, table, more);
+    section.append(head, box, more);
     sectionsHost.appendChild(section);
     var state = {element: section, count: count, body: body, more: more, all: [], matched: [],
                  rendered: 0};
     more.addEventListener('click', function () { renderMore(state); more.focus(); });
+    copy.addEventListener('click', function () {
+      var n = state.matched.length;
+      copyText(csvOf(state.matched)).then(function () {
+        copied.textContent = 'Copied ' + n + (n === 1 ? ' row' : ' rows');
+      }, function () {
+        copied.textContent = 'The browser did not allow copying';
+      });
+    });
     return state;
   });
   for (var k = 0; k < rows.length; k++) sections[rows[k][0]].all.push(k);
@@ -208,6 +299,32 @@ const char* const kReviewScript = R"js(
       if (!isNaN(p) || !isNaN(q)) return (isNaN(p) - isNaN(q)) * sort.direction;
     }
     return collator.compare(ra[at], rb[at]) * sort.direction;
+  }
+
+  // The rows as the changes file writes them, under its heading line.
+  function csvOf(indices) {
+    return data.csv_heading + indices.map(function (i) { return rows[i][14]; }).join('');
+  }
+
+  // The clipboard where the browser offers it, else the older copy command
+  // on a hidden text area.
+  function copyText(text) {
+    function byCommand() {
+      var area = document.createElement('textarea');
+      area.className = 'offscreen';
+      area.readOnly = true;
+      area.value = text;
+      document.body.appendChild(area);
+      area.select();
+      var done = false;
+      try { done = document.execCommand('copy'); } catch (e) { done = false; }
+      area.remove();
+      if (!done) throw new Error('copy refused');
+    }
+    if (navigator.clipboard && window.isSecureContext) {
+      return navigator.clipboard.writeText(text).catch(byCommand);
+    }
+    return new Promise(function (resolve) { byCommand(); resolve(); });
   }
 
   function renderMore(state) {
@@ -284,6 +401,35 @@ const char* const kReviewScript = R"js(
     var typing = /^(INPUT|SELECT|TEXTAREA)$/.test(document.activeElement.tagName);
     if (event.key === '/' && !typing) { event.preventDefault(); search.focus(); }
   });
+  // Paper holds every card with every row, whatever the filters show; the
+  // screen is drawn again as it was after printing.
+  function renderAll() {
+    sections.forEach(function (state) {
+      var all = state.all.slice();
+      if (sort.at !== null) all.sort(compare);
+      state.matched = all;
+      state.rendered = 0;
+      state.body.textContent = '';
+      state.element.hidden = false;
+      state.count.textContent = all.length + (all.length === 1 ? ' value' : ' values');
+      renderMore(state);
+      while (state.rendered < all.length) renderMore(state);
+    });
+    document.body.dataset.printing = 'true';
+  }
+  function afterPrint() {
+    if (document.body.dataset.printing !== 'true') return;
+    delete document.body.dataset.printing;
+    apply();
+  }
+  window.addEventListener('beforeprint', renderAll);
+  window.addEventListener('afterprint', afterPrint);
+  var printMedia = window.matchMedia('print');
+  if (printMedia.addEventListener) {
+    printMedia.addEventListener('change', function (event) {
+      if (event.matches) renderAll(); else afterPrint();
+    });
+  }
   apply();
   document.body.dataset.ready = 'true';
 })();
@@ -305,6 +451,7 @@ const char* const kSitingScript = R"js(
     {key: 'engr_exchange_rate', name: 'Engr rate', digits: 6, sort: 'engr-rate'},
     {key: 'labour_index', name: 'Labour idx', digits: 2, sort: 'labour'},
     {key: 'bulk_index', name: 'Bulk idx', digits: 2, sort: 'bulk'},
+    {key: 'project_factor', name: 'Project', digits: 6, sort: 'project'},
     {key: 'warnings', name: 'Warnings'}
   ];
   var collator = new Intl.Collator(undefined, {numeric: true, sensitivity: 'base'});

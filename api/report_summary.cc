@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <string_view>
 
 #include "host/platform/open_file.h"
@@ -25,7 +24,7 @@ constexpr bool EveryMarkHoldsCapitalA() {
 }
 static_assert(EveryMarkHoldsCapitalA());
 // Subsection headings that belong to the card before them.
-const std::regex kPowerDistributionPart("PD (LINE|MAIN|UNIT)");
+constexpr std::string_view kPowerDistributionParts[] = {"PD LINE", "PD MAIN", "PD UNIT"};
 
 // Headings that name a card otherwise than the changes file does (scaling's
 // report shortens some names): each section is counted under the card's one
@@ -45,22 +44,60 @@ constexpr SectionName kSectionNames[] = {
     {"EN D Card", "END Card"},
 };
 
+// The lines are read by hand: regular expressions built for them cost more
+// than the whole count of a small project's report.
+bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || IsLineBreak(c); }
+bool IsNameLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
+// A heading is dashes, a name that neither begins nor ends with one, and
+// dashes again: "----Power information----".
 bool IsHeading(const std::string& line, std::string& name) {
   // Most lines are rows: only a line that starts and ends with a dash can be
   // a heading.
   if (line.size() < 4 || line.front() != '-' || line.back() != '-') return false;
-  static const std::regex heading("^-+([^-].*[^-])-+$");
-  std::smatch match;
-  if (!std::regex_match(line, match, heading)) return false;
-  name = match[1].str();
+  const std::size_t first = line.find_first_not_of('-');
+  const std::size_t last = line.find_last_not_of('-');
+  if (first == std::string::npos || last <= first) return false;
+  const std::string_view inside = std::string_view(line).substr(first, last - first + 1);
+  // Between its first and last characters a name holds no line break.
+  const std::string_view middle = inside.substr(1, inside.size() - 2);
+  if (std::any_of(middle.begin(), middle.end(), IsLineBreak)) return false;
+  name.assign(inside);
   const std::string suffix = " information";
   if (name.size() > suffix.size() && name.ends_with(suffix))
     name.resize(name.size() - suffix.size());
-  if (std::regex_match(name, kPowerDistributionPart)) name = "PD Card";
+  for (std::string_view part : kPowerDistributionParts)
+    if (name == part) name = "PD Card";
   for (const SectionName& known : kSectionNames) {
     if (name == known.heading) name = known.card;
   }
   return true;
+}
+
+// A factor of the report's heading: "  NAME = VALUE", the name of letters and
+// underscores, the value without blanks. false for any other line.
+bool IsFactor(std::string_view line, std::string_view& name, std::string_view& value) {
+  std::size_t at = 0;
+  const auto skip_spaces = [&] {
+    const std::size_t from = at;
+    while (at < line.size() && IsSpace(line[at])) ++at;
+    return at > from;
+  };
+  skip_spaces();
+  const std::size_t name_start = at;
+  while (at < line.size() && IsNameLetter(line[at])) ++at;
+  if (at == name_start) return false;
+  name = line.substr(name_start, at - name_start);
+  if (!skip_spaces() || at >= line.size() || line[at] != '=') return false;
+  ++at;
+  if (!skip_spaces()) return false;
+  const std::size_t value_start = at;
+  while (at < line.size() && !IsSpace(line[at])) ++at;
+  if (at == value_start) return false;
+  value = line.substr(value_start, at - value_start);
+  skip_spaces();
+  return at == line.size();
 }
 
 bool IsPadding(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -135,10 +172,8 @@ void ReportTally::Line(std::string_view line) {
   }
   if (in_heading_) {
     // The factors stand in the report's heading, before the first section.
-    static const std::regex factor(R"(^\s*([A-Za-z_]+)\s+=\s+(\S+)\s*$)");
-    std::match_results<std::string_view::const_iterator> match;
-    if (std::regex_match(line.begin(), line.end(), match, factor))
-      factors_.emplace_back(match[1], match[2]);
+    std::string_view name, value;
+    if (IsFactor(line, name, value)) factors_.emplace_back(name, value);
     return;
   }
   if (!IsValueRow(line)) return;

@@ -77,11 +77,12 @@ void Fact(std::string& html, const char* name, const std::string& value,
   html += "</dd>\n";
 }
 
-// The largest relative changes of money and quantities as bars, largest first.
+// The largest relative changes of money and quantities as bars, largest
+// first. Drawn as a list laid out by the style sheet rather than a picture of
+// fixed width, so that on a narrow screen the label goes above its bar and
+// neither is cut; each bar's title tells the values.
 std::string ChangeChart(const std::vector<Change>& changes, const std::vector<ChangeTerms>& terms) {
   constexpr std::size_t kBars = 20;
-  constexpr double kLabelWidth = 420, kPlotWidth = 380, kValueWidth = 90;
-  constexpr double kTop = 34, kBand = 22, kBar = 14, kBottom = 12;
   struct Bar {
     double relative;
     std::size_t index;
@@ -101,57 +102,36 @@ std::string ChangeChart(const std::vector<Change>& changes, const std::vector<Ch
                     });
   bars.resize(count);
   const double largest = std::fabs(bars.front().relative);
-  const double width = kLabelWidth + kPlotWidth + kValueWidth;
-  const double height = kTop + kBand * static_cast<double>(count) + kBottom;
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"change-chart\" width=\"" +
-                    Fixed(width, 0) + "\" height=\"" + Fixed(height, 0) + "\" viewBox=\"0 0 " +
-                    Fixed(width, 0) + " " + Fixed(height, 0) +
-                    "\" font-family=\"sans-serif\" font-size=\"12\" role=\"img\" "
-                    "aria-labelledby=\"chart-title\">\n";
-  svg += "<title id=\"chart-title\">The " + std::to_string(count) +
-         " largest relative changes</title>\n";
-  svg += "<text x=\"0\" y=\"18\" font-size=\"15\" font-weight=\"bold\">The " +
-         std::to_string(count) + " largest relative changes</text>\n";
-  for (std::size_t i = 0; i < count; ++i) {
-    const Change& change = changes[bars[i].index];
-    const std::string full =
+  std::string html = "<h2 id=\"chart-title\">The " + std::to_string(count) +
+                     " largest relative changes</h2>\n<ol class=\"bars\" "
+                     "aria-labelledby=\"chart-title\">\n";
+  for (const Bar& bar : bars) {
+    const Change& change = changes[bar.index];
+    const ChangeTerms& term = terms[bar.index];
+    const std::string label =
         Utf8(change.card + (change.entry.empty() ? "" : " \u00b7 " + change.entry) + " \u00b7 " +
-             terms[bars[i].index].label);
-    std::string label = full;
-    constexpr std::size_t kLabelBytes = 64;
-    if (label.size() > kLabelBytes) {
-      std::size_t cut = kLabelBytes;
-      while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80) --cut;
-      label = label.substr(0, cut) + "\u2026";
-    }
-    const double y = kTop + kBand * static_cast<double>(i);
-    const double length = std::max(1.0, kPlotWidth * std::fabs(bars[i].relative) / largest);
-    const bool up = bars[i].relative > 0;
-    const std::string value = PercentText(bars[i].relative);
-    svg += std::string("<g class=\"bar ") + (up ? "up" : "down") + "\">";
-    const std::string before = terms[bars[i].index].converted
-                                   ? Html(change.before) + " (" +
-                                         Fixed(terms[bars[i].index].before_in_after, 2) +
-                                         " at the run's rate)"
-                                   : Html(change.before);
-    svg += "<title>" + Html(full) + ": " + before + " \u2192 " + Html(change.after) + " (" + value +
-           ")</title>";
-    svg += "<text x=\"" + Fixed(kLabelWidth - 8, 0) + "\" y=\"" + Fixed(y + kBar - 3, 0) +
-           "\" text-anchor=\"end\">" + Html(label) + "</text>";
-    svg += "<rect x=\"" + Fixed(kLabelWidth, 0) + "\" y=\"" + Fixed(y, 0) + "\" width=\"" +
-           Fixed(length, 1) + "\" height=\"" + Fixed(kBar, 0) + "\" fill=\"" +
-           (up ? "#b5481f" : "#2f7d4f") + "\"/>";
-    svg += "<text x=\"" + Fixed(kLabelWidth + length + 6, 1) + "\" y=\"" + Fixed(y + kBar - 3, 0) +
-           "\">" + value + "</text></g>\n";
+             term.label);
+    const bool up = bar.relative > 0;
+    const std::string value = PercentText(bar.relative);
+    const std::string before =
+        term.converted
+            ? change.before + " (" + Fixed(term.before_in_after, 2) + " at the run's rate)"
+            : change.before;
+    const double length = std::max(0.5, 100 * std::fabs(bar.relative) / largest);
+    html +=
+        std::string("<li class=\"bar ") + (up ? "up" : "down") + "\" title=\"" +
+        Html(label + ": " + Utf8(before) + " \u2192 " + Utf8(change.after) + " (" + value + ")") +
+        "\"><span class=\"name\">" + Html(label) +
+        "</span><span class=\"track\"><span class=\"fill\" style=\"width:" + Fixed(length, 1) +
+        "%\"></span></span><span class=\"value\">" + value + "</span></li>\n";
   }
-  svg += "<line x1=\"" + Fixed(kLabelWidth, 0) + "\" y1=\"" + Fixed(kTop - 4, 0) + "\" x2=\"" +
-         Fixed(kLabelWidth, 0) + "\" y2=\"" + Fixed(height - kBottom, 0) +
-         "\" stroke=\"#333\"/>\n</svg>\n";
-  return svg;
+  return html + "</ol>\n";
 }
 
 // The money amounts of each card (not money rates, which do not add up),
-// after minus before in the new currency, in the order of the cards.
+// after minus before in the new currency, in the order of the cards; each
+// card's relative change also as a bar, so that where the money moved reads
+// at a glance.
 std::string MoneyByCard(const std::vector<Change>& changes, const std::vector<ChangeTerms>& terms,
                         const std::vector<std::string>& cards, const RunCurrency& run) {
   std::vector<double> before(cards.size()), after(cards.size());
@@ -165,27 +145,44 @@ std::string MoneyByCard(const std::vector<Change>& changes, const std::vector<Ch
     after[at] += terms[i].after_value;
     ++counted[at];
   }
+  // Bars are drawn to the largest relative change of a card.
+  double largest = 0;
+  for (std::size_t at = 0; at < cards.size(); ++at) {
+    if (counted[at] && before[at] != 0)
+      largest = std::max(largest, std::fabs((after[at] - before[at]) / before[at]));
+  }
   const std::string currency = run.after.empty() ? "the project's currency" : run.after;
   std::string rows;
   for (std::size_t at = 0; at < cards.size(); ++at) {
     if (!counted[at]) continue;
     const double change = after[at] - before[at];
-    rows += "<tr><th scope=\"row\">" + Html(Utf8(cards[at])) + "</th><td class=\"num\">" +
-            std::to_string(counted[at]) + "</td><td class=\"num\">" + Fixed(before[at], 2) +
-            "</td><td class=\"num\">" + Fixed(after[at], 2) + "</td><td class=\"num" +
-            (change > 0   ? " up"
-             : change < 0 ? " down"
-                          : "") +
-            "\">" + (change > 0 ? "+" : "") + Fixed(change, 2) + "</td></tr>\n";
+    const char* direction = change > 0 ? " up" : change < 0 ? " down" : "";
+    std::string relative = "<td class=\"share\"><span class=\"unknown\">from 0</span></td>";
+    if (before[at] != 0) {
+      const double ratio = change / std::fabs(before[at]);
+      const double length = largest > 0 ? std::max(0.5, 50 * std::fabs(ratio) / largest) : 0;
+      relative = std::string("<td class=\"share") + direction +
+                 "\"><span class=\"split\"><span class=\"fill\" style=\"width:" +
+                 Fixed(ratio == 0 ? 0 : length, 1) + "%\"></span></span><span class=\"value\">" +
+                 PercentText(ratio) + "</span></td>";
+    }
+    // The change and its bar first: on a narrow screen they are what shows.
+    rows += "<tr><th scope=\"row\">" + Html(Utf8(cards[at])) + "</th><td class=\"num" + direction +
+            "\">" + (change > 0 ? "+" : "") + Fixed(change, 2) + "</td>" + relative +
+            "<td class=\"num\">" + Fixed(before[at], 2) + "</td><td class=\"num\">" +
+            Fixed(after[at], 2) + "</td><td class=\"num\">" + std::to_string(counted[at]) +
+            "</td></tr>\n";
   }
   if (rows.empty()) return "";
-  return "<section id=\"money-by-card\"><h2>Money change per card, in " + Html(currency) +
-         "</h2>\n<table><thead><tr><th scope=\"col\">Card</th><th scope=\"col\" "
-         "class=\"num\">Amounts</th><th scope=\"col\" class=\"num\">Before</th><th "
-         "scope=\"col\" class=\"num\">After</th><th scope=\"col\" "
-         "class=\"num\">Change</th></tr></thead>\n<tbody>\n" +
+  return "<section id=\"money-by-card\" aria-labelledby=\"money-title\"><h2 id=\"money-title\">"
+         "Money change per card, in " +
+         Html(currency) +
+         "</h2>\n<div class=\"scroll\"><table><thead><tr><th scope=\"col\">Card</th><th "
+         "scope=\"col\" class=\"num\">Change</th><th scope=\"col\">Relative</th><th "
+         "scope=\"col\" class=\"num\">Before</th><th scope=\"col\" class=\"num\">After</th><th "
+         "scope=\"col\" class=\"num\">Amounts</th></tr></thead>\n<tbody>\n" +
          rows +
-         "</tbody></table>\n<p class=\"unknown\">Sums of the money amounts whose values are "
+         "</tbody></table></div>\n<p class=\"note\">Sums of the money amounts whose values are "
          "known on both sides, before converted at the run's rate; rates per unit (per CY, per "
          "hour) are left out, as they do not add up.</p></section>\n";
 }
@@ -282,10 +279,12 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
          Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
          term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
          Utf8(term.label), FieldKindName(term.kind),
-         term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2)
-                                                   : std::string()}));
+         term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2) : std::string(),
+         Utf8(ChangeCsvLine(change, term))}));
   }
-  const ordered_json data = {{"cards", std::move(card_names)}, {"rows", std::move(rows)}};
+  const ordered_json data = {{"cards", std::move(card_names)},
+                             {"csv_heading", kChangesCsvHeading},
+                             {"rows", std::move(rows)}};
 
   std::string heading = header.title;
   if (header.dry_run) heading += " (dry run)";
@@ -315,6 +314,10 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
     factors += (factors.empty() ? "" : ", ") + name + " " + value;
   }
   Fact(html, "Factors", factors);
+  // Shown once a run can tell it; until then the page says nothing of it.
+  if (!header.project_factor.empty()) {
+    html += "<dt>Project location factor</dt><dd>" + Html(header.project_factor) + "</dd>\n";
+  }
   if (!run.before.empty() && run.before != run.after) {
     html += "<dt>Currency</dt><dd>" + Html(run.before) + " \u2192 " + Html(run.after) +
             " at the run's rate, 1 " + Html(run.before) + " = " + Fixed(run.rate, 4) + " " +
@@ -340,27 +343,31 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
     html += "<p class=\"unknown\">" + Html(header.unknown_note) + "</p>\n";
   }
   html += "</header>\n";
+  // What the money did comes first, then the largest changes; the controls
+  // and every value follow.
+  html += "<div class=\"glance\">\n" + MoneyByCard(changes, terms, cards, run);
+  html += "<figure id=\"chart\">\n" + ChangeChart(changes, terms) +
+          "<figcaption>Relative change (after \u2212 before) / |before| of money (before "
+          "converted into the new currency at the run's rate) and of quantities in the same "
+          "units on both sides; codes, texts, dates and wire sizes are not ranked. Red rose, green "
+          "fell. The tables list every value.</figcaption>"
+          "\n</figure>\n</div>\n";
   html +=
       "<div class=\"controls\" role=\"search\">\n"
-      "<label>Search <input id=\"search\" type=\"search\" "
+      "<label class=\"search\">Search <input id=\"search\" type=\"search\" "
       "placeholder=\"set, entry, field, label or value\" autocomplete=\"off\"></label>\n"
       "<label>Card <select id=\"card\"><option value=\"\">All cards</option></select></label>\n"
       "<label><input id=\"numbers\" type=\"checkbox\"> Only numbers</label>\n"
       "<label>Changed by at least <input id=\"percent\" type=\"number\" min=\"0\" step=\"any\" "
       "inputmode=\"decimal\"> %</label>\n"
       "<span id=\"shown\" role=\"status\" aria-live=\"polite\"></span>\n</div>\n";
-  html += "<main>\n<figure id=\"chart\">\n" + ChangeChart(changes, terms) +
-          "<figcaption>Relative change (after \u2212 before) / |before| of money (before "
-          "converted into the new currency at the run's rate) and of quantities in the same "
-          "units on both sides; codes, texts, dates and wire sizes are not ranked. Red rose, green "
-          "fell. The tables list every value.</figcaption>"
-          "\n</figure>\n";
-  html += MoneyByCard(changes, terms, cards, run);
+  html += "<main>\n";
   html +=
-      "<p class=\"unknown\">Keys: <kbd>/</kbd> goes to the search box, <kbd>Enter</kbd> "
+      "<p class=\"unknown keys\">Keys: <kbd>/</kbd> goes to the search box, <kbd>Enter</kbd> "
       "applies it at once, <kbd>Esc</kbd> clears it; a column heading sorts every table by "
       "that column (again: the other way). Long tables show their rows a page at a "
-      "time.</p>\n";
+      "time; a printout has them all. \u201cCopy as CSV\u201d copies a card's rows shown, as "
+      "the changes file writes them.</p>\n";
   html +=
       "<noscript><p>The tables of changed values need JavaScript.</p></noscript>\n"
       "<div id=\"sections\"></div>\n</main>\n";

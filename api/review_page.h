@@ -1,8 +1,11 @@
 // The review page of a run: one self-contained HTML file (style, script and
 // data inline, no network) that lists every value a relocation or scaling
 // changed, card by card, with a search box, filters, sortable columns and a
-// bar chart of the largest relative changes of money and quantities; and the siting study as a page
-// of the same style.
+// "copy as CSV" per card (the changes file's lines of the rows shown); above
+// them the money change per card and a bar chart of the largest relative
+// changes of money and quantities. It reads at 800 px and on a phone (tables
+// scroll in their own box) and prints every row of every card with no
+// controls. The siting study is a page of the same style.
 //
 // Texts are the system's 8-bit texts: bytes that are not valid UTF-8 are read
 // as Latin-1 (as the host log does), so the page is valid UTF-8 whatever the
@@ -26,6 +29,7 @@ struct ReviewHeader {
   std::string present_plant, present_engineering;            // "NAME (CODE)"
   std::string new_plant, new_engineering;                    // "NAME (CODE)", or "kept"
   std::vector<std::pair<std::string, std::string>> factors;  // name, value as written
+  std::string project_factor;  // what the new location does to this project's cost; "" unknown
   bool warnings_known = false;
   std::vector<std::string> warnings;  // the system's messages, exact texts
   std::string source;                 // what the page was made from

@@ -1,16 +1,19 @@
-// zel compare DIR [--engr LOCATION] [--sort COLUMN] [--format table|csv|json]
-//                  [--chart FILE.svg|-] [--html FILE.html]
+// zel compare DIR [--engr LOCATION] [--sort COLUMN] [--format table|csv|json|xlsx]
+//                  [-o FILE] [--chart FILE.svg|-] [--html FILE.html]
 //
 // The siting study: the project in DIR evaluated at every location of the
 // relocation database, one row per location, without changing the project.
+// --format xlsx writes the study as a workbook to the -o FILE it needs.
 // Exit status 0 when the study was written; 1 when the study could not be
-// made or the chart or the page cannot be written; 2 for a bad command line, a missing
-// project or database, or an --engr location that the database does not list.
+// made or the chart, the page or the output cannot be written; 2 for a bad command line, a missing
+// project or database, an --engr location that the database does not list, or
+// a workbook asked of a build that cannot write one.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "api/study_workbook.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
 #include "cli/option_values.h"
@@ -20,8 +23,8 @@ namespace zel_cli {
 namespace {
 
 struct CompareArgs {
-  std::string dir, engr, sort = "name", format = "table";
-  OutputOption chart, html;
+  std::string dir, engr, sort = "project", format = "table";
+  OutputOption chart, html, output;
   const CLI::Option* engr_option = nullptr;
 };
 
@@ -40,8 +43,38 @@ bool Study(zel_project* project, const CompareArgs& args, const char* format, st
   return true;
 }
 
+// The study as a workbook at args.output; false after printing why not.
+bool WriteStudyWorkbook(const CompareArgs& args, const std::string& csv) {
+  const std::vector<std::pair<std::string, std::string>> facts = {
+      {"Project", args.dir},
+      {"Engineering location", args.engr.empty() ? "each row's plant location" : args.engr},
+      {"Sorted by", args.sort}};
+  std::vector<zel_api::WorkbookSheet> sheets;
+  std::string error;
+  if (!zel_api::StudyWorkbook(csv, facts, sheets, error)) {
+    std::fprintf(stderr, "zel: %s\n", error.c_str());
+    return false;
+  }
+  const zu::Status placed = zel_api::PlaceWorkbook(args.output.path, sheets, "the workbook");
+  if (!placed.ok) std::fprintf(stderr, "zel: %s\n", placed.error.c_str());
+  return placed.ok;
+}
+
 int RunCompare(CompareArgs& args) {
   if (int refused = RefuseEmptyLocations({{"--engr", args.engr, args.engr_option}})) return refused;
+  const bool workbook = args.format == "xlsx";
+  if (workbook && !zel_api::WorkbooksAvailable()) {
+    std::fprintf(stderr, "zel: --format xlsx: %s\n", zel_api::kWorkbooksNotAvailable);
+    return 2;
+  }
+  if (workbook && !args.output.given) {
+    std::fprintf(stderr, "zel: --format xlsx writes a workbook: give its path with -o FILE.xlsx\n");
+    return 2;
+  }
+  if (args.output.given && args.chart.given && args.chart.path == "-") {
+    std::fprintf(stderr, "zel: -o and --chart - both name the output: give one\n");
+    return 2;
+  }
   int exit_status = 0;
   zel_project* project = OpenProject(args.dir, &exit_status);
   if (!project) return exit_status;
@@ -50,12 +83,15 @@ int RunCompare(CompareArgs& args) {
   std::vector<zu::OutputPath> outputs;
   if (args.html.given) outputs.push_back({"the page", args.html.path});
   if (args.chart.given && !chart_only) outputs.push_back({"the chart", args.chart.path});
+  if (args.output.given) outputs.push_back({"the output", args.output.path});
   if (int status = CheckOutputs(outputs, args.dir)) {
     zel_project_close(project);
     return status;
   }
   std::string text, chart, page;
-  const bool ok = (chart_only || Study(project, args, args.format.c_str(), text, &exit_status)) &&
+  // A workbook is made of the study's CSV, cell for cell.
+  const char* format = workbook ? "csv" : args.format.c_str();
+  const bool ok = (chart_only || Study(project, args, format, text, &exit_status)) &&
                   (!args.chart.given || Study(project, args, "svg", chart, &exit_status)) &&
                   (!args.html.given || Study(project, args, "html", page, &exit_status));
   zel_project_close(project);
@@ -68,7 +104,16 @@ int RunCompare(CompareArgs& args) {
     std::fwrite(chart.data(), 1, chart.size(), stdout);
     return 0;
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (workbook) {
+    if (!WriteStudyWorkbook(args, text)) return 1;
+  } else if (args.output.given) {
+    if (!WriteWholeFile("the output", args.output.path, text)) {
+      std::fprintf(stderr, "zel: cannot write the output %s\n", args.output.path.c_str());
+      return 1;
+    }
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
   if (args.chart.given && !WriteWholeFile("the chart", args.chart.path, chart)) {
     std::fprintf(stderr, "zel: cannot write the chart %s\n", args.chart.path.c_str());
     return 1;
@@ -91,11 +136,14 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
       ->transform(CLI::IsMember(zel_study::SortColumnNames(), CLI::ignore_case))
       // A transform runs before those added earlier: the spellings first.
       ->transform(ChoiceSpellings())
-      ->default_str("name");
+      ->default_str("project");
   cmd->add_option("--format", args->format, "output format")
       ->transform(ChoiceSpellings())
-      ->check(CLI::IsMember({"table", "csv", "json"}))
+      ->check(CLI::IsMember({"table", "csv", "json", "xlsx"}))
       ->default_str("table");
+  AddOutputOption(*cmd, "-o,--output", args->output,
+                  "write the study to this file instead of standard output; --format xlsx "
+                  "(an Excel workbook: a summary sheet and the study's rows) needs it");
   AddOutputOption(*cmd, "--chart", args->chart,
                   "also write an SVG bar chart of the indices to this file; - writes the "
                   "chart alone to standard output instead of the table");

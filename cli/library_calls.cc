@@ -73,9 +73,11 @@ void AddRunOptions(CLI::App& command, RunOptions& options) {
                   "the report's path (default ZelReport.txt, and ZelReport.dry-run.txt for a "
                   "dry run, so that a dry run never replaces a real run's report); written "
                   "beside itself and put in place when the run commits");
-  AddOutputOption(command, "--changes", options.changes,
-                  "also write every value the run changed, one record each, to this file "
-                  "(.csv, or .jsonl for JSON lines); put in place when the run commits");
+  AddOutputOption(
+      command, "--changes", options.changes,
+      "also write every value the run changed, one record each, to this file "
+      "(.csv, .jsonl for JSON lines, or .xlsx for an Excel workbook of a sheet per card); "
+      "put in place when the run commits");
   AddOutputOption(command, "--review", options.review,
                   "also write the review page of the run to this file: one HTML page, "
                   "opened from disk, of every changed value card by card; put in place "

@@ -14,6 +14,7 @@
 #include "host/host_log.h"
 #include "host/interrupt.h"
 #include "host/platform/command_line.h"
+#include "host/platform/standard_streams.h"
 #include "host/platform/terminal.h"
 #include "host/services.h"
 #include "host/store_file.h"
@@ -109,6 +110,7 @@ int AfterInterrupt(int status, int signal_number) {
 int main(int argc, char** argv) {
   zu::InstallInterruptHandlers();
   zu::platform::UseUtf8Console();
+  zu::platform::UseBinaryStandardStreams();
   // Everything below reads the arguments as UTF-8, as paths are held.
   std::vector<std::string> arguments = zu::platform::Utf8Arguments(argc, argv);
   std::vector<char*> argument_pointers;
@@ -121,9 +123,6 @@ int main(int argc, char** argv) {
   // path, not a Windows-style option.
   app.allow_windows_style_options(false);
   app.fallthrough();
-  // Options are --name on every system: an argument such as "/data/x.json"
-  // (a path under Wine, or a Windows path written with slashes) is a path.
-  app.allow_windows_style_options(false);
   std::string cache_dir;
   std::string host_log;
   // --help shows every command with its arguments and options, not only the

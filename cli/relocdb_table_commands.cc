@@ -82,7 +82,7 @@ class DatabaseEdit {
       std::fprintf(stderr, "zel: %s\n", writable.error.c_str());
       return false;
     }
-    path_ = dir + "/" + zu::kRelocationDatabaseName;
+    path_ = zu::TextOf(zu::PathOf(dir) / zu::kRelocationDatabaseName);
     // A chosen folder that is not there yet is made: import-table makes the
     // database when there is none.
     std::error_code made;

@@ -3,12 +3,16 @@
 #if ZEL_FAULT_SWITCHES
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "host/platform/self_kill.h"
+#include "host/platform/system_error.h"
 
 namespace zu::fault {
 namespace {
@@ -64,19 +68,19 @@ bool FailThisWrite() {
 
 void NoteWrite() {
   Switches& s = State();
-  if (++s.done == s.abort_after) std::raise(SIGKILL);
+  if (++s.done == s.abort_after) zu::platform::KillOwnProcess();
 }
 
 void NoteSwapStep() {
   static const long long kill_at = Count("ZEL_FAULT_KILL_AT_SWAP");
   static long long steps = 0;
-  if (++steps == kill_at) std::raise(SIGKILL);
+  if (++steps == kill_at) zu::platform::KillOwnProcess();
 }
 
 void NotePlacingStep() {
   static const long long kill_at = Count("ZEL_FAULT_KILL_AFTER_COMMIT");
   static long long steps = 0;
-  if (++steps == kill_at) std::raise(SIGKILL);
+  if (++steps == kill_at) zu::platform::KillOwnProcess();
 }
 
 }  // namespace zu::fault
@@ -97,7 +101,7 @@ std::string g_open_eio_name;     // ZEL_FAULT_OPEN_EIO
 bool g_open_eio_failed = false;  // the last open was failed by it
 
 void CountFileChange() {
-  if (++g_io_count == g_io_kill_at) std::raise(SIGKILL);
+  if (++g_io_count == g_io_kill_at) zu::platform::KillOwnProcess();
 }
 
 // A file of the layer: its methods pass every call to the file of the base
@@ -169,8 +173,12 @@ const sqlite3_io_methods kCountingMethods = {1,
 // True when name is a main store file that ZEL_FAULT_OPEN_EIO names.
 bool OpenFailsWithEio(const char* name, int flags) {
   if (g_open_eio_name.empty() || name == nullptr || !(flags & SQLITE_OPEN_MAIN_DB)) return false;
-  const char* slash = std::strrchr(name, '/');
-  return g_open_eio_name == (slash ? slash + 1 : name);
+  // The file's own name: after the last '/', or the system's own separator.
+  const char separators[] = {'/', static_cast<char>(std::filesystem::path::preferred_separator),
+                             '\0'};
+  const std::string_view path(name);
+  const std::size_t last = path.find_last_of(separators);
+  return g_open_eio_name == (last == std::string_view::npos ? path : path.substr(last + 1));
 }
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
@@ -205,7 +213,7 @@ int Randomness(sqlite3_vfs*, int size, char* out) {
 int Sleep(sqlite3_vfs*, int microseconds) { return g_base_vfs->xSleep(g_base_vfs, microseconds); }
 int CurrentTime(sqlite3_vfs*, double* now) { return g_base_vfs->xCurrentTime(g_base_vfs, now); }
 int GetLastError(sqlite3_vfs*, int size, char* out) {
-  if (g_open_eio_failed) return EIO;
+  if (g_open_eio_failed) return zu::platform::IoErrorCode();
   return g_base_vfs->xGetLastError ? g_base_vfs->xGetLastError(g_base_vfs, size, out) : 0;
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <istream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <streambuf>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "host/interchange_form.h"
 #include "host/interrupt.h"
 #include "host/path_text.h"
+#include "host/platform/file_lock.h"
 #include "host/project_dir.h"
 #include "host/project_run.h"
 #include "host/run_marker.h"
@@ -528,10 +530,14 @@ std::string DirectoryError(const std::error_code& error) {
   return error ? " (" + error.message() + ")" : std::string();
 }
 
-// Removes the directories a failed import made, as far as they are still empty.
+// Removes the directories a failed import made, as far as they are still empty
+// (but for a lock file of its own on Windows). REQUIRES: their locks let go.
 void RemoveMadeDirectories(const std::vector<fs::path>& made) {
   std::error_code error;
-  for (const fs::path& dir : made) fs::remove(dir, error);
+  for (const fs::path& dir : made) {
+    platform::RemoveFolderLockFile(TextOf(dir));
+    fs::remove(dir, error);
+  }
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -732,7 +738,10 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
     }
     StoreFile::Forget(TextOf(std_path));
     StoreFile::Forget(TextOf(flat_path));
-    const Status swapped = ReplaceProjectFiles(dir, std_stage, flat_stage);
+    const Status swapped = ReplaceProjectFiles(dir, std_stage, flat_stage, [&old_store] {
+      if (old_store) old_store->RollbackBatch();
+      old_store.reset();
+    });
     if (old_store) old_store->RollbackBatch();
     if (!swapped.ok && swapped.code != StatusCode::kAfterCommit) throw BadInput{"", swapped.error};
     if (!swapped.ok) return Status::Failure(swapped.code, source + ": " + swapped.error);
@@ -897,10 +906,13 @@ Status ImportObjectDatabase(const std::string& store_path, const std::string& js
   made = MakeDirectories(parent);
   // The whole import is one edit of the database: no other edit reads the old
   // store after this one began and writes over what it placed.
-  CacheDirLock lock(TextOf(parent), store_path);
-  if (!lock.held()) {
+  std::optional<CacheDirLock> lock;
+  lock.emplace(TextOf(parent), store_path);
+  if (!lock->held()) {
+    const Status status = lock->status();
+    lock.reset();
     RemoveMadeDirectories(made);
-    return lock.status();
+    return status;
   }
   RemoveEditLeftovers(store_path);
   try {
@@ -942,6 +954,7 @@ Status ImportObjectDatabase(const std::string& store_path, const std::string& js
     if (Status placed = staged.Place(); !placed.ok)
       throw BadInput{"", "cannot replace the store " + store_path + ": " + placed.error};
   } catch (const BadInput& bad) {
+    lock.reset();
     RemoveMadeDirectories(made);
     return Failure(source, bad);
   }

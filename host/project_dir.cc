@@ -162,7 +162,8 @@ std::string ReplaceableFileProblem(const std::string& path) {
 }
 
 Status ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
-                           const std::string& flat_stage) {
+                           const std::string& flat_stage,
+                           const std::function<void()>& let_go_of_old) {
   const std::string names[] = {kStandardBasisStore, kFlatFileName,
                                std::string(kStandardBasisStore) + "-journal",
                                std::string(kFlatFileName) + "-journal"};
@@ -198,6 +199,7 @@ Status ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
     platform::RemoveFile(marker);
     return failed;
   }
+  if (let_go_of_old) let_go_of_old();
   if (!FinishSwap(dir, std_stage, flat_stage, marker)) {
     return Status::Failure(
         StatusCode::kAfterCommit,

@@ -18,6 +18,7 @@
 // through a swap.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/platform/file_lock.h"
@@ -72,8 +73,14 @@ std::string ReplaceableFileProblem(const std::string& path);
 // nothing was replaced; kAfterCommit when the swap passed its commit point but
 // a later step failed: the new files are in place, or will be put in place by
 // the next command, and the error says what may not be durable.
+// let_go_of_old runs once the commit point is durable and before the first
+// rename: the caller closes its own handles on the old files there, since
+// Windows without POSIX renames (Wine) cannot replace a file its own process
+// holds open. A run that takes the old store's lock after that sees the
+// marker and writes nothing.
 Status ReplaceProjectFiles(const std::string& dir, const std::string& std_stage,
-                           const std::string& flat_stage);
+                           const std::string& flat_stage,
+                           const std::function<void()>& let_go_of_old);
 
 // The staging path of target for this process.
 std::string ImportStagingPath(const std::string& target);

@@ -14,7 +14,6 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <string_view>
 #include <thread>
 #include <tuple>
@@ -30,6 +29,7 @@
 #include "host/platform/system_error.h"
 #include "host/run_change_log.h"
 #include "host/staged_output.h"
+#include "host/store_seal.h"
 
 namespace zu {
 
@@ -43,6 +43,7 @@ struct StoreFile::Connection {
   std::string broken_reason;
   bool broken_by_damage = false;  // a read found the store damaged, not a write that failed
   std::string attached_path;      // the file attached to this connection, if any
+  WriteLockNote lock_note;        // names this process while the batch holds the write lock
   // Changes whenever an object id found or made on this connection may have
   // stopped being valid (StoreFile::IdEpoch).
   std::uint64_t epoch = 1;
@@ -231,7 +232,7 @@ sqlite3* OpenDatabase(const std::string& path, int flags, std::string* why = nul
     if (why) {
       *why = db ? sqlite3_errmsg(db) : "out of memory";
       if (const int system_error = db ? sqlite3_system_errno(db) : 0)
-        *why += std::string(": ") + std::strerror(system_error);
+        *why += ": " + platform::SystemErrorText(system_error);
     }
     sqlite3_close(db);
     return nullptr;
@@ -446,6 +447,12 @@ OpenStatus CheckStore(sqlite3* db, const std::string& schema, const std::string&
   if (!ReadCatalogue(db, schema, rows, &rc)) return refuse(ProblemOfCode(rc), sqlite3_errstr(rc));
   if (rows != StoreCatalogue())
     return refuse(OpenProblem::kDamaged, "its tables are not those of a store");
+  // A file exactly as a commit of this system left it needs only what its
+  // seal leaves out looked at: the pages of meta (host/store_seal.h).
+  if (SealHolds(db, schema)) {
+    const Verdict meta = FirstRow(db, Qualified("PRAGMA {db}.integrity_check(meta)", schema));
+    if (meta.rc == SQLITE_OK && meta.text == "ok") return status;
+  }
   // A sound store, the common case, is known sooner with the checks side by
   // side. Whatever else they find, the checks below run one after the other
   // and say what they find, as they always have.
@@ -617,15 +624,26 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
   // a 9 and two more.
   const fs::path main = PathOf(main_path);
   const std::string main_name = TextOf(main.filename());
-  static const std::regex kSuffix("-mj[0-9A-F]{6}9[0-9A-F]{2}");
+  // Matched by hand: a regular expression built for this costs more than
+  // all the rest of a small run's clean-up.
+  const auto is_super_suffix = [](std::string_view suffix) {
+    constexpr std::string_view kPattern = "-mjXXXXXX9XX";  // X: an upper-case hex digit
+    if (suffix.size() != kPattern.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+      const char c = suffix[i];
+      const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+      if (kPattern[i] == 'X' ? !hex : c != kPattern[i]) return false;
+    }
+    return true;
+  };
   std::vector<fs::path> found;
   std::error_code error;
   const fs::path dir = main.has_parent_path() ? main.parent_path() : fs::path(".");
   for (const auto& entry : fs::directory_iterator(dir, error)) {
     const std::string name = TextOf(entry.path().filename());
     if (name.size() > main_name.size() && name.compare(0, main_name.size(), main_name) == 0 &&
-        std::regex_match(name.substr(main_name.size()), kSuffix) && entry.is_regular_file(error) &&
-        !entry.is_symlink(error))
+        is_super_suffix(std::string_view(name).substr(main_name.size())) &&
+        entry.is_regular_file(error) && !entry.is_symlink(error))
       found.push_back(entry.path());
   }
   // A journal that is not hot (a killed run's, whose header was never
@@ -1458,6 +1476,7 @@ bool StoreFile::BeginBatch(double wait_seconds, const std::function<void(long pi
   WaitUpTo(db_, g_wait_ms.load());
   if (!ok) return false;
   connection.batch = true;
+  connection.lock_note.Take(path_);
   ++connection.epoch;
   connection.broken = false;
   connection.broken_by_damage = false;
@@ -1496,11 +1515,21 @@ bool StoreFile::CommitBatch() {
   }
   if (!ok) Fail("write");
   sqlite3_finalize(token);
+  // What the files are at the commit, as far as other connections go: the
+  // seal written after it is only for the state this commit made.
+  std::vector<std::pair<std::string, std::int64_t>> versions = {{"main", DataVersion(db_, "main")}};
+  if (!connection.attached_path.empty())
+    versions.emplace_back(kAttachedSchema, DataVersion(db_, kAttachedSchema));
   WaitUpTo(db_, std::max(g_wait_ms.load(), kCommitWaitMs));
   if (ok) ok = Exec("COMMIT");
+  if (ok) {
+    WaitUpTo(db_, 0);
+    for (const auto& [schema, version] : versions) SealCommitted(db_, schema, version);
+  }
   WaitUpTo(db_, g_wait_ms.load());
   if (ok) {
     connection.batch = false;
+    connection.lock_note.Release();
     ++connection.epoch;
     ReleaseRunMemory(db_);
     return true;
@@ -1550,6 +1579,7 @@ void StoreFile::RollbackBatch() {
   if (!connection.batch) return;
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   connection.batch = false;
+  connection.lock_note.Release();
   ++connection.epoch;
   ReleaseRunMemory(db_);
   connection.broken = false;

@@ -20,7 +20,9 @@
 // tables are exactly those this store writes, and that passes SQLite's
 // integrity_check (quick_check would miss a row that disagrees with its index,
 // which made runs lose writes). A file that fails is refused as damaged, never
-// read as empty.
+// read as empty. A file whose seal matches (host/store_seal.h: it is exactly
+// as a commit of this system left it) has only what the seal leaves out
+// checked: the pages of meta. Every batch that commits seals its files.
 #pragma once
 
 #include <cstdint>

@@ -13,7 +13,7 @@ _zel_command_options() {
     relocate) echo "--plant --engr --retain-schedule --retain-constr-escalation --retain-engr-escalation $run" ;;
     scale) echo "--money --manhours --capacity --civil-option --engineering-option $run" ;;
     multipliers) echo "--plant --engr" ;;
-    compare) echo "--engr --sort --format --chart --html" ;;
+    compare) echo "--engr --sort --format --output --chart --html" ;;
     review) echo "--report --output -o" ;;
     currency) echo "--project" ;;
     locations) echo "--long --format" ;;
@@ -96,6 +96,8 @@ _zel() {
     --format)
       if [ "$command" = relocdb ]; then
         COMPREPLY=($(compgen -W "table json" -- "$cur"))
+      elif [ "$command" = compare ]; then
+        COMPREPLY=($(compgen -W "table csv json xlsx" -- "$cur"))
       else
         COMPREPLY=($(compgen -W "table csv json" -- "$cur"))
       fi

@@ -1,7 +1,8 @@
 # The Debian packages the build and the tests need; sourced by the scripts.
-ZEL_BUILD_PACKAGES="cmake g++ ninja-build libsqlite3-dev nlohmann-json3-dev libcli11-dev libgtest-dev"
-# python3-venv, -pip, -setuptools and -wheel: the module installed with pip into a venv.
-ZEL_TEST_PACKAGES="units chromium python3-venv python3-pip python3-setuptools python3-wheel"
+ZEL_BUILD_PACKAGES="cmake g++ ninja-build libsqlite3-dev nlohmann-json3-dev libcli11-dev libgtest-dev libxlsxwriter-dev"
+# python3-venv, -pip, -setuptools and -wheel: the module installed with pip into a venv;
+# poppler-utils: pdftotext reads back the review page printed to PDF.
+ZEL_TEST_PACKAGES="units chromium poppler-utils python3-venv python3-pip python3-setuptools python3-wheel"
 # What scripts/install-check.sh adds: a C compiler for the example host,
 # pkg-config, nm, python3 for the module's tests, and cpack's tools for the .deb
 # (dpkg-shlibdeps, file).

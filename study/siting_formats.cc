@@ -5,6 +5,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 
 #include "host/csv_text.h"
 #include "host/text_buffer.h"
@@ -72,6 +73,10 @@ constexpr Column kColumns[] = {
      [](const SitingRow& r, const char* m, int d) { return Fixed(r.labour_index, d, m); }},
     {"Bulk idx", "bulk_index", true,
      [](const SitingRow& r, const char* m, int d) { return Fixed(r.bulk_index, d, m); }},
+    {"Project", "project_factor", true,
+     [](const SitingRow& r, const char* m, int) {
+       return Fixed(r.project.factor, kMultiplierDecimals, m);
+     }},
 };
 
 std::string EngineeringText(const SitingStudy& study) {
@@ -119,22 +124,36 @@ std::string Table(const SitingStudy& study, const std::string& sortName) {
     out += line + "\n";
   }
   out += "* present location; indices: present location = 100\n";
+  if (!study.project_note.empty()) out += "Project factor: n/a, " + study.project_note + "\n";
   return out;
 }
 
+// The last columns of kColumns that CSV writes after "warnings": they came
+// later, and programs read the earlier columns by position.
+constexpr std::size_t kCsvColumnsAfterWarnings = 1;
+
 std::string Csv(const SitingStudy& study) {
   constexpr int kIndexDecimals = 6;
+  const std::span<const Column> columns(kColumns);
+  const auto before = columns.first(columns.size() - kCsvColumnsAfterWarnings);
+  const auto after = columns.last(kCsvColumnsAfterWarnings);
   std::string out = "present";
-  for (const Column& column : kColumns) out += std::string(",") + column.csv_heading;
-  out += ",warnings\n";
+  for (const Column& column : before) out += std::string(",") + column.csv_heading;
+  out += ",warnings";
+  for (const Column& column : after) out += std::string(",") + column.csv_heading;
+  out += '\n';
   for (const SitingRow& row : study.rows) {
     out += row.present ? "1" : "0";
-    for (const Column& column : kColumns) {
+    for (const Column& column : before) {
       out += ',';
       out += zu::CsvCell(column.cell(row, "", kIndexDecimals));
     }
     out += ',';
     out += zu::CsvCell(JoinWarnings(row));
+    for (const Column& column : after) {
+      out += ',';
+      out += zu::CsvCell(column.cell(row, "", kIndexDecimals));
+    }
     out += '\n';
   }
   return out;
@@ -151,6 +170,7 @@ std::string Json(const SitingStudy& study, const std::string& sortName) {
   document["units"] = study.units;
   document["engineering_code"] = study.engr_code.empty() ? json(nullptr) : json(study.engr_code);
   document["sort"] = sortName;
+  document["project_note"] = study.project_note.empty() ? json(nullptr) : json(study.project_note);
   json rows = json::array();
   for (const SitingRow& row : study.rows) {
     json entry;
@@ -167,6 +187,15 @@ std::string Json(const SitingStudy& study, const std::string& sortName) {
     entry["labour_index"] = Number(row.labour_index);
     entry["bulk_index"] = Number(row.bulk_index);
     entry["warnings"] = row.warnings;
+    entry["project_factor"] = Number(row.project.factor);
+    json parts = json::array();
+    for (const FactorPart& part : row.project.parts) {
+      parts.push_back({{"part", part.name},
+                       {"present_cost", part.present_cost},
+                       {"weight", part.weight},
+                       {"factor", Number(part.factor)}});
+    }
+    entry["project_parts"] = std::move(parts);
     rows.push_back(std::move(entry));
   }
   document["locations"] = std::move(rows);

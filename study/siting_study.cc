@@ -284,6 +284,9 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
       ReadCountryFigures(cache, result.present_code, result.country_base, result.units);
   const std::optional<double> reference_labour = LabourCost(reference);
 
+  const std::vector<FactorPart> mix = ReadProjectMix(project);
+  if (!HoldsCost(mix)) result.project_note = kNoProjectCost;
+
   HostMessageCapture capture;
   for (const SitingLocation& location : locations) {
     SitingRow row;
@@ -308,6 +311,12 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
     row.frequency = figures.frequency;
     row.labour_index = Ratio100(LabourCost(figures), reference_labour);
     row.bulk_index = BulkIndex(figures, reference);
+    row.project = EvaluateProjectFactor(cache, mix, result.present_code, result.country_base,
+                                        location.code, engrCode);
+    // A project without costs is said once for the study, not on every row.
+    if (!row.project.factor && HoldsCost(mix)) {
+      row.warnings.push_back("No project factor: " + row.project.note);
+    }
     NoteMissingInputs(figures, "", result.country_base, result.units, row.warnings);
     NoteMissingInputs(reference, "present location ", result.country_base, result.units,
                       row.warnings);
@@ -330,7 +339,7 @@ constexpr SortColumnName kSortColumns[] = {
     {SortColumn::kWireSizes, "wire"},     {SortColumn::kMoney, "money"},
     {SortColumn::kManhours, "manhours"},  {SortColumn::kProductivity, "productivity"},
     {SortColumn::kEngrRate, "engr-rate"}, {SortColumn::kLabour, "labour"},
-    {SortColumn::kBulk, "bulk"},
+    {SortColumn::kBulk, "bulk"},          {SortColumn::kProject, "project"},
 };
 
 // The row's value in a numeric column; empty for none.
@@ -352,6 +361,8 @@ std::optional<double> NumberOf(const SitingRow& row, SortColumn column) {
       return row.labour_index;
     case SortColumn::kBulk:
       return row.bulk_index;
+    case SortColumn::kProject:
+      return row.project.factor;
     default:
       return std::nullopt;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/czu_project.h"
+#include "study/project_factor.h"
 
 namespace zel_study {
 
@@ -32,6 +33,9 @@ struct SitingRow {
   // 100 at the present location; empty when an input is missing (see warnings).
   std::optional<double> labour_index;
   std::optional<double> bulk_index;
+  // What this location does to the project's own cost (study/project_factor.h);
+  // its factor is empty when the project or the database lacks the inputs.
+  ProjectFactor project;
   // The evaluation's messages for this location, then the study's own notes on
   // indices that could not be computed.
   std::vector<std::string> warnings;
@@ -43,6 +47,7 @@ struct SitingStudy {
   std::string country_base;     // the project's "Country Base", upper case
   std::string units;            // units of measure of the bulk-material prices
   std::string engr_code;        // engineering location; "" = each plant location
+  std::string project_note;     // why no row has a project factor; "" when rows can
   std::vector<SitingRow> rows;  // in the database's order until sorted
 };
 
@@ -74,7 +79,8 @@ enum class SortColumn {
   kProductivity,
   kEngrRate,
   kLabour,
-  kBulk
+  kBulk,
+  kProject
 };
 // The column named name; false when there is none.
 bool ParseSortColumn(const std::string& name, SortColumn& column);

@@ -7,8 +7,6 @@
 // replaces the project after the run's commit. Then the kill test of a busy
 // project: runs started on it and killed at random moments never tear it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +20,7 @@
 
 #include "bench/project_generator.h"
 #include "host/store_file.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -104,7 +103,7 @@ class BusyProjectTest : public ::testing::Test {
   // Waits until process pid holds the write lock of the project in dir.
   static bool WaitForLockOf(pid_t pid, const std::string& dir) {
     for (int i = 0; i < 5000; ++i) {
-      if (zu::StoreLockHolder(dir + "/STD") == pid) return true;
+      if (zu::StoreLockHolder(zel_test::Joined(dir, "STD")) == pid) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -190,8 +189,45 @@ TEST_F(BusyProjectTest, AnImportThatWaitsReplacesTheProjectAfterTheRunsCommit) {
   EXPECT_TRUE(now == ExportOf(sample.path()));
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "STD" || name == "INDEXING.DAT") << name << " left in the project";
+    EXPECT_TRUE(name == "STD" || name == "INDEXING.DAT" || zel_test::IsFolderLockFile(name))
+        << name << " left in the project";
   }
+}
+
+TEST_F(BusyProjectTest, TwoRelocationsStartedAtOnceOneWinsTheOtherIsToldItIsBusy) {
+  // Started together on a project whose run lasts about a second, neither
+  // waiting: whichever takes the lock first runs, the other gives up at once.
+  Generated large;
+  ASSERT_NO_FATAL_FAILURE(Generate(kLongRunEntries, large));
+  constexpr int kTrials = 3;
+  int told_busy = 0;  // trials where one ran whole and the other was told it was busy
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const std::string dir = FreshProject(large, "race" + std::to_string(trial));
+    std::vector<std::string> args = RelocateArgs(dir);
+    args.insert(args.end(), {"--wait", "0"});
+    const std::string err_paths[2] = {tmp_ / "race-a.err", tmp_ / "race-b.err"};
+    const pid_t runs[2] = {zel_test::SpawnZel(args, tmp_.path(), err_paths[0]),
+                           zel_test::SpawnZel(args, tmp_.path(), err_paths[1])};
+    ASSERT_GT(runs[0], 0);
+    ASSERT_GT(runs[1], 0);
+    const int statuses[2] = {zel_test::WaitStatus(runs[0]), zel_test::WaitStatus(runs[1])};
+    const int winner = statuses[0] == 0 ? 0 : 1, loser = 1 - winner;
+    ASSERT_EQ(statuses[winner], 0) << ReadFile(err_paths[winner]);
+    EXPECT_EQ(statuses[loser], 1) << "both ran: they did not overlap";
+    const std::string busy_message =
+        "zel: " + dir +
+        ": the project is in use by another process; waited 0 seconds for it, nothing was "
+        "changed\n";
+    EXPECT_EQ(ReadFile(err_paths[loser]), busy_message);
+    const bool whole = ExportOf(dir) == large.relocated;
+    EXPECT_TRUE(whole) << "the project is not the one whole run's";
+    if (statuses[loser] == 1 && ReadFile(err_paths[loser]) == busy_message && whole) ++told_busy;
+  }
+  std::printf(
+      "concurrency test: %d trials of two relocations at once, %d with one run whole and "
+      "the other told the project is busy\n",
+      kTrials, told_busy);
 }
 
 // Four shards of the kill test (their own seeds), so that it runs in parallel.
@@ -230,8 +266,8 @@ TEST_P(BusyProjectKillTest, KilledRunsOnABusyProjectNeverTearIt) {
     std::this_thread::sleep_until(start +
                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       whole_run * 2 * moment(random)));
-    if (victims & 1) kill(relocation, SIGKILL);
-    if (victims & 2) kill(scaling, SIGKILL);
+    if (victims & 1) zel_test::KillZel(relocation);
+    if (victims & 2) zel_test::KillZel(scaling);
     zel_test::WaitStatus(relocation);
     zel_test::WaitStatus(scaling);
     const std::string now = ExportOf(dir);

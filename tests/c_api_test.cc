@@ -12,6 +12,7 @@
 #include "api/card_order.h"
 #include "api/changes.h"
 #include "api/report_summary.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 #include "zel/zel.h"
@@ -26,6 +27,15 @@ std::string Take(char* text) {
   std::string copy = text ? text : "";
   zel_free(text);
   return copy;
+}
+
+// text with every from replaced by to, taken literally (a path is no pattern).
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); !from.empty() && at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
 }
 
 std::string WithoutDate(const std::string& report) {
@@ -116,8 +126,9 @@ TEST_F(CApiTest, FailuresNameWhatIsWrong) {
             none + ": no project here (no standard-basis store STD that opens)");
   const std::string no_cache = tmp_ / "no-cache";
   EXPECT_EQ(zel_project_open(project_dir_.c_str(), no_cache.c_str(), &project), ZEL_NO_DATABASE);
-  EXPECT_NE(std::string(zel_last_error()).find(no_cache + "/ZEL does not exist"),
-            std::string::npos);
+  EXPECT_NE(
+      std::string(zel_last_error()).find(zel_test::Joined(no_cache, "ZEL") + " does not exist"),
+      std::string::npos);
   EXPECT_EQ(zel_locations(no_cache.c_str(), nullptr, nullptr), ZEL_NO_DATABASE);
   EXPECT_EQ(zel_project_open(nullptr, nullptr, &project), ZEL_BAD_ARGUMENT);
   EXPECT_EQ(zel_relocate(nullptr, nullptr, nullptr), ZEL_BAD_ARGUMENT);
@@ -182,7 +193,7 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
   // The summary is the tool's, but for the directory, which the tool names
   // as it was given.
   EXPECT_EQ(std::regex_replace(summary, std::regex("report: [^\n]*"), ""),
-            std::regex_replace(std::regex_replace(tool.out, std::regex(by_tool), project_dir_),
+            std::regex_replace(Replaced(tool.out, by_tool, project_dir_),
                                std::regex("report: [^\n]*"), ""));
   EXPECT_NE(summary.find("values changed: " + std::to_string(result.values_changed) + ","),
             std::string::npos);

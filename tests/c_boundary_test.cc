@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/fault_switch.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 #include "zel/zel.h"
@@ -27,9 +28,9 @@ std::string Take(char* text) {
 class ThrowInRun {
  public:
   explicit ThrowInRun(const std::string& value) {
-    ::setenv("ZEL_FAULT_THROW_IN_RUN", value.c_str(), 1);
+    zel_test::SetEnvironment("ZEL_FAULT_THROW_IN_RUN", value);
   }
-  ~ThrowInRun() { ::unsetenv("ZEL_FAULT_THROW_IN_RUN"); }
+  ~ThrowInRun() { zel_test::UnsetEnvironment("ZEL_FAULT_THROW_IN_RUN"); }
 };
 
 class CBoundaryTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "api/card_order.h"
 #include "api/changes.h"
 #include "api/report_summary.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -196,7 +197,9 @@ TEST_F(ChangesFileTest, IsCsvByDefaultEmptyForNoChangeAndWrittenOnlyWithTheRun) 
       std::string::npos);
   EXPECT_NE(relocated.out.find("  changes: "), std::string::npos);
   for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
-    EXPECT_NE(entry.path().filename().string().front(), '.') << "a staged file was left behind";
+    const std::string name = entry.path().filename().string();
+    if (IsFolderLockFile(name)) continue;
+    EXPECT_NE(name.front(), '.') << "a staged file was left behind";
   }
 }
 

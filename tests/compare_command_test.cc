@@ -1,15 +1,18 @@
 // zel compare, run as the built tool on the shipped sample data: a row for
 // every shipped location, the options, the warnings column, the project left
 // as it was, and the chart rendered by headless Chromium.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -20,7 +23,9 @@
 
 #include "support/test_support.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -29,7 +34,9 @@ using zel_test::RunZel;
 
 const std::string kRelocDbFile = std::string(ZEL_TEST_DATA_DIR) + "/relocdb.json";
 const std::string kProjectFile = std::string(ZEL_TEST_DATA_DIR) + "/sample-project.json";
+#ifndef _WIN32
 constexpr const char* kChromium = "/usr/bin/chromium";
+#endif
 constexpr const char* kRetainSentinel = "_ORIGINAL_  RETAIN UNRELOCATED";
 
 class CompareCommandTest : public ::testing::Test {
@@ -76,13 +83,16 @@ TEST_F(CompareCommandTest, SampleProjectGetsARowForEveryShippedLocationAndStaysU
   ASSERT_EQ(before.status, 0);
 
   const json study = Study();
+  EXPECT_EQ(study["sort"], "project");  // given a project, compare ranks by its factor
+  EXPECT_TRUE(study["project_note"].is_null());
   std::vector<std::string> names;
+  std::vector<double> factors;
   int present = 0;
   for (const json& row : study["locations"]) {
     names.push_back(row["name"]);
     SCOPED_TRACE(names.back());
     for (const char* key : {"money_multiplier", "manhour_multiplier", "productivity_multiplier",
-                            "engr_exchange_rate", "labour_index", "bulk_index"}) {
+                            "engr_exchange_rate", "labour_index", "bulk_index", "project_factor"}) {
       EXPECT_TRUE(row[key].is_number()) << key;
     }
     EXPECT_EQ(row["warnings"], json::array());
@@ -92,28 +102,34 @@ TEST_F(CompareCommandTest, SampleProjectGetsARowForEveryShippedLocationAndStaysU
       EXPECT_EQ(row["code"], "66");
       EXPECT_EQ(row["labour_index"], 100.0);
       EXPECT_EQ(row["bulk_index"], 100.0);
+      EXPECT_EQ(row["project_factor"], 1.0);
     }
+    if (row["project_factor"].is_number()) factors.push_back(row["project_factor"]);
   }
   EXPECT_EQ(present, 1);
+  EXPECT_TRUE(std::is_sorted(factors.begin(), factors.end()));
+  EXPECT_GT(factors.back(), factors.front());
   std::vector<std::string> shipped = ShippedLocations();
   EXPECT_GE(shipped.size(), 30u);
   std::sort(shipped.begin(), shipped.end());
-  EXPECT_EQ(names, shipped);  // sorted by name by default
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, shipped);
 
   const auto after = Zel({"project", "export", project_});
   EXPECT_EQ(after.out, before.out);
 }
 
 TEST_F(CompareCommandTest, SortOptionOrdersRowsAscendingInAnyLetterCase) {
-  for (const char* column : {"labour", "BULK", "money"}) {
+  for (const char* column : {"labour", "BULK", "money", "Project"}) {
     SCOPED_TRACE(column);
     const json study = Study({"--sort", column});
     std::string key = column;
     std::transform(key.begin(), key.end(), key.begin(), ::tolower);
     EXPECT_EQ(study["sort"], key);
-    const std::string field = key == "labour" ? "labour_index"
-                              : key == "bulk" ? "bulk_index"
-                                              : "money_multiplier";
+    const std::string field = key == "labour"    ? "labour_index"
+                              : key == "bulk"    ? "bulk_index"
+                              : key == "project" ? "project_factor"
+                                                 : "money_multiplier";
     std::vector<double> values;
     for (const json& row : study["locations"]) values.push_back(row[field]);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
@@ -132,17 +148,55 @@ TEST_F(CompareCommandTest, TableAndCsvCarryTheSameRows) {
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
             "present,name,code,currency,frequency,wire_sizes,money_multiplier,"
             "manhour_multiplier,productivity_multiplier,engr_exchange_rate,labour_index,"
-            "bulk_index,warnings");
+            "bulk_index,warnings,project_factor");
   // Sorted by code, the first location is AUSTRALIA (10); the present one is marked.
   EXPECT_NE(csv.out.find("\n0,AUSTRALIA,10,AUD,50,mm2,"), std::string::npos);
   EXPECT_NE(csv.out.find("\n1,UNITED STATES,66,USD,60,AWG,1.000000,1.000000,1.000000,1.000000,"
-                         "100.000000,100.000000,\n"),
+                         "100.000000,100.000000,,1.000000\n"),
             std::string::npos);
   EXPECT_NE(table.out.find("\n* UNITED STATES "), std::string::npos);
   const auto lines = [](const std::string& text) {
     return std::count(text.begin(), text.end(), '\n');
   };
   EXPECT_EQ(lines(table.out), lines(csv.out) + 2);  // title and footnote; CSV has its heading
+}
+
+TEST_F(CompareCommandTest, RelocationSummaryStatesTheProjectFactorCompareGivesItsLocations) {
+  const json study = Study({"--engr", "FRANCE"});
+  json germany;
+  for (const json& row : study["locations"]) {
+    if (row["code"] == "36") germany = row;
+  }
+  ASSERT_TRUE(germany["project_factor"].is_number());
+  char expected[256];
+  std::snprintf(expected, sizeof expected, "\n  project factor %.3f (",
+                germany["project_factor"].get<double>());
+  std::string line = expected;
+  const char* separator = "";
+  for (const json& part : germany["project_parts"]) {
+    std::snprintf(expected, sizeof expected, "%s%s %.1f %% x %.3f", separator,
+                  part["part"].get<std::string>().c_str(), 100 * part["weight"].get<double>(),
+                  part["factor"].get<double>());
+    line += expected;
+    separator = ", ";
+  }
+  line += ")\n";
+
+  const auto moved = Zel({"relocate", project_, "--plant", "GERMANY", "--engr", "FRANCE",
+                          "--report", tmp_ / "moved.txt", "--review", tmp_ / "moved.html"});
+  ASSERT_EQ(moved.status, 0) << moved.err;
+  EXPECT_NE(moved.out.find(line), std::string::npos) << line << moved.out;
+  // The review page's header states the same factor and parts.
+  const std::string fact = line.substr(std::string("\n  project factor ").size(),
+                                       line.size() - std::string("\n  project factor ").size() - 1);
+  EXPECT_NE(zel_test::ReadFile(tmp_ / "moved.html")
+                .find("<dt>Project location factor</dt><dd>" + fact + "</dd>"),
+            std::string::npos)
+      << fact;
+  // Staying where it now is changes nothing.
+  const auto kept = Zel({"relocate", project_, "--report", tmp_ / "kept.txt"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_NE(kept.out.find("\n  project factor 1.000 ("), std::string::npos) << kept.out;
 }
 
 TEST_F(CompareCommandTest, EngineeringLocationSetsThePlantPerEngineeringRate) {
@@ -168,8 +222,11 @@ TEST_F(CompareCommandTest, MissingDataIsCollectedIntoTheRowAndTheHostLogStaysCom
       EXPECT_EQ(row["warnings"],
                 json::array({"Invalid manhour multiplier in relocation DB.  Value set to = 1.0.  "
                              "Please check manhour mulitplier after relocation",
+                             "No project factor: the relocation database lacks the prices of "
+                             "site indirects",
                              "No productivity for country base US: labour cost index not "
                              "available"}));
+      EXPECT_TRUE(row["project_factor"].is_null());
       EXPECT_EQ(row["manhour_multiplier"], 1.0);
       EXPECT_TRUE(row["labour_index"].is_null());
       EXPECT_TRUE(row["bulk_index"].is_number());
@@ -227,6 +284,11 @@ TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails)
   EXPECT_EQ(unchecked.err, "zel: the relocation database cannot be opened\n");
 }
 
+#ifdef _WIN32
+TEST_F(CompareCommandTest, ChartShowsABarPerIndexAndLocationInChromium) {
+  GTEST_SKIP() << "the chart is rendered by Debian's headless Chromium, a Linux program";
+}
+#else
 // Runs program with args, its standard output into out_path; gives up (and
 // kills it) after timeout. Returns the exit status, -1 when it had to be killed.
 int RunProgram(const std::vector<std::string>& args, const std::string& out_path,
@@ -314,5 +376,6 @@ TEST_F(CompareCommandTest, ChartShowsABarPerIndexAndLocationInChromium) {
   EXPECT_EQ(AttributeValues(dom, "data-code=\""), codes);
   EXPECT_EQ(Count(dom, ">Index (present location = 100)</text>"), 1u);
 }
+#endif
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -45,13 +46,13 @@ TEST_P(BitFlipTest, DamagedStoresAreRefusedOrKeepEveryWrite) {
     SCOPED_TRACE("flip " + std::to_string(trial));
     const std::string dir = tmp_ / ("flip" + std::to_string(trial));
     FreshCopy(dir);
-    std::string bytes = ReadFile(dir + "/STD");
+    std::string bytes = ReadFile(zel_test::Joined(dir, "STD"));
     const int bits = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < bits; ++i) {
       const std::size_t at = random() % bytes.size();
       bytes[at] = static_cast<char>(bytes[at] ^ (1u << (random() % 8)));
     }
-    WriteFile(dir + "/STD", bytes);
+    WriteFile(zel_test::Joined(dir, "STD"), bytes);
 
     const RunResult exported = RunZel({"project", "export", dir});
     const RunResult run = Relocate(dir);

@@ -12,6 +12,7 @@
 
 #include "host/store_file.h"
 #include "host/system_constants.h"
+#include "support/environment.h"
 #include "support/relocation_fixture.h"
 
 namespace zel_test {
@@ -115,7 +116,7 @@ TEST_F(EntryPointsTest, ResultFollowsTheCountryBase) {
 
 TEST_F(EntryPointsTest, StandardBasisStoreMissingReturnsSilently) {
   Import();
-  const std::string store = ProjectDir() + "/STD";
+  const std::string store = zel_test::Joined(ProjectDir(), "STD");
   zu::StoreFile::Forget(store);
   std::filesystem::remove(store);
   host_.Clear();

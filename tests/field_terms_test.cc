@@ -108,7 +108,7 @@ class FieldTermsTest : public ::testing::Test {
   // The full texts of the chart's bars ("card · entry · label").
   std::vector<std::string> ChartBars() {
     const std::string page = ReadFile(tmp_ / "review.html");
-    static const std::regex kBar("<g class=\"bar (?:up|down)\"><title>(.*?): ");
+    static const std::regex kBar("<li class=\"bar (?:up|down)\" title=\"(.*?): ");
     std::vector<std::string> bars;
     for (auto it = std::sregex_iterator(page.begin(), page.end(), kBar);
          it != std::sregex_iterator(); ++it)
@@ -326,8 +326,8 @@ TEST_F(FieldTermsTest, ScalingChangesAreInTheTableAndComparedInTheirOwnCurrency)
   }
   const std::string page = ReadFile(tmp_ / "review.html");
   const std::regex row(
-      R"(<tr><th scope="row">([^<]*)</th><td class="num">\d+</td><td class="num">([-0-9.]+)</td>)"
-      R"(<td class="num">([-0-9.]+)</td>)");
+      R"(<tr><th scope="row">([^<]*)</th><td class="num[^"]*">[^<]*</td><td class="share[^"]*">)"
+      R"(.*?</td><td class="num">([-0-9.]+)</td><td class="num">([-0-9.]+)</td>)");
   std::map<std::string, std::pair<double, double>> shown;
   for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator();
        ++it)

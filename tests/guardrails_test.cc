@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -55,7 +56,7 @@ class GuardrailsTest : public SampleProjectSuite {
     for (const auto& entry : fs::directory_iterator(tmp_.path())) {
       const std::string name = entry.path().filename().string();
       if (name == "project" || name == "ZelReport.txt" || name.ends_with("cache") ||
-          name == "reports")
+          name == "reports" || zel_test::IsFolderLockFile(name))
         continue;
       stray.push_back(name);
     }
@@ -75,11 +76,11 @@ std::string NoLocation(const std::string& option, const std::string& text,
 }
 
 TEST_F(GuardrailsTest, EveryMistakeChangesNothingAndExitsNonZero) {
-  const std::string db = Cache() + "/ZEL";
+  const std::string db = zel_test::Joined(Cache(), "ZEL");
   const std::string no_cache = tmp_ / "no-cache";
   const std::string bad_cache = tmp_ / "bad-cache";
   fs::create_directories(bad_cache);
-  WriteFile(bad_cache + "/ZEL", "not a store at all");
+  WriteFile(zel_test::Joined(bad_cache, "ZEL"), "not a store at all");
   const std::string atlantis_cache = CacheWith("atlantis-cache", [](ordered_json& database) {
     database["objects"]["###___Location Symbols"]["ATLANTIS"] = 99;
   });
@@ -88,8 +89,8 @@ TEST_F(GuardrailsTest, EveryMistakeChangesNothingAndExitsNonZero) {
   const std::string no_project_message =
       "zel: " + no_project + ": no project here (no standard-basis store STD that opens)\n";
   const std::string missing_db_message =
-      "zel: relocation database " + no_cache +
-      "/ZEL does not exist (set --cache-dir to the folder that holds ZEL, or import one with "
+      "zel: relocation database " + zel_test::Joined(no_cache, "ZEL") +
+      " does not exist (set --cache-dir to the folder that holds ZEL, or import one with "
       "`zel relocdb import`)\n";
   const std::vector<std::string> relocate = {"relocate", project_, "--plant",
                                              "GERMANY",  "--engr", "UNITED KINGDOM"};
@@ -129,11 +130,12 @@ TEST_F(GuardrailsTest, EveryMistakeChangesNothingAndExitsNonZero) {
       {"listed without country data",
        in_cache(atlantis_cache, {"relocate", project_, "--plant", "atlantis"}), 2,
        "zel: --plant 'atlantis': ATLANTIS (ZEL code 99) is listed in the relocation database " +
-           atlantis_cache +
-           "/ZEL but its country data object \"$$$___Country Data - 99\" is missing\n"},
+           zel_test::Joined(atlantis_cache, "ZEL") +
+           " but its country data object \"$$$___Country Data - 99\" is missing\n"},
       {"relocate, no database", in_cache(no_cache, relocate), 2, missing_db_message},
       {"relocate, database not a store", in_cache(bad_cache, relocate), 2,
-       "zel: relocation database " + bad_cache + "/ZEL cannot be opened as a store\n"},
+       "zel: relocation database " + zel_test::Joined(bad_cache, "ZEL") +
+           " cannot be opened as a store\n"},
       {"relocate, no project",
        {"relocate", no_project, "--plant", "GERMANY"},
        2,

@@ -10,7 +10,9 @@
 // undefined arithmetic ends the zel process and so fails the status checks.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -29,6 +32,7 @@ namespace {
 
 using nlohmann::ordered_json;
 using zel_test::ExportOf;
+using zel_test::Joined;
 using zel_test::ReadFile;
 using zel_test::RunResult;
 using zel_test::RunZel;
@@ -232,7 +236,7 @@ class HostileInputTest : public ::testing::Test {
   // imports again and exports the same.
   void ExpectSoundStores() {
     for (const std::string& file :
-         {Project() + "/STD", Project() + "/INDEXING.DAT", Cache() + "/ZEL"})
+         {Joined(Project(), "STD"), Joined(Project(), "INDEXING.DAT"), Joined(Cache(), "ZEL")})
       EXPECT_EQ(IntegrityOf(file), "ok") << file;
     const std::string exported = ExportOf(Project());
     ASSERT_FALSE(exported.empty());
@@ -359,7 +363,7 @@ TEST_F(HostileInputTest, NumbersThatAreNotFiniteInTheDatabase) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(Import(*database_, *project_));
-    SetEveryNumber(Cache() + "/ZEL", kPlantData, c.number);
+    SetEveryNumber(Joined(Cache(), "ZEL"), kPlantData, c.number);
     const RunResult run = Relocates();
     EXPECT_EQ(run.status, 1) << run.err;
     // A message without a line end may come before it on the same line.
@@ -367,7 +371,7 @@ TEST_F(HostileInputTest, NumbersThatAreNotFiniteInTheDatabase) {
     EXPECT_NE(line.find("zel: " + Project() +
                         ": the project could not be written; nothing was changed (a write of the "
                         "run failed: " +
-                        Project() + "/STD: write: the value of \""),
+                        Joined(Project(), "STD") + ": write: the value of \""),
               std::string::npos)
         << line;
     EXPECT_NE(line.find(kNotFinite), std::string::npos) << line;
@@ -488,6 +492,7 @@ TEST_F(HostileInputTest, ProjectFilesThatAreNotStoresAreRefusedAsDamaged) {
       {"store with a table more", "STD",
        [](const std::string& p) { Sql(p, "CREATE TABLE extra(x)"); },
        " is damaged: its tables are not those of a store"},
+#ifndef _WIN32  // Windows has no FIFO in a folder
       {"store a FIFO", "STD",
        [](const std::string& p) {
          std::filesystem::remove(p);
@@ -497,6 +502,7 @@ TEST_F(HostileInputTest, ProjectFilesThatAreNotStoresAreRefusedAsDamaged) {
       {"journal a FIFO", "STD-journal",
        [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
        " is a FIFO, not a journal: "},
+#endif
       {"flat file's journal a directory", "INDEXING.DAT-journal",
        [](const std::string& p) { std::filesystem::create_directory(p); },
        " is a directory, not a journal: "},
@@ -505,7 +511,7 @@ TEST_F(HostileInputTest, ProjectFilesThatAreNotStoresAreRefusedAsDamaged) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(Project());
     ASSERT_NO_FATAL_FAILURE(Import(*database_, *project_));
-    const std::string path = Project() + "/" + c.file;
+    const std::string path = Joined(Project(), c.file);
     ASSERT_NO_FATAL_FAILURE(c.spoil(path));
     const bool regular = std::filesystem::is_regular_file(path);
     const std::string before = regular ? ReadFile(path) : "";
@@ -534,17 +540,17 @@ TEST_F(HostileInputTest, ProjectFilesThatAreNotStoresAreRefusedAsDamaged) {
   // anything, a file in the way that no rename can replace.
   std::filesystem::remove_all(Project());
   ASSERT_NO_FATAL_FAILURE(Import(*database_, *project_));
-  WriteFile(Project() + "/STD", "not a store");
+  WriteFile(Joined(Project(), "STD"), "not a store");
   const RunResult fresh = RunZel({"project", "import", Project(), zel_test::kSampleProject});
   EXPECT_EQ(fresh.status, 0) << fresh.err;
-  const std::string store_before = ReadFile(Project() + "/STD");
-  std::filesystem::remove(Project() + "/INDEXING.DAT");
-  std::filesystem::create_directory(Project() + "/INDEXING.DAT");
+  const std::string store_before = ReadFile(Joined(Project(), "STD"));
+  std::filesystem::remove(Joined(Project(), "INDEXING.DAT"));
+  std::filesystem::create_directory(Joined(Project(), "INDEXING.DAT"));
   const RunResult refused = RunZel({"project", "import", Project(), "-"}, project_->dump());
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err,
-            "zel: <stdin>: " + Project() + "/INDEXING.DAT is a directory and cannot be replaced\n");
-  EXPECT_TRUE(ReadFile(Project() + "/STD") == store_before)
+  EXPECT_EQ(refused.err, "zel: <stdin>: " + Joined(Project(), "INDEXING.DAT") +
+                             " is a directory and cannot be replaced\n");
+  EXPECT_TRUE(ReadFile(Joined(Project(), "STD")) == store_before)
       << "the import replaced STD before it refused";
 }
 
@@ -554,8 +560,15 @@ TEST_F(HostileInputTest, LocationNamesWithQuotesSqlAnd8BitBytes) {
   // Upper case, as the system looks names up; each that JSON can hold is given
   // GERMANY's code. 8-bit bytes that are not UTF-8 cannot be in an interchange
   // file: that name is in no database, and its lookup must fail cleanly. The
-  // host log shows such bytes as the characters they stand for.
-  static const struct {
+  // host log shows such bytes as the characters they stand for. A Windows
+  // command line is UTF-16: such bytes reach zel.exe as U+FFFD, and so it logs
+  // that character.
+#ifdef _WIN32
+  const std::string kNotUtf8Logged = "\xef\xbf\xbd\xef\xbf\xbd";
+#else
+  const std::string kNotUtf8Logged = "\xc3\xbf\xc3\xbe";
+#endif
+  const struct {
     std::string name;
     bool in_database;
     std::string logged;  // the name as the host log shows it, when it differs
@@ -569,7 +582,8 @@ TEST_F(HostileInputTest, LocationNamesWithQuotesSqlAnd8BitBytes) {
                  "NCHEN \xff\xfe",
                  false,
                  "M\xc3\x9c"
-                 "NCHEN \xc3\xbf\xc3\xbe"},
+                 "NCHEN " +
+                     kNotUtf8Logged},
                 {std::string(600, 'L'), true, ""}};
   for (const auto& [name, in_database, logged] : kNames) {
     SCOPED_TRACE(name.substr(0, 40));

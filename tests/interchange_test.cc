@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "host/platform/system_error.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -174,6 +176,7 @@ std::map<std::string, std::string> FilesOf(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
+    if (zel_test::IsFolderLockFile(name)) continue;  // it holds the last holder's pid
     files[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
                                      : zel_test::ReadFile(entry.path().string());
   }
@@ -191,10 +194,11 @@ TEST(ImportOverUnreadableProject, FailsWithNothingChangedAndTheReasonNamed) {
   ASSERT_EQ(RunZel({"project", "import", project, "-"}, kProject).status, 0);
   const std::string before = RunZel({"project", "export", project}).out;
   const auto files_before = FilesOf(project);
-  const std::string std_path = std::filesystem::canonical(project + "/STD").string();
+  const std::string std_path =
+      std::filesystem::canonical(zel_test::Joined(project, "STD")).string();
   const std::string kEio = std_path +
-                           ": cannot be opened for writing (unable to open database file: "
-                           "Input/output error)";
+                           ": cannot be opened for writing (unable to open database file: " +
+                           zu::platform::SystemErrorText(zu::platform::IoErrorCode()) + ")";
   {
     zel_test::ScopedEnv eio("ZEL_FAULT_OPEN_EIO", "STD");
     const zel_test::RunResult import =
@@ -228,7 +232,8 @@ TEST(ImportOverUnreadableProject, DamagedOrMissingIsReplacedUnopenableIsNot) {
       {"a link to itself",
        [](const std::string& path) {
          std::filesystem::remove(path);
-         std::filesystem::create_symlink("STD", path);
+         std::error_code error;  // the case is skipped where no link can be made
+         std::filesystem::create_symlink("STD", path, error);
        },
        1,
        " cannot be opened: Too many levels of symbolic links; the project in {dir} was not "
@@ -239,8 +244,11 @@ TEST(ImportOverUnreadableProject, DamagedOrMissingIsReplacedUnopenableIsNot) {
     zel_test::TempDir dir;
     const std::string project = dir / "p";
     ASSERT_EQ(RunZel({"project", "import", project, "-"}, kProject).status, 0);
-    const std::string std_path = project + "/STD";
+    const std::string std_path = zel_test::Joined(project, "STD");
     c.spoil(std_path);
+    // Windows lets only privileged users make links (and Wine none at all).
+    if (c.status != 0 && !std::filesystem::is_symlink(std::filesystem::symlink_status(std_path)))
+      GTEST_SKIP() << "no links can be made here";
     const auto files_before = FilesOf(project);
     const zel_test::RunResult import = RunZel({"project", "import", project, "-"}, kProject);
     EXPECT_EQ(import.status, c.status) << import.err;

@@ -153,8 +153,8 @@ TEST_F(InterruptedRunTest, KilledAtRandomDelays) {
     const pid_t pid = zel_test::SpawnZel(Args("relocate", dir), tmp_.path());
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    kill(pid, SIGKILL);
-    if (zel_test::WaitStatus(pid) != kKilled) ++finished_first;
+    zel_test::KillZel(pid);
+    if (zel_test::WaitStatus(pid) != zel_test::kKilledStatus) ++finished_first;
     ++outcomes.points;
     Classify(dir, completed, outcomes, "random kill " + std::to_string(i));
   }

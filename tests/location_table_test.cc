@@ -223,7 +223,8 @@ TEST_F(LocationTableCommands, BadTableIsRefusedWholeWithEveryProblemNamed) {
                 file +
                 ": row 48 (MU), column CurrencyLeveler_US: \"one\" is not a number\n"
                 "zel: " +
-                file + ": 5 problems; the relocation database " + Cache() + "/ZEL is unchanged\n");
+                file + ": 5 problems; the relocation database " + zel_test::Joined(Cache(), "ZEL") +
+                " is unchanged\n");
   EXPECT_EQ(Export(), before);
 
   // With the cells right, what the check finds on a row refuses it too.
@@ -242,7 +243,8 @@ TEST_F(LocationTableCommands, BadTableIsRefusedWholeWithEveryProblemNamed) {
           "the relocated power supply frequency\": no voltage rule set is applied, the project "
           "keeps its voltages)\n"
           "zel: " +
-          file + ": 1 problem; the relocation database " + Cache() + "/ZEL is unchanged\n");
+          file + ": 1 problem; the relocation database " + zel_test::Joined(Cache(), "ZEL") +
+          " is unchanged\n");
   EXPECT_EQ(Export(), before);
 }
 
@@ -301,8 +303,8 @@ TEST_F(LocationTableCommands, SetRatesChangesOnlyTheRatesItNames) {
                          ": row 5 (GERMANY), column base: \"XX\" is no country base (US, UK, "
                          "EU, JP)\n"
                          "zel: " +
-                         file + ": 3 problems; the relocation database " + Cache() +
-                         "/ZEL is unchanged\n");
+                         file + ": 3 problems; the relocation database " +
+                         zel_test::Joined(Cache(), "ZEL") + " is unchanged\n");
   EXPECT_EQ(Export(), after);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -79,9 +80,9 @@ TEST_F(OptionValuesTest, UnusableValuesAreRefusedBeforeAnythingChanges) {
       // Choices that are not among the choices.
       {{"compare", "P", "--sort", "bogus"},
        "zel: --sort: bogus not in {name,code,currency,frequency,wire,money,manhours,"
-       "productivity,engr-rate,labour,bulk}\nRun `zel --help` for more information.\n"},
+       "productivity,engr-rate,labour,bulk,project}\nRun `zel --help` for more information.\n"},
       {{"compare", "P", "--format", "xml"},
-       "zel: --format: xml not in {table,csv,json}\nRun `zel --help` for more information.\n"},
+       "zel: --format: xml not in {table,csv,json,xlsx}\nRun `zel --help` for more information.\n"},
       {{"relocdb", "check", "--format", "csv"},
        "zel: --format: csv not in {table,json}\nRun `zel --help` for more information.\n"},
   };
@@ -99,8 +100,10 @@ TEST_F(OptionValuesTest, UnusableValuesAreRefusedBeforeAnythingChanges) {
     EXPECT_EQ(zel_test::ExportOf(Project()), project_before);
     EXPECT_EQ(DatabaseExport(), database_before);
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(work_.path()))
-      left.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(work_.path())) {
+      const std::string name = entry.path().filename().string();
+      if (!zel_test::IsFolderLockFile(name)) left.push_back(name);
+    }
     EXPECT_EQ(left, std::vector<std::string>{"project"}) << "a report or another file was written";
   }
 }

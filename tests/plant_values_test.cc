@@ -224,11 +224,15 @@ TEST_F(PlantValuesTest, ElectricalCardMissing) {
   relocdb_["objects"]["$$$___Country Data - 36"].erase("GELECCard_GpPowerSupplyFrequency");
   Import();
   QUANDEX request = Request("GERMANY", "GERMANY");
-  Relocation zel(Project(), &request);
-  EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Invalid GELEC"});
-  EXPECT_STREQ(zel.context.plantValues.plantFrequency, "");
-  EXPECT_STREQ(zel.context.plantValues.projectFrequency, "");
-  EXPECT_STREQ(zel.context.plantValues.userVoltages[0], "");
+  {
+    // Closed before the stores are imported again: Windows without
+    // POSIX-semantics renames cannot replace a store a relocation holds open.
+    Relocation zel(Project(), &request);
+    EXPECT_EQ(host_.Messages(), std::vector<std::string>{"Invalid GELEC"});
+    EXPECT_STREQ(zel.context.plantValues.plantFrequency, "");
+    EXPECT_STREQ(zel.context.plantValues.projectFrequency, "");
+    EXPECT_STREQ(zel.context.plantValues.userVoltages[0], "");
+  }
 
   // With the card present, a plant frequency that is missing is one blank.
   UseProject(kRelocationProject);

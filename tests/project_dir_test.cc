@@ -13,6 +13,7 @@
 #include "host/interchange.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -27,8 +28,10 @@ constexpr int kKilled = 128 + 9;
 
 std::set<std::string> NamesIn(const std::string& dir) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (!zel_test::IsFolderLockFile(name)) names.insert(name);
+  }
   return names;
 }
 
@@ -142,8 +145,12 @@ TEST_F(ImportKillTest, StagingFilesAndTheMarkerNeverFollowALink) {
   const std::string pid = std::to_string(getpid());
   for (const std::string& name :
        {"STD.import-" + pid, "INDEXING.DAT.import-" + pid, "STD.import-" + pid + "-journal",
-        "STD.import-" + pid + ".ready", "STD.import-" + pid + ".ready.new"})
-    std::filesystem::create_symlink(victim, dir + "/" + name);
+        "STD.import-" + pid + ".ready", "STD.import-" + pid + ".ready.new"}) {
+    std::error_code error;
+    std::filesystem::create_symlink(victim, zel_test::Joined(dir, name), error);
+    // Windows lets only privileged users make links (and Wine none at all).
+    if (error) GTEST_SKIP() << "no links can be made here: " << error.message();
+  }
   const zu::Status imported =
       zu::ImportProject(dir, zel_test::ReadFile(ReplacementFile()), "japan.json");
   zu::StoreFile::CloseAll();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include "host/interchange.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -23,6 +26,7 @@ namespace {
 
 using zel_test::CopyProject;
 using zel_test::ExportOf;
+using zel_test::Joined;
 using zel_test::RunResult;
 using zel_test::RunZel;
 using zel_test::ScopedEnv;
@@ -41,8 +45,8 @@ std::string ExportHere(const std::string& dir) {
 
 // Writes one value into each of the project's two stores.
 void WriteBothStores(const std::string& dir) {
-  auto std_store = zu::StoreFile::Open(dir + "/STD", false);
-  auto flat_file = zu::StoreFile::Open(dir + "/INDEXING.DAT", false);
+  auto std_store = zu::StoreFile::Open(Joined(dir, "STD"), false);
+  auto flat_file = zu::StoreFile::Open(Joined(dir, "INDEXING.DAT"), false);
   ASSERT_TRUE(std_store && flat_file);
   const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, kTCardRecord, "");
   ASSERT_TRUE(std_store->SaveFields(record, {{"Currency Symbol", zu::Value::Text("EUR")}}));
@@ -50,6 +54,7 @@ void WriteBothStores(const std::string& dir) {
   ASSERT_TRUE(flat_file->SaveFields(entry, {{"IxLocationDescription", zu::Value::Text("Steel")}}));
 }
 
+#ifndef _WIN32
 // A file-size limit makes the kernel refuse writes past it (EFBIG), as a full
 // disk does: the journal, or the store itself during the commit, cannot grow.
 class ScopedFileSizeLimit {
@@ -70,6 +75,7 @@ class ScopedFileSizeLimit {
   rlimit previous_{};
   void (*previous_handler_)(int) = SIG_DFL;
 };
+#endif
 
 enum class Ending { kCommit, kRollback, kDestroy };
 
@@ -110,14 +116,18 @@ TEST(ProjectRunTest, BothStoresChangeTogetherOrNotAtAll) {
 }
 
 TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the write is made to fail with a file-size limit, which Windows has not (the "
+                  "fault switch's failed write is checked by the command runs below)";
+#else
   TempDir tmp;
   const std::string dir = tmp / "project";
   ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
   const std::string original = ExportOf(dir);
   zu::ProjectRun run(dir);
   ASSERT_TRUE(run.Started());
-  auto flat_file = zu::StoreFile::Open(dir + "/INDEXING.DAT", false);
-  auto std_store = zu::StoreFile::Open(dir + "/STD", false);
+  auto flat_file = zu::StoreFile::Open(Joined(dir, "INDEXING.DAT"), false);
+  auto std_store = zu::StoreFile::Open(Joined(dir, "STD"), false);
   // The flat file's journal cannot be written; the next write of the run,
   // with room again, must not reach the file either.
   const std::int64_t entry = flat_file->FindObject(zu::ObjectClass::kEntry, 24033, "Item 1");
@@ -133,15 +143,20 @@ TEST(ProjectRunTest, AFailedWriteMakesTheWholeRunFail) {
   EXPECT_EQ(committed.error.rfind(dir +
                                       ": the project could not be written; nothing was changed (a "
                                       "write of the run failed: " +
-                                      tmp.path() + "/project/INDEXING.DAT: ",
+                                      Joined(tmp / "project", "INDEXING.DAT") + ": ",
                                   0),
             0u)
       << committed.error;
   EXPECT_EQ(run.status().error, committed.error);
   EXPECT_EQ(ExportOf(dir), original);
+#endif
 }
 
 TEST(ProjectRunTest, AFlatFileReplacedBetweenRunsIsTheOneTheNextRunWrites) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test renames over a store this process holds open, which Windows refuses "
+                  "(an import there lets go of the old stores before its renames)";
+#endif
   TempDir tmp;
   const std::string dir = tmp / "project";
   ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
@@ -152,8 +167,10 @@ TEST(ProjectRunTest, AFlatFileReplacedBetweenRunsIsTheOneTheNextRunWrites) {
   }
   // The flat file alone is replaced; the standard-basis store stays open.
   ASSERT_TRUE(zu::ImportProject(tmp / "other", kTwoStoreProject, "project.json").ok);
-  zu::StoreFile::Forget(dir + "/INDEXING.DAT");
-  std::filesystem::rename(tmp / "other/INDEXING.DAT", dir + "/INDEXING.DAT");
+  // Neither file may be held open here: Windows renames no file that is.
+  zu::StoreFile::Forget(Joined(dir, "INDEXING.DAT"));
+  zu::StoreFile::Forget(Joined(tmp / "other", "INDEXING.DAT"));
+  std::filesystem::rename(Joined(tmp / "other", "INDEXING.DAT"), Joined(dir, "INDEXING.DAT"));
   zu::ProjectRun run(dir);
   ASSERT_TRUE(run.Started()) << run.status().error;
   ASSERT_NO_FATAL_FAILURE(WriteBothStores(dir));
@@ -167,16 +184,17 @@ TEST(ProjectRunTest, AStoreInWalModeIsRefused) {
   const std::string dir = tmp / "project";
   ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir + "/STD").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(Joined(dir, "STD").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   const std::string original = ExportOf(dir);
   zu::ProjectRun run(dir);
   EXPECT_FALSE(run.Started());
   EXPECT_EQ(run.status().code, zu::StatusCode::kFailed);
-  EXPECT_EQ(run.status().error,
-            dir + ": INDEXING.DAT cannot be opened with the project (attach: " + dir +
-                "/INDEXING.DAT is not a store that can be committed with " + dir + "/STD)");
+  EXPECT_EQ(run.status().error, dir + ": INDEXING.DAT cannot be opened with the project (attach: " +
+                                    Joined(dir, "INDEXING.DAT") +
+                                    " is not a store that can be committed with " +
+                                    Joined(dir, "STD") + ")");
   EXPECT_EQ(ExportOf(dir), original);
 }
 
@@ -258,7 +276,7 @@ TEST_F(ProjectCommandRunTest, AFailedWriteLeavesTheProjectAsItWasAndFails) {
         "zel: " + dir +
         ": the project could not be written; nothing was changed (a write of the "
         "run failed: " +
-        dir + "/";
+        dir + zel_test::kPathSeparator;
     const std::string line = LastLine(run.err);
     EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
     EXPECT_NE(line.find(": write: database or disk is full (fault switch))"), std::string::npos)
@@ -272,11 +290,15 @@ TEST_F(ProjectCommandRunTest, AFailedWriteLeavesTheProjectAsItWasAndFails) {
             "zel: " + dir +
                 ": the project could not be written; nothing was changed (a write of "
                 "the run failed: " +
-                dir + "/STD: write: database or disk is full (fault switch)); the report " +
+                Joined(dir, "STD") +
+                ": write: database or disk is full (fault switch)); the report " +
                 (tmp_ / "ZelReport.txt") + " was left as it was");
 }
 
 TEST_F(ProjectCommandRunTest, AFullDiskLeavesTheProjectAsItWasAndFails) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a full disk is simulated with a file-size limit, which Windows has not";
+#else
   const auto store_size = std::filesystem::file_size(*data_ / "sample/STD");
   // Limits below the journal a run needs, and one below the store's own size
   // (its last pages cannot be written back at the commit).
@@ -307,6 +329,7 @@ TEST_F(ProjectCommandRunTest, AFullDiskLeavesTheProjectAsItWasAndFails) {
       EXPECT_EQ(ExportOf(dir), *original_);
     }
   }
+#endif
 }
 
 TEST_F(ProjectCommandRunTest, AFailureAfterTheCommitPointSaysTheProjectWasChanged) {
@@ -377,7 +400,7 @@ TEST_F(ProjectCommandRunTest, ReadersOfAProjectLockedForTheirWholeWaitSayItIsBus
   // waits: every reader says the project is busy, never that there is none.
   const std::string dir = FreshProject();
   sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open((dir + "/STD").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(Joined(dir, "STD").c_str(), &holder), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const std::vector<std::vector<std::string>> readers = {
       {"project", "export", dir},
@@ -391,8 +414,8 @@ TEST_F(ProjectCommandRunTest, ReadersOfAProjectLockedForTheirWholeWaitSayItIsBus
     SCOPED_TRACE(readers[i][readers[i][0] == "project" ? 1 : 2]);
     const RunResult run = runs[i].get();
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("zel: " + dir +
-                           "/STD: the project is busy: another process kept it locked for 10 "
+    EXPECT_NE(run.err.find("zel: " + Joined(dir, "STD") +
+                           ": the project is busy: another process kept it locked for 10 "
                            "seconds (database is locked)"),
               std::string::npos)
         << run.err;
@@ -434,6 +457,10 @@ TEST_F(ProjectCommandRunTest, TwoRelocationsAtOnceRunOneAfterTheOther) {
 }
 
 TEST_F(ProjectCommandRunTest, ARunThatWaitedWritesTheFilesAnImportPutInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test renames over a store this process holds open, which Windows refuses "
+                  "(an import there lets go of the old stores before its renames)";
+#endif
   // The project an import puts in place: the sample moved to Japan.
   const std::string replacement = FreshProject("replacement");
   ASSERT_EQ(Relocate(replacement, "JAPAN - EAST", "JAPAN - EAST").status, 0);
@@ -454,8 +481,9 @@ TEST_F(ProjectCommandRunTest, ARunThatWaitedWritesTheFilesAnImportPutInPlace) {
     // lock; then swap the files as an import does, under the lock.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (const char* name : {kStandardBasisStore, kFlatFileName}) {
-      std::filesystem::copy_file(replacement + "/" + name, dir + "/" + name + ".new");
-      std::filesystem::rename(dir + "/" + name + ".new", dir + "/" + name);
+      std::filesystem::copy_file(Joined(replacement, name),
+                                 Joined(dir, std::string(name) + ".new"));
+      std::filesystem::rename(Joined(dir, std::string(name) + ".new"), Joined(dir, name));
     }
   }
   EXPECT_EQ(zel_test::WaitStatus(relocation), 0);

@@ -4,8 +4,6 @@
 // nothing, a killed one leaves the old or the new database, and the next edit
 // removes whatever a killed one left.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -25,6 +23,7 @@
 #include "host/cache_dir_lock.h"
 #include "host/services.h"
 #include "relocdb/location_table.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -129,8 +128,10 @@ class RelocdbEditTest : public ::testing::Test {
   // Checks that no edit left anything beside the store.
   void ExpectNothingLeft() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Cache()))
-      names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(Cache())) {
+      const std::string name = entry.path().filename().string();
+      if (!zel_test::IsFolderLockFile(name)) names.push_back(name);
+    }
     EXPECT_EQ(names, std::vector<std::string>{"ZEL"});
   }
 
@@ -238,7 +239,7 @@ TEST_F(RelocdbEditTest, ConcurrentEditsLoseNoUpdateAndThoseThatWaitTooLongChange
       EXPECT_EQ(edit.result.status, 1);
       EXPECT_EQ(edit.wait, 0.2);
       EXPECT_NE(edit.result.err.find(Store() + " is in use by another edit (pid " +
-                                     std::to_string(getpid()) + "); waiting..."),
+                                     std::to_string(zel_test::OwnProcessId()) + "); waiting..."),
                 std::string::npos);
       EXPECT_NE(edit.result.err.find("waited 0.2 seconds for it, nothing was changed"),
                 std::string::npos);
@@ -308,7 +309,7 @@ TEST_F(RelocdbEditTest, AKilledEditLeavesTheOldOrTheNewDatabaseAndTheNextEditCle
     const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(took) *
                        std::uniform_real_distribution<double>(0.0, 1.1)(random);
     std::this_thread::sleep_for(delay);
-    ::kill(pid, SIGKILL);
+    zel_test::KillZel(pid);
     zel_test::WaitStatus(pid);
 
     const std::string after = Zel({"export"}).out;
@@ -341,6 +342,8 @@ TEST_F(RelocdbEditTest, AKilledEditLeavesTheOldOrTheNewDatabaseAndTheNextEditCle
 // copy: the shipped (build's sample) database is byte for byte as it was, the
 // copy is made once and said so once, and lookups read it from then on.
 TEST_F(RelocdbEditTest, WithoutACacheDirEditsGoToTheUsersOwnCopyAndTheShippedDataStays) {
+  if (std::string(zel_test::kUserDataHome) != "XDG_DATA_HOME")
+    GTEST_SKIP() << "the user's data folder is found through XDG_DATA_HOME and HOME on Linux only";
   struct Case {
     const char* name;
     bool xdg;  // XDG_DATA_HOME set, or HOME only
@@ -354,7 +357,7 @@ TEST_F(RelocdbEditTest, WithoutACacheDirEditsGoToTheUsersOwnCopyAndTheShippedDat
     if (c.xdg)
       xdg.emplace("XDG_DATA_HOME", home / "data");
     else
-      unsetenv("XDG_DATA_HOME");
+      zel_test::UnsetEnvironment("XDG_DATA_HOME");
     const std::string own = c.xdg ? home / "data/zel" : home / ".local/share/zel";
     const std::string shipped = std::string(zu::SampleDataDir()) + "/ZEL";
     const std::string shipped_before = Hash(shipped);
@@ -404,7 +407,10 @@ TEST_F(RelocdbEditTest, ADatabaseThatCannotBeOpenedIsNeverTakenForAMissingOne) {
   };
   const Case cases[] = {
       {"a link to itself (stat fails, ELOOP)",
-       [](const std::string& store) { fs::create_symlink(store, store); }},
+       [](const std::string& store) {
+         std::error_code error;
+         fs::create_symlink(store, store, error);
+       }},
       {"not a store", [](const std::string& store) { WriteFile(store, "not a database at all"); }},
       {"a directory", [](const std::string& store) { fs::create_directory(store); }},
   };
@@ -413,9 +419,11 @@ TEST_F(RelocdbEditTest, ADatabaseThatCannotBeOpenedIsNeverTakenForAMissingOne) {
     const std::string cache = dir_ / "broken";
     fs::remove_all(cache);
     fs::create_directories(cache);
-    const std::string store = cache + "/ZEL";
+    const std::string store = zel_test::Joined(cache, "ZEL");
     c.make(store);
     const auto type = fs::symlink_status(store).type();
+    // Windows lets only privileged users make links (and Wine none at all).
+    if (type == fs::file_type::not_found) continue;
     for (const char* command : {"import-table", "set-rates"}) {
       const RunResult run = RunZel({"--cache-dir", cache, "relocdb", command, add.file});
       EXPECT_NE(run.status, 0) << run.err;

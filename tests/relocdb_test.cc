@@ -52,7 +52,9 @@ class RelocDbTest : public ::testing::Test {
 TEST_F(RelocDbTest, PathIsCacheDirectoryAndZel) {
   char path[kTextSize];
   EXPECT_EQ(ZEL_RelocDB_GetPath(path), 1);
-  EXPECT_EQ(std::string(path), cache_ / "ZEL");
+  // Joined with '/', which Windows takes as a separator too; the tool's own
+  // messages name the database with the system's separator.
+  EXPECT_EQ(std::string(path), cache_.path() + "/ZEL");
 }
 
 TEST_F(RelocDbTest, CountryDataNameUpperCasesTheCode) {

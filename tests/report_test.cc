@@ -2,12 +2,14 @@
 #include "report/report.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -24,12 +26,13 @@ namespace {
 using zel_test::ReadFile;
 using zel_test::TempDir;
 
-// Writes through a report stream of a fresh file and gives back the file text.
+// Writes through a report stream of a fresh file and gives back the file text
+// (opened as binary: the bytes the report writes, LF line ends on Windows too).
 template <typename Write>
 std::string Written(Write write) {
   TempDir dir;
   const std::string path = dir / kReportFileName;
-  FILE* stream = std::fopen(path.c_str(), "w");
+  FILE* stream = std::fopen(path.c_str(), "wb");
   EXPECT_NE(stream, nullptr);
   write(stream);
   std::fclose(stream);
@@ -148,7 +151,9 @@ TEST(ReportTest, AWriteThatDidNotReachTheFileIsNoted) {
   EXPECT_FALSE(ReportWritesFailed());
   EXPECT_EQ(ReadFile(dir / kReportFileName), "\nall of it");
 
-  // The device that is always full: every write of the stream fails.
+#ifndef _WIN32
+  // The device that is always full: every write of the stream fails. Windows
+  // has no such device; the open that fails below still shows the note.
   std::remove(kReportFileName);
   ASSERT_EQ(symlink("/dev/full", kReportFileName), 0);
   FILE* full = OpenReport("a");
@@ -158,10 +163,11 @@ TEST(ReportTest, AWriteThatDidNotReachTheFileIsNoted) {
   EXPECT_TRUE(ReportWritesFailed());
   ResetReportWriteFailures();
   EXPECT_FALSE(ReportWritesFailed());
+#endif
 
   // A report that cannot be opened at all is no whole report either.
   std::remove(kReportFileName);
-  ASSERT_EQ(mkdir(kReportFileName, 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(kReportFileName));
   EXPECT_EQ(OpenReport("w"), nullptr);
   EXPECT_TRUE(ReportWritesFailed());
   ResetReportWriteFailures();
@@ -240,16 +246,22 @@ TEST(ReportTest, RowsWithoutPrintfReadAsPrintfWritesThem) {
     return std::string(line,
                        std::min<std::size_t>(static_cast<std::size_t>(length), kTextSize - 1));
   };
+  // glibc's printf writes a null text cut shorter than "(null)" as nothing,
+  // and the report does so on every system; Windows' runtime would write
+  // "(nul" instead.
+  auto NullCutAsGlibc = [](const char* text, int precision) {
+    return text || precision >= 6 ? text : "";
+  };
   for (const char* a : texts) {
     for (const char* b : texts) {
       EXPECT_EQ(Written([&](FILE* f) { ReportTextRow(f, a, b, a, b); }),
                 printed("\n%s|%-40.40s | %21.21s | %21.21s", a, b, a, b));
       EXPECT_EQ(Written([&](FILE* f) { ReportItemRow(f, a, b, b, a); }),
-                printed("\n%4.4s|%-40.40s | %21.21s | %21.21s", a, b, b, a));
+                printed("\n%4.4s|%-40.40s | %21.21s | %21.21s", NullCutAsGlibc(a, 4), b, b, a));
     }
   }
   TempDir dir;
-  FILE* stream = std::fopen((dir / kReportFileName).c_str(), "w");
+  FILE* stream = std::fopen((dir / kReportFileName).c_str(), "wb");
   ASSERT_NE(stream, nullptr);
   std::string expected;
   for (std::size_t i = 0; i < numbers.size(); ++i) {

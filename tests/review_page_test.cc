@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -108,6 +109,44 @@ TEST(ReviewPageTest, HeaderFromTheReport) {
   EXPECT_EQ(header.new_engineering, "UNITED KINGDOM (41)");
   EXPECT_EQ(header.factors, (std::vector<std::pair<std::string, std::string>>{
                                 {"IPCEX_wrtoCB", "1.00"}, {"PLCEX_wrtoCB", "0.90"}}));
+}
+
+// The data element of a page.
+nlohmann::json PageData(const std::string& page) {
+  const std::string open = "<script type=\"application/json\" id=\"review-data\">";
+  const std::size_t start = page.find(open);
+  if (start == std::string::npos) return nullptr;
+  const std::size_t from = start + open.size();
+  return nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
+}
+
+TEST(ReviewPageTest, MoneyFirstThenChartThenControlsAndACsvLinePerRow) {
+  const std::vector<Change> changes = {
+      {"Standard basis", "2230", "", "Currency Conversion Rate", "1", "0.9", "", ""},
+      {"Standard basis", "2230", "", "Currency Symbol", "USD", "EUR", "", ""},
+      {"IA Card", "2240", "", "Note", "=1+2", "a, \"b\"", "", ""},
+      {"PD Card", "2319", "Unit 2", "Voltage", "4160", "3.3", "V", "KV"},
+  };
+  ReviewHeader header;
+  const std::string plain = RenderReviewPage(header, changes, {});
+  // Each row carries its line of the changes file, under the file's heading.
+  const nlohmann::json data = PageData(plain);
+  ASSERT_TRUE(data.is_object());
+  std::string lines = data["csv_heading"];
+  for (const auto& row : data["rows"]) lines += row[14].get<std::string>();
+  EXPECT_EQ(lines, FormatChanges(changes, false));
+  // The page reads from the top: money, chart, then the controls and the tables.
+  const std::size_t chart = plain.find("<figure id=\"chart\">");
+  const std::size_t controls = plain.find("<div class=\"controls\"");
+  const std::size_t sections = plain.find("<div id=\"sections\">");
+  EXPECT_LT(chart, controls);
+  EXPECT_LT(controls, sections);
+  EXPECT_EQ(plain.find("Project location factor"), std::string::npos);  // not known: not shown
+  header.project_factor = "1.0870 (labour 0.61, materials 0.28)";
+  const std::string with_factor = RenderReviewPage(header, changes, {});
+  EXPECT_NE(with_factor.find("<dt>Project location factor</dt><dd>1.0870 (labour 0.61, materials "
+                             "0.28)</dd>"),
+            std::string::npos);
 }
 
 }  // namespace

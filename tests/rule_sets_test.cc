@@ -83,14 +83,18 @@ TEST_F(RuleSetTest, LongNamesAndValuesAreCutInTheRowButStoredWhole) {
 // the next relocation reads the database anew.
 TEST_F(RuleSetTest, EveryRecordOfARunGetsTheRulesAndTheNextRunReadsThemAnew) {
   relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({"GpHighVoltage": "11"})");
-  Relocation& zel = Relocate("GERMANY");
-  CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
-  CzuProjectConfig other(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
-  EXPECT_EQ(ApplyRuleSet(zel.context, "TEST_", &card), 1);
-  EXPECT_EQ(ApplyRuleSet(zel.context, "TEST_", &other), 1);
-  EXPECT_EQ(Report(), Row(" ST ", "GpHighVoltage", "old value", "11") +
-                          Row(" ST ", "GpHighVoltage", "old value", "11"));
-  EXPECT_EQ(*other.Find("GpHighVoltage"), zu::Value::Text("11"));
+  {
+    // The records are closed before the next run imports the stores again:
+    // Windows without POSIX-semantics renames cannot replace an open store.
+    Relocation& zel = Relocate("GERMANY");
+    CzuProjectConfig card(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+    CzuProjectConfig other(1, 2216, StdPath().c_str(), nullptr, "", nullptr, 0, nullptr);
+    EXPECT_EQ(ApplyRuleSet(zel.context, "TEST_", &card), 1);
+    EXPECT_EQ(ApplyRuleSet(zel.context, "TEST_", &other), 1);
+    EXPECT_EQ(Report(), Row(" ST ", "GpHighVoltage", "old value", "11") +
+                            Row(" ST ", "GpHighVoltage", "old value", "11"));
+    EXPECT_EQ(*other.Find("GpHighVoltage"), zu::Value::Text("11"));
+  }
 
   relocdb_["objects"]["###___RelocSet_TEST_ToRules"] = json::parse(R"({"GpHighVoltage": "22"})");
   Relocation& next = Relocate("GERMANY");

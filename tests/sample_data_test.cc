@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/test_support.h"
 
 namespace {
@@ -255,7 +256,7 @@ TEST(SampleDataDefaultTest, LocationsWithoutOptionsListTheShippedLocations) {
   for (const auto& [name, code] : symbols.items()) {
     expected += name + "\n";
   }
-  unsetenv("ZEL_SYSTEM_CACHE_DIR");
+  zel_test::UnsetEnvironment("ZEL_SYSTEM_CACHE_DIR");
   const auto run = RunZel({"locations"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, expected);

@@ -2,12 +2,14 @@
 // progress display's rendering.
 #include "host/services.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,6 +19,7 @@
 #include "host/platform/message_box.h"
 #include "host/progress_display.h"
 #include "host/system_constants.h"
+#include "support/environment.h"
 #include "support/test_support.h"
 
 namespace {
@@ -168,7 +171,7 @@ class InstallDirTest : public ::testing::Test {
  protected:
   void TearDown() override {
     zu::SetCacheDirOverride("");
-    unsetenv("ZEL_SYSTEM_CACHE_DIR");
+    zel_test::UnsetEnvironment("ZEL_SYSTEM_CACHE_DIR");
   }
   static std::string SystemCacheDir() {
     char buffer[kTextSize] = "junk";
@@ -178,10 +181,10 @@ class InstallDirTest : public ::testing::Test {
 };
 
 TEST_F(InstallDirTest, OverrideThenEnvironmentThenSampleData) {
-  unsetenv("ZEL_SYSTEM_CACHE_DIR");
+  zel_test::UnsetEnvironment("ZEL_SYSTEM_CACHE_DIR");
   EXPECT_EQ(SystemCacheDir(), zu::SampleDataDir());
   EXPECT_FALSE(std::string(zu::SampleDataDir()).empty());
-  setenv("ZEL_SYSTEM_CACHE_DIR", "/from/environment", 1);
+  zel_test::SetEnvironment("ZEL_SYSTEM_CACHE_DIR", "/from/environment");
   EXPECT_EQ(SystemCacheDir(), "/from/environment");
   zu::SetCacheDirOverride("/from/option");
   EXPECT_EQ(SystemCacheDir(), "/from/option");
@@ -231,6 +234,7 @@ TEST(ProgressDisplayTest, NothingButMessagesWhenNotATerminal) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "message\n");
 }
 
+#ifndef _WIN32
 // Standard error on a pseudo-terminal for the scope; Output() gives what was
 // drawn on it.
 class StandardErrorOnTerminal {
@@ -270,7 +274,12 @@ class StandardErrorOnTerminal {
   int master_ = -1, slave_ = -1, saved_ = -1;
 };
 
+#endif
+
 TEST(ProgressDisplayTest, TerminalBlockKeepsMessagesAboveIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the block is drawn on a pseudo-terminal, which Windows has not";
+#else
   StandardErrorOnTerminal terminal;
   if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal available";
   m_printf("Relocation not executed.");
@@ -289,6 +298,7 @@ TEST(ProgressDisplayTest, TerminalBlockKeepsMessagesAboveIt) {
   EXPECT_EQ(output, "Relocation not executed.\n" + frame(empty_bar, 0) + frame(half_bar, 4) +
                         zu::RenderProgressClear(4) + "message\n" + frame(half_bar, 0) +
                         zu::RenderProgressClear(4));
+#endif
 }
 
 }  // namespace

@@ -294,6 +294,8 @@ SitingStudy HandMadeStudy() {
   home.money_multiplier = home.manhour_multiplier = home.productivity_multiplier = 1.0;
   home.engr_exchange_rate = 1.0;
   home.labour_index = home.bulk_index = 100.0;
+  home.project.factor = 1.0;
+  home.project.parts = {{"equipment", 250.0, 1.0, 1.0}};
   SitingRow far;
   far.name = "FAR, \"EAST\"";
   far.code = "7";
@@ -312,11 +314,11 @@ TEST(SitingFormatsTest, TableMarksThePresentLocationAndShowsMissingValuesAsNa) {
             "Siting study of P (S): country base US, present location 66, engineering location "
             "each plant location, sorted by name\n"
             "  Location     Code  Currency  Hz  Wires     Money  Man-hours  Productivity  "
-            "Engr rate  Labour idx  Bulk idx  Warnings\n"
+            "Engr rate  Labour idx  Bulk idx   Project  Warnings\n"
             "* HOME           66  USD       60  AWG    1.000000   1.000000      1.000000   "
-            "1.000000      100.00    100.00\n"
+            "1.000000      100.00    100.00  1.000000\n"
             "  FAR, \"EAST\"     7                mm2    2.500000   1.250000           n/a   "
-            "0.500000         n/a     87.65  first, with a comma; second\n"
+            "0.500000         n/a     87.65       n/a  first, with a comma; second\n"
             "* present location; indices: present location = 100\n");
 }
 
@@ -324,10 +326,11 @@ TEST(SitingFormatsTest, CsvQuotesFieldsThatNeedItAndLeavesMissingValuesEmpty) {
   EXPECT_EQ(zel_study::FormatStudy(HandMadeStudy(), zel_study::StudyFormat::kCsv, "name"),
             "present,name,code,currency,frequency,wire_sizes,money_multiplier,"
             "manhour_multiplier,productivity_multiplier,engr_exchange_rate,labour_index,"
-            "bulk_index,warnings\n"
-            "1,HOME,66,USD,60,AWG,1.000000,1.000000,1.000000,1.000000,100.000000,100.000000,\n"
+            "bulk_index,warnings,project_factor\n"
+            "1,HOME,66,USD,60,AWG,1.000000,1.000000,1.000000,1.000000,100.000000,100.000000,,"
+            "1.000000\n"
             "0,\"FAR, \"\"EAST\"\"\",7,,,mm2,2.500000,1.250000,,0.500000,,87.654321,"
-            "\"first, with a comma; second\"\n");
+            "\"first, with a comma; second\",\n");
 }
 
 TEST(SitingFormatsTest, CsvEscapesCellsASpreadsheetWouldRunAndKeepsNumbers) {
@@ -340,9 +343,9 @@ TEST(SitingFormatsTest, CsvEscapesCellsASpreadsheetWouldRunAndKeepsNumbers) {
   EXPECT_EQ(zel_study::FormatStudy(study, zel_study::StudyFormat::kCsv, "name"),
             "present,name,code,currency,frequency,wire_sizes,money_multiplier,"
             "manhour_multiplier,productivity_multiplier,engr_exchange_rate,labour_index,"
-            "bulk_index,warnings\n"
+            "bulk_index,warnings,project_factor\n"
             "1,'=cmd|' /C calc'!A0,66,'@x,60,AWG,-1.500000,1.000000,1.000000,1.000000,"
-            "100.000000,100.000000,'-no labour index\n");
+            "100.000000,100.000000,'-no labour index,1.000000\n");
 }
 
 TEST(SitingFormatsTest, JsonHoldsNumbersNullsAndTheWarningList) {
@@ -359,8 +362,12 @@ TEST(SitingFormatsTest, JsonHoldsNumbersNullsAndTheWarningList) {
             R"({"name":"FAR, \"EAST\"","code":"7","present":false,"currency":"","frequency":"",)"
             R"("wire_sizes":"mm2","money_multiplier":2.5,"manhour_multiplier":1.25,)"
             R"("productivity_multiplier":null,"engr_exchange_rate":0.5,"labour_index":null,)"
-            R"("bulk_index":87.654321,"warnings":["first, with a comma","second"]})");
+            R"("bulk_index":87.654321,"warnings":["first, with a comma","second"],)"
+            R"("project_factor":null,"project_parts":[]})");
   EXPECT_EQ(document["locations"][0]["present"], true);
+  EXPECT_EQ(document["locations"][0]["project_parts"].dump(),
+            R"([{"part":"equipment","present_cost":250.0,"weight":1.0,"factor":1.0}])");
+  EXPECT_TRUE(document["project_note"].is_null());
 }
 
 TEST(SitingFormatsTest, FormatNamesAreExact) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/test_support.h"
 
 namespace {
@@ -148,6 +149,9 @@ std::set<std::string> Completions(const std::vector<std::string>& words) {
 }
 
 TEST(ToolDocsTest, TheCompletionOffersEveryCommandAndOption) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the bash completion ships in the Linux packages only";
+#endif
   std::set<std::string> top_level;
   for (const std::string& command : Commands()) top_level.insert(Words(command).front());
   EXPECT_EQ(Completions({""}), top_level);
@@ -165,10 +169,13 @@ TEST(ToolDocsTest, TheCompletionOffersEveryCommandAndOption) {
   }
   EXPECT_EQ(Completions({"project", ""}), (std::set<std::string>{"export", "import"}));
   EXPECT_EQ(Completions({"compare", "x", "--format", ""}),
-            (std::set<std::string>{"csv", "json", "table"}));
+            (std::set<std::string>{"csv", "json", "table", "xlsx"}));
 }
 
 TEST(ToolDocsTest, TheCompletionOffersTheDatabasesLocations) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the bash completion ships in the Linux packages only";
+#endif
   // The names come from the zel on PATH and the cache directory on the line.
   const zel_test::TempDir tmp;
   ASSERT_EQ(RunZel({"--cache-dir", tmp.path(), "relocdb", "import",
@@ -178,10 +185,10 @@ TEST(ToolDocsTest, TheCompletionOffersTheDatabasesLocations) {
   const std::string tool_dir =
       std::string(ZEL_TOOL_PATH).substr(0, std::string(ZEL_TOOL_PATH).rfind('/'));
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (tool_dir + ":" + path).c_str(), 1);
+  zel_test::SetEnvironment("PATH", tool_dir + ":" + path);
   const std::set<std::string> offered =
       Completions({"--cache-dir", tmp.path(), "relocate", "p", "--plant", "germ"});
-  setenv("PATH", path.c_str(), 1);
+  zel_test::SetEnvironment("PATH", path);
   EXPECT_EQ(offered, (std::set<std::string>{"GERMANY"}));
 }
 

@@ -206,7 +206,7 @@ TEST_F(WorkingDirectoryTest, RunsLeaveTheCurrentDirectoryAndWriteTheToolsReport)
     // the default name beside a named one, no staging folder.
     std::vector<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(api_cwd))
-      left.push_back(fs::relative(entry.path(), api_cwd).string());
+      left.push_back(fs::relative(entry.path(), api_cwd).generic_string());
     std::vector<std::string> expected = {"out"};
     if (!absolute) expected.push_back(name);
     std::sort(left.begin(), left.end());

@@ -74,9 +74,12 @@ TEST_F(ZelObjectTest, RetainedEngineeringLocationKeepsTheListedCode) {
   relocdb_["objects"]["###___Location Symbols"]["_ORIGINAL_  RETAIN UNRELOCATED"] = 66;
   Import();
   QUANDEX request = Request("GERMANY", nullptr);
-  Relocation listed(Project(), &request);
-  EXPECT_EQ(listed.context.engr.relocated, 0);
-  EXPECT_STREQ(listed.context.engr.symbol, "66");
+  {
+    // Closed before the stores are imported again (see plant_values_test).
+    Relocation listed(Project(), &request);
+    EXPECT_EQ(listed.context.engr.relocated, 0);
+    EXPECT_STREQ(listed.context.engr.symbol, "66");
+  }
 
   Restart();
   Import();

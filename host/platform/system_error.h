@@ -13,6 +13,14 @@ namespace zu::platform {
 // The reason as a message text ("No such file or directory").
 std::string LastErrorText();
 
+// The text of a system error code that another library reported (SQLite's
+// sqlite3_system_errno): an errno value on POSIX, a GetLastError code on
+// Windows.
+std::string SystemErrorText(int code);
+// The code that SystemErrorText reads as an I/O error of the device (EIO;
+// ERROR_IO_DEVICE on Windows), for a failure the fault switches make.
+int IoErrorCode();
+
 // The reasons callers act on: the path was not there, a part of it that
 // should be a folder is not one, or a file or folder of that name already
 // was.

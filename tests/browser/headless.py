@@ -187,3 +187,32 @@ class Browser:
     def screenshot(self):
         """The page's viewport as PNG bytes."""
         return base64.b64decode(self.page_call("Page.captureScreenshot", format="png")["data"])
+
+    def resize(self, width, height, mobile=False):
+        """The viewport as a screen of width x height CSS pixels (a phone's when mobile)."""
+        self.page_call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                       deviceScaleFactor=1, mobile=mobile)
+
+    def emulate_media(self, media):
+        """The page laid out for "print" or "screen" ("" for the browser's own)."""
+        self.page_call("Emulation.setEmulatedMedia", media=media)
+
+    def allow_clipboard(self):
+        """The page may write the clipboard and the tests read it back."""
+        self.call("Browser.grantPermissions",
+                  permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+        self.page_call("Emulation.setFocusEmulationEnabled", enabled=True)
+
+    def print_to_pdf(self, path):
+        """The page at path printed by a browser of its own (--print-to-pdf), as PDF bytes."""
+        out = os.path.join(self._profile, "printed.pdf")
+        flags = [f for f in FLAGS if f != "--remote-debugging-pipe"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        subprocess.run([browser_path()] + flags + [
+            "--user-data-dir=" + os.path.join(self._profile, "print"), "--no-pdf-header-footer",
+            "--print-to-pdf=" + out, "file://" + urllib.parse.quote(os.path.abspath(path))],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            timeout=self.timeout, check=True)
+        with open(out, "rb") as file:
+            return file.read()

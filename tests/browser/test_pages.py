@@ -3,9 +3,12 @@
 The sample project is relocated from the US Gulf Coast to Germany with its
 engineering in the United Kingdom, with --changes and --review; the page's rows
 must be the changes file's records, and its search, filters and sorting must
-show what the records say they should.
+show what the records say they should. At 800 px and on a phone nothing on it
+is cut, on paper it has every row of every card and no controls, and a card's
+"copy as CSV" gives the changes file's lines of its rows.
 """
 
+import csv
 import json
 import os
 import re
@@ -33,6 +36,64 @@ Array.from(document.querySelectorAll('section.card:not([hidden])')).flatMap(func
     }));
   });
 })
+"""
+
+
+# What a reader would find cut: an element not whole inside the viewport (or,
+# in a box that scrolls, inside the box's content), a bar's parts outside their
+# row, an element whose content spills past its own box, a word of a cell (a
+# code, a number) broken over two lines.
+CUT_JS = """
+(function () {
+  var faults = [], width = document.documentElement.clientWidth;
+  var page = document.documentElement.scrollWidth;
+  if (page > width) faults.push('the page scrolls sideways: ' + page + ' > ' + width);
+  function name(el) {
+    return el.tagName.toLowerCase() + '.' + String(el.className).split(' ').join('.') + ' "' +
+        el.textContent.slice(0, 40) + '"';
+  }
+  function within(r, left, right) { return r.left >= left - 1 && r.right <= right + 1; }
+  document.querySelectorAll('body *').forEach(function (el) {
+    if (/^(SCRIPT|STYLE|OPTION)$/.test(el.tagName)) return;
+    var r = el.getBoundingClientRect();
+    if (!r.width && !r.height) return;
+    var box = el.parentElement.closest('.scroll'), left = 0, right = width;
+    if (box) {
+      var b = box.getBoundingClientRect();
+      left = b.left + box.clientLeft - box.scrollLeft;
+      right = left + box.scrollWidth;
+    }
+    if (!within(r, left, right)) faults.push('outside its ' + (box ? 'box' : 'viewport') + ': ' +
+                                             name(el));
+    if (!el.classList.contains('scroll') && getComputedStyle(el).display !== 'inline' &&
+        el.clientWidth && el.scrollWidth > el.clientWidth + 1) {
+      faults.push('its content spills: ' + name(el));
+    }
+  });
+  document.querySelectorAll('#chart li.bar > *').forEach(function (part) {
+    var row = part.parentElement.getBoundingClientRect();
+    if (!within(part.getBoundingClientRect(), row.left, row.right)) {
+      faults.push('outside its bar: ' + name(part));
+    }
+  });
+  document.querySelectorAll('td, th').forEach(function (cell) {
+    cell.childNodes.forEach(function (node) {
+      if (node.nodeType !== 3 || !node.textContent.trim() || /\\s/.test(node.textContent.trim())) {
+        return;
+      }
+      var range = document.createRange();
+      range.selectNodeContents(node);
+      if (range.getClientRects().length > 1) faults.push('a word wraps: ' + node.textContent);
+    });
+  });
+  return faults;
+})()
+"""
+
+# The shown rows of each section, by card.
+ROW_COUNTS_JS = """
+Object.fromEntries(Array.from(document.querySelectorAll('section.card:not([hidden])'))
+    .map(function (s) { return [s.dataset.card, s.querySelectorAll('tbody tr').length]; }))
 """
 
 
@@ -76,6 +137,24 @@ class PagesTest(unittest.TestCase):
             "UNITED KINGDOM", "--changes", changes, "--review", cls.page, "--quiet", cwd=cls.tmp)
         with open(changes, encoding="utf-8") as file:
             cls.changes = [json.loads(line) for line in file]
+        # The same run again on a copy, for its changes file as CSV.
+        copy = os.path.join(cls.tmp, "project-copy")
+        zel("project", "import", copy, os.path.join(DATA, "sample-project.json"))
+        changes_csv = os.path.join(cls.tmp, "changes.csv")
+        zel("--cache-dir", cache, "relocate", copy, "--plant", "GERMANY", "--engr",
+            "UNITED KINGDOM", "--changes", changes_csv, "--quiet", cwd=cls.tmp)
+        with open(changes_csv, encoding="utf-8", newline="") as file:
+            cls.changes_csv = file.read()
+        # A card of more rows than a table shows at a time, and a card of three.
+        long_changes = os.path.join(cls.tmp, "long.csv")
+        with open(long_changes, "w", encoding="utf-8") as file:
+            file.write("card,set,entry,field,before,after,units before,units after\n")
+            for i in range(150):
+                file.write("Long Card,2230,,Field %d,%d,%d,,\n" % (i, i, i + 1))
+            for i in range(3):
+                file.write("Short Card,2231,,Other %d,%d,%d,,\n" % (i, i, i + 2))
+        cls.long_page = os.path.join(cls.tmp, "long.html")
+        zel("review", long_changes, "-o", cls.long_page)
         cls.file_page = os.path.join(cls.tmp, "from-file.html")
         zel("--cache-dir", cache, "review", changes, "--report",
             os.path.join(cls.tmp, "ZelReport.txt"), "-o", cls.file_page)
@@ -198,9 +277,14 @@ class PagesTest(unittest.TestCase):
     def test_chart_ranks_money_and_quantities_only(self):
         self.browser.open(self.page)
         titles = self.browser.evaluate(
-            "Array.from(document.querySelectorAll('#chart g.bar title'))"
-            ".map(function (t) { return t.textContent; })")
+            "Array.from(document.querySelectorAll('#chart li.bar'))"
+            ".map(function (t) { return t.title; })")
         self.assertEqual(len(titles), 20)
+        # Above the chart, the money change per card; the controls and tables follow.
+        self.assertEqual(self.browser.evaluate(
+            "['#money-by-card', '#chart', '.controls', '#sections'].map(function (s) "
+            "{ return document.querySelector(s).getBoundingClientRect().top; })"
+            ".every(function (top, i, all) { return i === 0 || all[i - 1] < top; })"), True)
         ranked = {" \u00b7 ".join(filter(None, [c["card"], c["entry"], c["label"]]))
                   for c in self.changes if relative(c) not in (None, "zero")}
         codes = {c["label"] for c in self.changes if c["kind"] in ("code", "wire size", "text")}
@@ -214,6 +298,122 @@ class PagesTest(unittest.TestCase):
         shot = self.browser.screenshot()
         self.assertEqual(png_size(shot), (1280, 900))
         self.assertGreater(len(shot), 20000)  # a drawn page, not a blank one
+
+    def test_nothing_is_cut_at_800_px_and_on_a_phone(self):
+        b = self.browser
+        try:
+            for width, mobile in ((800, False), (390, True)):
+                for page in (self.page, self.long_page):
+                    with self.subTest(width=width, page=os.path.basename(page)):
+                        b.resize(width, 900, mobile)
+                        b.open(page)
+                        self.assertEqual(b.evaluate(CUT_JS), [])
+                        self.assertEqual(png_size(b.screenshot()), (width, 900))
+                # The wide tables scroll inside their own box instead.
+                self.assertTrue(b.evaluate(
+                    "Array.from(document.querySelectorAll('section.card .scroll'))"
+                    ".every(function (s) { return s.scrollWidth > s.clientWidth; })"))
+        finally:
+            b.resize(1280, 900)
+        # The check sees a cut: a bar made wider than its row is found.
+        b.open(self.page)
+        b.evaluate("document.querySelector('#chart li.bar .fill').style.width = '2000px'")
+        self.assertTrue(any("outside" in fault for fault in b.evaluate(CUT_JS)))
+
+    def test_print_has_every_row_of_every_card_and_no_controls(self):
+        b = self.browser
+        b.open(self.long_page)
+        self.assertEqual(b.evaluate(ROW_COUNTS_JS), {"Long Card": 100, "Short Card": 3})
+        b.evaluate("var s = document.getElementById('card'); s.value = '1';"
+                   "s.dispatchEvent(new Event('change'))")
+        self.assertEqual(b.evaluate(ROW_COUNTS_JS), {"Short Card": 3})
+        try:
+            b.emulate_media("print")
+            b.wait_for("document.body.dataset.printing === 'true'")
+            self.assertEqual(b.evaluate(ROW_COUNTS_JS), {"Long Card": 150, "Short Card": 3})
+            self.assertEqual(b.evaluate(
+                "Array.from(document.querySelectorAll('.controls, button, .keys'))"
+                ".filter(function (e) { return e.getBoundingClientRect().height > 0; }).length"), 0)
+        finally:
+            b.emulate_media("")
+        b.wait_for("document.body.dataset.printing === undefined")
+        self.assertEqual(b.evaluate(ROW_COUNTS_JS), {"Short Card": 3})  # the screen as it was
+
+        # Printed to PDF by the browser itself: every card, its count, its last rows.
+        if not shutil.which("pdftotext"):
+            self.fail("pdftotext (poppler-utils, scripts/packages.sh) is needed to read the PDF")
+        for page, cards in ((self.page, [c["card"] for c in self.changes]),
+                            (self.long_page, ["Long Card"] * 150 + ["Short Card"] * 3)):
+            with self.subTest(page=os.path.basename(page)):
+                pdf = b.print_to_pdf(page)
+                self.assertEqual(pdf[:5], b"%PDF-")
+                text = subprocess.run(["pdftotext", "-", "-"], input=pdf, capture_output=True,
+                                      check=True).stdout.decode()
+                for card, count in {c: cards.count(c) for c in cards}.items():
+                    self.assertRegex(text, r"%s\s*%d values?" % (re.escape(card), count))
+                for absent in ("Copy as CSV", "Only numbers", "Show 100 more"):
+                    self.assertNotIn(absent, text)
+        self.assertIn("Field 149", text)  # beyond the rows a screen shows at first
+
+    def copy_card(self, card):
+        """Presses the card's "Copy as CSV" and gives the clipboard and what the page says."""
+        b = self.browser
+        section = ("Array.from(document.querySelectorAll('section.card')).find(function (s) "
+                   "{ return s.dataset.card === %s; })" % json.dumps(card))
+        b.evaluate("navigator.clipboard.writeText('')")
+        b.evaluate(section + ".querySelector('.copied').textContent = ''")
+        b.evaluate(section + ".querySelector('button.copy').focus()")
+        b.press("Enter", "Enter", 13, "\r")
+        b.wait_for(section + ".querySelector('.copied').textContent !== ''")
+        return (b.evaluate("navigator.clipboard.readText()"),
+                b.evaluate(section + ".querySelector('.copied').textContent"))
+
+    def test_copy_as_csv_gives_the_cards_lines_of_the_changes_file(self):
+        b = self.browser
+        b.allow_clipboard()
+        lines = self.changes_csv.splitlines(keepends=True)
+        card_of = {line: next(csv.reader([line]))[0] for line in lines[1:]}
+        b.open(self.page)
+        for card in ("W2 Card", "END Card", "Standard basis"):
+            with self.subTest(card=card):
+                want = [line for line in lines[1:] if card_of[line] == card]
+                self.assertTrue(want)
+                text, status = self.copy_card(card)
+                self.assertEqual(text, lines[0] + "".join(want))
+                self.assertEqual(status, "Copied %d rows" % len(want))
+        # Filtered, the copy holds the rows shown, no others.
+        b.evaluate("document.getElementById('search').focus()")
+        b.type_text("wage")
+        shown = [r for r in self.shown_rows() if r[0] == "W2 Card"]
+        b.wait_for("document.body.dataset.shown !== '%d'" % len(self.changes))
+        shown = [r for r in self.shown_rows() if r[0] == "W2 Card"]
+        self.assertTrue(0 < len(shown) < len([l for l in lines if card_of.get(l) == "W2 Card"]))
+        text, status = self.copy_card("W2 Card")
+        copied = text.splitlines(keepends=True)
+        self.assertEqual(copied[0], lines[0])
+        self.assertEqual([next(csv.reader([l]))[3] for l in copied[1:]], [r[3] for r in shown])
+        self.assertTrue(set(copied[1:]) <= set(lines))
+
+    def test_copy_as_csv_keeps_cells_safe_for_a_spreadsheet(self):
+        fixture = os.path.join(self.tmp, "formulas.csv")
+        with open(fixture, "w", encoding="utf-8") as file:
+            file.write('card,set,entry,field,before,after,units before,units after\n'
+                       'T Card,2230,,Note,=1+2,"a, ""b""",,\n'
+                       'T Card,2230,,Other,-3.5,-x,,\n'
+                       'T Card,2230,,Third,@SUM(A1), lead,,\n')
+        page = os.path.join(self.tmp, "formulas.html")
+        zel("review", fixture, "-o", page)
+        b = self.browser
+        b.allow_clipboard()
+        b.open(page)
+        text, _ = self.copy_card("T Card")
+        copied = text.splitlines()
+        self.assertEqual(len(copied), 4)
+        # A formula gets its quote, a number stays a number, quotes and commas are quoted.
+        for line, start in zip(copied[1:], ['T Card,2230,,Note,\'=1+2,"a, ""b""",,,',
+                                            "T Card,2230,,Other,-3.5,'-x,,,",
+                                            'T Card,2230,,Third,\'@SUM(A1)," lead",,,']):
+            self.assertTrue(line.startswith(start), line)
 
     def test_texts_cannot_break_out_of_the_page(self):
         hostile = os.path.join(self.tmp, "hostile.csv")
@@ -245,6 +445,13 @@ class PagesTest(unittest.TestCase):
                          sum(len(row["warnings"]) for row in locations))
         self.assertEqual(b.evaluate("document.querySelectorAll('svg g.location').length"),
                          len(locations))
+        # Opened as compare sorted it, by the project factor.
+        self.assertEqual(b.evaluate("document.querySelector('th[data-key=project_factor]')"
+                                    ".getAttribute('aria-sort')"), "ascending")
+        factors = b.evaluate("Array.from(document.querySelectorAll('#study tbody tr'))"
+                             ".map(function (tr) { return tr.cells[11].textContent; })")
+        self.assertEqual(len(factors), len(locations))
+        self.assertEqual([float(f) for f in factors], sorted(float(f) for f in factors))
         b.evaluate("document.querySelector('th[data-key=money_multiplier] button').click()")
         money = b.evaluate("Array.from(document.querySelectorAll('#study tbody tr'))"
                            ".map(function (tr) { return tr.cells[5].textContent; })")

@@ -2,12 +2,7 @@
 // cache, project copies, exports, and zel processes that the test may kill.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +11,9 @@
 #include <vector>
 
 #include "host/fault_switch.h"
+#include "support/child_process.h"
+#include "support/environment.h"
 #include "support/test_support.h"
-
-extern char** environ;
 
 // First statement of a test that sets a ZEL_FAULT_* variable: in a build
 // without the fault switches they would not fire and the test would prove
@@ -40,13 +35,13 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) previous_ = old;
-    setenv(name, value.c_str(), 1);
+    SetEnvironment(name, value);
   }
   ~ScopedEnv() {
     if (previous_)
-      setenv(name_, previous_->c_str(), 1);
+      SetEnvironment(name_, *previous_);
     else
-      unsetenv(name_);
+      UnsetEnvironment(name_);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -66,42 +61,26 @@ inline std::string ExportOf(const std::string& dir) {
 inline void CopyProject(const std::string& from, const std::string& to) {
   namespace fs = std::filesystem;
   fs::create_directories(to);
-  for (const char* name : {"STD", "INDEXING.DAT"})
-    fs::copy_file(fs::path(from) / name, fs::path(to) / name, fs::copy_options::overwrite_existing);
+  // The old copy is removed first: MinGW's copy_file takes any two files for
+  // the same one (Windows gives no inode numbers) and refuses to overwrite.
+  for (const char* name : {"STD", "INDEXING.DAT"}) {
+    fs::remove(fs::path(to) / name);
+    fs::copy_file(fs::path(from) / name, fs::path(to) / name);
+  }
 }
 
 // Starts zel with args in cwd, output discarded (standard error to err_path
 // when one is given); the caller waits for it.
 inline pid_t SpawnZel(const std::vector<std::string>& args, const std::string& cwd,
                       const std::string& err_path = "") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (err_path.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-  }
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> argv_text = {ZEL_TOOL_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, ZEL_TOOL_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  return StartProcess(ZEL_TOOL_PATH, args, cwd, err_path);
 }
 
 // Exit status as RunZel gives it: the code, or 128 + the signal.
-inline int WaitStatus(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+inline int WaitStatus(pid_t pid) { return WaitProcess(pid); }
+
+// Ends a zel SpawnZel started at once (SIGKILL, TerminateProcess).
+inline void KillZel(pid_t pid) { KillProcess(pid); }
 
 // The shipped relocation database in cache, and the sample project imported
 // into project; fails the test when either import fails.

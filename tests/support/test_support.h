@@ -1,7 +1,8 @@
 // Helpers shared by the test suites: temporary folders, a recording host, and
-// running the built zel tool. A test process runs with XDG_DATA_HOME set to a
-// temporary folder of its own (the user's own data folder of the tool), which
-// the zel processes it starts inherit.
+// running the built zel tool. A test process runs with the variable of the
+// user's own data folder (kUserDataHome: XDG_DATA_HOME, LOCALAPPDATA on
+// Windows) set to a temporary folder of its own, which the zel processes it
+// starts inherit.
 #pragma once
 
 #include <string>
@@ -17,7 +18,9 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // name in the folder, joined as the system writes paths (a name of several
+  // parts, "cache/ZEL", has the system's separator between them too).
+  std::string operator/(const std::string& name) const;
 
  private:
   std::string path_;

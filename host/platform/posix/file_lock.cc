@@ -34,4 +34,6 @@ long FolderLockHolder(const std::string& dir) {
   return WriteLockHolder(dir, [](const HeldLock& lock) { return lock.kind == "FLOCK"; });
 }
 
+void RemoveFolderLockFile(const std::string&) {}
+
 }  // namespace zu::platform

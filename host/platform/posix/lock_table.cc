@@ -35,4 +35,7 @@ long WriteLockHolder(const std::string& path, const std::function<bool(const Hel
   return 0;
 }
 
+void WriteLockNote::Take(const std::string&) {}
+void WriteLockNote::Release() {}
+
 }  // namespace zu

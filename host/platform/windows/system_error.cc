@@ -40,11 +40,14 @@ bool Failed(DWORD error) {
   return false;
 }
 
-std::string LastErrorText() {
+std::string LastErrorText() { return SystemErrorText(static_cast<int>(g_last_error)); }
+
+std::string SystemErrorText(int code) {
+  const DWORD error = static_cast<DWORD>(code);
   wchar_t* message = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, g_last_error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
       reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   std::wstring text = length > 0 && message != nullptr ? std::wstring(message, length) : L"";
   if (message != nullptr) LocalFree(message);
@@ -53,9 +56,11 @@ std::string LastErrorText() {
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.' ||
                            text.back() == L' '))
     text.pop_back();
-  if (text.empty()) return "system error " + std::to_string(g_last_error);
+  if (text.empty()) return "system error " + std::to_string(error);
   return Narrow(text);
 }
+
+int IoErrorCode() { return ERROR_IO_DEVICE; }
 
 bool LastErrorWasNotFound() {
   return g_last_error == ERROR_FILE_NOT_FOUND || g_last_error == ERROR_PATH_NOT_FOUND;

@@ -1,0 +1,7 @@
+#include "host/platform/standard_streams.h"
+
+namespace zu::platform {
+
+void UseBinaryStandardStreams() {}
+
+}  // namespace zu::platform
