@@ -141,7 +141,7 @@ ProjectRun::~ProjectRun() { Rollback(); }
 RunChangeLog* ProjectRun::RecordChanges() {
   if (!started_ || !std_store_) return nullptr;
   if (!change_log_) {
-    change_log_ = std::make_unique<RunChangeLog>(std_store_.get(), flat_file_.get());
+    change_log_ = std::make_unique<RunChangeLog>(std_store_.get(), flat_file_.get(), owns_batch_);
     std_store_->SetChangeLog(change_log_.get());
     if (flat_file_) flat_file_->SetChangeLog(change_log_.get());
   }

@@ -92,7 +92,7 @@ bool RunChangeLog::Keep(const PartKey& key) {
   if (HasObjects(section) && state.exists) {
     const ObjectClass content = ContentOf(section);
     const std::string* only = section == Section::kObjects ? &name : nullptr;
-    if (!store->CopyAside(content, type, only, &state.aside)) return false;
+    if (!before_on_disk_ && !store->CopyAside(content, type, only, &state.aside)) return false;
     // Later writes of these objects need not look up which part they are in.
     auto& known = section == Section::kIndexing ? flat_ids_ : std_ids_;
     for (const auto& [object, id] : store->ObjectNamesAndIds(content, type)) known.insert(id);
@@ -169,8 +169,14 @@ bool RunChangeLog::TakeChangedParts(const std::function<void(const Part&)>& visi
     part.before.meta = was.meta;
     part.before.objects.clear();
     if (was.exists && HasObjects(section)) {
-      if (!StoreOf(section)->ReadAside(was.aside, part.before.objects)) return failed(section);
       const ObjectClass content = ContentOf(section);
+      StoreFile* store = StoreOf(section);
+      const bool read = before_on_disk_
+                            ? store->ReadCommittedObjects(
+                                  content, type, section == Section::kObjects ? &name : nullptr,
+                                  part.before.objects)
+                            : store->ReadAside(was.aside, part.before.objects);
+      if (!read) return failed(section);
       if (content == ObjectClass::kRecord || content == ObjectClass::kObject)
         part.before.objects.resize(1);
     }

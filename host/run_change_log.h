@@ -4,11 +4,13 @@
 // it is told by each store before a write which object the write touches.
 // The first write into a part of the interchange file (a record, an object,
 // an item set with its entries, the areas, the location index, the project's
-// name or scenario) puts that part aside as the run found it, inside SQLite
-// (a temporary table of the run's connection, copied without a row passing
-// through the process; as the connection keeps its pages until the run ends,
-// it costs memory of the order of the part); nothing else is read or kept, so
-// a run that changes little costs little.
+// name or scenario) notes the part. When the run began its stores' batch,
+// the files on disk still hold every part as the run found it until the
+// batch commits, and the part is read from there at the run's end; nothing
+// is copied as the run writes. A run inside a batch begun before it (which
+// may have written already) puts the part aside as found instead, inside
+// SQLite (a temporary table of the connection, memory of the order of the
+// part). A run that changes little costs little either way.
 // TakeChangedParts then gives every part the run touched, before and after,
 // a part at a time, in the order the export writes them: the changes of a
 // run are the differences of those pairs, the same as between two exports.
@@ -30,8 +32,12 @@ namespace zu {
 
 class RunChangeLog {
  public:
-  RunChangeLog(StoreFile* std_store, StoreFile* flat_file)
-      : std_store_(std_store), flat_file_(flat_file) {}
+  // before_on_disk: the files on disk hold the state the run started from
+  // (the run began the batch, and a batch writes nothing to its files before
+  // it commits); the run's earlier state is then read from there at its end,
+  // and nothing is put aside as it writes.
+  RunChangeLog(StoreFile* std_store, StoreFile* flat_file, bool before_on_disk)
+      : std_store_(std_store), flat_file_(flat_file), before_on_disk_(before_on_disk) {}
 
   // Called by a store before it writes (cls, type, *name), or every object of
   // (cls, type) when name is null; id: the object's, 0 for a new one. false
@@ -87,6 +93,7 @@ class RunChangeLog {
 
   StoreFile* std_store_;
   StoreFile* flat_file_;
+  bool before_on_disk_;
   std::map<PartKey, PartState> before_;
   std::unordered_set<std::int64_t> std_ids_, flat_ids_;
 };

@@ -572,7 +572,19 @@ StoreFile::StoreFile(std::string path, std::shared_ptr<Connection> connection, s
       schema_(std::move(schema)),
       statements_(kStatementCount, nullptr) {}
 
+struct StoreFile::CommittedReader {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* all = nullptr;    // every object of a class and type
+  sqlite3_stmt* named = nullptr;  // the one of a name
+  ~CommittedReader() {
+    sqlite3_finalize(all);
+    sqlite3_finalize(named);
+    sqlite3_close(db);
+  }
+};
+
 StoreFile::~StoreFile() {
+  committed_.reset();
   // The connection rolls back an open batch and closes once no file uses it.
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
 }
@@ -1205,22 +1217,12 @@ bool StoreFile::NoteWriteOf(std::int64_t id) {
   return !found || change_log_->BeforeWrite(*this, static_cast<ObjectClass>(cls), type, &name, id);
 }
 
-bool StoreFile::ReadObjects(ObjectClass cls, int type, const std::string* name,
-                            std::vector<StoredObject>& objects) {
-  objects.clear();
-  sqlite3_stmt* s =
-      name ? Prepare(kReadNamedObject,
-                     "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units FROM "
-                     "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
-                     "AND o.type = ?2 AND o.name = ?3 ORDER BY o.seq, f.seq")
-           : Prepare(kReadObjects,
-                     "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units FROM "
-                     "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
-                     "AND o.type = ?2 ORDER BY o.seq, f.seq");
-  if (s == nullptr) return false;
-  sqlite3_bind_int(s, 1, static_cast<int>(cls));
-  sqlite3_bind_int(s, 2, type);
-  if (name) BindText(s, 3, *name);
+namespace {
+
+// The objects of o.id, o.name, f.name, ... rows (one a field, in order; an
+// object without fields one row of NULL fields) that s steps through; s is
+// reset. The step's last result.
+int ReadObjectRows(sqlite3_stmt* s, std::vector<StoredObject>& objects) {
   int rc;
   std::string found;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -1234,7 +1236,65 @@ bool StoreFile::ReadObjects(ObjectClass cls, int type, const std::string* name,
       AppendFieldRow(s, 2, objects.back().fields, found);
   }
   sqlite3_reset(s);
-  return rc == SQLITE_DONE || Fail("read");
+  return rc;
+}
+
+constexpr const char* kObjectsOfTypeSql =
+    "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units FROM "
+    "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
+    "AND o.type = ?2 ORDER BY o.seq, f.seq";
+constexpr const char* kObjectOfNameSql =
+    "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units FROM "
+    "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
+    "AND o.type = ?2 AND o.name = ?3 ORDER BY o.seq, f.seq";
+
+}  // namespace
+
+bool StoreFile::ReadCommittedObjects(ObjectClass cls, int type, const std::string* name,
+                                     std::vector<StoredObject>& objects) {
+  objects.clear();
+  if (!committed_) {
+    auto reader = std::make_unique<CommittedReader>();
+    if (sqlite3_open_v2(path_.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      last_error_ = "read: " + path_ + " cannot be opened again to read it as committed";
+      return false;
+    }
+    WaitUpTo(reader->db, g_wait_ms.load());
+    sqlite3_extended_result_codes(reader->db, 1);
+    // Each part is read once: a small cache does, and keeps the run's
+    // memory as it was.
+    sqlite3_exec(reader->db, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
+    const std::string all = Qualified(kObjectsOfTypeSql, "main");
+    const std::string named = Qualified(kObjectOfNameSql, "main");
+    if (sqlite3_prepare_v2(reader->db, all.c_str(), -1, &reader->all, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(reader->db, named.c_str(), -1, &reader->named, nullptr) != SQLITE_OK) {
+      last_error_ = std::string("read: ") + sqlite3_errmsg(reader->db);
+      return false;
+    }
+    committed_ = std::move(reader);
+  }
+  sqlite3_stmt* s = name ? committed_->named : committed_->all;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  if (name) BindText(s, 3, *name);
+  const int rc = ReadObjectRows(s, objects);
+  sqlite3_clear_bindings(s);
+  if (rc == SQLITE_DONE) return true;
+  last_error_ = std::string("read: ") + sqlite3_errmsg(committed_->db);
+  return false;
+}
+
+bool StoreFile::ReadObjects(ObjectClass cls, int type, const std::string* name,
+                            std::vector<StoredObject>& objects) {
+  objects.clear();
+  sqlite3_stmt* s =
+      name ? Prepare(kReadNamedObject, kObjectOfNameSql) : Prepare(kReadObjects, kObjectsOfTypeSql);
+  if (s == nullptr) return false;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  if (name) BindText(s, 3, *name);
+  return ReadObjectRows(s, objects) == SQLITE_DONE || Fail("read");
 }
 
 bool StoreFile::CopyAside(ObjectClass cls, int type, const std::string* name, AsideRows* rows) {
@@ -1275,23 +1335,11 @@ bool StoreFile::ReadAside(const AsideRows& rows, std::vector<StoredObject>& obje
   if (s == nullptr) return false;
   sqlite3_bind_int64(s, 1, rows.first);
   sqlite3_bind_int64(s, 2, rows.last);
-  int rc;
-  std::string found;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    const std::int64_t id = sqlite3_column_int64(s, 0);
-    if (objects.empty() || objects.back().id != id) {
-      StoredObject& object = objects.emplace_back();
-      object.id = id;
-      object.name = ColumnText(s, 1);
-    }
-    if (sqlite3_column_type(s, 2) != SQLITE_NULL)
-      AppendFieldRow(s, 2, objects.back().fields, found);
-  }
-  sqlite3_reset(s);
-  return rc == SQLITE_DONE || Fail("read");
+  return ReadObjectRows(s, objects) == SQLITE_DONE || Fail("read");
 }
 
 void StoreFile::DropAside() {
+  committed_.reset();
   for (int slot : {kCopyAside, kCopyNamedAside, kReadAside}) {
     if (statements_[slot]) {
       sqlite3_finalize(statements_[slot]);

@@ -196,6 +196,14 @@ class StoreFile {
   };
   bool CopyAside(ObjectClass cls, int type, const std::string* name, AsideRows* rows);
   bool ReadAside(const AsideRows& rows, std::vector<StoredObject>& objects);
+  // What ReadObjects gives, as the file on disk holds it: inside a batch this
+  // process began, the state its batch started from (a batch keeps its pages
+  // in memory until it commits, and never spills them to the file). Read on a
+  // read-only connection of its own, opened on first use with a small cache.
+  bool ReadCommittedObjects(ObjectClass cls, int type, const std::string* name,
+                            std::vector<StoredObject>& objects);
+  // Forgets the rows put aside and closes the connection of the committed
+  // reads.
   void DropAside();
   // While log is set (nullptr: none), every write first tells it which object
   // it is about to change (host/run_change_log.h). The caller keeps log alive.
@@ -275,6 +283,9 @@ class StoreFile {
   Listing listing_;
   std::unique_ptr<ReadAhead> read_ahead_;
   RunChangeLog* change_log_ = nullptr;
+  // The read-only connection of ReadCommittedObjects and its two statements.
+  struct CommittedReader;
+  std::unique_ptr<CommittedReader> committed_;
   std::string last_error_;
   bool last_busy_ = false;
   Outcome commit_outcome_ = Outcome::kCommitted;
