@@ -300,15 +300,38 @@ void DiffStoredFields(const StoredFields& before, const StoredFields& after, con
 }
 
 // Entries matched by name and by their position among the entries of that
-// name: DiffEntries on the stores' own entries.
-void DiffStoredEntries(const std::vector<zu::StoredObject>& before,
-                       const std::vector<zu::StoredObject>& after, const Change& where,
+// name: DiffEntries on the stores' own entries. While both sides hold the
+// same names in the same order (an item set changed in place, or rebuilt
+// as it was) each pair is diffed as it is read, and only one entry of each
+// side is held; from where they part, the rest of both is matched whole.
+void DiffStoredEntries(const zu::RunChangeLog::NextEntry& next_before,
+                       const zu::RunChangeLog::NextEntry& next_after, const Change& where,
                        const Each& each) {
   static const StoredFields kNoFields;
+  auto next = [](const zu::RunChangeLog::NextEntry& source, zu::StoredObject& entry) {
+    return source && source(entry);
+  };
+  zu::StoredObject old_entry, new_entry;
+  bool has_old = next(next_before, old_entry), has_new = next(next_after, new_entry);
+  while (has_old && has_new && old_entry.name == new_entry.name) {
+    Change in_entry = where;
+    in_entry.entry = new_entry.name;
+    DiffStoredFields(old_entry.fields, new_entry.fields, in_entry, each);
+    has_old = next(next_before, old_entry);
+    has_new = next(next_after, new_entry);
+  }
+  if (!has_old && !has_new) return;
+  std::vector<zu::StoredObject> before, after;
+  for (; has_old; has_old = next(next_before, old_entry)) before.push_back(std::move(old_entry));
+  for (; has_new; has_new = next(next_after, new_entry)) after.push_back(std::move(new_entry));
   std::map<std::pair<std::string_view, int>, const zu::StoredObject*> old_entries;
   std::map<std::string_view, int> seen;
+  // A store holds one entry of a name in a set, so the entries paired above
+  // have no namesakes here; an entry's position among its namesakes is kept
+  // all the same, as the export diff matches them.
+  auto position = [&](const std::string& name) { return seen[name]++; };
   for (const zu::StoredObject& entry : before)
-    old_entries[{entry.name, seen[entry.name]++}] = &entry;
+    old_entries[{entry.name, position(entry.name)}] = &entry;
   seen.clear();
   auto entry_row = [&](const std::string& name, const char* before_text, const char* after_text) {
     Change change = where;
@@ -319,7 +342,7 @@ void DiffStoredEntries(const std::vector<zu::StoredObject>& before,
     each(std::move(change));
   };
   for (const zu::StoredObject& entry : after) {
-    const auto old = old_entries.find({entry.name, seen[entry.name]++});
+    const auto old = old_entries.find({entry.name, position(entry.name)});
     Change in_entry = where;
     in_entry.entry = entry.name;
     if (old == old_entries.end()) {
@@ -334,7 +357,7 @@ void DiffStoredEntries(const std::vector<zu::StoredObject>& before,
   // What is left of before was removed, in before's order.
   seen.clear();
   for (const zu::StoredObject& entry : before) {
-    if (!old_entries.count({entry.name, seen[entry.name]++})) continue;
+    if (!old_entries.count({entry.name, position(entry.name)})) continue;
     Change in_entry = where;
     in_entry.entry = entry.name;
     in_entry.entry_change = EntryChange::kRemoved;
@@ -351,10 +374,6 @@ bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& ea
   static const StoredFields kNoFields;
   auto fields = [](const zu::RunChangeLog::Side& side) -> const StoredFields& {
     return side.exists && !side.objects.empty() ? side.objects.front().fields : kNoFields;
-  };
-  static const std::vector<zu::StoredObject> kNoEntries;
-  auto entries = [](const zu::RunChangeLog::Side& side) -> const std::vector<zu::StoredObject>& {
-    return side.exists ? side.objects : kNoEntries;
   };
   return log.TakeChangedParts(
       [&](const zu::RunChangeLog::Part& part) {
@@ -377,15 +396,15 @@ bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& ea
                              each);
             break;
           case Section::kItemSets:
-            DiffStoredEntries(entries(part.before), entries(part.after), Change{CardOf(code), code},
+            DiffStoredEntries(part.before_entries, part.after_entries, Change{CardOf(code), code},
                               each);
             break;
           case Section::kAreas:
-            DiffStoredEntries(entries(part.before), entries(part.after),
-                              Change{"Area Card", "areas"}, each);
+            DiffStoredEntries(part.before_entries, part.after_entries, Change{"Area Card", "areas"},
+                              each);
             break;
           case Section::kIndexing:
-            DiffStoredEntries(entries(part.before), entries(part.after),
+            DiffStoredEntries(part.before_entries, part.after_entries,
                               Change{"X4LOC Card", kFlatFileName}, each);
             break;
         }

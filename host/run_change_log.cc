@@ -147,6 +147,7 @@ bool RunChangeLog::TakeChangedParts(const std::function<void(const Part&)>& visi
   order.reserve(before_.size());
   auto failed = [&](Section section) {
     error = StoreOf(section)->last_error();
+    if (error.empty()) error = "the project's stores could not be read";
     return false;
   };
   for (auto part = before_.begin(); part != before_.end(); ++part) {
@@ -159,6 +160,7 @@ bool RunChangeLog::TakeChangedParts(const std::function<void(const Part&)>& visi
     return std::tie(a.section, a.removed, a.id) < std::tie(b.section, b.removed, b.id);
   });
   Part part;
+  std::vector<StoredObject> aside;
   for (const Place& place : order) {
     const auto& [section, type, name] = place.part->first;
     const PartState& was = place.part->second;
@@ -168,6 +170,41 @@ bool RunChangeLog::TakeChangedParts(const std::function<void(const Part&)>& visi
     part.before.exists = was.exists;
     part.before.meta = was.meta;
     part.before.objects.clear();
+    part.before_entries = nullptr;
+    part.after_entries = nullptr;
+    if (IsOfEntries(section)) {
+      StoreFile* store = StoreOf(section);
+      const ObjectClass content = ContentOf(section);
+      std::unique_ptr<StoredObjectCursor> before, after;
+      std::size_t next_aside = 0;
+      if (was.exists && before_on_disk_) {
+        before = store->ObjectsOf(content, type, true);
+        if (!before) return failed(section);
+        part.before_entries = [&before](StoredObject& entry) { return before->Next(entry); };
+      } else if (was.exists) {
+        if (!store->ReadAside(was.aside, aside)) return failed(section);
+        part.before_entries = [&aside, &next_aside](StoredObject& entry) {
+          if (next_aside >= aside.size()) return false;
+          entry = std::move(aside[next_aside++]);
+          return true;
+        };
+      }
+      PartState now;
+      if (!Head(place.part->first, now)) return failed(section);
+      part.after.exists = now.exists;
+      part.after.objects.clear();
+      if (now.exists) {
+        after = store->ObjectsOf(content, type, false);
+        if (!after) return failed(section);
+        part.after_entries = [&after](StoredObject& entry) { return after->Next(entry); };
+      }
+      visit(part);
+      part.before_entries = nullptr;
+      part.after_entries = nullptr;
+      aside.clear();
+      if ((before && before->failed()) || (after && after->failed())) return failed(section);
+      continue;
+    }
     if (was.exists && HasObjects(section)) {
       const ObjectClass content = ContentOf(section);
       StoreFile* store = StoreOf(section);

@@ -63,12 +63,24 @@ class RunChangeLog {
     // set, the areas, the location index's entries, in order.
     std::vector<StoredObject> objects;
   };
+  // The entries of one side of an item set, the areas or the location index,
+  // one at a time in order (false at the end); none when the side is not
+  // there.
+  using NextEntry = std::function<bool(StoredObject& entry)>;
   struct Part {
     Section section;
     int type;
     std::string name;  // an object's
+    // For the sections of entries (IsOfEntries) objects stays empty: the
+    // entries come from before_entries and after_entries, valid during the
+    // visit only, so that a large item set is never held whole.
     Side before, after;
+    NextEntry before_entries, after_entries;
   };
+  static bool IsOfEntries(Section section) {
+    return section == Section::kItemSets || section == Section::kAreas ||
+           section == Section::kIndexing;
+  }
   // Each part the run touched, in the export's order: project, scenario,
   // records, item sets, areas, objects, location index; within a section
   // the parts there after the run in store order, then those it removed.

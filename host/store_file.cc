@@ -142,6 +142,7 @@ enum StatementSlot {
   kCopyAside,
   kCopyNamedAside,
   kReadAside,
+  kStreamObjects,
   kStatementCount
 };
 
@@ -574,11 +575,13 @@ StoreFile::StoreFile(std::string path, std::shared_ptr<Connection> connection, s
 
 struct StoreFile::CommittedReader {
   sqlite3* db = nullptr;
-  sqlite3_stmt* all = nullptr;    // every object of a class and type
-  sqlite3_stmt* named = nullptr;  // the one of a name
+  sqlite3_stmt* all = nullptr;     // every object of a class and type
+  sqlite3_stmt* named = nullptr;   // the one of a name
+  sqlite3_stmt* stream = nullptr;  // every object of a class and type, for a cursor
   ~CommittedReader() {
     sqlite3_finalize(all);
     sqlite3_finalize(named);
+    sqlite3_finalize(stream);
     sqlite3_close(db);
   }
 };
@@ -1250,9 +1253,50 @@ constexpr const char* kObjectOfNameSql =
 
 }  // namespace
 
-bool StoreFile::ReadCommittedObjects(ObjectClass cls, int type, const std::string* name,
-                                     std::vector<StoredObject>& objects) {
-  objects.clear();
+StoredObjectCursor::~StoredObjectCursor() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
+bool StoredObjectCursor::Next(StoredObject& object) {
+  if (!started_) {
+    started_ = true;
+    const int rc = sqlite3_step(statement_);
+    at_row_ = rc == SQLITE_ROW;
+    failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
+  }
+  if (!at_row_) return false;
+  object.id = sqlite3_column_int64(statement_, 0);
+  object.name = ColumnText(statement_, 1);
+  object.fields.clear();
+  std::string found;
+  int rc;
+  do {
+    if (sqlite3_column_type(statement_, 2) != SQLITE_NULL)
+      AppendFieldRow(statement_, 2, object.fields, found);
+    rc = sqlite3_step(statement_);
+  } while (rc == SQLITE_ROW && sqlite3_column_int64(statement_, 0) == object.id);
+  at_row_ = rc == SQLITE_ROW;
+  failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
+  return true;
+}
+
+std::unique_ptr<StoredObjectCursor> StoreFile::ObjectsOf(ObjectClass cls, int type,
+                                                         bool committed) {
+  sqlite3_stmt* s = nullptr;
+  if (committed) {
+    if (!OpenCommittedReader()) return nullptr;
+    s = committed_->stream;
+  } else {
+    s = Prepare(kStreamObjects, kObjectsOfTypeSql);
+  }
+  if (s == nullptr) return nullptr;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  return std::make_unique<StoredObjectCursor>(s);
+}
+
+bool StoreFile::OpenCommittedReader() {
   if (!committed_) {
     auto reader = std::make_unique<CommittedReader>();
     if (sqlite3_open_v2(path_.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -1268,12 +1312,20 @@ bool StoreFile::ReadCommittedObjects(ObjectClass cls, int type, const std::strin
     const std::string all = Qualified(kObjectsOfTypeSql, "main");
     const std::string named = Qualified(kObjectOfNameSql, "main");
     if (sqlite3_prepare_v2(reader->db, all.c_str(), -1, &reader->all, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(reader->db, named.c_str(), -1, &reader->named, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(reader->db, named.c_str(), -1, &reader->named, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(reader->db, all.c_str(), -1, &reader->stream, nullptr) != SQLITE_OK) {
       last_error_ = std::string("read: ") + sqlite3_errmsg(reader->db);
       return false;
     }
     committed_ = std::move(reader);
   }
+  return true;
+}
+
+bool StoreFile::ReadCommittedObjects(ObjectClass cls, int type, const std::string* name,
+                                     std::vector<StoredObject>& objects) {
+  objects.clear();
+  if (!OpenCommittedReader()) return false;
   sqlite3_stmt* s = name ? committed_->named : committed_->all;
   sqlite3_bind_int(s, 1, static_cast<int>(cls));
   sqlite3_bind_int(s, 2, type);

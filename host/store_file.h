@@ -50,6 +50,24 @@ struct StoredObject {
   std::vector<Field> fields;
 };
 
+// The objects of a statement of ReadObjects' form, read one at a time in
+// order, so that a caller walking a large item set holds one entry. The
+// statement is reset when the cursor goes; nothing else may use it meanwhile.
+class StoredObjectCursor {
+ public:
+  explicit StoredObjectCursor(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StoredObjectCursor();
+  StoredObjectCursor(const StoredObjectCursor&) = delete;
+  StoredObjectCursor& operator=(const StoredObjectCursor&) = delete;
+  // The next object; false at the end and when a read failed (failed()).
+  bool Next(StoredObject& object);
+  bool failed() const { return failed_; }
+
+ private:
+  sqlite3_stmt* statement_;
+  bool started_ = false, at_row_ = false, failed_ = false;
+};
+
 // How long a process waits for a store that another process holds (a run's
 // lock, a commit in progress), in seconds. Default 10; read by every open and
 // by BeginBatch. Values below 0 count as 0.
@@ -202,6 +220,10 @@ class StoreFile {
   // read-only connection of its own, opened on first use with a small cache.
   bool ReadCommittedObjects(ObjectClass cls, int type, const std::string* name,
                             std::vector<StoredObject>& objects);
+  // A cursor over what ReadObjects (committed: ReadCommittedObjects) gives
+  // for every object of cls and type; nullptr (last_error) when it cannot be
+  // read. One of each kind at a time.
+  std::unique_ptr<StoredObjectCursor> ObjectsOf(ObjectClass cls, int type, bool committed);
   // Forgets the rows put aside and closes the connection of the committed
   // reads.
   void DropAside();
@@ -259,6 +281,7 @@ class StoreFile {
   // Tells the change log (when one is set) that the object id is about to be
   // written, the first time in the log's run; false when it cannot be read.
   bool NoteWriteOf(std::int64_t id);
+  bool OpenCommittedReader();
 
   std::string path_;
   std::pair<unsigned long long, unsigned long long> identity_{};  // device and inode, as opened
