@@ -460,6 +460,19 @@ std::string ChangeCsvLine(const Change& change, const ChangeTerms& terms) {
 
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run) {
   std::string text;
+  StreamChanges(changes, json_lines, dry_run, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
+}
+
+bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run,
+                   const std::function<bool(std::string_view piece)>& sink) {
+  // Lines are gathered up to this size before they are handed on: few
+  // writes, and a small buffer however long the file.
+  constexpr std::size_t kPiece = 256 * 1024;
+  std::string text;
   if (dry_run) {
     text = json_lines ? ordered_json{{"dry_run", true}, {"note", kDryRunNote}}.dump() + "\n"
                       : std::string(kDryRunCsvLine) + "\n";
@@ -490,8 +503,12 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
     } else {
       text += ChangeCsvLine(change, terms);
     }
+    if (text.size() >= kPiece) {
+      if (!sink(text)) return false;
+      text.clear();
+    }
   }
-  return text;
+  return text.empty() || sink(text);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zu {
@@ -64,6 +65,11 @@ inline constexpr const char* kDryRunCsvLine = "# dry run: nothing was changed";
 // and last the entry marker (EntryChangeName).
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
                           bool dry_run = false);
+// The same text handed to sink in pieces (some hundred KiB, whole lines) as
+// it is made, so that a large file is never held whole; false as soon as
+// sink returns false.
+bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run,
+                   const std::function<bool(std::string_view piece)>& sink);
 
 // The heading line of a CSV changes file, and the line of one change in it
 // with the terms TermsOf (api/change_terms.h) gives it; each ends in "\n". The

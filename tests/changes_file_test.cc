@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "api/card_order.h"
@@ -200,6 +201,36 @@ TEST_F(ChangesFileTest, IsCsvByDefaultEmptyForNoChangeAndWrittenOnlyWithTheRun) 
     const std::string name = entry.path().filename().string();
     if (IsFolderLockFile(name)) continue;
     EXPECT_NE(name.front(), '.') << "a staged file was left behind";
+  }
+}
+
+// A large changes file is written in pieces of whole lines that add up to
+// the file's text; a sink that fails stops the writing.
+TEST(ChangesStreamTest, PiecesOfWholeLinesAddUpToTheFile) {
+  std::vector<zel_api::Change> changes;
+  for (int i = 0; i < 20000; ++i) {
+    changes.push_back({"W2 Card", "2309", "Item " + std::to_string(i), "CwCraftCode",
+                       std::to_string(i), std::to_string(i + 1)});
+  }
+  for (const bool json_lines : {false, true}) {
+    SCOPED_TRACE(json_lines ? "JSON lines" : "CSV");
+    std::string joined;
+    int pieces = 0;
+    ASSERT_TRUE(
+        zel_api::StreamChanges(changes, json_lines, /*dry_run=*/true, [&](std::string_view piece) {
+          EXPECT_EQ(piece.back(), '\n');
+          joined += piece;
+          ++pieces;
+          return true;
+        }));
+    EXPECT_EQ(joined, zel_api::FormatChanges(changes, json_lines, /*dry_run=*/true));
+    EXPECT_GT(pieces, 1);
+    int calls = 0;
+    EXPECT_FALSE(zel_api::StreamChanges(changes, json_lines, false, [&](std::string_view) {
+      ++calls;
+      return false;
+    }));
+    EXPECT_EQ(calls, 1);
   }
 }
 
