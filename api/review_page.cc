@@ -263,29 +263,6 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   std::vector<ChangeTerms> terms;
   terms.reserve(changes.size());
   for (const Change& change : changes) terms.push_back(TermsOf(change, run));
-  ordered_json rows = ordered_json::array();
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    const Change& change = changes[i];
-    const ChangeTerms& term = terms[i];
-    const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
-                             : change.entry_change == EntryChange::kRemoved ? 2
-                                                                            : 0;
-    // A record or item set is named by its card, not by its type code.
-    const bool type_code =
-        !change.set.empty() && change.set.find_first_not_of("0123456789") == std::string::npos;
-    rows.push_back(ordered_json::array(
-        {listed[change.card] - 1, Utf8(type_code ? change.card : change.set), Utf8(change.entry),
-         Utf8(change.field), Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
-         Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
-         term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
-         Utf8(term.label), FieldKindName(term.kind),
-         term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2) : std::string(),
-         Utf8(ChangeCsvLine(change, term))}));
-  }
-  const ordered_json data = {{"cards", std::move(card_names)},
-                             {"csv_heading", kChangesCsvHeading},
-                             {"rows", std::move(rows)}};
-
   std::string heading = header.title;
   if (header.dry_run) heading += " (dry run)";
   if (!header.project.empty()) {
@@ -371,8 +348,36 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   html +=
       "<noscript><p>The tables of changed values need JavaScript.</p></noscript>\n"
       "<div id=\"sections\"></div>\n</main>\n";
-  html += "<script type=\"application/json\" id=\"review-data\">" + ScriptJson(data) +
-          "</script>\n<script>" + kReviewScript + "</script>\n</body>\n</html>\n";
+  // The page's data, {"cards": [...], "csv_heading": "...", "rows": [...]}, is
+  // written a row at a time into the page: a tree of every row would take
+  // some times the page's size.
+  html += "<script type=\"application/json\" id=\"review-data\">{\"cards\":";
+  html += ScriptJson(card_names);
+  html += ",\"csv_heading\":";
+  html += ScriptJson(kChangesCsvHeading);
+  html += ",\"rows\":[";
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const Change& change = changes[i];
+    const ChangeTerms& term = terms[i];
+    const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
+                             : change.entry_change == EntryChange::kRemoved ? 2
+                                                                            : 0;
+    // A record or item set is named by its card, not by its type code.
+    const bool type_code =
+        !change.set.empty() && change.set.find_first_not_of("0123456789") == std::string::npos;
+    if (i) html += ',';
+    html += ScriptJson(ordered_json::array(
+        {listed[change.card] - 1, Utf8(type_code ? change.card : change.set), Utf8(change.entry),
+         Utf8(change.field), Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
+         Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
+         term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
+         Utf8(term.label), FieldKindName(term.kind),
+         term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2) : std::string(),
+         Utf8(ChangeCsvLine(change, term))}));
+  }
+  html += "]}</script>\n<script>";
+  html += kReviewScript;
+  html += "</script>\n</body>\n</html>\n";
   return html;
 }
 
