@@ -162,7 +162,9 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                              dir + ": " + why + "; nothing was changed and " + left_alone);
       }
     }
-    if (review && !page.Write(review_page(record, listed))) {
+    if (review && !(review_page(record, listed,
+                                [&page](std::string_view piece) { return page.Append(piece); }) &&
+                    page.Finish())) {
       run.Rollback();
       return Outcome::Fail(ZEL_REPORT_ERROR,
                            dir + ": " + page.error() + "; nothing was changed and " + left_alone);

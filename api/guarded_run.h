@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,9 +34,11 @@ struct RunSettings {
 };
 
 struct RunRecord;
-// Makes the review page of a run from its record and its changes.
-using ReviewPageMaker =
-    std::function<std::string(const RunRecord& record, const std::vector<Change>& changes)>;
+// Makes the review page of a run from its record and its changes, handing
+// it to sink in pieces as it is made (false when sink failed).
+using PageSink = std::function<bool(std::string_view piece)>;
+using ReviewPageMaker = std::function<bool(
+    const RunRecord& record, const std::vector<Change>& changes, const PageSink& sink)>;
 
 struct RunRecord {
   std::vector<std::string> messages;  // the system's messages, in call order

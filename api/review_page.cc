@@ -243,6 +243,18 @@ std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
 
 std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
                              const std::vector<std::string>& card_order) {
+  std::string page;
+  WriteReviewPage(header, changes, card_order, [&page](std::string_view piece) {
+    page += piece;
+    return true;
+  });
+  return page;
+}
+
+bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
+                     const std::vector<std::string>& card_order,
+                     const std::function<bool(std::string_view piece)>& sink) {
+  constexpr std::size_t kPiece = 256 * 1024;
   // The cards that have changes, in card_order, then in their first order.
   std::vector<std::string> cards;
   std::map<std::string, int> listed;
@@ -366,6 +378,10 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
     const bool type_code =
         !change.set.empty() && change.set.find_first_not_of("0123456789") == std::string::npos;
     if (i) html += ',';
+    if (html.size() >= kPiece) {
+      if (!sink(html)) return false;
+      html.clear();
+    }
     html += ScriptJson(ordered_json::array(
         {listed[change.card] - 1, Utf8(type_code ? change.card : change.set), Utf8(change.entry),
          Utf8(change.field), Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
@@ -378,7 +394,7 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   html += "]}</script>\n<script>";
   html += kReviewScript;
   html += "</script>\n</body>\n</html>\n";
-  return html;
+  return sink(html);
 }
 
 std::string RenderSitingPage(const std::string& study_json, const std::string& chart_svg) {
