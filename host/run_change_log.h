@@ -12,8 +12,9 @@
 // SQLite (a temporary table of the connection, memory of the order of the
 // part). A run that changes little costs little either way.
 // TakeChangedParts then gives every part the run touched, before and after,
-// a part at a time, in the order the export writes them: the changes of a
-// run are the differences of those pairs, the same as between two exports.
+// a part at a time, in the order the export writes them (the entries of an
+// item set one at a time): the changes of a run are the differences of those
+// pairs, the same as between two exports.
 #pragma once
 
 #include <cstdint>
@@ -84,8 +85,9 @@ class RunChangeLog {
   // Each part the run touched, in the export's order: project, scenario,
   // records, item sets, areas, objects, location index; within a section
   // the parts there after the run in store order, then those it removed.
-  // One part is held at a time, and let go once visited: called once, at the
-  // run's end. false (error) when the stores cannot be read.
+  // One part is held at a time, and let go once visited (of a part of
+  // entries, the entries the visit holds): called once, at the run's end,
+  // before the batch commits. false (error) when the stores cannot be read.
   bool TakeChangedParts(const std::function<void(const Part&)>& visit, std::string& error);
 
  private:

@@ -1225,31 +1225,68 @@ namespace {
 // The objects of o.id, o.name, f.name, ... rows (one a field, in order; an
 // object without fields one row of NULL fields) that s steps through; s is
 // reset. The step's last result.
+// The fields of one object, as its rows come, put in their stored order: the
+// statements below order the objects and leave each one's few fields to this
+// (SQLite would sort every row of a large item set otherwise; the rows come
+// in order all the same, so that the sort is seldom needed).
+class FieldsInOrder {
+ public:
+  void Add(sqlite3_stmt* s, std::vector<Field>& fields, std::string& found) {
+    if (sqlite3_column_type(s, 2) == SQLITE_NULL) return;  // an object without fields
+    const std::size_t had = fields.size();
+    AppendFieldRow(s, 2, fields, found);
+    if (fields.size() == had) return;
+    const std::int64_t seq = sqlite3_column_int64(s, 7);
+    in_order_ = in_order_ && (seqs_.empty() || seq > seqs_.back());
+    seqs_.push_back(seq);
+  }
+  void Finish(std::vector<Field>& fields) {
+    if (!in_order_ && seqs_.size() == fields.size()) {
+      std::vector<std::size_t> order(fields.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return seqs_[a] < seqs_[b]; });
+      std::vector<Field> sorted;
+      sorted.reserve(fields.size());
+      for (std::size_t i : order) sorted.push_back(std::move(fields[i]));
+      fields.swap(sorted);
+    }
+    seqs_.clear();
+    in_order_ = true;
+  }
+
+ private:
+  std::vector<std::int64_t> seqs_;
+  bool in_order_ = true;
+};
+
 int ReadObjectRows(sqlite3_stmt* s, std::vector<StoredObject>& objects) {
   int rc;
   std::string found;
+  FieldsInOrder order;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     const std::int64_t id = sqlite3_column_int64(s, 0);
     if (objects.empty() || objects.back().id != id) {
+      if (!objects.empty()) order.Finish(objects.back().fields);
       StoredObject& object = objects.emplace_back();
       object.id = id;
       object.name = ColumnText(s, 1);
     }
-    if (sqlite3_column_type(s, 2) != SQLITE_NULL)
-      AppendFieldRow(s, 2, objects.back().fields, found);
+    order.Add(s, objects.back().fields, found);
   }
+  if (!objects.empty()) order.Finish(objects.back().fields);
   sqlite3_reset(s);
   return rc;
 }
 
 constexpr const char* kObjectsOfTypeSql =
-    "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units FROM "
+    "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units, f.seq FROM "
     "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
-    "AND o.type = ?2 ORDER BY o.seq, f.seq";
+    "AND o.type = ?2 ORDER BY o.seq";
 constexpr const char* kObjectOfNameSql =
-    "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units FROM "
+    "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units, f.seq FROM "
     "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
-    "AND o.type = ?2 AND o.name = ?3 ORDER BY o.seq, f.seq";
+    "AND o.type = ?2 AND o.name = ?3 ORDER BY o.seq";
 
 }  // namespace
 
@@ -1270,12 +1307,13 @@ bool StoredObjectCursor::Next(StoredObject& object) {
   object.name = ColumnText(statement_, 1);
   object.fields.clear();
   std::string found;
+  FieldsInOrder order;
   int rc;
   do {
-    if (sqlite3_column_type(statement_, 2) != SQLITE_NULL)
-      AppendFieldRow(statement_, 2, object.fields, found);
+    order.Add(statement_, object.fields, found);
     rc = sqlite3_step(statement_);
   } while (rc == SQLITE_ROW && sqlite3_column_int64(statement_, 0) == object.id);
+  order.Finish(object.fields);
   at_row_ = rc == SQLITE_ROW;
   failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
   return true;
@@ -1382,7 +1420,7 @@ bool StoreFile::ReadAside(const AsideRows& rows, std::vector<StoredObject>& obje
   objects.clear();
   if (rows.last < rows.first) return true;
   sqlite3_stmt* s = Prepare(kReadAside,
-                            "SELECT id, name, fname, kind, text, number, units FROM "
+                            "SELECT id, name, fname, kind, text, number, units, rowid FROM "
                             "temp.run_before WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid");
   if (s == nullptr) return false;
   sqlite3_bind_int64(s, 1, rows.first);
