@@ -269,9 +269,26 @@ void DiffStoredFields(const StoredFields& before, const StoredFields& after, con
     SplitStored(new_value, change.after, change.units_after);
     each(std::move(change));
   };
+  constexpr std::size_t kLookUpFrom = 16;
+  // Most entries keep their few fields, in order: compared pair by pair,
+  // with nothing built to look them up. (A name given twice is matched to
+  // its first as below: such an entry takes the general way.)
+  if (before.size() == after.size() && before.size() < kLookUpFrom) {
+    bool pairwise = true;
+    for (std::size_t i = 0; i < after.size() && pairwise; ++i) {
+      pairwise = before[i].first == after[i].first;
+      for (std::size_t j = 0; j < i && pairwise; ++j) pairwise = after[j].first != after[i].first;
+    }
+    if (pairwise) {
+      for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!SameValue(before[i].second, after[i].second))
+          add(after[i].first, &before[i].second, &after[i].second);
+      }
+      return;
+    }
+  }
   // A record of many fields is looked up by name; an entry's few in turn.
   std::unordered_map<std::string_view, std::size_t> by_name;
-  constexpr std::size_t kLookUpFrom = 16;
   if (before.size() >= kLookUpFrom) {
     for (std::size_t i = before.size(); i-- > 0;) by_name[before[i].first] = i;
   }
