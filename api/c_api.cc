@@ -568,18 +568,24 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
         return ZEL_RelocateProject(&host_project, &quandex) != 0;
       },
       record,
-      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes) {
+      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes,
+          const zel_api::PageSink& sink) {
         zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
         header.new_plant = IsRetained(request->plant) ? "kept" : Described(plant);
         header.new_engineering = IsRetained(request->engineering) ? "kept" : Described(engr);
         header.project_factor = ProjectFactorFact(project_factor);
-        return zel_api::RenderReviewPage(header, changes,
-                                         zel_api::ReviewCardOrder(changes, run.report_text));
+        return zel_api::WriteReviewPage(header, changes,
+                                        zel_api::ReviewCardOrder(changes, run.report_text), sink);
       });
   if (!outcome.ok()) return Answer(outcome);
 
+  // With both locations kept the system relocates nothing and writes no
+  // report: the summary says so rather than claim a relocation.
+  const bool nothing_to_do = IsRetained(request->plant) && IsRetained(request->engineering);
   std::string summary = std::string("zel: ") +
-                        (record.committed ? "relocated " : "dry run of relocating ") +
+                        (nothing_to_do      ? "nothing to relocate: both locations are kept: "
+                         : record.committed ? "relocated "
+                                            : "dry run of relocating ") +
                         project->dir + "\n";
   summary += "  present location: " + Described(present) + "\n";
   summary += "  plant location: " +
@@ -675,7 +681,8 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
                                             request->manhours, request->capacity) == 1;
       },
       record,
-      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes) {
+      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes,
+          const zel_api::PageSink& sink) {
         zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
         header.title = "Scaling review";
         header.new_plant = header.new_engineering = "kept (a scaling does not move the project)";
@@ -684,8 +691,8 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
                           {"capacity", Number(request->capacity)},
                           {"civil option", std::to_string(request->civil_option)},
                           {"engineering option", std::to_string(request->engineering_option)}};
-        return zel_api::RenderReviewPage(header, changes,
-                                         zel_api::ReviewCardOrder(changes, run.report_text));
+        return zel_api::WriteReviewPage(header, changes,
+                                        zel_api::ReviewCardOrder(changes, run.report_text), sink);
       });
   if (!outcome.ok()) return Answer(outcome);
   char factors[kTextSize];

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "api/change_terms.h"
 #include "host/csv_text.h"
+#include "host/interchange_form.h"
+#include "host/run_change_log.h"
 #include "host/system_constants.h"
 
 namespace zel_api {
@@ -225,9 +230,240 @@ std::vector<Change> DiffProjects(const ordered_json& before, const ordered_json&
   return changes;
 }
 
+namespace {
+
+// Two stored values the export writes alike: the same kind, and the same
+// text, number and units, or list.
+bool SameValue(const zu::Value& a, const zu::Value& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case zu::ValueKind::kText:
+      return a.text == b.text;
+    case zu::ValueKind::kNumber:
+      return a.number == b.number && a.units == b.units;
+    case zu::ValueKind::kList:
+      return a.list == b.list;
+    case zu::ValueKind::kNone:
+      break;
+  }
+  return true;
+}
+
+void SplitStored(const zu::Value* value, std::string& text, std::string& units) {
+  if (value == nullptr) return Split(nullptr, text, units);
+  const ordered_json written = zu::InterchangeValue(*value);
+  Split(&written, text, units);
+}
+
+using Each = std::function<void(Change&&)>;
+using StoredFields = std::vector<zu::Field>;
+
+// The fields of before and after that differ, in after's order, then the
+// fields that only before has: DiffFields on the stores' own values.
+void DiffStoredFields(const StoredFields& before, const StoredFields& after, const Change& where,
+                      const Each& each) {
+  auto add = [&](const std::string& field, const zu::Value* old_value, const zu::Value* new_value) {
+    Change change = where;
+    change.field = field;
+    SplitStored(old_value, change.before, change.units_before);
+    SplitStored(new_value, change.after, change.units_after);
+    each(std::move(change));
+  };
+  constexpr std::size_t kLookUpFrom = 16;
+  // Most entries keep their few fields, in order: compared pair by pair,
+  // with nothing built to look them up. (A name given twice is matched to
+  // its first as below: such an entry takes the general way.)
+  if (before.size() == after.size() && before.size() < kLookUpFrom) {
+    bool pairwise = true;
+    for (std::size_t i = 0; i < after.size() && pairwise; ++i) {
+      pairwise = before[i].first == after[i].first;
+      for (std::size_t j = 0; j < i && pairwise; ++j) pairwise = after[j].first != after[i].first;
+    }
+    if (pairwise) {
+      for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!SameValue(before[i].second, after[i].second))
+          add(after[i].first, &before[i].second, &after[i].second);
+      }
+      return;
+    }
+  }
+  // A record of many fields is looked up by name; an entry's few in turn.
+  std::unordered_map<std::string_view, std::size_t> by_name;
+  if (before.size() >= kLookUpFrom) {
+    for (std::size_t i = before.size(); i-- > 0;) by_name[before[i].first] = i;
+  }
+  auto find = [&](const std::string& name) -> const zu::Field* {
+    if (before.size() >= kLookUpFrom) {
+      const auto found = by_name.find(name);
+      return found == by_name.end() ? nullptr : &before[found->second];
+    }
+    for (const zu::Field& field : before)
+      if (field.first == name) return &field;
+    return nullptr;
+  };
+  std::unordered_set<std::string_view> in_after;
+  for (const zu::Field& field : after) {
+    in_after.insert(field.first);
+    const zu::Field* old = find(field.first);
+    if (old == nullptr) {
+      add(field.first, nullptr, &field.second);
+    } else if (!SameValue(old->second, field.second)) {
+      add(field.first, &old->second, &field.second);
+    }
+  }
+  for (const zu::Field& field : before) {
+    if (!in_after.count(field.first)) add(field.first, &field.second, nullptr);
+  }
+}
+
+// Entries matched by name and by their position among the entries of that
+// name: DiffEntries on the stores' own entries. While both sides hold the
+// same names in the same order (an item set changed in place, or rebuilt
+// as it was) each pair is diffed as it is read, and only one entry of each
+// side is held; from where they part, the rest of both is matched whole.
+void DiffStoredEntries(const zu::RunChangeLog::NextEntry& next_before,
+                       const zu::RunChangeLog::NextEntry& next_after, const Change& where,
+                       const Each& each) {
+  static const StoredFields kNoFields;
+  auto next = [](const zu::RunChangeLog::NextEntry& source, zu::StoredObject& entry) {
+    return source && source(entry);
+  };
+  zu::StoredObject old_entry, new_entry;
+  bool has_old = next(next_before, old_entry), has_new = next(next_after, new_entry);
+  while (has_old && has_new && old_entry.name == new_entry.name) {
+    Change in_entry = where;
+    in_entry.entry = new_entry.name;
+    DiffStoredFields(old_entry.fields, new_entry.fields, in_entry, each);
+    has_old = next(next_before, old_entry);
+    has_new = next(next_after, new_entry);
+  }
+  if (!has_old && !has_new) return;
+  std::vector<zu::StoredObject> before, after;
+  for (; has_old; has_old = next(next_before, old_entry)) before.push_back(std::move(old_entry));
+  for (; has_new; has_new = next(next_after, new_entry)) after.push_back(std::move(new_entry));
+  std::map<std::pair<std::string_view, int>, const zu::StoredObject*> old_entries;
+  std::map<std::string_view, int> seen;
+  // A store holds one entry of a name in a set, so the entries paired above
+  // have no namesakes here; an entry's position among its namesakes is kept
+  // all the same, as the export diff matches them.
+  auto position = [&](const std::string& name) { return seen[name]++; };
+  for (const zu::StoredObject& entry : before)
+    old_entries[{entry.name, position(entry.name)}] = &entry;
+  seen.clear();
+  auto entry_row = [&](const std::string& name, const char* before_text, const char* after_text) {
+    Change change = where;
+    change.entry = name;
+    change.before = before_text;
+    change.after = after_text;
+    change.entry_change = *before_text ? EntryChange::kRemoved : EntryChange::kAdded;
+    each(std::move(change));
+  };
+  for (const zu::StoredObject& entry : after) {
+    const auto old = old_entries.find({entry.name, position(entry.name)});
+    Change in_entry = where;
+    in_entry.entry = entry.name;
+    if (old == old_entries.end()) {
+      in_entry.entry_change = EntryChange::kAdded;
+      if (entry.fields.empty()) entry_row(entry.name, "", "(entry)");
+      DiffStoredFields(kNoFields, entry.fields, in_entry, each);
+    } else {
+      DiffStoredFields(old->second->fields, entry.fields, in_entry, each);
+      old_entries.erase(old);
+    }
+  }
+  // What is left of before was removed, in before's order.
+  seen.clear();
+  for (const zu::StoredObject& entry : before) {
+    if (!old_entries.count({entry.name, position(entry.name)})) continue;
+    Change in_entry = where;
+    in_entry.entry = entry.name;
+    in_entry.entry_change = EntryChange::kRemoved;
+    if (entry.fields.empty()) entry_row(entry.name, "(entry)", "");
+    DiffStoredFields(entry.fields, kNoFields, in_entry, each);
+  }
+}
+
+}  // namespace
+
+bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
+                  std::string& error) {
+  using Section = zu::RunChangeLog::Section;
+  static const StoredFields kNoFields;
+  auto fields = [](const zu::RunChangeLog::Side& side) -> const StoredFields& {
+    return side.exists && !side.objects.empty() ? side.objects.front().fields : kNoFields;
+  };
+  return log.TakeChangedParts(
+      [&](const zu::RunChangeLog::Part& part) {
+        const std::string code = std::to_string(part.type);
+        switch (part.section) {
+          case Section::kProject:
+          case Section::kScenario:
+            if (part.before.meta != part.after.meta) {
+              each(Change{"Project", "", "",
+                          part.section == Section::kProject ? "project" : "scenario",
+                          part.before.meta, part.after.meta});
+            }
+            break;
+          case Section::kRecords:
+            DiffStoredFields(fields(part.before), fields(part.after), Change{CardOf(code), code},
+                             each);
+            break;
+          case Section::kObjects:
+            DiffStoredFields(fields(part.before), fields(part.after), Change{"Object", part.name},
+                             each);
+            break;
+          case Section::kItemSets:
+            DiffStoredEntries(part.before_entries, part.after_entries, Change{CardOf(code), code},
+                              each);
+            break;
+          case Section::kAreas:
+            DiffStoredEntries(part.before_entries, part.after_entries, Change{"Area Card", "areas"},
+                              each);
+            break;
+          case Section::kIndexing:
+            DiffStoredEntries(part.before_entries, part.after_entries,
+                              Change{"X4LOC Card", kFlatFileName}, each);
+            break;
+        }
+      },
+      error);
+}
+
+namespace {
+
+// The entry markers as the changes file writes them.
+struct EntryChangeText {
+  EntryChange change;
+  const char* text;
+};
+constexpr EntryChangeText kEntryChanges[] = {
+    {EntryChange::kKept, "changed"},
+    {EntryChange::kAdded, "added"},
+    {EntryChange::kRemoved, "removed"},
+};
+
+}  // namespace
+
+const char* EntryChangeName(EntryChange change) {
+  for (const EntryChangeText& known : kEntryChanges) {
+    if (known.change == change) return known.text;
+  }
+  return "changed";
+}
+
+bool EntryChangeOf(const std::string& text, EntryChange& change) {
+  for (const EntryChangeText& known : kEntryChanges) {
+    if (text == known.text) {
+      change = known.change;
+      return true;
+    }
+  }
+  return false;
+}
+
 const char* const kChangesCsvHeading =
     "card,set,entry,field,before,after,units before,units after,"
-    "label,kind,before in after-currency,relative change\n";
+    "label,kind,before in after-currency,relative change,entry change\n";
 
 std::string ChangeCsvLine(const Change& change, const ChangeTerms& terms) {
   return zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
@@ -236,10 +472,23 @@ std::string ChangeCsvLine(const Change& change, const ChangeTerms& terms) {
          zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "," +
          zu::CsvCell(terms.label) + "," + zu::CsvCell(FieldKindName(terms.kind)) + "," +
          zu::CsvCell(BeforeInAfterCurrencyText(terms)) + "," + zu::CsvCell(RelativeText(terms)) +
-         "\n";
+         "," + EntryChangeName(change.entry_change) + "\n";
 }
 
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run) {
+  std::string text;
+  StreamChanges(changes, json_lines, dry_run, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
+}
+
+bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run,
+                   const std::function<bool(std::string_view piece)>& sink) {
+  // Lines are gathered up to this size before they are handed on: few
+  // writes, and a small buffer however long the file.
+  constexpr std::size_t kPiece = 256 * 1024;
   std::string text;
   if (dry_run) {
     text = json_lines ? ordered_json{{"dry_run", true}, {"note", kDryRunNote}}.dump() + "\n"
@@ -249,10 +498,11 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
   const RunCurrency run = RunCurrencyOf(changes);
   for (const Change& change : changes) {
     const ChangeTerms terms = TermsOf(change, run);
-    const char* kind = FieldKindName(terms.kind);
-    const std::string converted = BeforeInAfterCurrencyText(terms);
-    const std::string relative = RelativeText(terms);
     if (json_lines) {
+      const char* kind = FieldKindName(terms.kind);
+      const std::string converted = BeforeInAfterCurrencyText(terms);
+      const std::string relative = RelativeText(terms);
+      const char* marker = EntryChangeName(change.entry_change);
       ordered_json line = {{"card", change.card},
                            {"set", change.set},
                            {"entry", change.entry},
@@ -264,13 +514,18 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
                            {"label", terms.label},
                            {"kind", kind},
                            {"before_in_after_currency", converted},
-                           {"relative_change", relative}};
+                           {"relative_change", relative},
+                           {"entry_change", marker}};
       text += line.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
     } else {
       text += ChangeCsvLine(change, terms);
     }
+    if (text.size() >= kPiece) {
+      if (!sink(text)) return false;
+      text.clear();
+    }
   }
-  return text;
+  return text.empty() || sink(text);
 }
 
 namespace {
@@ -327,10 +582,11 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
                   std::string& error, bool* dry_run) {
   static const char* const kKeys[] = {"card",   "set",   "entry",        "field",
                                       "before", "after", "units_before", "units_after"};
-  // A file of this version has twelve cells a line: the last four (label,
-  // kind, converted value, relative change) follow from the first eight and
-  // the field table, so a reader takes the eight. Older files have eight.
-  constexpr std::size_t kColumns = 12;
+  // A file of this version has thirteen cells a line: the eight of the
+  // change, four that follow from them and the field table (label, kind,
+  // converted value, relative change), so a reader skips them, and the entry
+  // marker. Older files have twelve or eight, and no marker.
+  constexpr std::size_t kTermsColumns = 12, kColumns = 13;
   changes.clear();
   std::size_t pos = 0;
   int line_number = 0;
@@ -339,14 +595,18 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
   if (dry_run) *dry_run = dry;
   if (dry) ++line_number;
   zu::CsvReader csv(text, pos);
-  std::size_t columns = 8;  // every line has as many cells as the heading
+  std::size_t columns = 8;   // every line has as many cells as the heading
+  bool marked = json_lines;  // JSON lines: when every line has its marker
   if (!json_lines) {
     ++line_number;
-    if (!csv.Next(cells) || (cells.size() != 8 && cells.size() != kColumns) || cells[0] != "card") {
+    if (!csv.Next(cells) ||
+        (cells.size() != 8 && cells.size() != kTermsColumns && cells.size() != kColumns) ||
+        cells[0] != "card") {
       error = "line " + std::to_string(line_number) + ": not the heading of a changes file";
       return false;
     }
     columns = cells.size();
+    marked = columns == kColumns;
   }
   while (json_lines ? pos < text.size() : !csv.AtEnd()) {
     ++line_number;
@@ -370,6 +630,9 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
         }
         cells.push_back(record[key].get<std::string>());
       }
+      const bool has_marker = record.contains("entry_change") && record["entry_change"].is_string();
+      marked = marked && has_marker;
+      cells.push_back(has_marker ? record["entry_change"].get<std::string>() : "");
     } else {
       if (!csv.Next(cells)) {
         error =
@@ -383,10 +646,16 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
         return false;
       }
     }
-    changes.push_back(
-        Change{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]});
+    Change change{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]};
+    if (marked && !EntryChangeOf(cells.back(), change.entry_change)) {
+      error =
+          where + "the entry change \"" + cells.back() + "\" is none of added, removed, changed";
+      return false;
+    }
+    changes.push_back(std::move(change));
   }
-  InferEntryChanges(changes);
+  // A file without markers tells what became of an entry only by its values.
+  if (!marked) InferEntryChanges(changes);
   return true;
 }
 

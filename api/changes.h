@@ -9,9 +9,15 @@
 // item set that a run rebuilt shows each removed and each added entry.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace zu {
+class RunChangeLog;
+}
 
 namespace zel_api {
 
@@ -22,13 +28,28 @@ enum class EntryChange { kKept, kAdded, kRemoved };
 
 struct Change {
   std::string card{}, set{}, entry{}, field{}, before{}, after{}, units_before{}, units_after{};
-  EntryChange entry_change = EntryChange::kKept;  // not written to the changes file
+  EntryChange entry_change = EntryChange::kKept;  // the changes file's last cell
 };
+
+// The entry marker as the changes file writes it: "changed" (a record, or an
+// entry both sides have), "added", "removed"; and back (false: none of them).
+const char* EntryChangeName(EntryChange change);
+bool EntryChangeOf(const std::string& text, EntryChange& change);
 
 // Every change from before to after (project interchange documents), in the
 // order of the documents: records, item sets, areas, objects, location index.
+// A run's own changes come from ChangesOfRun; this compares two exports.
 std::vector<Change> DiffProjects(const nlohmann::ordered_json& before,
                                  const nlohmann::ordered_json& after);
+
+// Every change a run made, from what its stores recorded as it wrote
+// (host/run_change_log.h): the same changes, in the same order, as
+// DiffProjects gives for the exports before and after the run. Takes what the
+// log holds. false (error) when the stores cannot be read.
+// Each change is handed to each as it is found, so that a caller that only
+// counts them holds none.
+bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
+                  std::string& error);
 
 // The first line of the changes file of a dry run, in CSV: a reader of the
 // file sees before anything else that none of its changes was made. JSON lines
@@ -40,9 +61,15 @@ inline constexpr const char* kDryRunCsvLine = "# dry run: nothing was changed";
 // escaped for spreadsheets as host/csv_text.h says) or, when json_lines, one JSON object per line;
 // a dry run's file opens with the line that says so. After the eight cells of
 // the change come its label and kind, the value before in the after-currency
-// (money) and the relative change as a fraction, as api/change_terms.h says.
+// (money) and the relative change as a fraction, as api/change_terms.h says,
+// and last the entry marker (EntryChangeName).
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
                           bool dry_run = false);
+// The same text handed to sink in pieces (some hundred KiB, whole lines) as
+// it is made, so that a large file is never held whole; false as soon as
+// sink returns false.
+bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run,
+                   const std::function<bool(std::string_view piece)>& sink);
 
 // The heading line of a CSV changes file, and the line of one change in it
 // with the terms TermsOf (api/change_terms.h) gives it; each ends in "\n". The
@@ -53,9 +80,10 @@ extern const char* const kChangesCsvHeading;
 std::string ChangeCsvLine(const Change& change, const ChangeTerms& terms);
 
 // The changes that text (a changes file as FormatChanges writes it) lists, in
-// its order (an older file of eight cells a line reads the same). The file
-// does not say what became of an entry, so an entry whose
-// every change is a value that is new (or gone) is taken as added (removed).
+// its order (an older file of eight or twelve cells a line reads the same).
+// An entry is added or removed as its marker says; an older file has no
+// marker, so there an entry whose every change is a value that is new (or
+// gone) is taken as added (removed).
 // false, with error naming the line that is wrong, when text is not such a
 // file; changes then holds the lines before it. The dry-run line is skipped;
 // *dry_run (when given) tells whether the file opened with it.

@@ -140,8 +140,11 @@ std::string WriteChangesFile(
     StagedFile& file, const std::vector<Change>& changes, bool dry_run, const StagedReport& report,
     const std::vector<std::pair<std::string, std::string>>& project_factor) {
   if (!IsWorkbookPath(file.path())) {
-    return file.Write(FormatChanges(changes, IsJsonLinesPath(file.path()), dry_run)) ? ""
-                                                                                     : file.error();
+    const bool written =
+        StreamChanges(changes, IsJsonLinesPath(file.path()), dry_run,
+                      [&file](std::string_view piece) { return file.Append(piece); }) &&
+        file.Finish();
+    return written ? "" : file.error();
   }
   ChangesWorkbookFacts facts = WorkbookFactsOf(report.Written() ? report.RunText() : "", dry_run);
   facts.project_factor = project_factor;

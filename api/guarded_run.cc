@@ -1,7 +1,6 @@
 #include "api/guarded_run.h"
 
 #include <cstdio>
-#include <future>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -71,17 +70,9 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   if (!run.Started()) return RunFailure(run.status(), "");
   if (const zu::Status recorded = marker.SetToken(run.token()); !recorded.ok)
     return Outcome::Fail(ZEL_WRITE_ERROR, recorded.error);
-  // The project as the run finds it, for the changes file.
-  std::string before;
-  if (list_changes) {
-    const zu::Status exported = zu::ExportProject(dir, before);
-    if (!exported.ok) {
-      return Outcome::Fail(ZEL_WRITE_ERROR, dir +
-                                                ": the project cannot be read to list its "
-                                                "changes (" +
-                                                exported.error + "); nothing was changed");
-    }
-  }
+  // What the run writes is recorded as it writes: the summary counts it, the
+  // changes file and the review page list it.
+  zu::RunChangeLog* change_log = run.RecordChanges();
   bool succeeded = false;
   {
     zel_study::HostMessageCapture capture(/*quiet=*/false);
@@ -130,26 +121,38 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                                               "and " +
                                               left_alone);
   }
-  if (list_changes) {
-    std::string after;
-    const zu::Status exported = zu::ExportProject(dir, after);
-    if (!exported.ok) {
+  {
+    // Listed only for the changes file or the page; else only counted.
+    std::vector<Change> listed;
+    ChangeTally counted;
+    std::string error;
+    const auto each = [&](Change&& change) {
+      counted.Add(change);
+      if (list_changes) listed.push_back(std::move(change));
+    };
+    if (change_log && !ChangesOfRun(*change_log, each, error)) {
+      // A write of the run failed (a full disk): the commit refuses it and
+      // says why, which is what the caller needs to hear.
+      if (run.WriteFailed()) return RunFailure(run.Commit(), "; " + left_alone);
       run.Rollback();
       return Outcome::Fail(ZEL_WRITE_ERROR, dir +
                                                 ": the project cannot be read to list its "
                                                 "changes (" +
-                                                exported.error + "); nothing was changed");
+                                                error + "); nothing was changed");
     }
-    // Listing a large project's changes takes seconds of its own: an
-    // interrupt is heard between its steps.
     if (zu::Interrupted()) return Interrupted(dir);
-    const nlohmann::ordered_json before_json = nlohmann::ordered_json::parse(before);
-    if (zu::Interrupted()) return Interrupted(dir);
-    const nlohmann::ordered_json after_json = nlohmann::ordered_json::parse(after);
-    if (zu::Interrupted()) return Interrupted(dir);
-    const std::vector<Change> listed = DiffProjects(before_json, after_json);
-    record.changes = listed.size();
-    record.kinds = KindsSummary(listed);
+    // The cards go in the report's order: the report is counted first.
+    if (!review && report.Written()) {
+      ReportTally tally;
+      report.Tally(tally);
+      record.sections = tally.sections();
+      record.factors = tally.factors();
+    }
+    const std::vector<std::string> order = CardOrder(counted, record.sections);
+    OrderByCards(listed, order);
+    record.changes = counted.total;
+    record.cards = CountByCard(counted, record.sections, order);
+    if (list_changes) record.kinds = KindsSummary(listed);
     if (zu::Interrupted()) return Interrupted(dir);
     if (!settings.changes.empty()) {
       if (const std::string why = WriteChangesFile(changes, listed, settings.dry_run, report);
@@ -159,7 +162,9 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                              dir + ": " + why + "; nothing was changed and " + left_alone);
       }
     }
-    if (review && !page.Write(review_page(record, listed))) {
+    if (review && !(review_page(record, listed,
+                                [&page](std::string_view piece) { return page.Append(piece); }) &&
+                    page.Finish())) {
       run.Rollback();
       return Outcome::Fail(ZEL_REPORT_ERROR,
                            dir + ": " + page.error() + "; nothing was changed and " + left_alone);
@@ -185,18 +190,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
       return Outcome::Fail(ZEL_WRITE_ERROR, recorded.error + " and " + left_alone);
     }
   }
-  // The report is whole: the disk writes it, and a thread of its own counts it
-  // (reading a piece at a time), while the project commits.
+  // The report is whole: the disk writes it while the project commits.
   if (!settings.dry_run && report.Written()) report.StartWriting();
-  ReportTally tally;
-  std::future<void> counted;
-  if (!review && report.Written()) {
-    try {
-      counted = std::async(std::launch::async, [&report, &tally] { report.Tally(tally); });
-    } catch (const std::system_error&) {
-      report.Tally(tally);  // no thread to be had: counted here, before the commit
-    }
-  }
   if (settings.dry_run) {
     run.Rollback();
   } else if (const zu::Status committed = run.Commit(); !committed.ok) {
@@ -205,13 +200,9 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     record.committed = true;
     zu::fault::NotePlacingStep();
   }
-  if (counted.valid()) counted.get();
-  if (!review && report.Written()) {
-    record.sections = tally.sections();
-    record.factors = tally.factors();
-  }
   // A run that wrote no report (both locations kept) leaves the previous one.
   const bool wrote_report = report.Written();
+  record.report_written = wrote_report;
   if (wrote_report && !report.Place()) {
     return Outcome::Fail(
         record.committed ? ZEL_AFTER_COMMIT : ZEL_REPORT_ERROR,
@@ -236,24 +227,21 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   return Outcome::Ok();
 }
 
-int ValuesChanged(const RunRecord& record) {
-  int total = 0;
-  for (const SectionCount& section : record.sections) total += section.changed;
-  return total;
-}
+int ValuesChanged(const RunRecord& record) { return static_cast<int>(record.changes); }
 
 std::string RunSummaryTail(const RunRecord& record, bool dry_run, const std::string& changes_path,
                            const std::string& review_path) {
-  const std::vector<SectionCount>& sections = record.sections;
-  int changed = 0;
-  for (const SectionCount& section : sections) changed += section.changed;
-  std::string text = Format("  values changed: %d, by report section:\n", changed);
-  for (const SectionCount& section : sections) {
-    text += Format("    %-40s %5d of %d\n", section.section.c_str(), section.changed, section.rows);
+  std::string text = Format("  values changed: %zu, by card:\n", record.changes);
+  for (const CardCount& card : record.cards) {
+    text += Format("    %-40s %5d", card.card.c_str(), card.values_changed);
+    if (card.in_report)
+      text +=
+          Format("   (report rows: %d of %d changed)", card.report_rows_changed, card.report_rows);
+    text += "\n";
   }
   text += Format("  warnings: %zu%s\n", record.messages.size(),
                  record.messages.empty() ? "" : " (shown on standard error)");
-  text += "  report: " + record.report_path + "\n";
+  if (record.report_written) text += "  report: " + record.report_path + "\n";
   if (!changes_path.empty()) {
     text += Format("  changes: %zu values, in ", record.changes) + changes_path + "\n";
     text += record.kinds;

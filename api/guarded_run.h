@@ -14,9 +14,11 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "api/card_order.h"
 #include "api/changes.h"
 #include "api/outcome.h"
 #include "api/report_summary.h"
@@ -32,9 +34,11 @@ struct RunSettings {
 };
 
 struct RunRecord;
-// Makes the review page of a run from its record and its changes.
-using ReviewPageMaker =
-    std::function<std::string(const RunRecord& record, const std::vector<Change>& changes)>;
+// Makes the review page of a run from its record and its changes, handing
+// it to sink in pieces as it is made (false when sink failed).
+using PageSink = std::function<bool(std::string_view piece)>;
+using ReviewPageMaker = std::function<bool(
+    const RunRecord& record, const std::vector<Change>& changes, const PageSink& sink)>;
 
 struct RunRecord {
   std::vector<std::string> messages;  // the system's messages, in call order
@@ -43,10 +47,14 @@ struct RunRecord {
   std::string report_text;
   std::vector<SectionCount> sections;
   std::vector<std::pair<std::string, std::string>> factors;
-  std::string report_path;  // absolute
+  std::string report_path;      // absolute
+  bool report_written = false;  // a run that changes nothing writes none
   bool committed = false;
-  std::size_t changes = 0;  // values the changes file (or the review page) lists
-  std::string kinds;        // what they are (KindsSummary), for the summary
+  // The values of the project that differ between before and after the run
+  // (the changes file's records, listed or not), per card in report order.
+  std::size_t changes = 0;
+  std::vector<CardCount> cards;
+  std::string kinds;  // what they are (KindsSummary), for the summary
 };
 
 // Runs call (true when the system reports success) on the project in dir
@@ -62,13 +70,15 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                    const std::function<bool()>& call, RunRecord& record,
                    const ReviewPageMaker& review_page = nullptr);
 
-// The lines every run's summary ends with: values changed per report section,
-// the system's messages, the report's path and, for a dry run, that nothing
-// was changed.
+// The lines every run's summary ends with: values changed per card (with the
+// report's rows of each card, named as such), the system's messages, the
+// report's path (when the run wrote one) and, for a dry run, that nothing was
+// changed.
 std::string RunSummaryTail(const RunRecord& record, bool dry_run,
                            const std::string& changes_path = "",
                            const std::string& review_path = "");
-// The number of report rows whose value after the run differs from before.
+// The number of values of the project that differ between before and after
+// the run: the changes file's records.
 int ValuesChanged(const RunRecord& record);
 
 }  // namespace zel_api

@@ -26,6 +26,24 @@ static_assert(EveryMarkHoldsCapitalA());
 // Subsection headings that belong to the card before them.
 constexpr std::string_view kPowerDistributionParts[] = {"PD LINE", "PD MAIN", "PD UNIT"};
 
+// Headings that name a card otherwise than the changes file does (scaling's
+// report shortens some names): each section is counted under the card's one
+// name, so that the report's rows and the changes of a card meet.
+struct SectionName {
+  const char* heading;
+  const char* card;
+};
+constexpr SectionName kSectionNames[] = {
+    {"Updating Manhours and Costs(Project Level Info)", "Standard basis"},
+    {"EQUIP Card", "GEQUIP Card"},
+    {"CIVIL Card", "GCIVIL Card"},
+    {"STEEL Card", "GSTEEL Card"},
+    {"ELEC Card", "GELEC Card"},
+    {"INSTR Card", "GINSTR Card"},
+    {"EN P Card", "ENP Card"},
+    {"EN D Card", "END Card"},
+};
+
 // The lines are read by hand: regular expressions built for them cost more
 // than the whole count of a small project's report.
 bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
@@ -51,6 +69,9 @@ bool IsHeading(const std::string& line, std::string& name) {
     name.resize(name.size() - suffix.size());
   for (std::string_view part : kPowerDistributionParts)
     if (name == part) name = "PD Card";
+  for (const SectionName& known : kSectionNames) {
+    if (name == known.heading) name = known.card;
+  }
   return true;
 }
 
@@ -132,10 +153,13 @@ void ForEachLine(std::string_view text, Visit visit) {
 void ReportTally::Line(std::string_view line) {
   // The report is a text file: on Windows its lines end in CRLF.
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  // Only a line that starts and ends with a dash can be a heading; the
-  // others, nearly all of them, are looked at in place.
-  if (line.size() >= 4 && line.front() == '-' && line.back() == '-') {
-    heading_line_.assign(line);
+  // Only a line that starts and ends with a dash can be a heading (some
+  // headings end in a blank); the others, nearly all of them, are looked at
+  // in place.
+  std::string_view heading = line;
+  while (!heading.empty() && heading.back() == ' ') heading.remove_suffix(1);
+  if (heading.size() >= 4 && heading.front() == '-' && heading.back() == '-') {
+    heading_line_.assign(heading);
     if (IsHeading(heading_line_, name_)) {
       in_heading_ = false;
       current_ = sections_.size();

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "api/card_order.h"
 #include "api/change_terms.h"
 #include "api/page_template.h"
 #include "api/report_summary.h"
@@ -237,20 +238,23 @@ void ReadReportHeader(const std::string& report, ReviewHeader& header) {
 
 std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
                                          const std::string& report) {
-  std::vector<std::string> order = {"Project", "Standard basis"};
-  for (const SectionCount& section : CountReportSections(report)) {
-    order.push_back(section.section);
-    if (section.section == "M1 Card") order.push_back("GEQUIP Card");
-  }
-  for (const Change& change : changes) {
-    if (std::find(order.begin(), order.end(), change.card) == order.end())
-      order.push_back(change.card);
-  }
-  return order;
+  return CardOrder(changes, CountReportSections(report));
 }
 
 std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
                              const std::vector<std::string>& card_order) {
+  std::string page;
+  WriteReviewPage(header, changes, card_order, [&page](std::string_view piece) {
+    page += piece;
+    return true;
+  });
+  return page;
+}
+
+bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
+                     const std::vector<std::string>& card_order,
+                     const std::function<bool(std::string_view piece)>& sink) {
+  constexpr std::size_t kPiece = 256 * 1024;
   // The cards that have changes, in card_order, then in their first order.
   std::vector<std::string> cards;
   std::map<std::string, int> listed;
@@ -271,29 +275,6 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   std::vector<ChangeTerms> terms;
   terms.reserve(changes.size());
   for (const Change& change : changes) terms.push_back(TermsOf(change, run));
-  ordered_json rows = ordered_json::array();
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    const Change& change = changes[i];
-    const ChangeTerms& term = terms[i];
-    const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
-                             : change.entry_change == EntryChange::kRemoved ? 2
-                                                                            : 0;
-    // A record or item set is named by its card, not by its type code.
-    const bool type_code =
-        !change.set.empty() && change.set.find_first_not_of("0123456789") == std::string::npos;
-    rows.push_back(ordered_json::array(
-        {listed[change.card] - 1, Utf8(type_code ? change.card : change.set), Utf8(change.entry),
-         Utf8(change.field), Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
-         Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
-         term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
-         Utf8(term.label), FieldKindName(term.kind),
-         term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2) : std::string(),
-         Utf8(ChangeCsvLine(change, term))}));
-  }
-  const ordered_json data = {{"cards", std::move(card_names)},
-                             {"csv_heading", kChangesCsvHeading},
-                             {"rows", std::move(rows)}};
-
   std::string heading = header.title;
   if (header.dry_run) heading += " (dry run)";
   if (!header.project.empty()) {
@@ -379,9 +360,41 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
   html +=
       "<noscript><p>The tables of changed values need JavaScript.</p></noscript>\n"
       "<div id=\"sections\"></div>\n</main>\n";
-  html += "<script type=\"application/json\" id=\"review-data\">" + ScriptJson(data) +
-          "</script>\n<script>" + kReviewScript + "</script>\n</body>\n</html>\n";
-  return html;
+  // The page's data, {"cards": [...], "csv_heading": "...", "rows": [...]}, is
+  // written a row at a time into the page: a tree of every row would take
+  // some times the page's size.
+  html += "<script type=\"application/json\" id=\"review-data\">{\"cards\":";
+  html += ScriptJson(card_names);
+  html += ",\"csv_heading\":";
+  html += ScriptJson(kChangesCsvHeading);
+  html += ",\"rows\":[";
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const Change& change = changes[i];
+    const ChangeTerms& term = terms[i];
+    const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
+                             : change.entry_change == EntryChange::kRemoved ? 2
+                                                                            : 0;
+    // A record or item set is named by its card, not by its type code.
+    const bool type_code =
+        !change.set.empty() && change.set.find_first_not_of("0123456789") == std::string::npos;
+    if (i) html += ',';
+    if (html.size() >= kPiece) {
+      if (!sink(html)) return false;
+      html.clear();
+    }
+    html += ScriptJson(ordered_json::array(
+        {listed[change.card] - 1, Utf8(type_code ? change.card : change.set), Utf8(change.entry),
+         Utf8(change.field), Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
+         Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
+         term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
+         Utf8(term.label), FieldKindName(term.kind),
+         term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2) : std::string(),
+         Utf8(ChangeCsvLine(change, term))}));
+  }
+  html += "]}</script>\n<script>";
+  html += kReviewScript;
+  html += "</script>\n</body>\n</html>\n";
+  return sink(html);
 }
 
 std::string RenderSitingPage(const std::string& study_json, const std::string& chart_svg) {

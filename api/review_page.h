@@ -13,7 +13,9 @@
 // \u003c, so no text can end the element or open markup.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,12 @@ bool RelativeChange(const std::string& before, const std::string& after, double*
 // name follow it).
 std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
                              const std::vector<std::string>& card_order);
+// The same page handed to sink in pieces (some hundred KiB) as it is made,
+// so that a page of a large project is never held whole; false as soon as
+// sink returns false.
+bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
+                     const std::vector<std::string>& card_order,
+                     const std::function<bool(std::string_view piece)>& sink);
 
 // The siting study as a page: study_json as FormatStudy writes JSON, chart_svg
 // as RenderSitingChart draws it.

@@ -113,6 +113,18 @@ bool StagedFile::Write(const std::string& text) {
   return written.ok;
 }
 
+bool StagedFile::Append(std::string_view text) {
+  const zu::Status written = staged_.Write(text);
+  if (!written.ok) error_ = written.error;
+  return written.ok;
+}
+
+bool StagedFile::Finish() {
+  const zu::Status synced = staged_.Sync();
+  if (!synced.ok) error_ = synced.error;
+  return synced.ok;
+}
+
 bool StagedFile::Place() {
   const zu::Status placed = staged_.Place();
   if (!placed.ok) error_ = placed.error;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "api/report_summary.h"
@@ -74,6 +75,10 @@ class StagedFile {
   // Writes text as the whole file; false, with error(), when it did not
   // reach the disk in full.
   bool Write(const std::string& text);
+  // The same for a file written in pieces: each Append adds one, Finish
+  // puts them on the disk.
+  bool Append(std::string_view text);
+  bool Finish();
   // Renames the staged file to path(); false, with error().
   bool Place();
   const std::string& path() const { return staged_.target(); }

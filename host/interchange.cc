@@ -20,6 +20,7 @@
 
 #include "host/cache_dir_lock.h"
 #include "host/czu_object.h"
+#include "host/interchange_form.h"
 #include "host/interrupt.h"
 #include "host/path_text.h"
 #include "host/platform/file_lock.h"
@@ -37,8 +38,6 @@ using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 constexpr int kLocationIndexRecord = 24026;
-constexpr int kLocationIndexSet = 24033;
-constexpr int kAreaType = 155;
 
 // A read error: where in the file, and what is wrong there.
 struct BadInput {
@@ -756,6 +755,8 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
 }
 
 }  // namespace
+
+json InterchangeValue(const Value& value) { return WriteValue(value); }
 
 Status ImportProject(const std::string& dir, const std::string& json_text,
                      const std::string& source, double wait_seconds) {

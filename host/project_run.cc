@@ -6,6 +6,7 @@
 
 #include "host/path_text.h"
 #include "host/project_dir.h"
+#include "host/run_change_log.h"
 #include "host/run_marker.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
@@ -137,6 +138,25 @@ std::string ProjectRun::token() const {
 
 ProjectRun::~ProjectRun() { Rollback(); }
 
+RunChangeLog* ProjectRun::RecordChanges() {
+  if (!started_ || !std_store_) return nullptr;
+  if (!change_log_) {
+    change_log_ = std::make_unique<RunChangeLog>(std_store_.get(), flat_file_.get(), owns_batch_);
+    std_store_->SetChangeLog(change_log_.get());
+    if (flat_file_) flat_file_->SetChangeLog(change_log_.get());
+  }
+  return change_log_.get();
+}
+
+bool ProjectRun::WriteFailed() const { return started_ && std_store_ && std_store_->BatchBroken(); }
+
+void ProjectRun::StopRecording() {
+  if (!change_log_) return;
+  if (std_store_) std_store_->SetChangeLog(nullptr);
+  if (flat_file_) flat_file_->SetChangeLog(nullptr);
+  change_log_.reset();
+}
+
 Status ProjectRun::status() const {
   if (error_.empty()) return Status::Ok();
   const StatusCode code = busy_      ? StatusCode::kBusy
@@ -155,6 +175,7 @@ Status ProjectRun::Commit() {
 }
 
 bool ProjectRun::CommitBatch() {
+  StopRecording();
   if (!started_) return false;
   started_ = false;
   changed_ = true;
@@ -183,6 +204,7 @@ bool ProjectRun::CommitBatch() {
 }
 
 void ProjectRun::Rollback() {
+  StopRecording();
   if (started_ && std_store_ && owns_batch_) std_store_->RollbackBatch();
   started_ = false;
 }

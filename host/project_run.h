@@ -28,6 +28,7 @@
 namespace zu {
 
 class StoreFile;
+class RunChangeLog;
 
 // Says on standard error that dir is in use by the run of process pid (0:
 // unknown) and that this process waits for it.
@@ -60,6 +61,12 @@ class ProjectRun {
   // The token the run leaves in the store when it commits ("" when it did not
   // start or has nothing to guard); see host/run_marker.h.
   std::string token() const;
+  // From now until the run ends, the run's stores tell the log it returns
+  // what they are about to write (host/run_change_log.h): read it before
+  // Commit. nullptr when the run did not start or has no stores.
+  RunChangeLog* RecordChanges();
+  // True when a write of the run failed: Commit then fails and says why.
+  bool WriteFailed() const;
   // ok until something went wrong; then what, in a sentence naming the
   // project directory.
   Status status() const;
@@ -67,6 +74,7 @@ class ProjectRun {
  private:
   void Open();
   bool CommitBatch();
+  void StopRecording();
 
   std::string dir_;
   std::shared_ptr<StoreFile> std_store_;
@@ -78,6 +86,7 @@ class ProjectRun {
   bool changed_ = false;
   bool owns_batch_ = false;
   std::string error_;
+  std::unique_ptr<RunChangeLog> change_log_;
 };
 
 }  // namespace zu

@@ -27,6 +27,7 @@
 #include "host/platform/process_id.h"
 #include "host/platform/store_files.h"
 #include "host/platform/system_error.h"
+#include "host/run_change_log.h"
 #include "host/staged_output.h"
 #include "host/store_seal.h"
 
@@ -135,6 +136,13 @@ enum StatementSlot {
   kSavepoint,
   kReleaseSavepoint,
   kRollbackToSavepoint,
+  kIdentityOf,
+  kReadObjects,
+  kReadNamedObject,
+  kCopyAside,
+  kCopyNamedAside,
+  kReadAside,
+  kStreamObjects,
   kStatementCount
 };
 
@@ -565,7 +573,21 @@ StoreFile::StoreFile(std::string path, std::shared_ptr<Connection> connection, s
       schema_(std::move(schema)),
       statements_(kStatementCount, nullptr) {}
 
+struct StoreFile::CommittedReader {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* all = nullptr;     // every object of a class and type
+  sqlite3_stmt* named = nullptr;   // the one of a name
+  sqlite3_stmt* stream = nullptr;  // every object of a class and type, for a cursor
+  ~CommittedReader() {
+    sqlite3_finalize(all);
+    sqlite3_finalize(named);
+    sqlite3_finalize(stream);
+    sqlite3_close(db);
+  }
+};
+
 StoreFile::~StoreFile() {
+  committed_.reset();
   // The connection rolls back an open batch and closes once no file uses it.
   for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
 }
@@ -960,6 +982,8 @@ std::int64_t StoreFile::EnsureObject(ObjectClass cls, int type, const std::strin
 
 std::int64_t StoreFile::CreateObject(ObjectClass cls, int type, const std::string& name) {
   if (!BeginWrite()) return 0;
+  if (change_log_ && !change_log_->BeforeWrite(*this, cls, type, &name, 0))
+    return EndWrite(false), 0;
   sqlite3_stmt* next =
       Prepare(kNextSeq,
               "SELECT coalesce(max(seq), 0) + 1 FROM {db}.objects WHERE class = ?1 AND type = ?2");
@@ -978,6 +1002,7 @@ std::int64_t StoreFile::CreateObject(ObjectClass cls, int type, const std::strin
   sqlite3_bind_int64(s, 4, seq);
   if (!Step(s)) return EndWrite(false), 0;
   const std::int64_t id = sqlite3_last_insert_rowid(db_);
+  if (change_log_) change_log_->NoteCreated(this, id);
   EndWrite(true);
   if (name.empty() && IdEpoch() != 0 && unnamed_ids_epoch_ == IdEpoch())
     unnamed_ids_.emplace_back(std::pair<int, int>{static_cast<int>(cls), type}, id);
@@ -1180,9 +1205,244 @@ bool StoreFile::LoadFields(std::int64_t id, std::vector<Field>& fields, std::str
   return rc == SQLITE_DONE || Fail("read");
 }
 
+bool StoreFile::NoteWriteOf(std::int64_t id) {
+  if (change_log_ == nullptr || change_log_->Knows(this, id)) return true;
+  sqlite3_stmt* s =
+      Prepare(kIdentityOf, "SELECT class, type, name FROM {db}.objects WHERE id = ?1");
+  if (s == nullptr) return false;
+  sqlite3_bind_int64(s, 1, id);
+  bool found = sqlite3_step(s) == SQLITE_ROW;
+  const int cls = found ? sqlite3_column_int(s, 0) : 0;
+  const int type = found ? sqlite3_column_int(s, 1) : 0;
+  const std::string name = found ? ColumnText(s, 2) : std::string();
+  sqlite3_reset(s);
+  // An id no object has: the write changes nothing the log could show.
+  return !found || change_log_->BeforeWrite(*this, static_cast<ObjectClass>(cls), type, &name, id);
+}
+
+namespace {
+
+// The objects of o.id, o.name, f.name, ... rows (one a field, in order; an
+// object without fields one row of NULL fields) that s steps through; s is
+// reset. The step's last result.
+// The fields of one object, as its rows come, put in their stored order: the
+// statements below order the objects and leave each one's few fields to this
+// (SQLite would sort every row of a large item set otherwise; the rows come
+// in order all the same, so that the sort is seldom needed).
+class FieldsInOrder {
+ public:
+  void Add(sqlite3_stmt* s, std::vector<Field>& fields, std::string& found) {
+    if (sqlite3_column_type(s, 2) == SQLITE_NULL) return;  // an object without fields
+    const std::size_t had = fields.size();
+    AppendFieldRow(s, 2, fields, found);
+    if (fields.size() == had) return;
+    const std::int64_t seq = sqlite3_column_int64(s, 7);
+    in_order_ = in_order_ && (seqs_.empty() || seq > seqs_.back());
+    seqs_.push_back(seq);
+  }
+  void Finish(std::vector<Field>& fields) {
+    if (!in_order_ && seqs_.size() == fields.size()) {
+      std::vector<std::size_t> order(fields.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return seqs_[a] < seqs_[b]; });
+      std::vector<Field> sorted;
+      sorted.reserve(fields.size());
+      for (std::size_t i : order) sorted.push_back(std::move(fields[i]));
+      fields.swap(sorted);
+    }
+    seqs_.clear();
+    in_order_ = true;
+  }
+
+ private:
+  std::vector<std::int64_t> seqs_;
+  bool in_order_ = true;
+};
+
+int ReadObjectRows(sqlite3_stmt* s, std::vector<StoredObject>& objects) {
+  int rc;
+  std::string found;
+  FieldsInOrder order;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const std::int64_t id = sqlite3_column_int64(s, 0);
+    if (objects.empty() || objects.back().id != id) {
+      if (!objects.empty()) order.Finish(objects.back().fields);
+      StoredObject& object = objects.emplace_back();
+      object.id = id;
+      object.name = ColumnText(s, 1);
+    }
+    order.Add(s, objects.back().fields, found);
+  }
+  if (!objects.empty()) order.Finish(objects.back().fields);
+  sqlite3_reset(s);
+  return rc;
+}
+
+constexpr const char* kObjectsOfTypeSql =
+    "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units, f.seq FROM "
+    "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
+    "AND o.type = ?2 ORDER BY o.seq";
+constexpr const char* kObjectOfNameSql =
+    "SELECT o.id, o.name, f.name, f.kind, f.text, f.number, f.units, f.seq FROM "
+    "{db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE o.class = ?1 "
+    "AND o.type = ?2 AND o.name = ?3 ORDER BY o.seq";
+
+}  // namespace
+
+StoredObjectCursor::~StoredObjectCursor() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
+bool StoredObjectCursor::Next(StoredObject& object) {
+  if (!started_) {
+    started_ = true;
+    const int rc = sqlite3_step(statement_);
+    at_row_ = rc == SQLITE_ROW;
+    failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
+  }
+  if (!at_row_) return false;
+  object.id = sqlite3_column_int64(statement_, 0);
+  object.name = ColumnText(statement_, 1);
+  object.fields.clear();
+  std::string found;
+  FieldsInOrder order;
+  int rc;
+  do {
+    order.Add(statement_, object.fields, found);
+    rc = sqlite3_step(statement_);
+  } while (rc == SQLITE_ROW && sqlite3_column_int64(statement_, 0) == object.id);
+  order.Finish(object.fields);
+  at_row_ = rc == SQLITE_ROW;
+  failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
+  return true;
+}
+
+std::unique_ptr<StoredObjectCursor> StoreFile::ObjectsOf(ObjectClass cls, int type,
+                                                         bool committed) {
+  sqlite3_stmt* s = nullptr;
+  if (committed) {
+    if (!OpenCommittedReader()) return nullptr;
+    s = committed_->stream;
+  } else {
+    s = Prepare(kStreamObjects, kObjectsOfTypeSql);
+  }
+  if (s == nullptr) return nullptr;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  return std::make_unique<StoredObjectCursor>(s);
+}
+
+bool StoreFile::OpenCommittedReader() {
+  if (!committed_) {
+    auto reader = std::make_unique<CommittedReader>();
+    if (sqlite3_open_v2(path_.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      last_error_ = "read: " + path_ + " cannot be opened again to read it as committed";
+      return false;
+    }
+    WaitUpTo(reader->db, g_wait_ms.load());
+    sqlite3_extended_result_codes(reader->db, 1);
+    // Each part is read once: a small cache does, and keeps the run's
+    // memory as it was.
+    sqlite3_exec(reader->db, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
+    const std::string all = Qualified(kObjectsOfTypeSql, "main");
+    const std::string named = Qualified(kObjectOfNameSql, "main");
+    if (sqlite3_prepare_v2(reader->db, all.c_str(), -1, &reader->all, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(reader->db, named.c_str(), -1, &reader->named, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(reader->db, all.c_str(), -1, &reader->stream, nullptr) != SQLITE_OK) {
+      last_error_ = std::string("read: ") + sqlite3_errmsg(reader->db);
+      return false;
+    }
+    committed_ = std::move(reader);
+  }
+  return true;
+}
+
+bool StoreFile::ReadCommittedObjects(ObjectClass cls, int type, const std::string* name,
+                                     std::vector<StoredObject>& objects) {
+  objects.clear();
+  if (!OpenCommittedReader()) return false;
+  sqlite3_stmt* s = name ? committed_->named : committed_->all;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  if (name) BindText(s, 3, *name);
+  const int rc = ReadObjectRows(s, objects);
+  sqlite3_clear_bindings(s);
+  if (rc == SQLITE_DONE) return true;
+  last_error_ = std::string("read: ") + sqlite3_errmsg(committed_->db);
+  return false;
+}
+
+bool StoreFile::ReadObjects(ObjectClass cls, int type, const std::string* name,
+                            std::vector<StoredObject>& objects) {
+  objects.clear();
+  sqlite3_stmt* s =
+      name ? Prepare(kReadNamedObject, kObjectOfNameSql) : Prepare(kReadObjects, kObjectsOfTypeSql);
+  if (s == nullptr) return false;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  if (name) BindText(s, 3, *name);
+  return ReadObjectRows(s, objects) == SQLITE_DONE || Fail("read");
+}
+
+bool StoreFile::CopyAside(ObjectClass cls, int type, const std::string* name, AsideRows* rows) {
+  // Made on first use in the run's transaction: a rollback takes it away.
+  // Rows go in in order, so that a part's rows are one range of row ids.
+  if (!Exec("CREATE TEMP TABLE IF NOT EXISTS run_before(id INTEGER, name TEXT, fname TEXT, kind "
+            "INTEGER, text TEXT, number REAL, units TEXT)"))
+    return false;
+  const char* copy =
+      name ? "INSERT INTO temp.run_before SELECT o.id, o.name, f.name, f.kind, f.text, f.number, "
+             "f.units FROM {db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE "
+             "o.class = ?1 AND o.type = ?2 AND o.name = ?3 ORDER BY o.seq, f.seq"
+           : "INSERT INTO temp.run_before SELECT o.id, o.name, f.name, f.kind, f.text, f.number, "
+             "f.units FROM {db}.objects o LEFT JOIN {db}.fields f ON f.object = o.id WHERE "
+             "o.class = ?1 AND o.type = ?2 ORDER BY o.seq, f.seq";
+  sqlite3_stmt* s = Prepare(name ? kCopyNamedAside : kCopyAside, copy);
+  if (s == nullptr) return false;
+  sqlite3_bind_int(s, 1, static_cast<int>(cls));
+  sqlite3_bind_int(s, 2, type);
+  if (name) BindText(s, 3, *name);
+  const std::int64_t before = sqlite3_total_changes64(db_);
+  const std::int64_t last_before = sqlite3_last_insert_rowid(db_);
+  const int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return Fail("put aside");
+  const std::int64_t copied = sqlite3_total_changes64(db_) - before;
+  rows->last = copied > 0 ? sqlite3_last_insert_rowid(db_) : last_before;
+  rows->first = rows->last - copied + 1;
+  return true;
+}
+
+bool StoreFile::ReadAside(const AsideRows& rows, std::vector<StoredObject>& objects) {
+  objects.clear();
+  if (rows.last < rows.first) return true;
+  sqlite3_stmt* s = Prepare(kReadAside,
+                            "SELECT id, name, fname, kind, text, number, units, rowid FROM "
+                            "temp.run_before WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid");
+  if (s == nullptr) return false;
+  sqlite3_bind_int64(s, 1, rows.first);
+  sqlite3_bind_int64(s, 2, rows.last);
+  return ReadObjectRows(s, objects) == SQLITE_DONE || Fail("read");
+}
+
+void StoreFile::DropAside() {
+  committed_.reset();
+  for (int slot : {kCopyAside, kCopyNamedAside, kReadAside}) {
+    if (statements_[slot]) {
+      sqlite3_finalize(statements_[slot]);
+      statements_[slot] = nullptr;
+    }
+  }
+  sqlite3_exec(db_, "DROP TABLE IF EXISTS temp.run_before", nullptr, nullptr, nullptr);
+}
+
 bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
   ForgetReadAhead(id);
   if (!BeginWrite()) return false;
+  if (!NoteWriteOf(id)) return EndWrite(false);
   // An infinity or NaN (from a hostile slot, or an overflow) has no form in
   // the interchange file: stored, it would export as null and never import
   // again. Refusing it fails the run, which leaves the project as it was.
@@ -1250,6 +1510,7 @@ bool StoreFile::SaveFields(std::int64_t id, const std::vector<Field>& fields) {
 bool StoreFile::DeleteObject(std::int64_t id) {
   ++connection_->epoch;
   if (!BeginWrite()) return false;
+  if (!NoteWriteOf(id)) return EndWrite(false);
   sqlite3_stmt* f = Prepare(kDeleteFields, "DELETE FROM {db}.fields WHERE object = ?1");
   if (f == nullptr) return EndWrite(false);
   sqlite3_bind_int64(f, 1, id);
@@ -1263,6 +1524,8 @@ bool StoreFile::DeleteObject(std::int64_t id) {
 bool StoreFile::DeleteObjects(ObjectClass cls, int type) {
   ++connection_->epoch;
   if (!BeginWrite()) return false;
+  if (change_log_ && !change_log_->BeforeWrite(*this, cls, type, nullptr, 0))
+    return EndWrite(false);
   sqlite3_stmt* f = Prepare(kDeleteObjectsFields,
                             "DELETE FROM {db}.fields WHERE object IN (SELECT id FROM {db}.objects "
                             "WHERE class = ?1 AND type = ?2)");
@@ -1290,6 +1553,7 @@ std::string StoreFile::Meta(const std::string& key) {
 
 bool StoreFile::SetMeta(const std::string& key, const std::string& value) {
   if (!BeginWrite()) return false;
+  if (change_log_) change_log_->BeforeMetaWrite(*this, key);
   sqlite3_stmt* s =
       Prepare(kSetMeta, "INSERT OR REPLACE INTO {db}.meta(key, value) VALUES(?1, ?2)");
   if (s == nullptr) return EndWrite(false);
@@ -1299,6 +1563,10 @@ bool StoreFile::SetMeta(const std::string& key, const std::string& value) {
 }
 
 bool StoreFile::InBatch() const { return connection_->batch; }
+
+bool StoreFile::BatchBroken() const {
+  return connection_->batch && (connection_->broken || sqlite3_get_autocommit(db_));
+}
 
 const std::string& StoreFile::BatchToken() const {
   static const std::string kNone;

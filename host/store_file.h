@@ -41,6 +41,32 @@ struct sqlite3_stmt;
 namespace zu {
 
 using Field = std::pair<std::string, Value>;
+class RunChangeLog;
+
+// One object as ReadObjects gives it: its id, name and fields in order.
+struct StoredObject {
+  std::int64_t id = 0;
+  std::string name;
+  std::vector<Field> fields;
+};
+
+// The objects of a statement of ReadObjects' form, read one at a time in
+// order, so that a caller walking a large item set holds one entry. The
+// statement is reset when the cursor goes; nothing else may use it meanwhile.
+class StoredObjectCursor {
+ public:
+  explicit StoredObjectCursor(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StoredObjectCursor();
+  StoredObjectCursor(const StoredObjectCursor&) = delete;
+  StoredObjectCursor& operator=(const StoredObjectCursor&) = delete;
+  // The next object; false at the end and when a read failed (failed()).
+  bool Next(StoredObject& object);
+  bool failed() const { return failed_; }
+
+ private:
+  sqlite3_stmt* statement_;
+  bool started_ = false, at_row_ = false, failed_ = false;
+};
 
 // How long a process waits for a store that another process holds (a run's
 // lock, a commit in progress), in seconds. Default 10; read by every open and
@@ -173,6 +199,38 @@ class StoreFile {
   std::string Meta(const std::string& key);
   bool SetMeta(const std::string& key, const std::string& value);
 
+  // The objects of a class and type (only the one named *name when given),
+  // in order, each with its fields; read on statements of their own, so that
+  // what was read ahead and the last listing stay as they were.
+  bool ReadObjects(ObjectClass cls, int type, const std::string* name,
+                   std::vector<StoredObject>& objects);
+  // Copies the objects ReadObjects would give, with their fields, into this
+  // connection's temporary table of the run's earlier state, all inside
+  // SQLite (no row passes through the process; the table goes with a
+  // rollback). *rows is where they went; ReadAside gives them back in
+  // order; DropAside forgets them all.
+  struct AsideRows {
+    std::int64_t first = 0, last = -1;
+  };
+  bool CopyAside(ObjectClass cls, int type, const std::string* name, AsideRows* rows);
+  bool ReadAside(const AsideRows& rows, std::vector<StoredObject>& objects);
+  // What ReadObjects gives, as the file on disk holds it: inside a batch this
+  // process began, the state its batch started from (a batch keeps its pages
+  // in memory until it commits, and never spills them to the file). Read on a
+  // read-only connection of its own, opened on first use with a small cache.
+  bool ReadCommittedObjects(ObjectClass cls, int type, const std::string* name,
+                            std::vector<StoredObject>& objects);
+  // A cursor over what ReadObjects (committed: ReadCommittedObjects) gives
+  // for every object of cls and type; nullptr (last_error) when it cannot be
+  // read. One of each kind at a time.
+  std::unique_ptr<StoredObjectCursor> ObjectsOf(ObjectClass cls, int type, bool committed);
+  // Forgets the rows put aside and closes the connection of the committed
+  // reads.
+  void DropAside();
+  // While log is set (nullptr: none), every write first tells it which object
+  // it is about to change (host/run_change_log.h). The caller keeps log alive.
+  void SetChangeLog(RunChangeLog* log) { change_log_ = log; }
+
   // One transaction on the file's connection (and the file attached to it).
   // When another process holds the lock, calls on_wait (with its process id,
   // 0 when unknown) once and waits up to wait_seconds (default RunWaitSeconds);
@@ -187,6 +245,8 @@ class StoreFile {
   Outcome CommitOutcome() const { return commit_outcome_; }
   void RollbackBatch();
   bool InBatch() const;
+  // True inside a batch in which a write failed (it can only be rolled back).
+  bool BatchBroken() const;
   // The token the open batch leaves in the store when it commits ("" outside
   // a batch): found there later, it shows that the batch committed.
   const std::string& BatchToken() const;
@@ -218,6 +278,10 @@ class StoreFile {
   bool ReadAheadFrom(std::int64_t id);
   bool TakeReadAhead(std::int64_t id, std::vector<Field>& fields, std::string& found);
   void ForgetReadAhead(std::int64_t id);
+  // Tells the change log (when one is set) that the object id is about to be
+  // written, the first time in the log's run; false when it cannot be read.
+  bool NoteWriteOf(std::int64_t id);
+  bool OpenCommittedReader();
 
   std::string path_;
   std::pair<unsigned long long, unsigned long long> identity_{};  // device and inode, as opened
@@ -241,6 +305,10 @@ class StoreFile {
   };
   Listing listing_;
   std::unique_ptr<ReadAhead> read_ahead_;
+  RunChangeLog* change_log_ = nullptr;
+  // The read-only connection of ReadCommittedObjects and its two statements.
+  struct CommittedReader;
+  std::unique_ptr<CommittedReader> committed_;
   std::string last_error_;
   bool last_busy_ = false;
   Outcome commit_outcome_ = Outcome::kCommitted;

@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "api/card_order.h"
+#include "api/changes.h"
+#include "api/report_summary.h"
 #include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
@@ -371,6 +375,109 @@ TEST_F(CApiTest, DiffAndScenariosCheckTheirArgumentsAndReturnText) {
   EXPECT_NE(page.find("GERMANY (36)"), std::string::npos);
   zel_project_close(project);
   EXPECT_EQ(Export(project_dir_), before);
+}
+
+}  // namespace
+}  // namespace zel_test
+
+namespace zel_test {
+namespace {
+
+// The rows of changed values that a review page embeds.
+std::size_t PageRows(const std::string& page) {
+  const std::string mark = "id=\"review-data\">";
+  const std::size_t start = page.find(mark);
+  if (start == std::string::npos) return 0;
+  const std::size_t from = start + mark.size();
+  const nlohmann::json data =
+      nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
+  return data["rows"].size();
+}
+
+// "Values changed" is one number: the result's, the summary's, the changes
+// file's lines and the page's rows, for a relocation, the same relocation
+// again, a scaling and a run that keeps both locations.
+TEST_F(CApiTest, EveryRunCountsItsChangesOnceEverywhere) {
+  zel_project* project = Open(project_dir_);
+  ASSERT_NE(project, nullptr);
+  struct Case {
+    const char* what;
+    const char* plant;  // nullptr with engineering: kept
+    const char* engineering;
+    bool scale;
+    bool changes_some;
+  };
+  const Case cases[] = {
+      {"relocate", "GERMANY", "UNITED KINGDOM", false, true},
+      {"relocate again", "GERMANY", "UNITED KINGDOM", false, true},
+      {"scale", nullptr, nullptr, true, true},
+      {"keep both locations", nullptr, nullptr, false, false},
+  };
+  int run_number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string changes = tmp_ / ("changes" + std::to_string(run_number) + ".csv");
+    const std::string page = tmp_ / ("page" + std::to_string(run_number) + ".html");
+    const std::string report = tmp_ / ("report" + std::to_string(run_number++) + ".txt");
+    zel_run_options run = ZEL_RUN_OPTIONS_INIT;
+    run.report_path = report.c_str();
+    run.changes_path = changes.c_str();
+    run.review_path = page.c_str();
+    const std::string before = Export(project_dir_);
+    zel_run_result result = ZEL_RUN_RESULT_INIT;
+    if (c.scale) {
+      zel_scaling request = ZEL_SCALING_INIT;
+      request.money = 1.1;
+      request.manhours = 1.2;
+      request.run = run;
+      ASSERT_EQ(zel_scale(project, &request, &result), ZEL_OK) << zel_last_error();
+    } else {
+      zel_relocation request = ZEL_RELOCATION_INIT;
+      request.plant = c.plant;
+      request.engineering = c.engineering;
+      request.run = run;
+      ASSERT_EQ(zel_relocate(project, &request, &result), ZEL_OK) << zel_last_error();
+    }
+    char* text = nullptr;
+    ASSERT_EQ(zel_last_run_summary(&text), ZEL_OK);
+    const std::string summary = Take(text);
+    std::size_t lines = 0;
+    for (char ch : ReadFile(changes)) lines += ch == '\n';
+    const std::size_t listed = lines - 1;  // the heading
+    EXPECT_EQ(static_cast<std::size_t>(result.values_changed), listed);
+    EXPECT_NE(summary.find("  values changed: " + std::to_string(listed) + ", by card:\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("  changes: " + std::to_string(listed) + " values, in "),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(PageRows(ReadFile(page)), listed);
+    EXPECT_EQ(listed > 0, c.changes_some) << summary;
+    // What the run recorded is what the two exports differ in.
+    std::vector<zel_api::Change> diffed = zel_api::DiffProjects(
+        nlohmann::ordered_json::parse(before), nlohmann::ordered_json::parse(Export(project_dir_)));
+    const std::vector<zel_api::SectionCount> sections = zel_api::CountReportSections(
+        std::filesystem::exists(report) ? ReadFile(report) : std::string());
+    zel_api::OrderByCards(diffed, zel_api::CardOrder(diffed, sections));
+    EXPECT_EQ(ReadFile(changes), zel_api::FormatChanges(diffed, /*json_lines=*/false));
+    // The per-card lines add up to the total.
+    static const std::regex card_line(
+        R"(^    .+? +(\d+)(   \(report rows: \d+ of \d+ changed\))?$)");
+    std::size_t per_card = 0;
+    std::stringstream stream(summary);
+    std::string line;
+    std::smatch match;
+    while (std::getline(stream, line)) {
+      if (std::regex_match(line, match, card_line)) per_card += std::stoul(match[1]);
+    }
+    EXPECT_EQ(per_card, listed) << summary;
+    if (!c.changes_some) {
+      EXPECT_EQ(summary.rfind("zel: nothing to relocate: both locations are kept", 0), 0u)
+          << summary;
+      EXPECT_EQ(summary.find("report:"), std::string::npos) << summary;
+    }
+  }
+  zel_project_close(project);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(CsvTextTest, ChangesFileReadsBackEveryCellItWrote) {
     changes.push_back(change);
   }
   const std::string text = zel_api::FormatChanges(changes, /*json_lines=*/false);
-  EXPECT_NE(text.find("\nT Card,2230,,Field,'-,'-,,'-,Field,text,,\n"), std::string::npos);
+  EXPECT_NE(text.find("\nT Card,2230,,Field,'-,'-,,'-,Field,text,,,changed\n"), std::string::npos);
   std::vector<zel_api::Change> back;
   std::string error;
   ASSERT_TRUE(zel_api::ParseChanges(text, /*json_lines=*/false, back, error)) << error;

@@ -268,8 +268,22 @@ TEST_F(GuardrailsTest, EveryMistakeChangesNothingAndExitsNonZero) {
 }
 
 // The values of the summary's "values changed" lines, by section.
+// The report's rows changed per card, as the summary names them.
 std::map<std::string, int> ChangedCounts(const std::string& summary) {
-  static const std::regex row(R"(^    (.+?) +(\d+) of (\d+)$)");
+  static const std::regex row(R"(^    (.+?) +(\d+)   \(report rows: (\d+) of (\d+) changed\)$)");
+  std::map<std::string, int> counts;
+  std::stringstream stream(summary);
+  std::string line;
+  std::smatch match;
+  while (std::getline(stream, line)) {
+    if (std::regex_match(line, match, row)) counts[match[1]] = std::stoi(match[3]);
+  }
+  return counts;
+}
+
+// The values changed per card, as the summary lists them.
+std::map<std::string, int> ValuesPerCard(const std::string& summary) {
+  static const std::regex row(R"(^    (.+?) +(\d+)(   \(report rows: .*\))?$)");
   std::map<std::string, int> counts;
   std::stringstream stream(summary);
   std::string line;
@@ -326,7 +340,7 @@ TEST_F(GuardrailsTest, SummaryNamesTheLocationsAndCountsWhatTheReportShows) {
             std::string::npos)
       << run.out;
   // Counted by hand in the sample's report: rows whose value after the run
-  // differs from the value before it.
+  // differs from the value before it, named as the report's rows.
   const std::map<std::string, int> counts = ChangedCounts(run.out);
   EXPECT_EQ(counts.at("T Card"), 7);
   EXPECT_EQ(counts.at("M1 Card"), 3);
@@ -335,10 +349,15 @@ TEST_F(GuardrailsTest, SummaryNamesTheLocationsAndCountsWhatTheReportShows) {
   EXPECT_EQ(counts.at("DRWG COUNT Card"), 0);
   EXPECT_EQ(counts.at("PD Card"), 8);
   EXPECT_EQ(counts.at("Operating Cost Specification"), 6);
+  // The values changed are the project's values: per card, adding up to the
+  // total, which is not the report's row count.
   int total = 0;
-  for (const auto& [section, changed] : counts) total += changed;
-  EXPECT_NE(run.out.find("  values changed: " + std::to_string(total) + ", by report section:\n"),
-            std::string::npos);
+  for (const auto& [card, changed] : ValuesPerCard(run.out)) total += changed;
+  EXPECT_NE(run.out.find("  values changed: " + std::to_string(total) + ", by card:\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(ValuesPerCard(run.out).at("END Card"), 70);
+  EXPECT_EQ(ValuesPerCard(run.out).at("Standard basis"), 5);
 }
 
 TEST_F(GuardrailsTest, ADryRunChangesNothingAndWritesTheReportOfTheRealRunUnderItsOwnName) {

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kChangesHeading =
     "card,set,entry,field,before,after,units before,units after,label,kind,"
-    "before in after-currency,relative change\n";
+    "before in after-currency,relative change,entry change\n";
 
 // Every entry under root (relative path and what it is), to show that a
 // command left nothing behind and replaced nothing.

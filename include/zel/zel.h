@@ -201,7 +201,8 @@ typedef struct zel_run_result {
   size_t size;        /* sizeof(zel_run_result) as the caller was compiled */
   int committed;      /* 1 when the project was changed; 0 for a dry run */
   int warnings;       /* messages the system gave during the run */
-  int values_changed; /* report rows whose value after the run differs from before */
+  int values_changed; /* values of the project that differ between before and after the run
+                         (the changes file's records) */
 } zel_run_result;
 
 #define ZEL_RUN_RESULT_INIT \
@@ -264,7 +265,7 @@ ZEL_API zel_status zel_relocate(zel_project* project, const zel_relocation* requ
 
 /* The summary of the calling thread's last zel_relocate or zel_scale that
  * succeeded, as `zel` prints it (locations, factors, values changed per
- * report section, the system's messages, the report's path), into *text
+ * card, the system's messages, the report's path), into *text
  * (zel_free); "" when there was none. */
 ZEL_API zel_status zel_last_run_summary(char** text);
 /* The same for the last run on project that succeeded, whichever thread ran

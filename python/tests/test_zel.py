@@ -124,9 +124,11 @@ class ZelModuleTest(unittest.TestCase):
                            "field": "Currency Symbol", "before": "USD", "after": "EUR",
                            "units_before": "", "units_after": "", "label": "Currency symbol",
                            "kind": "code", "before_in_after_currency": "",
-                           "relative_change": ""}, listed)
+                           "relative_change": "", "entry_change": "changed"}, listed)
             self.assertTrue(done.committed)
             self.assertEqual(done.warnings, 0)
+            # One count: the result, the summary, the changes file and the page.
+            self.assertEqual(done.values_changed, len(listed))
             self.assertIn("values changed: %d," % done.values_changed, done.summary)
         after = zel.project_export(self.dir)
         self.assertEqual(after["records"]["2230"]["Currency Symbol"], "EUR")
