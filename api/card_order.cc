@@ -42,6 +42,43 @@ std::vector<std::string> CardOrder(const std::vector<Change>& changes,
   return CardOrder(tally, sections);
 }
 
+namespace {
+
+// The report's sections of a relocation, in the order it writes them (the PD
+// card's parts are counted under "PD Card").
+constexpr const char* kRelocationReportCards[] = {
+    "T Card",
+    "M1 Card",
+    "GCIVIL Card",
+    "GSTEEL Card",
+    "GELEC Card",
+    "ESCN Card",
+    "ER Card",
+    "CD Card",
+    "ENP Card",
+    "END Card",
+    "DRWG COUNT Card",
+    "W1 Card",
+    "W2 Card",
+    "X4LOC Card",
+    "Area Card",
+    "PD Card",
+    "PS Card",
+    "Raw Material Specification",
+    "Product Specification",
+    "Utilities Specification",
+    "Operating Cost Specification",
+    "Investment Analysis Specification",
+};
+
+}  // namespace
+
+std::vector<std::string> ReportLikeCardOrder(const std::vector<Change>& changes) {
+  std::vector<SectionCount> sections;
+  for (const char* card : kRelocationReportCards) sections.push_back(SectionCount{card});
+  return CardOrder(changes, sections);
+}
+
 void OrderByCards(std::vector<Change>& changes, const std::vector<std::string>& order) {
   std::map<std::string, std::size_t> rank;
   for (std::size_t i = 0; i < order.size(); ++i) rank.emplace(order[i], i);

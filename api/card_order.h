@@ -30,6 +30,11 @@ struct ChangeTally {
 std::vector<std::string> CardOrder(const ChangeTally& tally,
                                    const std::vector<SectionCount>& sections);
 
+// The cards in the order of a relocation's report, for differences that no
+// run's report orders (two projects compared): the same order a relocation's
+// changes file has.
+std::vector<std::string> ReportLikeCardOrder(const std::vector<Change>& changes);
+
 // Puts changes in card order, keeping the order of each card's changes.
 void OrderByCards(std::vector<Change>& changes, const std::vector<std::string>& order);
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "api/card_order.h"
 #include "api/changes_workbook.h"
 #include "api/host_checks.h"
 #include "api/review_page.h"
@@ -177,7 +178,9 @@ Outcome ReadProjectSide(const std::string& given, ProjectSide& side) {
 }
 
 std::vector<Change> DiffSides(const ProjectSide& before, const ProjectSide& after) {
-  return DiffProjects(before.document, after.document);
+  std::vector<Change> changes = DiffProjects(before.document, after.document);
+  OrderByCards(changes, ReportLikeCardOrder(changes));
+  return changes;
 }
 
 bool IsPagePath(const std::string& path) {
@@ -195,7 +198,7 @@ std::string WriteProjectDiff(const ProjectSide& before, const ProjectSide& after
     return placed.ok ? "" : placed.error;
   }
   const std::string text = IsPagePath(path)
-                               ? RenderReviewPage(header, changes, ReviewCardOrder(changes, ""))
+                               ? RenderReviewPage(header, changes, ReportLikeCardOrder(changes))
                                : FormatChanges(changes, IsJsonLinesPath(path));
   zu::StagedOutput staged("the differences");
   zu::Status status = staged.Prepare(path);

@@ -60,10 +60,10 @@ Outcome RunOne(const std::string& dir, const std::string& scratch, const Locatio
         return ZEL_RelocateProject(&project, &quandex) != 0;
       },
       record,
-      [&](const RunRecord& run, const std::vector<Change>& changes) {
+      [&](const RunRecord& run, const std::vector<Change>& changes, const PageSink&) {
         scenario.changes = changes;
         ReadReportHeader(run.report_text, header);
-        return std::string();
+        return true;
       });
   if (!outcome.ok()) return outcome;
   scenario.label = Described(plant);

@@ -343,7 +343,7 @@ TEST_F(CApiTest, FileToFileImportAndExport) {
 TEST_F(CApiTest, DiffAndScenariosCheckTheirArgumentsAndReturnText) {
   const char* heading =
       "card,set,entry,field,before,after,units before,units after,label,kind,before in "
-      "after-currency,relative change\n";
+      "after-currency,relative change,entry change\n";
   char* text = reinterpret_cast<char*>(1);
   size_t count = 7;
   const char* dir = project_dir_.c_str();

@@ -140,7 +140,7 @@ TEST_F(ProjectDiffTest, TheSameProjectHasNoDifferencesHoweverItIsGiven) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "card,set,entry,field,before,after,units before,units after,label,kind,before in "
-              "after-currency,relative change\n");
+              "after-currency,relative change,entry change\n");
     EXPECT_EQ(run.err, "zel: no differences\n");
   }
 }
