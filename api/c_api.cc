@@ -21,6 +21,7 @@
 #include "api/guarded_run.h"
 #include "api/host_checks.h"
 #include "api/output_checks.h"
+#include "api/relocdb_import.h"
 #include "api/report_summary.h"
 #include "api/review_page.h"
 #include "api/workbook.h"
@@ -982,7 +983,7 @@ zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
   const bool first_own =
       !zu::CacheDirIsGiven() && !std::filesystem::exists(zu::PathOf(path), missing);
   const zu::Status imported =
-      zu::ImportObjectDatabase(path, std::string(json, length), SourceName(source));
+      zel_api::ImportRelocationDatabase(path, std::string(json, length), SourceName(source));
   if (imported.ok && first_own)
     std::fprintf(stderr, "zel: using your own copy of the relocation database in %s\n",
                  dir.c_str());
