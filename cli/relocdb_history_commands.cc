@@ -26,7 +26,7 @@ constexpr const char* kColumns[] = {"entry", "when", "who", "command", "cells", 
 
 struct Row {
   std::vector<std::string> cells;  // in the order of kColumns
-  const HistoryEntry* entry;
+  const HistoryEntry* entry;  // in the history the rows were made from
   std::size_t changed;
   bool undone;
 };
@@ -94,7 +94,8 @@ bool LoadForReading(std::vector<zu::NamedObject>& database) {
 int History(const std::string& format) {
   std::vector<zu::NamedObject> database;
   if (!LoadForReading(database)) return kUsageError;
-  const std::vector<Row> rows = Rows(zel_relocdb::ReadHistory(database));
+  const std::vector<HistoryEntry> history = zel_relocdb::ReadHistory(database);
+  const std::vector<Row> rows = Rows(history);
   if (format == "json") {
     std::fputs(Json(rows).c_str(), stdout);
   } else if (format == "csv") {

@@ -1,0 +1,273 @@
+// The relocation database's own history, through the built tool: every edit
+// is listed with who made it, `diff N` gives its cells, `undo` puts the data
+// back byte for byte, a dry run lists exactly the cells the real edit then
+// changes, and a table from before a later edit needs --yes to put values back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "relocdb/location_table.h"
+#include "support/environment.h"
+#include "support/reliability_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+using json = nlohmann::json;
+using Rows = std::vector<std::vector<std::string>>;
+using zel_test::ReadFile;
+using zel_test::RunResult;
+using zel_test::RunZel;
+using zel_test::TempDir;
+using zel_test::WriteFile;
+
+constexpr const char* kRateColumn = "TCard_GpCurrencyConversionRate_US";
+constexpr const char* kGermanRateCell = "GERMANY (36) TCard_GpCurrencyConversionRate_US";
+
+class RelocdbHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zel_test::SetEnvironment("USER", "estimator7");
+    const RunResult db = Zel({"import", zel_test::kSampleRelocDb});
+    ASSERT_EQ(db.status, 0) << db.err;
+    shipped_export_ = Export();
+    ASSERT_FALSE(shipped_export_.empty());
+  }
+  void TearDown() override { zel_test::UnsetEnvironment("USER"); }
+
+  RunResult Zel(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--cache-dir", dir_ / "cache", "relocdb"});
+    return RunZel(args);
+  }
+  std::string Export() const {
+    const RunResult run = Zel({"export"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  }
+  Rows Table(const std::string& name) const {
+    const RunResult run = Zel({"export-table", dir_ / name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    Rows rows;
+    std::vector<int> lines;
+    std::string error;
+    EXPECT_TRUE(zel_relocdb::ReadCsv(ReadFile(dir_ / name), rows, lines, error)) << error;
+    return rows;
+  }
+  // Sets one cell of a location's row.
+  static void SetCell(Rows& rows, const std::string& location, const std::string& column,
+                      const std::string& value) {
+    std::size_t at = 0;
+    while (at < rows[0].size() && rows[0][at] != column) ++at;
+    ASSERT_LT(at, rows[0].size()) << column;
+    for (auto& row : rows) {
+      if (row[0] == location) {
+        row[at] = value;
+        return;
+      }
+    }
+    FAIL() << location;
+  }
+  std::string WriteTable(const std::string& name, const Rows& rows) const {
+    WriteFile(dir_ / name, zel_relocdb::WriteCsv(rows));
+    return dir_ / name;
+  }
+  std::string Rates(const std::string& name, const std::string& body) const {
+    WriteFile(dir_ / name, "location,rate,base\n" + body);
+    return dir_ / name;
+  }
+  json History() const {
+    const RunResult run = Zel({"history", "--format", "json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return json::parse(run.out);
+  }
+
+  TempDir dir_;
+  std::string shipped_export_;
+};
+
+// Each kind of edit, taken back, leaves the database's export exactly as it
+// was before the edit; the history then shows the edit as undone.
+TEST_F(RelocdbHistoryTest, UndoOfEachEditRestoresTheExportByteForByte) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>()> edit;
+  };
+  const std::vector<Case> cases = {
+      {"set-rates",
+       [this] {
+         return std::vector<std::string>{"set-rates", Rates("r.csv", "GERMANY,0.95,US\n")};
+       }},
+      {"import-table adds a location and changes a cell",
+       [this] {
+         Rows rows = Table("t.csv");
+         std::vector<std::string> added = rows[2];
+         added[0] = "NEW TOWN";
+         added[1] = "901";
+         rows.push_back(added);
+         SetCell(rows, "GERMANY", "TCard_Prepared by", "A. N. Other");
+         return std::vector<std::string>{"import-table", WriteTable("edited.csv", rows)};
+       }},
+      {"relocdb import of another file",
+       [this] {
+         std::string text = ReadFile(zel_test::kSampleRelocDb);
+         const std::string from = "\"GERMANY\": 36,";
+         const std::size_t at = text.find(from);
+         EXPECT_NE(at, std::string::npos);
+         text.replace(at, from.size(), "\"GERMANY\": 36, \"ATLANTIS\": 36,");
+         WriteFile(dir_ / "other.json", text);
+         return std::vector<std::string>{"import", dir_ / "other.json"};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Export();
+    const RunResult edit = Zel(c.edit());
+    ASSERT_EQ(edit.status, 0) << edit.err;
+    ASSERT_NE(Export(), before);
+    const json entry = History().front();
+    EXPECT_EQ(entry["who"], "estimator7");
+    EXPECT_EQ(entry["undone"], false);
+    EXPECT_GT(entry["cells"].get<int>(), 0);
+
+    const RunResult undo = Zel({"undo"});
+    ASSERT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(Export(), before);
+    const json history = History();
+    EXPECT_EQ(history[0]["command"], "relocdb undo");
+    EXPECT_EQ(history[0]["undoes"], entry["entry"]);
+    EXPECT_EQ(history[1]["undone"], true);
+  }
+  // Nothing is left to take back: exit 1, and the data stays as shipped.
+  const RunResult again = Zel({"undo"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("no edit to take back"), std::string::npos) << again.err;
+  EXPECT_EQ(Export(), shipped_export_);
+}
+
+// Undo walks back one edit at a time, newest first.
+TEST_F(RelocdbHistoryTest, UndoTakesEditsBackNewestFirst) {
+  std::vector<std::string> exports{Export()};
+  for (const char* rate : {"0.91", "0.92", "0.93"}) {
+    const RunResult set = Zel({"set-rates", Rates(std::string("r") + rate + ".csv",
+                                                  std::string("GERMANY,") + rate + ",US\n")});
+    ASSERT_EQ(set.status, 0) << set.err;
+    exports.push_back(Export());
+  }
+  for (std::size_t back = exports.size() - 1; back > 0; --back) {
+    ASSERT_EQ(Zel({"undo"}).status, 0);
+    EXPECT_EQ(Export(), exports[back - 1]) << "after undoing down to state " << back - 1;
+  }
+  const RunResult diff = Zel({"diff", "2"});
+  ASSERT_EQ(diff.status, 0) << diff.err;
+  EXPECT_EQ(diff.out, std::string(kGermanRateCell) + ": 0.91 -> 0.92\n");
+  EXPECT_EQ(Zel({"diff", "99"}).status, 2);
+}
+
+// The cells a dry run lists are exactly those the real edit records, and the
+// dry run changes nothing.
+TEST_F(RelocdbHistoryTest, DryRunListsExactlyTheCellsTheEditChanges) {
+  Rows rows = Table("t.csv");
+  SetCell(rows, "GERMANY", kRateColumn, "0.97");
+  SetCell(rows, "FRANCE", "TCard_Prepared by", "=SUM(A1)");
+  SetCell(rows, "UNITED KINGDOM", "TCard_Project Location", "Leeds");
+  std::vector<std::string> added = rows[2];
+  added[0] = "NEW TOWN";
+  added[1] = "902";
+  rows.push_back(added);
+  const std::string table = WriteTable("edited.csv", rows);
+  const std::string rates = Rates("r.csv", "EUR,0.99,US\n");
+
+  for (const std::vector<std::string>& edit :
+       {std::vector<std::string>{"import-table", table}, {"set-rates", rates}}) {
+    SCOPED_TRACE(edit[0]);
+    const std::string before = Export();
+    std::vector<std::string> dry = edit;
+    dry.push_back("--dry-run");
+    const RunResult preview = Zel(dry);
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    ASSERT_FALSE(preview.out.empty());
+    EXPECT_EQ(Export(), before);
+
+    const RunResult real = Zel(edit);
+    ASSERT_EQ(real.status, 0) << real.err;
+    const int entry = History().front()["entry"];
+    const RunResult diff = Zel({"diff", std::to_string(entry)});
+    ASSERT_EQ(diff.status, 0) << diff.err;
+    EXPECT_EQ(preview.out, diff.out);
+  }
+}
+
+// A table exported before a later edit would put the edit's values back: it
+// is refused without --yes (exit 1, nothing changed) and names each cell with
+// when and by whom it was set; a table exported after the edit imports quietly.
+TEST_F(RelocdbHistoryTest, StaleTableNeedsYesToPutValuesBack) {
+  const Rows old_rows = Table("old.csv");
+  const std::string old_table = WriteTable("old.csv", old_rows);
+  ASSERT_EQ(Zel({"set-rates", Rates("r.csv", "GERMANY,0.95,US\n")}).status, 0);
+  const std::string set_on = History().front()["when"];
+
+  Rows fresh = Table("fresh.csv");
+  SetCell(fresh, "FRANCE", "TCard_Project Location", "Lyon");
+  const RunResult quiet = Zel({"import-table", WriteTable("fresh.csv", fresh)});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << quiet.err;
+
+  const std::string before = Export();
+  const RunResult refused = Zel({"import-table", old_table});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(std::string(kGermanRateCell) + ": 0.95 -> 0.9, set on " + set_on +
+                             " by estimator7"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(Export(), before);
+
+  // The same holds for a rates table that gives an old rate back.
+  const RunResult rate_back = Zel({"set-rates", Rates("back.csv", "GERMANY,0.9,US\n")});
+  EXPECT_EQ(rate_back.status, 1);
+  EXPECT_EQ(Export(), before);
+
+  const RunResult forced = Zel({"import-table", old_table, "--yes"});
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  // Every cell of the old table is back, the rate and the location
+  // changed since included.
+  EXPECT_EQ(Table("now.csv"), old_rows);
+}
+
+// The listing in each format: newest first, with the command and its count
+// of cells; the shipped database has no history.
+TEST_F(RelocdbHistoryTest, HistoryListsEditsNewestFirstInEachFormat) {
+  const RunResult empty = Zel({"history", "--format", "csv"});
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out, "entry,when,who,command,cells,undoes,undone\r\n");
+
+  const std::string rates = Rates("r.csv", "GERMANY,0.95,US\nFRANCE,0.96,US\n");
+  ASSERT_EQ(Zel({"set-rates", rates}).status, 0);
+  ASSERT_EQ(Zel({"undo"}).status, 0);
+
+  const json history = History();
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0]["entry"], 2);
+  EXPECT_EQ(history[0]["undoes"], 1);
+  EXPECT_EQ(history[1]["command"], "relocdb set-rates " + rates);
+  EXPECT_EQ(history[1]["cells"], 2);
+  EXPECT_TRUE(history[1]["undoes"].is_null());
+
+  const RunResult csv = Zel({"history", "--format", "csv"});
+  Rows rows;
+  std::vector<int> lines;
+  std::string error;
+  ASSERT_TRUE(zel_relocdb::ReadCsv(csv.out, rows, lines, error)) << error;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][0], "2");
+  EXPECT_EQ(rows[2][3], "relocdb set-rates " + rates);
+  EXPECT_EQ(rows[2][6], "yes");
+
+  const RunResult table = Zel({"history"});
+  ASSERT_EQ(table.status, 0);
+  EXPECT_LT(table.out.find("relocdb undo"), table.out.find("relocdb set-rates"));
+}
+
+}  // namespace
