@@ -3,11 +3,11 @@
 // last one back.
 #include <cstdio>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "api/relocdb_versions.h"
 #include "cli/command.h"
 #include "cli/database_changes.h"
 #include "cli/database_edit.h"
@@ -24,12 +24,7 @@ using zel_relocdb::HistoryEntry;
 // The columns of the listing, in order: heading (table and CSV) and JSON key.
 constexpr const char* kColumns[] = {"entry", "when", "who", "command", "cells", "undoes", "undone"};
 
-struct Row {
-  std::vector<std::string> cells;  // in the order of kColumns
-  const HistoryEntry* entry;  // in the history the rows were made from
-  std::size_t changed;
-  bool undone;
-};
+using Row = std::vector<std::string>;  // in the order of kColumns
 
 std::vector<Row> Rows(const std::vector<HistoryEntry>& history) {
   std::set<int> undone;
@@ -37,14 +32,10 @@ std::vector<Row> Rows(const std::vector<HistoryEntry>& history) {
     if (entry.undoes) undone.insert(entry.undoes);
   std::vector<Row> rows;
   for (auto it = history.rbegin(); it != history.rend(); ++it) {
-    const std::size_t changed = zel_relocdb::CellChanges(*it).size();
-    const bool is_undone = undone.count(it->number) > 0;
-    rows.push_back(
-        {{std::to_string(it->number), it->when, it->who, it->command, std::to_string(changed),
-          it->undoes ? std::to_string(it->undoes) : "", is_undone ? "yes" : ""},
-         &*it,
-         changed,
-         is_undone});
+    rows.push_back({std::to_string(it->number), it->when, it->who, it->command,
+                    std::to_string(zel_relocdb::CellChanges(*it).size()),
+                    it->undoes ? std::to_string(it->undoes) : "",
+                    undone.count(it->number) ? "yes" : ""});
   }
   return rows;
 }
@@ -53,8 +44,7 @@ std::string Table(const std::vector<Row>& rows) {
   std::vector<std::size_t> widths;
   for (const char* column : kColumns) widths.push_back(std::string(column).size());
   for (const Row& row : rows)
-    for (std::size_t i = 0; i < row.cells.size(); ++i)
-      widths[i] = std::max(widths[i], row.cells[i].size());
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
   std::string text;
   const auto line = [&](const std::vector<std::string>& cells) {
     std::string out;
@@ -66,25 +56,8 @@ std::string Table(const std::vector<Row>& rows) {
     text += out + "\n";
   };
   line(std::vector<std::string>(std::begin(kColumns), std::end(kColumns)));
-  for (const Row& row : rows) line(row.cells);
+  for (const Row& row : rows) line(row);
   return text;
-}
-
-std::string Json(const std::vector<Row>& rows) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const Row& row : rows) {
-    nlohmann::ordered_json object;
-    object["entry"] = row.entry->number;
-    object["when"] = row.entry->when;
-    object["who"] = row.entry->who;
-    object["command"] = row.entry->command;
-    object["cells"] = row.changed;
-    object["undoes"] = row.entry->undoes ? nlohmann::ordered_json(row.entry->undoes)
-                                         : nlohmann::ordered_json(nullptr);
-    object["undone"] = row.undone;
-    list.push_back(std::move(object));
-  }
-  return list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 bool LoadForReading(std::vector<zu::NamedObject>& database) {
@@ -97,11 +70,11 @@ int History(const std::string& format) {
   const std::vector<HistoryEntry> history = zel_relocdb::ReadHistory(database);
   const std::vector<Row> rows = Rows(history);
   if (format == "json") {
-    std::fputs(Json(rows).c_str(), stdout);
+    std::fputs(zel_api::HistoryJson(history).c_str(), stdout);
   } else if (format == "csv") {
     std::vector<std::vector<std::string>> table{
         std::vector<std::string>(std::begin(kColumns), std::end(kColumns))};
-    for (const Row& row : rows) table.push_back(row.cells);
+    for (const Row& row : rows) table.push_back(row);
     std::fputs(zel_relocdb::WriteCsv(table).c_str(), stdout);
   } else {
     std::fputs(Table(rows).c_str(), stdout);
@@ -128,28 +101,13 @@ int Diff(int number) {
 int Undo() {
   DatabaseEdit edit(false);
   if (!edit.Begin()) return 1;
-  std::vector<zu::NamedObject> database;
-  if (!LoadDatabaseAt(edit.path(), database, false)) return kUsageError;
-  const std::vector<HistoryEntry> history = zel_relocdb::ReadHistory(database);
-  const HistoryEntry* entry = zel_relocdb::EntryToUndo(history);
-  if (!entry) {
-    std::fprintf(stderr, "zel: the relocation database %s has no edit to take back\n",
-                 edit.path().c_str());
-    return 1;
+  std::string summary;
+  const zu::Status undone = zel_api::UndoLastEdit(edit.path(), summary);
+  if (!undone.ok) {
+    std::fprintf(stderr, "zel: %s\n", undone.error.c_str());
+    return undone.code == zu::StatusCode::kBadInput ? 1 : kUsageError;
   }
-  std::vector<zu::NamedObject> restored;
-  std::string changed;
-  if (!zel_relocdb::DataBefore(*entry, zel_relocdb::DataOf(database), restored, changed)) {
-    std::fprintf(stderr,
-                 "zel: %s was changed since history entry %d (%s); the relocation database "
-                 "%s is unchanged\n",
-                 changed.c_str(), entry->number, entry->command.c_str(), edit.path().c_str());
-    return 1;
-  }
-  if (!CommitEdit(edit, database, restored, "relocdb undo", entry->number)) return kUsageError;
-  std::fprintf(stderr, "zel: history entry %d (%s) taken back; %zu cell%s restored\n",
-               entry->number, entry->command.c_str(), zel_relocdb::CellChanges(*entry).size(),
-               zel_relocdb::CellChanges(*entry).size() == 1 ? "" : "s");
+  std::fprintf(stderr, "zel: %s\n", summary.c_str());
   return 0;
 }
 
