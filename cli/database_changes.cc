@@ -67,9 +67,9 @@ std::size_t WarnPutBack(const std::string& file, const std::vector<zu::NamedObje
 
 bool CommitEdit(const DatabaseEdit& edit, const std::vector<zu::NamedObject>& old_database,
                 const std::vector<zu::NamedObject>& new_data, const std::string& command,
-                int undoes) {
+                const std::vector<std::string>& sources) {
   return SaveDatabase(edit.path(),
-                      zel_relocdb::RecordEdit(old_database, new_data, command, undoes));
+                      zel_relocdb::RecordEdit(old_database, new_data, command, 0, sources));
 }
 
 }  // namespace zel_cli

@@ -23,9 +23,10 @@ std::size_t WarnPutBack(const std::string& file, const std::vector<zu::NamedObje
                         const std::vector<zel_relocdb::CellChange>& changes);
 
 // Writes new_data in place of the database edit holds, with an entry for
-// command in its history. False, with a message.
+// command in its history (sources: as RecordEdit takes them). False, with a
+// message.
 bool CommitEdit(const DatabaseEdit& edit, const std::vector<zu::NamedObject>& old_database,
                 const std::vector<zu::NamedObject>& new_data, const std::string& command,
-                int undoes = 0);
+                const std::vector<std::string>& sources = {});
 
 }  // namespace zel_cli

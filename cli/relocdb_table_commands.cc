@@ -18,6 +18,7 @@
 #include "host/own_cache_dir.h"
 #include "host/path_text.h"
 #include "relocdb/location_table.h"
+#include "relocdb/relocdb_check.h"
 
 namespace zel_cli {
 namespace {
@@ -151,7 +152,14 @@ int SetRates(const std::string& file, bool dry_run, bool yes) {
   }
   if (RefusedPutBack(file, edit, database, zel_relocdb::CellChanges(data, update.database), yes))
     return 1;
-  if (!dry_run && !CommitEdit(edit, database, update.database, "relocdb set-rates " + file))
+  std::vector<std::string> sources;
+  for (const zel_relocdb::RateChange& change : update.changes) {
+    if (!change.source.empty())
+      sources.push_back(zel_relocdb::SourceLine(zel_relocdb::CountryDataName(change.code),
+                                                change.slot, change.source));
+  }
+  if (!dry_run &&
+      !CommitEdit(edit, database, update.database, "relocdb set-rates " + file, sources))
     return kUsageError;
   for (const zel_relocdb::RateChange& change : update.changes) {
     std::printf("%s (%s) %s: %s -> %s\n", change.location.c_str(), change.code.c_str(),

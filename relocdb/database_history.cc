@@ -115,6 +115,7 @@ std::vector<HistoryEntry> ReadHistory(const std::vector<NamedObject>& database) 
       entry.order_before = ListSlot(object, "Order Before");
       entry.absent_before = ListSlot(object, "Absent Before");
       entry.absent_after = ListSlot(object, "Absent After");
+      entry.sources = ListSlot(object, "Sources");
     } else if (rest.rfind(kBeforeMark, 0) == 0) {
       entry.before.push_back(
           {rest.substr(std::char_traits<char>::length(kBeforeMark)), object.slots});
@@ -147,7 +148,8 @@ std::vector<CellChange> CellChanges(const HistoryEntry& entry) {
 
 std::vector<NamedObject> RecordEdit(const std::vector<NamedObject>& old_database,
                                     const std::vector<NamedObject>& new_data,
-                                    const std::string& command, int undoes) {
+                                    const std::string& command, int undoes,
+                                    const std::vector<std::string>& sources) {
   const std::vector<NamedObject> old_data = DataOf(old_database);
   std::vector<NamedObject> out = new_data;
   std::vector<NamedObject> history;
@@ -193,9 +195,66 @@ std::vector<NamedObject> RecordEdit(const std::vector<NamedObject>& old_database
   entry.slots.emplace_back("Order Before", Value::List(order_before));
   entry.slots.emplace_back("Absent Before", Value::List(absent_before));
   entry.slots.emplace_back("Absent After", Value::List(absent_after));
+  if (!sources.empty()) entry.slots.emplace_back("Sources", Value::List(sources));
   out.push_back(std::move(entry));
   out.insert(out.end(), copies.begin(), copies.end());
   return out;
+}
+
+std::string SourceLine(const std::string& object, const std::string& slot,
+                       const std::string& source) {
+  return object + "\t" + slot + "\t" + source;
+}
+
+std::map<RateKey, RateStamp> RateStamps(const std::vector<HistoryEntry>& history) {
+  constexpr std::string_view kRatePrefix = "TCard_GpCurrencyConversionRate_";
+  std::map<RateKey, RateStamp> stamps;
+  for (const HistoryEntry& entry : history) {
+    for (const CellChange& change : CellChanges(entry)) {
+      if (!change.slot.starts_with(kRatePrefix)) continue;
+      RateKey key{change.object, change.slot};
+      if (!change.after) {
+        stamps.erase(key);
+        continue;
+      }
+      std::string source;
+      const std::string head = SourceLine(change.object, change.slot, "");
+      for (const std::string& line : entry.sources)
+        if (line.starts_with(head)) source = line.substr(head.size());
+      stamps[std::move(key)] = {entry.when, entry.who, std::move(source)};
+    }
+  }
+  return stamps;
+}
+
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long DaysFromCivil(long year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const long era = (year >= 0 ? year : year - 399) / 400;
+  const unsigned year_of_era = static_cast<unsigned>(year - era * 400);
+  const unsigned day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + static_cast<long>(day_of_era) - 719468;
+}
+
+std::optional<long> DayNumber(const std::string& when) {
+  int year = 0;
+  unsigned month = 0, day = 0;
+  if (when.size() < 10 || std::sscanf(when.c_str(), "%4d-%2u-%2u", &year, &month, &day) != 3 ||
+      month < 1 || month > 12 || day < 1 || day > 31)
+    return std::nullopt;
+  return DaysFromCivil(year, month, day);
+}
+
+}  // namespace
+
+std::optional<long> DaysBetween(const std::string& from, const std::string& to) {
+  const auto start = DayNumber(from);
+  const auto end = DayNumber(to);
+  if (!start || !end) return std::nullopt;
+  return *end - *start;
 }
 
 const HistoryEntry* EntryToUndo(const std::vector<HistoryEntry>& history) {

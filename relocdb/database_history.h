@@ -11,6 +11,8 @@
 // and the interchange export leaves them out.
 #pragma once
 
+#include <compare>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ struct HistoryEntry {
   std::vector<std::string> order_before;
   std::vector<zu::NamedObject> before, after;  // the changed objects present on each side
   std::vector<std::string> absent_before, absent_after;
+  // Where the values it set came from, as the edit was told: one
+  // "OBJECT<TAB>SLOT<TAB>SOURCE" each (set-rates' column source).
+  std::vector<std::string> sources;
 };
 
 // Every entry of database, oldest first. Objects that do not form a whole
@@ -57,7 +62,12 @@ std::vector<CellChange> CellChanges(const HistoryEntry& entry);
 // new_data is returned with the old history) when no object changes.
 std::vector<zu::NamedObject> RecordEdit(const std::vector<zu::NamedObject>& old_database,
                                         const std::vector<zu::NamedObject>& new_data,
-                                        const std::string& command, int undoes = 0);
+                                        const std::string& command, int undoes = 0,
+                                        const std::vector<std::string>& sources = {});
+
+// A source line of an entry, as HistoryEntry::sources holds it.
+std::string SourceLine(const std::string& object, const std::string& slot,
+                       const std::string& source);
 
 // The entry that `undo` takes back: the newest edit that is not undone and
 // not an undo. nullptr when there is none.
@@ -72,6 +82,22 @@ bool DataBefore(const HistoryEntry& entry, const std::vector<zu::NamedObject>& d
 // The newest entry that changed the cell, or nullptr.
 const HistoryEntry* LastSetter(const std::vector<HistoryEntry>& history, const std::string& object,
                                const std::string& slot);
+
+// When, by whom and from what source a rate (a slot
+// "TCard_GpCurrencyConversionRate_<base>") got its present value, as the
+// newest recorded edit of it says; rates no recorded edit set are not in it.
+struct RateStamp {
+  std::string when, who, source;
+};
+struct RateKey {
+  std::string object, slot;
+  auto operator<=>(const RateKey&) const = default;
+};
+std::map<RateKey, RateStamp> RateStamps(const std::vector<HistoryEntry>& history);
+
+// The whole days from a time "YYYY-MM-DDTHH:MM:SSZ" (as UtcNow writes it)
+// to another; nothing when either cannot be read.
+std::optional<long> DaysBetween(const std::string& from, const std::string& to);
 
 // The user who runs the tool, as the system names them ("unknown" when no
 // name can be found), and the time now in UTC ("2027-01-03T10:00:00Z").
