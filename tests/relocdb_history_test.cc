@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "host/object_snapshot.h"
+#include "relocdb/database_history.h"
 #include "relocdb/location_table.h"
+#include "relocdb/relocdb_check.h"
 #include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
+#include "zel/zel.h"
 
 namespace {
 
@@ -268,6 +273,96 @@ TEST_F(RelocdbHistoryTest, HistoryListsEditsNewestFirstInEachFormat) {
   const RunResult table = Zel({"history"});
   ASSERT_EQ(table.status, 0);
   EXPECT_LT(table.out.find("relocdb undo"), table.out.find("relocdb set-rates"));
+}
+
+// A rate set with a source carries its date and source: locations --long
+// shows them (a database without recorded rates lists as before), and the
+// check finds the rate once it is more than a year old, not before.
+TEST_F(RelocdbHistoryTest, RatesCarryTheirDateAndSource) {
+  const RunResult plain =
+      RunZel({"--cache-dir", dir_ / "cache", "locations", "--long", "--format", "json"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_FALSE(json::parse(plain.out)[0].contains("rate_set"));
+
+  WriteFile(
+      dir_ / "s.csv",
+      "location,rate,base,source\nGERMANY,0.95,US,central bank 2027-01-02\nFRANCE,0.96,US,\n");
+  const RunResult sourced = Zel({"set-rates", dir_ / "s.csv"});
+  ASSERT_EQ(sourced.status, 0) << sourced.err;
+  const std::string when = History().front()["when"];
+
+  const RunResult facts =
+      RunZel({"--cache-dir", dir_ / "cache", "locations", "--long", "--format", "json"});
+  ASSERT_EQ(facts.status, 0) << facts.err;
+  std::map<std::string, std::pair<std::string, std::string>> stamps;
+  for (const json& row : json::parse(facts.out))
+    stamps[row["name"]] = {row["rate_set"], row["rate_source"]};
+  EXPECT_EQ(stamps["GERMANY"],
+            std::make_pair(when.substr(0, 10), std::string("central bank 2027-01-02")));
+  EXPECT_EQ(stamps["FRANCE"], std::make_pair(when.substr(0, 10), std::string()));
+  EXPECT_EQ(stamps["SPAIN"], std::make_pair(std::string(), std::string()));
+
+  std::vector<zu::NamedObject> database;
+  ASSERT_TRUE(zu::LoadObjectDatabase(dir_ / "cache/ZEL", database).ok);
+  struct Case {
+    const char* now;
+    std::size_t findings;
+  } cases[] = {{"2027-06-01T00:00:00Z", 0}, {"2099-01-01T00:00:00Z", 2}};
+  // The date of the rates is today's: a check a year and more later finds them.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    std::vector<zel_relocdb::Finding> found;
+    const auto days = zel_relocdb::DaysBetween(when, c.now);
+    ASSERT_TRUE(days.has_value());
+    if (*days <= zel_relocdb::kRateDays && c.findings) GTEST_SKIP() << "the clock is past 2099";
+    zel_relocdb::CheckRateDates(database, c.now, found);
+    ASSERT_EQ(found.size(), c.findings);
+    for (const zel_relocdb::Finding& finding : found) {
+      EXPECT_EQ(finding.kind, zel_relocdb::FindingKind::kOutOfDate);
+      EXPECT_EQ(finding.slot, kRateColumn);
+      EXPECT_NE(finding.detail.find("set on " + when.substr(0, 10) + " by estimator7"),
+                std::string::npos)
+          << finding.detail;
+    }
+    if (c.findings) {
+      EXPECT_EQ(found[0].location, "GERMANY");
+      EXPECT_NE(found[0].detail.find("from central bank 2027-01-02"), std::string::npos);
+    }
+  }
+  // A check today: the fresh rates are no finding.
+  const RunResult check = Zel({"check"});
+  EXPECT_EQ(check.out.find("out of date"), std::string::npos) << check.out;
+}
+
+// The C interface gives the same history, the cells of one entry and undo.
+TEST_F(RelocdbHistoryTest, TheCInterfaceListsDiffsAndUndoes) {
+  const std::string cache = dir_ / "cache";
+  ASSERT_EQ(Zel({"set-rates", Rates("r.csv", "GERMANY,0.95,US\n")}).status, 0);
+  char* text = nullptr;
+  ASSERT_EQ(zel_relocdb_history(cache.c_str(), &text), ZEL_OK) << zel_last_error();
+  EXPECT_EQ(json::parse(text), History());
+  zel_free(text);
+
+  ASSERT_EQ(zel_relocdb_diff(cache.c_str(), 1, &text), ZEL_OK) << zel_last_error();
+  EXPECT_EQ(json::parse(text), json::parse(R"([{"object": "$$$___Country Data - 36",
+      "slot": "TCard_GpCurrencyConversionRate_US", "before": "0.9", "after": "0.95"}])"));
+  zel_free(text);
+  struct Refusal {
+    int entry;
+    zel_status status;
+  } refusals[] = {{2, ZEL_BAD_INPUT}, {0, ZEL_BAD_ARGUMENT}, {-1, ZEL_BAD_ARGUMENT}};
+  for (const Refusal& r : refusals) {
+    text = nullptr;
+    EXPECT_EQ(zel_relocdb_diff(cache.c_str(), r.entry, &text), r.status) << r.entry;
+    EXPECT_EQ(text, nullptr);
+  }
+  EXPECT_EQ(zel_relocdb_history(cache.c_str(), nullptr), ZEL_BAD_ARGUMENT);
+
+  ASSERT_EQ(zel_relocdb_undo(cache.c_str()), ZEL_OK) << zel_last_error();
+  EXPECT_EQ(Export(), shipped_export_);
+  EXPECT_EQ(zel_relocdb_undo(cache.c_str()), ZEL_BAD_INPUT);
+  EXPECT_NE(std::string(zel_last_error()).find("no edit to take back"), std::string::npos);
+  EXPECT_EQ(Export(), shipped_export_);
 }
 
 }  // namespace
