@@ -6,6 +6,8 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -31,10 +33,23 @@ std::string HeadName(int number) {
   return std::string(kHistoryObjectPrefix) + digits;
 }
 
-const NamedObject* Find(const std::vector<NamedObject>& objects, const std::string& name) {
-  for (const NamedObject& object : objects)
-    if (object.name == name) return &object;
-  return nullptr;
+// The objects by name, for lookups in databases of thousands of objects.
+using ObjectIndex = std::unordered_map<std::string_view, const NamedObject*>;
+ObjectIndex IndexOf(const std::vector<NamedObject>& objects) {
+  ObjectIndex index;
+  index.reserve(objects.size());
+  for (const NamedObject& object : objects) index.emplace(object.name, &object);
+  return index;
+}
+const NamedObject* Find(const ObjectIndex& index, const std::string& name) {
+  const auto found = index.find(name);
+  return found == index.end() ? nullptr : found->second;
+}
+
+std::size_t SlotCount(const std::vector<NamedObject>& objects) {
+  std::size_t count = 0;
+  for (const NamedObject& object : objects) count += object.slots.size() + 1;
+  return count;
 }
 
 const Value* FindSlot(const NamedObject& object, const std::string& slot) {
@@ -133,12 +148,13 @@ std::vector<HistoryEntry> ReadHistory(const std::vector<NamedObject>& database) 
 std::vector<CellChange> CellChanges(const std::vector<NamedObject>& before,
                                     const std::vector<NamedObject>& after) {
   std::vector<CellChange> out;
+  const ObjectIndex before_index = IndexOf(before), after_index = IndexOf(after);
   for (const NamedObject& object : after) {
-    const NamedObject* old = Find(before, object.name);
+    const NamedObject* old = Find(before_index, object.name);
     if (!old || !(old->slots == object.slots)) AddChanges(old, &object, out);
   }
   for (const NamedObject& object : before)
-    if (!Find(after, object.name)) AddChanges(&object, nullptr, out);
+    if (!Find(after_index, object.name)) AddChanges(&object, nullptr, out);
   return out;
 }
 
@@ -152,23 +168,25 @@ std::vector<NamedObject> RecordEdit(const std::vector<NamedObject>& old_database
                                     const std::vector<std::string>& sources) {
   const std::vector<NamedObject> old_data = DataOf(old_database);
   std::vector<NamedObject> out = new_data;
-  std::vector<NamedObject> history;
+  // The history objects by entry, oldest first.
+  std::map<int, std::vector<const NamedObject*>> history;
   int last = 0;
   for (const NamedObject& object : old_database) {
     int number = 0;
     std::string rest;
-    if (!IsHistoryObject(object.name)) continue;
-    history.push_back(object);
-    if (ParseName(object.name, number, rest)) last = std::max(last, number);
+    if (!ParseName(object.name, number, rest)) continue;  // data, or no part of an entry
+    history[number].push_back(&object);
+    last = std::max(last, number);
   }
 
   const int number = last + 1;
   const std::string head = HeadName(number);
+  const ObjectIndex old_index = IndexOf(old_data), new_index = IndexOf(new_data);
   std::vector<NamedObject> copies;
   std::vector<std::string> absent_before, absent_after, order_before;
   for (const NamedObject& object : old_data) order_before.push_back(object.name);
   for (const NamedObject& object : new_data) {
-    const NamedObject* old = Find(old_data, object.name);
+    const NamedObject* old = Find(old_index, object.name);
     if (old && old->slots == object.slots) continue;
     if (old)
       copies.push_back({head + kBeforeMark + object.name, old->slots});
@@ -177,15 +195,33 @@ std::vector<NamedObject> RecordEdit(const std::vector<NamedObject>& old_database
     copies.push_back({head + kAfterMark + object.name, object.slots});
   }
   for (const NamedObject& object : old_data) {
-    if (Find(new_data, object.name)) continue;
+    if (Find(new_index, object.name)) continue;
     copies.push_back({head + kBeforeMark + object.name, object.slots});
     absent_after.push_back(object.name);
   }
   bool order_changed = old_data.size() != new_data.size();
   for (std::size_t i = 0; !order_changed && i < old_data.size(); ++i)
     order_changed = old_data[i].name != new_data[i].name;
-  out.insert(out.end(), history.begin(), history.end());
-  if (copies.empty() && !order_changed) return out;
+  const bool recorded = !copies.empty() || order_changed;
+
+  // The oldest entries go once the history would hold more than
+  // kHistoryShare times the data (in slots): every edit rewrites the whole
+  // store, so an unbounded history would make each edit slower than the
+  // last. The newest entries, the one made here among them, are kept.
+  std::size_t budget = kHistoryShare * std::max<std::size_t>(SlotCount(new_data), 1);
+  constexpr std::size_t kHeadSlots = 9;  // the entry's own object, "Sources" included
+  const std::size_t own = recorded ? SlotCount(copies) + kHeadSlots : 0;
+  budget = own >= budget ? 0 : budget - own;
+  std::vector<const NamedObject*> retained;
+  for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
+    std::size_t size = 0;
+    for (const NamedObject* object : entry->second) size += object->slots.size() + 1;
+    if (size > budget) break;
+    budget -= size;
+    retained.insert(retained.begin(), entry->second.begin(), entry->second.end());
+  }
+  for (const NamedObject* object : retained) out.push_back(*object);
+  if (!recorded) return out;
 
   NamedObject entry{head, {}};
   entry.slots.emplace_back("When", Value::Text(UtcNow()));
@@ -268,41 +304,33 @@ const HistoryEntry* EntryToUndo(const std::vector<HistoryEntry>& history) {
 
 bool DataBefore(const HistoryEntry& entry, const std::vector<NamedObject>& data,
                 std::vector<NamedObject>& restored, std::string& error) {
+  const ObjectIndex data_index = IndexOf(data), before_index = IndexOf(entry.before);
   for (const NamedObject& left : entry.after) {
-    const NamedObject* now = Find(data, left.name);
+    const NamedObject* now = Find(data_index, left.name);
     if (!now || !(now->slots == left.slots)) {
       error = left.name;
       return false;
     }
   }
   for (const std::string& name : entry.absent_after) {
-    if (Find(data, name)) {
+    if (Find(data_index, name)) {
       error = name;
       return false;
     }
   }
   const std::set<std::string> added(entry.absent_before.begin(), entry.absent_before.end());
   std::vector<NamedObject> out;
+  std::set<std::string_view> placed;
   for (const std::string& name : entry.order_before) {
-    if (const NamedObject* old = Find(entry.before, name))
-      out.push_back(*old);
-    else if (const NamedObject* now = Find(data, name))
-      out.push_back(*now);
+    const NamedObject* old = Find(before_index, name);
+    if (!old) old = Find(data_index, name);
+    if (old && placed.insert(old->name).second) out.push_back(*old);
   }
   // Data an edit since added and that this entry does not know of is kept.
   for (const NamedObject& object : data)
-    if (!added.count(object.name) && !Find(out, object.name)) out.push_back(object);
+    if (!added.count(object.name) && !placed.count(object.name)) out.push_back(object);
   restored = std::move(out);
   return true;
-}
-
-const HistoryEntry* LastSetter(const std::vector<HistoryEntry>& history, const std::string& object,
-                               const std::string& slot) {
-  for (auto it = history.rbegin(); it != history.rend(); ++it) {
-    for (const CellChange& change : CellChanges(*it))
-      if (change.object == object && change.slot == slot) return &*it;
-  }
-  return nullptr;
 }
 
 std::string UserName() {

@@ -26,6 +26,8 @@ inline constexpr const char* kHistoryObjectPrefix = zu::kDatabaseHistoryPrefix;
 
 bool IsHistoryObject(const std::string& name);
 
+inline constexpr std::size_t kHistoryShare = 2;
+
 // The database without its history objects, in store order.
 std::vector<zu::NamedObject> DataOf(const std::vector<zu::NamedObject>& database);
 
@@ -59,7 +61,9 @@ std::vector<CellChange> CellChanges(const HistoryEntry& entry);
 
 // The database to write for an edit of old_database that leaves new_data:
 // new_data, the old history and one new entry. Nothing is recorded (and
-// new_data is returned with the old history) when no object changes.
+// new_data is returned with the old history) when no object changes. The
+// history keeps its newest entries up to kHistoryShare times the size of the
+// data (in slots); older ones are dropped, the new entry is always kept.
 std::vector<zu::NamedObject> RecordEdit(const std::vector<zu::NamedObject>& old_database,
                                         const std::vector<zu::NamedObject>& new_data,
                                         const std::string& command, int undoes = 0,
@@ -78,10 +82,6 @@ const HistoryEntry* EntryToUndo(const std::vector<HistoryEntry>& history);
 // the entry left.
 bool DataBefore(const HistoryEntry& entry, const std::vector<zu::NamedObject>& data,
                 std::vector<zu::NamedObject>& restored, std::string& error);
-
-// The newest entry that changed the cell, or nullptr.
-const HistoryEntry* LastSetter(const std::vector<HistoryEntry>& history, const std::string& object,
-                               const std::string& slot);
 
 // When, by whom and from what source a rate (a slot
 // "TCard_GpCurrencyConversionRate_<base>") got its present value, as the

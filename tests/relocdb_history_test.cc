@@ -365,4 +365,53 @@ TEST_F(RelocdbHistoryTest, TheCInterfaceListsDiffsAndUndoes) {
   EXPECT_EQ(Export(), shipped_export_);
 }
 
+// Every edit rewrites the whole store: the history keeps its newest entries
+// up to twice the data, so that a long life of edits does not slow each one
+// down, and the newest entries still undo exactly.
+// The objects' names and slots, in order, as one comparable value.
+std::vector<std::pair<std::string, std::vector<std::pair<std::string, zu::Value>>>> Contents(
+    const std::vector<zu::NamedObject>& objects) {
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, zu::Value>>>> out;
+  for (const zu::NamedObject& object : objects) out.emplace_back(object.name, object.slots);
+  return out;
+}
+
+TEST(RelocdbHistoryLimit, OldestEntriesGoOnceTheHistoryOutgrowsTheData) {
+  std::vector<zu::NamedObject> data = {
+      {"$$$___Country Data - 1", {{"A", zu::Value::Number(1)}, {"B", zu::Value::Text("x")}}},
+      {"###___Location Symbols", {{"ONE", zu::Value::Number(1)}}},
+      {"###___RelocSet_CardToRules", {}}};
+  // A rule set that no edit changes: the data is then larger than one entry.
+  for (int slot = 0; slot < 40; ++slot)
+    data[2].slots.emplace_back("R" + std::to_string(slot), zu::Value::Text("rule"));
+  std::vector<zu::NamedObject> database = data;
+  std::vector<std::vector<zu::NamedObject>> states{data};
+  for (int edit = 1; edit <= 40; ++edit) {
+    data[0].slots[0].second = zu::Value::Number(edit + 1);
+    database = zel_relocdb::RecordEdit(database, data, "edit " + std::to_string(edit));
+    states.push_back(data);
+  }
+  const auto history = zel_relocdb::ReadHistory(database);
+  ASSERT_FALSE(history.empty());
+  EXPECT_LT(history.size(), 40u);
+  EXPECT_EQ(history.back().number, 40);
+  EXPECT_EQ(history.back().command, "edit 40");
+  std::size_t history_slots = 0, data_slots = 0;
+  for (const zu::NamedObject& object : database)
+    (zel_relocdb::IsHistoryObject(object.name) ? history_slots : data_slots) +=
+        object.slots.size() + 1;
+  EXPECT_LE(history_slots, zel_relocdb::kHistoryShare * data_slots);
+  EXPECT_EQ(Contents(zel_relocdb::DataOf(database)), Contents(states.back()));
+
+  // The entries kept are whole and consecutive: each takes the data back one step.
+  for (std::size_t i = history.size(); i-- > 0;) {
+    SCOPED_TRACE(history[i].command);
+    std::vector<zu::NamedObject> restored;
+    std::string error;
+    ASSERT_TRUE(zel_relocdb::DataBefore(history[i], states[history[i].number], restored, error))
+        << error;
+    EXPECT_EQ(Contents(restored), Contents(states[history[i].number - 1]));
+  }
+}
+
 }  // namespace
