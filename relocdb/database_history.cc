@@ -208,7 +208,8 @@ std::vector<NamedObject> RecordEdit(const std::vector<NamedObject>& old_database
   // kHistoryShare times the data (in slots): every edit rewrites the whole
   // store, so an unbounded history would make each edit slower than the
   // last. The newest entries, the one made here among them, are kept.
-  std::size_t budget = kHistoryShare * std::max<std::size_t>(SlotCount(new_data), 1);
+  std::size_t budget =
+      kHistoryShare * std::max<std::size_t>({SlotCount(old_data), SlotCount(new_data), 1});
   constexpr std::size_t kHeadSlots = 9;  // the entry's own object, "Sources" included
   const std::size_t own = recorded ? SlotCount(copies) + kHeadSlots : 0;
   budget = own >= budget ? 0 : budget - own;

@@ -63,7 +63,8 @@ std::vector<CellChange> CellChanges(const HistoryEntry& entry);
 // new_data, the old history and one new entry. Nothing is recorded (and
 // new_data is returned with the old history) when no object changes. The
 // history keeps its newest entries up to kHistoryShare times the size of the
-// data (in slots); older ones are dropped, the new entry is always kept.
+// data before or after the edit, the larger (in slots); older ones are
+// dropped, the new entry is always kept.
 std::vector<zu::NamedObject> RecordEdit(const std::vector<zu::NamedObject>& old_database,
                                         const std::vector<zu::NamedObject>& new_data,
                                         const std::string& command, int undoes = 0,
