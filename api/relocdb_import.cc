@@ -1,5 +1,6 @@
 #include "api/relocdb_import.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "host/object_snapshot.h"
 #include "host/path_text.h"
 #include "host/staged_output.h"
+#include "host/store_file.h"
 #include "relocdb/database_history.h"
 
 namespace zel_api {
@@ -42,9 +44,20 @@ zu::Status ImportRelocationDatabase(const std::string& store_path, const std::st
     return built;
   if (zu::Status read = zu::LoadObjectDatabase(staged.staged_path(), imported); !read.ok)
     return read;
-  return zu::ReplaceObjectDatabase(
+  const zu::Status recorded = zu::ReplaceObjectDatabase(
       store_path, zel_relocdb::RecordEdit(old_database, zel_relocdb::DataOf(imported),
                                           "relocdb import " + source));
+  if (recorded.ok) return recorded;
+  // Values the interchange import stores as they are but an edit refuses to
+  // write (numbers that are not finite): the store the import built is put in
+  // place as a first import would, without the history.
+  std::fprintf(stderr,
+               "zel: %s: the relocation database's history is not kept (%s); it is imported "
+               "without it\n",
+               source.c_str(), recorded.error.c_str());
+  zu::StoreFile::Forget(staged.staged_path());
+  zu::StoreFile::Forget(store_path);
+  return staged.Place();
 }
 
 }  // namespace zel_api
