@@ -22,6 +22,8 @@
 #include "api/host_checks.h"
 #include "api/output_checks.h"
 #include "api/project_diff.h"
+#include "api/relocdb_import.h"
+#include "api/relocdb_versions.h"
 #include "api/report_summary.h"
 #include "api/review_page.h"
 #include "api/scenarios.h"
@@ -306,6 +308,8 @@ zel_status ProjectExportFile(const char* dir, const char* path);
 zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
                          const char* source);
 zel_status RelocdbExport(const char* cache_dir, char** json);
+zel_status RelocdbHistory(const char* cache_dir, int entry, char** json);
+zel_status RelocdbUndo(const char* cache_dir);
 
 }  // namespace
 
@@ -499,6 +503,23 @@ zel_status zel_relocdb_export(const char* cache_dir, char** json) {
   return Guarded(__func__, [&] {
     return Gated(__func__, nullptr, [&] { return RelocdbExport(cache_dir, json); });
   });
+}
+zel_status zel_relocdb_history(const char* cache_dir, char** json) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return RelocdbHistory(cache_dir, 0, json); });
+  });
+}
+zel_status zel_relocdb_diff(const char* cache_dir, int entry, char** json) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] {
+      if (entry < 1) return BadArgument("a history entry is a number from 1 up");
+      return RelocdbHistory(cache_dir, entry, json);
+    });
+  });
+}
+zel_status zel_relocdb_undo(const char* cache_dir) {
+  return Guarded(__func__,
+                 [&] { return Gated(__func__, nullptr, [&] { return RelocdbUndo(cache_dir); }); });
 }
 
 }  // extern "C"
@@ -1105,7 +1126,7 @@ zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
   const bool first_own =
       !zu::CacheDirIsGiven() && !std::filesystem::exists(zu::PathOf(path), missing);
   const zu::Status imported =
-      zu::ImportObjectDatabase(path, std::string(json, length), SourceName(source));
+      zel_api::ImportRelocationDatabase(path, std::string(json, length), SourceName(source));
   if (imported.ok && first_own)
     std::fprintf(stderr, "zel: using your own copy of the relocation database in %s\n",
                  dir.c_str());
@@ -1122,6 +1143,36 @@ zel_status RelocdbExport(const char* cache_dir, char** json) {
   if (!exported.ok) return InterchangeAnswer(exported);
   *json = CopyOut(text);
   return Done();
+}
+
+// entry 0: the whole history; else the cells of that entry.
+zel_status RelocdbHistory(const char* cache_dir, int entry, char** json) {
+  if (!json) return BadArgument("no place for the text");
+  *json = nullptr;
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  if (Outcome outcome = zel_api::CheckRelocationDatabase(); !outcome.ok()) return Answer(outcome);
+  std::vector<zu::NamedObject> database;
+  if (const zu::Status loaded = zu::LoadObjectDatabase(zel_api::RelocationDatabasePath(), database);
+      !loaded.ok)
+    return Answer(Outcome::Fail(ZEL_NO_DATABASE, loaded.error));
+  const std::vector<zel_relocdb::HistoryEntry> history = zel_relocdb::ReadHistory(database);
+  std::string text;
+  if (entry == 0) {
+    text = zel_api::HistoryJson(history);
+  } else if (const zu::Status found = zel_api::DiffJson(history, entry, text); !found.ok) {
+    return InterchangeAnswer(found);
+  }
+  *json = CopyOut(text);
+  return Done();
+}
+
+zel_status RelocdbUndo(const char* cache_dir) {
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  std::string summary;
+  const zu::Status undone = zel_api::UndoRelocationDatabaseEdit(summary);
+  if (undone.ok) return Done();
+  if (undone.code == zu::StatusCode::kBusy) return Answer(Outcome::Fail(ZEL_BUSY, undone.error));
+  return InterchangeAnswer(undone);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ struct LocationFacts {
   std::string frequency;     // mains frequency in Hz, its leading integer ("50")
   std::string country_base;  // the base whose currency is the location's own (rate 1)
   std::string wire_sizes;    // "AWG" or "mm2", from the ZEL code as the units card decides
+  // The newest recorded setting of one of its rates (relocdb history): the
+  // date (YYYY-MM-DD) and the source set-rates was given; "" when none.
+  std::string rate_set, rate_source;
 };
 
 struct ListedName {
@@ -29,7 +32,9 @@ std::vector<LocationFacts> ReadLocationFacts(const std::string& database_path,
 
 // The facts in format "table" (aligned columns under a heading), "csv" (a
 // header row, cells through zu::CsvCell) or "json" (an array of objects, a
-// frequency as a number or null).
+// frequency as a number or null). The columns "rate set" and "rate source"
+// are added when a location has a recorded rate date: a database whose
+// history records no rate lists as before.
 std::string FormatLocationFacts(const std::vector<LocationFacts>& facts, const std::string& format);
 
 }  // namespace zel_cli

@@ -9,6 +9,8 @@
 
 #include "api/host_checks.h"
 #include "cli/command.h"
+#include "cli/database_changes.h"
+#include "cli/database_edit.h"
 #include "cli/library_calls.h"
 #include "host/cache_dir_lock.h"
 #include "host/interrupt.h"
@@ -16,6 +18,7 @@
 #include "host/own_cache_dir.h"
 #include "host/path_text.h"
 #include "relocdb/location_table.h"
+#include "relocdb/relocdb_check.h"
 
 namespace zel_cli {
 namespace {
@@ -33,81 +36,6 @@ bool ReadText(const std::string& file, std::string& text) {
   text = buffer.str();
   return true;
 }
-
-// Reads the relocation database at path; missing_is_empty: a database that
-// does not exist yet reads as an empty one. Any other failure to open it
-// (permissions, I/O, damage) is a failure: a database that is there but cannot
-// be read is never taken for one still to be made. False, with a message.
-bool LoadDatabaseAt(const std::string& path, std::vector<zu::NamedObject>& database,
-                    bool missing_is_empty) {
-  const zu::Status loaded = zu::LoadObjectDatabase(path, database);
-  if (loaded.ok) return true;
-  if (missing_is_empty && loaded.code == zu::StatusCode::kBadInput) return true;
-  std::fprintf(stderr, "zel: relocation database %s %s\n", path.c_str(), loaded.error.c_str());
-  return false;
-}
-
-// The relocation database that lookups and relocations read.
-bool LoadDatabase(std::vector<zu::NamedObject>& database, bool missing_is_empty) {
-  return LoadDatabaseAt(zel_api::RelocationDatabasePath(), database, missing_is_empty);
-}
-
-bool SaveDatabase(const std::string& path, const std::vector<zu::NamedObject>& database) {
-  const zu::Status saved = zu::ReplaceObjectDatabase(path, database);
-  if (saved.ok) return true;
-  // A write an interrupt refused is told once, by main.
-  if (zu::InterruptSignal()) return false;
-  std::fprintf(stderr, "zel: relocation database %s: %s; it is unchanged\n", path.c_str(),
-               saved.error.c_str());
-  return false;
-}
-
-// One edit of the relocation database, from its read to its write: the folder
-// it is in (the chosen cache directory, else the user's own, holding a copy of
-// the shipped database), locked for the whole edit, with what killed edits
-// left there removed. A dry run reads the database lookups read and takes no
-// lock: it changes nothing.
-class DatabaseEdit {
- public:
-  explicit DatabaseEdit(bool dry_run) : dry_run_(dry_run) {}
-
-  // False, with a message, when the edit cannot begin (exit status 1).
-  bool Begin() {
-    if (dry_run_) {
-      path_ = zel_api::RelocationDatabasePath();
-      return true;
-    }
-    std::string dir;
-    if (const zu::Status writable = zu::WritableCacheDir(dir); !writable.ok) {
-      std::fprintf(stderr, "zel: %s\n", writable.error.c_str());
-      return false;
-    }
-    path_ = zu::TextOf(zu::PathOf(dir) / zu::kRelocationDatabaseName);
-    // A chosen folder that is not there yet is made: import-table makes the
-    // database when there is none.
-    std::error_code made;
-    std::filesystem::create_directories(zu::PathOf(dir), made);
-    lock_ = std::make_unique<zu::CacheDirLock>(dir, path_);
-    if (!lock_->held()) {
-      // An interrupt is told once, by main.
-      if (!zu::InterruptSignal()) std::fprintf(stderr, "zel: %s\n", lock_->status().error.c_str());
-      return false;
-    }
-    zu::RemoveEditLeftovers(path_);
-    if (const zu::Status copied = zu::MakeOwnDatabaseCopy(dir); !copied.ok) {
-      std::fprintf(stderr, "zel: %s; nothing was changed\n", copied.error.c_str());
-      return false;
-    }
-    return true;
-  }
-  const std::string& path() const { return path_; }
-  bool dry_run() const { return dry_run_; }
-
- private:
-  bool dry_run_;
-  std::string path_;
-  std::unique_ptr<zu::CacheDirLock> lock_;
-};
 
 // What a dry run adds to its summary line.
 std::string DryRunNote(const DatabaseEdit& edit) {
@@ -154,14 +82,30 @@ int ExportTable(const std::string& file) {
   return 0;
 }
 
-int ImportTable(const std::string& file, bool dry_run) {
+// The cells an edit would put back: warned, and without --yes a real edit
+// stops there (exit 1, nothing changed). A dry run warns and goes on.
+bool RefusedPutBack(const std::string& file, const DatabaseEdit& edit,
+                    const std::vector<zu::NamedObject>& database,
+                    const std::vector<zel_relocdb::CellChange>& changes, bool yes) {
+  const std::size_t put_back = WarnPutBack(file, database, changes);
+  if (!put_back || yes || edit.dry_run()) return false;
+  std::fprintf(stderr,
+               "zel: %s: %zu cell%s would be put back to a value a later edit replaced; the "
+               "relocation database %s is unchanged (--yes puts %s back)\n",
+               file.c_str(), put_back, put_back == 1 ? "" : "s", edit.path().c_str(),
+               put_back == 1 ? "it" : "them");
+  return true;
+}
+
+int ImportTable(const std::string& file, bool dry_run, bool yes) {
   std::string text;
   if (!ReadText(file, text)) return kUsageError;
   DatabaseEdit edit(dry_run);
   if (!edit.Begin()) return 1;
   std::vector<zu::NamedObject> database;
   if (!LoadDatabaseAt(edit.path(), database, true)) return kUsageError;
-  const zel_relocdb::TableImport import = zel_relocdb::ImportLocationTable(database, text);
+  const std::vector<zu::NamedObject> data = zel_relocdb::DataOf(database);
+  const zel_relocdb::TableImport import = zel_relocdb::ImportLocationTable(data, text);
   std::size_t errors = 0;
   for (const TableProblem& problem : import.problems) {
     PrintProblem(file, problem);
@@ -172,7 +116,15 @@ int ImportTable(const std::string& file, bool dry_run) {
                  file.c_str(), errors, errors == 1 ? "" : "s", edit.path().c_str());
     return kUsageError;
   }
-  if (!dry_run && !SaveDatabase(edit.path(), import.database)) return kUsageError;
+  const std::vector<zel_relocdb::CellChange> changes =
+      zel_relocdb::CellChanges(data, import.database);
+  if (RefusedPutBack(file, edit, database, changes, yes)) return 1;
+  if (dry_run) {
+    for (const zel_relocdb::CellChange& change : changes)
+      std::printf("%s\n", CellLine(import.database, change).c_str());
+  } else if (!CommitEdit(edit, database, import.database, "relocdb import-table " + file)) {
+    return kUsageError;
+  }
   std::fprintf(stderr, "zel: %s: %zu location%s %s%s%s, %zu changed%s%s, %zu left alone%s\n",
                file.c_str(), import.added.size(), import.added.size() == 1 ? "" : "s",
                dry_run ? "to add" : "added", import.added.empty() ? "" : ": ",
@@ -182,14 +134,15 @@ int ImportTable(const std::string& file, bool dry_run) {
   return 0;
 }
 
-int SetRates(const std::string& file, bool dry_run) {
+int SetRates(const std::string& file, bool dry_run, bool yes) {
   std::string text;
   if (!ReadText(file, text)) return kUsageError;
   DatabaseEdit edit(dry_run);
   if (!edit.Begin()) return 1;
   std::vector<zu::NamedObject> database;
   if (!LoadDatabaseAt(edit.path(), database, false)) return kUsageError;
-  const zel_relocdb::RatesUpdate update = zel_relocdb::UpdateRates(database, text);
+  const std::vector<zu::NamedObject> data = zel_relocdb::DataOf(database);
+  const zel_relocdb::RatesUpdate update = zel_relocdb::UpdateRates(data, text);
   for (const TableProblem& problem : update.problems) PrintProblem(file, problem);
   if (!update.problems.empty()) {
     std::fprintf(stderr, "zel: %s: %zu problem%s; the relocation database %s is unchanged\n",
@@ -197,7 +150,17 @@ int SetRates(const std::string& file, bool dry_run) {
                  edit.path().c_str());
     return kUsageError;
   }
-  if (!dry_run && !SaveDatabase(edit.path(), update.database)) return kUsageError;
+  if (RefusedPutBack(file, edit, database, zel_relocdb::CellChanges(data, update.database), yes))
+    return 1;
+  std::vector<std::string> sources;
+  for (const zel_relocdb::RateChange& change : update.changes) {
+    if (!change.source.empty())
+      sources.push_back(zel_relocdb::SourceLine(zel_relocdb::CountryDataName(change.code),
+                                                change.slot, change.source));
+  }
+  if (!dry_run &&
+      !CommitEdit(edit, database, update.database, "relocdb set-rates " + file, sources))
+    return kUsageError;
   for (const zel_relocdb::RateChange& change : update.changes) {
     std::printf("%s (%s) %s: %s -> %s\n", change.location.c_str(), change.code.c_str(),
                 change.slot.c_str(), change.before.empty() ? "(none)" : change.before.c_str(),
@@ -228,8 +191,12 @@ const CommandRegistration relocdb_table_commands("22-relocdb-table", [](CLI::App
   imp->add_option("FILE", import_file, "the CSV table, as export-table writes it")->required();
   imp->add_flag("--dry-run", import_dry_run,
                 "check the table and say what would change; the database is left as it is");
+  static bool import_yes = false;
+  imp->add_flag("--yes", import_yes,
+                "put back values that a later edit replaced (a table exported before that "
+                "edit)");
   AddWaitOption(*imp);
-  imp->callback([status] { *status = ImportTable(import_file, import_dry_run); });
+  imp->callback([status] { *status = ImportTable(import_file, import_dry_run, import_yes); });
 
   auto* rates = relocdb->add_subcommand(
       "set-rates",
@@ -241,8 +208,10 @@ const CommandRegistration relocdb_table_commands("22-relocdb-table", [](CLI::App
   rates->add_flag("--dry-run", rates_dry_run,
                   "check the table and print each old and new rate; the database is left as it "
                   "is");
+  static bool rates_yes = false;
+  rates->add_flag("--yes", rates_yes, "put back rates that a later edit replaced");
   AddWaitOption(*rates);
-  rates->callback([status] { *status = SetRates(rates_file, rates_dry_run); });
+  rates->callback([status] { *status = SetRates(rates_file, rates_dry_run, rates_yes); });
 });
 
 }  // namespace

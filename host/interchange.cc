@@ -22,6 +22,7 @@
 #include "host/czu_object.h"
 #include "host/interchange_form.h"
 #include "host/interrupt.h"
+#include "host/own_cache_dir.h"
 #include "host/path_text.h"
 #include "host/platform/file_lock.h"
 #include "host/project_dir.h"
@@ -971,10 +972,12 @@ Status ExportObjectDatabase(const std::string& store_path, std::string& json_tex
   }
   try {
     json objects = json::object();
-    for (const auto& [type, name] : store->Objects(ObjectClass::kObject))
+    for (const auto& [type, name] : store->Objects(ObjectClass::kObject)) {
+      if (name.rfind(kDatabaseHistoryPrefix, 0) == 0) continue;
       AddOnce(objects, name,
               WriteFields(*store, ObjectClass::kObject, type, name, Place("objects", name)),
               "objects");
+    }
     json_text = Dump(json{{"objects", std::move(objects)}});
   } catch (const Damaged& damage) {
     return Status::Failure(StatusCode::kDamaged,

@@ -30,4 +30,9 @@ Status MakeOwnDatabaseCopy(const std::string& dir);
 // The name of the relocation database store in a cache directory.
 inline constexpr const char* kRelocationDatabaseName = "ZEL";
 
+// The names of the objects in which the relocation database keeps its own
+// history of edits (relocdb/database_history.h): they are not data, and the
+// interchange export leaves them out.
+inline constexpr const char* kDatabaseHistoryPrefix = "###___Database History ";
+
 }  // namespace zu

@@ -22,7 +22,9 @@ _zel_command_options() {
     std-voltage) echo "--from --to --units --user" ;;
     "relocdb check") echo "--format" ;;
     "project import" | "relocdb import") echo "--wait" ;;
-    "relocdb import-table" | "relocdb set-rates") echo "--dry-run --wait" ;;
+    "relocdb import-table" | "relocdb set-rates") echo "--dry-run --yes --wait" ;;
+    "relocdb history") echo "--format" ;;
+    "relocdb undo") echo "--wait" ;;
   esac
 }
 
@@ -96,7 +98,7 @@ _zel() {
       return
       ;;
     --format)
-      if [ "$command" = relocdb ]; then
+      if [ "$command" = relocdb ] && [ "$subcommand" = check ]; then
         COMPREPLY=($(compgen -W "table json" -- "$cur"))
       elif [ "$command" = compare ]; then
         COMPREPLY=($(compgen -W "table csv json xlsx" -- "$cur"))
@@ -136,7 +138,7 @@ _zel() {
       ;;
     relocdb)
       case "$subcommand" in
-        "") COMPREPLY=($(compgen -W "import export check export-table import-table set-rates" -- "$cur")) ;;
+        "") COMPREPLY=($(compgen -W "import export check export-table import-table set-rates history diff undo" -- "$cur")) ;;
         import | export-table | import-table | set-rates) COMPREPLY=($(compgen -f -- "$cur")) ;;
       esac
       ;;
@@ -151,7 +153,7 @@ _zel() {
       case "$subcommand" in
         "") COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")) ;;
         project) COMPREPLY=($(compgen -W "import export" -- "$cur")) ;;
-        relocdb) COMPREPLY=($(compgen -W "import export check export-table import-table set-rates" -- "$cur")) ;;
+        relocdb) COMPREPLY=($(compgen -W "import export check export-table import-table set-rates history diff undo" -- "$cur")) ;;
       esac
       ;;
   esac

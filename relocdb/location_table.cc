@@ -406,6 +406,9 @@ RatesUpdate UpdateRates(const std::vector<NamedObject>& database, const std::str
     return result;
   }
   constexpr const char* kColumns[] = {"location", "rate", "base"};
+  // Where the rate came from (a bank, a date of quotation): optional, kept in
+  // the database's history with the edit.
+  constexpr const char* kSourceColumn = "source";
   std::map<std::string, std::size_t> index;
   for (std::size_t c = 0; c < rows[0].size(); ++c) {
     const std::string column = [&] {
@@ -413,7 +416,8 @@ RatesUpdate UpdateRates(const std::vector<NamedObject>& database, const std::str
       for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       return lower;
     }();
-    if (std::find(std::begin(kColumns), std::end(kColumns), column) == std::end(kColumns)) {
+    if (std::find(std::begin(kColumns), std::end(kColumns), column) == std::end(kColumns) &&
+        column != kSourceColumn) {
       result.problems.push_back(
           {1, "", rows[0][c], "unknown column: the columns are location, rate and base"});
     } else if (!index.emplace(column, c).second) {
@@ -501,7 +505,8 @@ RatesUpdate UpdateRates(const std::vector<NamedObject>& database, const std::str
       }
       const Value* present = FindSlot(data->slots, slot);
       result.changes.push_back({row_number, location->name, location->code, slot,
-                                present ? zu::ValueToText(*present) : "", rate->number});
+                                present ? zu::ValueToText(*present) : "", rate->number,
+                                index.count(kSourceColumn) ? row[index[kSourceColumn]] : ""});
       PutSlot(data->slots, slot, Value::Number(rate->number));
     }
   }

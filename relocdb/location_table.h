@@ -72,6 +72,7 @@ struct RateChange {
   std::string location, code, slot;
   std::string before;  // the old value's text, "" when there was none
   double after = 0;
+  std::string source;  // the row's source cell, "" without one
 };
 
 struct RatesUpdate {
@@ -84,8 +85,8 @@ struct RatesUpdate {
 // (a location's name, its ZEL code or a currency symbol, which stands for every
 // location whose currency it is), "rate" (a positive number: units of the
 // location's currency per unit of the base's) and "base" (a country base).
-// Only the slots "TCard_GpCurrencyConversionRate_<base>" of the named locations
-// change.
+// An optional column "source" says where each rate came from. Only the slots
+// "TCard_GpCurrencyConversionRate_<base>" of the named locations change.
 RatesUpdate UpdateRates(const std::vector<zu::NamedObject>& database, const std::string& csv_text);
 
 }  // namespace zel_relocdb

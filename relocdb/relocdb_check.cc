@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/quandex.h"
+#include "relocdb/database_history.h"
 #include "relocdb/relocdb.h"
 
 namespace zel_relocdb {
@@ -609,6 +610,8 @@ const char* FindingKindName(FindingKind kind) {
       return "out of range";
     case FindingKind::kNotFound:
       return "not found";
+    case FindingKind::kOutOfDate:
+      return "out of date";
   }
   return "";
 }
@@ -683,7 +686,30 @@ std::vector<Finding> CheckDatabase(const std::vector<NamedObject>& database) {
     break;
   }
   if (levels) CheckSlots(*levels, O::kRentalLevels, rental_levels, &rental_levels, rental);
+  CheckRateDates(database, UtcNow(), out);
   return out;
+}
+
+void CheckRateDates(const std::vector<NamedObject>& database, const std::string& now,
+                    std::vector<Finding>& out) {
+  const std::map<RateKey, RateStamp> stamps = RateStamps(ReadHistory(database));
+  for (const ListedLocation& location : ListedLocations(database)) {
+    if (location.code.empty()) continue;
+    const std::string object = CountryDataName(location.code);
+    Findings findings(out, location.name, location.code, object);
+    for (auto it = stamps.lower_bound({object, ""});
+         it != stamps.end() && it->first.object == object; ++it) {
+      const std::optional<long> days = DaysBetween(it->second.when, now);
+      if (!days || *days <= kRateDays) continue;
+      const SlotRule* rule = CountryDataRule(it->first.slot);
+      if (!rule) continue;
+      findings.Add(*rule, it->first.slot, FindingKind::kOutOfDate,
+                   "set on " + it->second.when.substr(0, 10) + " by " + it->second.who +
+                       (it->second.source.empty() ? "" : " from " + it->second.source) + ", " +
+                       std::to_string(*days) + " days ago",
+                   "the rate is used as it is");
+    }
+  }
 }
 
 }  // namespace zel_relocdb

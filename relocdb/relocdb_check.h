@@ -88,9 +88,10 @@ enum class FindingKind {
   kListEndsEarly,  // a " " element before the end: the rows after it are never read
   kOutOfRange,     // a value the system does not take as it is
   kNotFound,       // a location name that the lookups, which upper-case it, never find
+  kOutOfDate,      // a rate the database's history says was set more than a year ago
 };
 // "missing", "wrong kind", "list length", "too many rows", "list ends early",
-// "out of range", "not found".
+// "out of range", "not found", "out of date".
 const char* FindingKindName(FindingKind kind);
 
 struct Finding {
@@ -127,6 +128,16 @@ bool IsRetainSentinel(const std::string& name);
 // Every finding on the database, grouped by object, then by card in the order
 // of the table. Empty for a database the system reads without any fallback.
 std::vector<Finding> CheckDatabase(const std::vector<zu::NamedObject>& database);
+
+// Rates older than this many days at the check are findings.
+inline constexpr long kRateDays = 365;
+
+// Appends an "out of date" finding for every rate of a listed location that
+// the database's history says was set more than kRateDays before now
+// ("YYYY-MM-DDTHH:MM:SSZ"). Rates no recorded edit set have no date: they are
+// not findings. CheckDatabase runs it with the time of the check.
+void CheckRateDates(const std::vector<zu::NamedObject>& database, const std::string& now,
+                    std::vector<Finding>& out);
 
 // The findings on one location (its listing and its country data) alone.
 std::vector<Finding> CheckLocation(const std::vector<zu::NamedObject>& database,

@@ -438,6 +438,21 @@ ZEL_API zel_status zel_relocdb_import(const char* cache_dir, const char* json, s
                                       const char* source);
 /* The relocation database of cache_dir as an interchange text (zel_free). */
 ZEL_API zel_status zel_relocdb_export(const char* cache_dir, char** json);
+/* The relocation database's history of edits (import over an existing
+ * database, import-table, set-rates, undo), newest first, as a JSON array of
+ * objects with the keys entry, when (UTC), who, command, cells, undoes (the
+ * entry an undo took back, or null) and undone (zel_free). */
+ZEL_API zel_status zel_relocdb_history(const char* cache_dir, char** json);
+/* The cells history entry changed, as a JSON array of objects with the keys
+ * object, slot, before and after (texts, or null where there was no value)
+ * (zel_free); ZEL_BAD_INPUT when there is no such entry. */
+ZEL_API zel_status zel_relocdb_diff(const char* cache_dir, int entry, char** json);
+/* Takes back the newest edit of the relocation database that is not taken
+ * back yet, all or nothing, under the database's lock; the undo is an entry
+ * of its own. ZEL_OK; ZEL_BAD_INPUT (nothing changed) when there is nothing
+ * to take back or an object the edit left was changed since; ZEL_BUSY when
+ * another edit held the database for the whole wait. */
+ZEL_API zel_status zel_relocdb_undo(const char* cache_dir);
 
 #ifdef __cplusplus
 }

@@ -44,6 +44,31 @@ class ZelModuleTest(unittest.TestCase):
         self.assertAlmostEqual(zel.std_voltage(11, "50", "60"), 13.8)
         self.assertRegex(zel.version(), r"^\d+\.\d+\.\d+$")
 
+    def test_relocdb_history_diff_and_undo(self):
+        shipped = zel.relocdb_export(self.cache)
+        self.assertEqual(zel.relocdb_history(self.cache), [])
+        with open(os.path.join(DATA, "relocdb.json"), encoding="utf-8") as file:
+            edited = json.load(file)
+        edited["objects"]["$$$___Country Data - 36"]["TCard_GpCurrencyConversionRate_US"] = 0.95
+        zel.relocdb_import(self.cache, edited)
+
+        history = zel.relocdb_history(self.cache)
+        self.assertEqual([(h["entry"], h["cells"], h["undone"]) for h in history], [(1, 1, False)])
+        self.assertEqual(zel.relocdb_diff(1, self.cache), [{
+            "object": "$$$___Country Data - 36", "slot": "TCard_GpCurrencyConversionRate_US",
+            "before": "0.9", "after": "0.95"}])
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.relocdb_diff(2, self.cache)
+        self.assertEqual(caught.exception.status, "ZEL_BAD_INPUT")
+
+        zel.relocdb_undo(self.cache)
+        self.assertEqual(zel.relocdb_export(self.cache), shipped)
+        self.assertEqual([(h["entry"], h["undoes"]) for h in zel.relocdb_history(self.cache)],
+                         [(2, 1), (1, None)])
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.relocdb_undo(self.cache)
+        self.assertEqual(caught.exception.status, "ZEL_BAD_INPUT")
+
     def test_failures_carry_status_and_message(self):
         with self.assertRaises(zel.ZelError) as caught:
             zel.location_code("GERMNY", self.cache)

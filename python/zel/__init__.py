@@ -48,7 +48,8 @@ from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple, Uni
 __all__ = [
     "ZelError", "Project", "RunResult", "STATUS", "status_name", "version", "locations",
     "location_code", "currency", "std_voltage", "project_import", "project_export",
-    "project_import_file", "project_export_file", "relocdb_import", "relocdb_export", "diff", "write_diff", "set_host_checks", "set_message_callback",
+    "project_import_file", "project_export_file", "relocdb_import", "relocdb_export", "relocdb_history", "relocdb_diff", "relocdb_undo",
+    "diff", "write_diff", "set_host_checks", "set_message_callback",
     "set_status_callback", "Message",
 ]
 
@@ -212,6 +213,9 @@ def _load():
                               ctypes.POINTER(ctypes.c_size_t)]),
         "zel_scenarios": (status, [handle, ctypes.POINTER(ctypes.c_char_p), ctypes.c_size_t,
                                    text, text, ctypes.POINTER(owned)]),
+        "zel_relocdb_history": (status, [text, ctypes.POINTER(owned)]),
+        "zel_relocdb_diff": (status, [text, ctypes.c_int, ctypes.POINTER(owned)]),
+        "zel_relocdb_undo": (status, [text]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(library, name)
@@ -449,6 +453,30 @@ def write_diff(before: Path, after: Path, output: Path, cache_dir: Optional[Path
                             _path(cache_dir, "cache_dir"), _path(output, "output"), None,
                             ctypes.byref(count)))
     return count.value
+
+
+def relocdb_history(cache_dir: Optional[Path] = None) -> List[Dict[str, Any]]:
+    """The relocation database's edits, newest first: dicts with entry, when
+    (UTC), who, command, cells, undoes (None for an edit) and undone."""
+    return json.loads(_owned_text(_load().zel_relocdb_history, _path(cache_dir, "cache_dir")))
+
+
+def relocdb_diff(entry: int, cache_dir: Optional[Path] = None) -> List[Dict[str, Any]]:
+    """The cells history entry changed: dicts with object, slot, before and
+    after (texts, None where there was no value).
+
+    Raises ZelError: ZEL_BAD_INPUT when there is no such entry."""
+    return json.loads(
+        _owned_text(_load().zel_relocdb_diff, _path(cache_dir, "cache_dir"), int(entry)))
+
+
+def relocdb_undo(cache_dir: Optional[Path] = None) -> None:
+    """Takes back the newest edit of the relocation database not taken back
+    yet, all or nothing.
+
+    Raises ZelError: ZEL_BAD_INPUT (nothing changed) when there is nothing to
+    take back or a value the edit left was changed since; ZEL_BUSY."""
+    _check(_load().zel_relocdb_undo(_path(cache_dir, "cache_dir")))
 
 
 class Project:
