@@ -8,15 +8,19 @@
 #include "api/change_terms.h"
 #include "api/changes.h"
 #include "api/changes_workbook.h"
+#include "api/project_history.h"
 #include "api/report_summary.h"
 #include "api/staged_report.h"
 #include "host/fault_switch.h"
 #include "host/host_message_capture.h"
 #include "host/interchange.h"
 #include "host/interrupt.h"
+#include "host/path_text.h"
+#include "host/project_history.h"
 #include "host/project_run.h"
 #include "host/report_folder.h"
 #include "host/run_marker.h"
+#include "host/store_file.h"
 #include "host/system_constants.h"
 #include "report/report.h"
 
@@ -39,6 +43,44 @@ Outcome RunFailure(const zu::Status& status, const std::string& more) {
 // A run that an interrupt stopped: rolled back, its staging removed.
 Outcome Interrupted(const std::string& dir) {
   return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": interrupted; nothing was changed");
+}
+
+// What a run changed: the changes its changes file and review page list, and
+// (for its history entry) the parts of the project it changed, each value as
+// the interchange file writes it, so that an undo restores it exactly.
+struct RunDifference {
+  std::vector<Change> changes;
+  nlohmann::ordered_json parts;
+};
+RunDifference DifferenceOfRun(const nlohmann::ordered_json& before,
+                              const nlohmann::ordered_json& after, bool with_parts) {
+  RunDifference difference;
+  difference.changes = DiffProjects(before, after);
+  if (with_parts) difference.parts = PartsOfRun(before, after);
+  return difference;
+}
+
+// Adds the run's entry to the history in the run's own batch: it commits
+// with the run or not at all. The reason when it cannot, else "".
+std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
+                            const RunRecord& record, const nlohmann::ordered_json& before,
+                            const nlohmann::ordered_json& after, const RunDifference& difference) {
+  const auto store =
+      zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kStandardBasisStore), false);
+  if (!store) return "the project's history cannot be opened";
+  nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+  entry["when"] = zu::UtcTimestamp();
+  entry["who"] = zu::HistoryUserName();
+  entry["command"] = settings.command;
+  entry["options"] = settings.options;
+  entry["version"] = ZEL_VERSION_STRING;
+  entry["locations"] = {{"before", LocationOf(before)}, {"after", LocationOf(after)}};
+  if (!settings.factors.empty()) entry["factors"] = settings.factors;
+  entry["counts"] = {{"changes", difference.changes.size()}, {"messages", record.messages.size()}};
+  entry["parts"] = difference.parts;
+  std::string error;
+  if (!zu::AppendHistory(*store, std::move(entry), error)) return error;
+  return "";
 }
 
 }  // namespace
@@ -66,6 +108,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   }
   // Both the changes file and the review page list what the run changed.
   const bool list_changes = !settings.changes.empty() || review;
+  // A committed run adds its entry to the project's history.
+  const bool record_history = !settings.dry_run && !settings.command.empty();
 
   zu::ProjectRun run(dir);
   if (!run.Started()) return RunFailure(run.status(), "");
@@ -73,8 +117,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     return Outcome::Fail(ZEL_WRITE_ERROR, recorded.error);
   // The project as the run finds it, for the changes file.
   std::string before;
-  if (list_changes) {
-    const zu::Status exported = zu::ExportProject(dir, before);
+  if (list_changes || record_history) {
+    const zu::Status exported = zu::ExportProject(dir, before, /*with_history=*/false);
     if (!exported.ok) {
       return Outcome::Fail(ZEL_WRITE_ERROR, dir +
                                                 ": the project cannot be read to list its "
@@ -130,9 +174,9 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                                               "and " +
                                               left_alone);
   }
-  if (list_changes) {
+  if (list_changes || record_history) {
     std::string after;
-    const zu::Status exported = zu::ExportProject(dir, after);
+    const zu::Status exported = zu::ExportProject(dir, after, /*with_history=*/false);
     if (!exported.ok) {
       run.Rollback();
       return Outcome::Fail(ZEL_WRITE_ERROR, dir +
@@ -147,10 +191,19 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     if (zu::Interrupted()) return Interrupted(dir);
     const nlohmann::ordered_json after_json = nlohmann::ordered_json::parse(after);
     if (zu::Interrupted()) return Interrupted(dir);
-    const std::vector<Change> listed = DiffProjects(before_json, after_json);
+    const RunDifference difference = DifferenceOfRun(before_json, after_json, record_history);
+    const std::vector<Change>& listed = difference.changes;
     record.changes = listed.size();
     record.kinds = KindsSummary(listed);
     if (zu::Interrupted()) return Interrupted(dir);
+    if (record_history) {
+      if (const std::string why =
+              AddHistoryEntry(dir, settings, record, before_json, after_json, difference);
+          !why.empty()) {
+        run.Rollback();
+        return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": " + why + "; nothing was changed");
+      }
+    }
     if (!settings.changes.empty()) {
       if (const std::string why = WriteChangesFile(changes, listed, settings.dry_run, report);
           !why.empty()) {
