@@ -38,6 +38,48 @@ std::map<std::string, long long> Positions(const ordered_json& object) {
   return positions;
 }
 
+std::vector<std::string> Keys(const ordered_json& object) {
+  std::vector<std::string> keys;
+  if (object.is_object())
+    for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
+
+// A run may make a member anew, which moves it to the end of its section:
+// the section's order on either side, when they differ (of the members both
+// sides have), is a part of its own.
+void AddOrder(const ordered_json& before, const ordered_json& after, const ordered_json& at,
+              ordered_json& parts) {
+  std::vector<std::string> old_keys, new_keys;
+  for (const std::string& key : Keys(before))
+    if (after.is_object() && after.contains(key)) old_keys.push_back(key);
+  for (const std::string& key : Keys(after))
+    if (before.is_object() && before.contains(key)) new_keys.push_back(key);
+  if (old_keys == new_keys) return;
+  parts.push_back({{"at", at},
+                   {"order", true},
+                   {"order_before", Keys(before)},
+                   {"order_after", Keys(after)}});
+}
+
+// The members of section in the order of keys; members keys does not name
+// keep their order after them.
+void Reorder(ordered_json& section, const ordered_json& keys) {
+  if (!section.is_object() || !keys.is_array()) return;
+  ordered_json rebuilt = ordered_json::object();
+  auto& items = rebuilt.get_ref<ordered_json::object_t&>();
+  for (const ordered_json& key : keys) {
+    if (!key.is_string()) continue;
+    const auto found = section.find(key.get<std::string>());
+    if (found != section.end()) items.emplace_back(key.get<std::string>(), std::move(*found));
+  }
+  for (auto& item : section.items())
+    if (!rebuilt.contains(item.key())) items.emplace_back(item.key(), std::move(item.value()));
+  section = std::move(rebuilt);
+}
+
+bool IsOrder(const ordered_json& part) { return part.is_object() && part.value("order", false); }
+
 // Adds the parts of before[...] and after[...] that differ: each member of
 // after in its order, then those only before has.
 void AddParts(const ordered_json& before, const ordered_json& after, ordered_json at,
@@ -50,8 +92,10 @@ void AddParts(const ordered_json& before, const ordered_json& after, ordered_jso
     const auto old = before_at.find(item.key());
     const ordered_json* old_value = old == before_at.end() ? nullptr : &before[item.key()];
     if (keyed_below && Keyed(item.key())) {
-      AddParts(old_value && old_value->is_object() ? *old_value : NoObject(), item.value(), here,
-               parts, false);
+      const ordered_json& old_section =
+          old_value && old_value->is_object() ? *old_value : NoObject();
+      AddParts(old_section, item.value(), here, parts, false);
+      AddOrder(old_section, item.value(), here, parts);
     } else if (!old_value || *old_value != item.value()) {
       ordered_json part = {{"at", here}};
       if (old_value) {
@@ -159,6 +203,7 @@ bool Apply(ordered_json& document, const ordered_json& parts, const char* left,
       return false;
     }
     const ordered_json& at = part["at"];
+    if (IsOrder(part)) continue;
     const ordered_json* now = ValueAt(document, at);
     const ordered_json* expected = part.contains(left) ? &part[left] : nullptr;
     const bool holds = (!now && !expected) || (now && expected && *now == *expected);
@@ -186,6 +231,10 @@ bool Apply(ordered_json& document, const ordered_json& parts, const char* left,
       SetMember(section, at[1].get<std::string>(), value, index);
     }
   }
+  // The order comes back once every member is there.
+  for (const ordered_json& part : parts)
+    if (IsOrder(part) && document.contains(part["at"][0].get<std::string>()))
+      Reorder(document[part["at"][0].get<std::string>()], part[std::string("order_") + wanted]);
   return true;
 }
 
@@ -286,7 +335,7 @@ std::vector<Change> ChangesOfParts(const ordered_json& parts) {
   ordered_json before = ordered_json::object(), after = ordered_json::object();
   if (!parts.is_array()) return {};
   for (const ordered_json& part : parts) {
-    if (!WellFormed(part)) continue;
+    if (!WellFormed(part) || IsOrder(part)) continue;
     const ordered_json& at = part["at"];
     for (auto [side, document] :
          {std::pair<const char*, ordered_json*>{"before", &before}, {"after", &after}}) {
