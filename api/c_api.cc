@@ -19,9 +19,9 @@
 #include "api/c_records.h"
 #include "api/call_gate.h"
 #include "api/guarded_run.h"
-#include "api/project_history.h"
 #include "api/host_checks.h"
 #include "api/output_checks.h"
+#include "api/project_history.h"
 #include "api/report_summary.h"
 #include "api/review_page.h"
 #include "api/workbook.h"
@@ -479,8 +479,9 @@ zel_status zel_project_export_file_without_history(const char* dir, const char* 
   });
 }
 zel_status zel_project_history(const char* dir, char** json) {
-  return Guarded(__func__,
-                 [&] { return Gated(__func__, nullptr, [&] { return ProjectHistory(dir, json); }); });
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectHistory(dir, json); });
+  });
 }
 zel_status zel_project_undo(const char* dir, long long to, int force) {
   return Guarded(__func__, [&] {
@@ -1030,9 +1031,8 @@ zel_status ProjectExportFileWith(const char* dir, const char* path, bool with_hi
   zu::StagedOutput staged("the export");
   if (zu::Status prepared = staged.Prepare(Absolute(path)); !prepared.ok)
     return InterchangeAnswer(prepared);
-  const zu::Status exported =
-      zu::ExportProject(
-          dir, [&staged](std::string_view text) { return staged.Write(text); }, with_history);
+  const zu::Status exported = zu::ExportProject(
+      dir, [&staged](std::string_view text) { return staged.Write(text); }, with_history);
   if (!exported.ok) return InterchangeAnswer(exported);
   return InterchangeAnswer(staged.Place());
 }

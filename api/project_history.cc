@@ -56,10 +56,8 @@ void AddOrder(const ordered_json& before, const ordered_json& after, const order
   for (const std::string& key : Keys(after))
     if (before.is_object() && before.contains(key)) new_keys.push_back(key);
   if (old_keys == new_keys) return;
-  parts.push_back({{"at", at},
-                   {"order", true},
-                   {"order_before", Keys(before)},
-                   {"order_after", Keys(after)}});
+  parts.push_back(
+      {{"at", at}, {"order", true}, {"order_before", Keys(before)}, {"order_after", Keys(after)}});
 }
 
 // The members of section in the order of keys; members keys does not name
@@ -116,9 +114,8 @@ void AddParts(const ordered_json& before, const ordered_json& after, ordered_jso
       AddParts(item.value(), NoObject(), here, parts, false);
       continue;
     }
-    parts.push_back({{"at", here},
-                     {"before", item.value()},
-                     {"index_before", before_at.at(item.key())}});
+    parts.push_back(
+        {{"at", here}, {"before", item.value()}, {"index_before", before_at.at(item.key())}});
   }
 }
 
@@ -195,8 +192,8 @@ std::string Describe(const Change& change) {
 // Checks that document holds, at every part, the value the side `left` has,
 // and sets the side `wanted`; false with the first value that differs named in
 // why (then document is partly set: the caller drops it).
-bool Apply(ordered_json& document, const ordered_json& parts, const char* left,
-           const char* wanted, bool force, std::string& why) {
+bool Apply(ordered_json& document, const ordered_json& parts, const char* left, const char* wanted,
+           bool force, std::string& why) {
   for (const ordered_json& part : parts) {
     if (!WellFormed(part)) {
       why = "its history entry is damaged (a part without its place)";
@@ -365,9 +362,9 @@ Outcome ReadProjectHistory(const std::string& dir, std::vector<ordered_json>& en
   zu::OpenStatus status;
   const std::shared_ptr<zu::StoreFile> store = zu::StoreFile::Open(StorePath(dir), false, &status);
   if (!store)
-    return Outcome::Fail(status.problem == zu::OpenProblem::kMissing ? ZEL_NO_PROJECT : ZEL_DAMAGED,
-                         status.problem == zu::OpenProblem::kMissing ? dir + ": no project here"
-                                                                     : status.message);
+    return Outcome::Fail(
+        status.problem == zu::OpenProblem::kMissing ? ZEL_NO_PROJECT : ZEL_DAMAGED,
+        status.problem == zu::OpenProblem::kMissing ? dir + ": no project here" : status.message);
   const bool reading = !store->InBatch() && store->BeginRead();
   std::string error;
   const bool read = zu::ReadHistory(*store, entries, error);
@@ -386,7 +383,8 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
   if (!store) return Outcome::Fail(ZEL_NO_PROJECT, dir + ": no project here");
   std::vector<ordered_json> entries;
   std::string error;
-  if (!zu::ReadHistory(*store, entries, error)) return Outcome::Fail(ZEL_DAMAGED, dir + ": " + error);
+  if (!zu::ReadHistory(*store, entries, error))
+    return Outcome::Fail(ZEL_DAMAGED, dir + ": " + error);
   const RunStates states = StatesOf(entries);
   if (request.to >= 0 && request.to < states.last_import)
     return Outcome::Fail(ZEL_NOT_FOUND, dir + ": entry " + std::to_string(request.to) +
@@ -395,8 +393,8 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
                                             ") that replaced the project; nothing was changed");
   const std::vector<long long> targets = Targets(states, request);
   if (targets.empty())
-    return Outcome::Fail(ZEL_NOT_FOUND, dir + ": there is no run to " + command +
-                                            "; nothing was changed");
+    return Outcome::Fail(ZEL_NOT_FOUND,
+                         dir + ": there is no run to " + command + "; nothing was changed");
 
   ordered_json before;
   if (Outcome exported = ExportDocument(dir, before); !exported.ok()) return exported;
@@ -406,16 +404,16 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
   for (const long long n : targets) {
     const ordered_json& entry = *by_number.at(n);
     std::string why;
-    const bool applied = request.redo
-                             ? Apply(document, entry["parts"], "before", "after", request.force, why)
-                             : Apply(document, entry["parts"], "after", "before", request.force, why);
+    const bool applied =
+        request.redo ? Apply(document, entry["parts"], "before", "after", request.force, why)
+                     : Apply(document, entry["parts"], "after", "before", request.force, why);
     if (!applied) {
       run.Rollback();
-      return Outcome::Fail(ZEL_RUN_FAILED,
-                           dir + ": entry " + std::to_string(n) + " (" +
-                               entry.value("command", std::string("?")) + ") cannot be " +
-                               (request.redo ? "redone: " : "undone: ") + why +
-                               "; nothing was changed" + (request.force ? "" : " (--force restores anyway)"));
+      return Outcome::Fail(
+          ZEL_RUN_FAILED,
+          dir + ": entry " + std::to_string(n) + " (" + entry.value("command", std::string("?")) +
+              ") cannot be " + (request.redo ? "redone: " : "undone: ") + why +
+              "; nothing was changed" + (request.force ? "" : " (--force restores anyway)"));
     }
   }
   if (const zu::Status replaced = zu::ReplaceProjectContents(dir, document); !replaced.ok) {
@@ -446,11 +444,11 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
     return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": interrupted; nothing was changed");
   }
   if (const zu::Status committed = run.Commit(); !committed.ok)
-    return Outcome::Fail(committed.code == zu::StatusCode::kBusy
-                             ? ZEL_BUSY
-                             : (committed.code == zu::StatusCode::kAfterCommit ? ZEL_AFTER_COMMIT
-                                                                               : ZEL_WRITE_ERROR),
-                         committed.error);
+    return Outcome::Fail(
+        committed.code == zu::StatusCode::kBusy
+            ? ZEL_BUSY
+            : (committed.code == zu::StatusCode::kAfterCommit ? ZEL_AFTER_COMMIT : ZEL_WRITE_ERROR),
+        committed.error);
   summary = std::string("zel: ") + (request.redo ? "redid" : "undid") + " entr" +
             (targets.size() == 1 ? "y " : "ies ") + Numbers(targets) + " of " + dir + "\n" +
             "  values restored: " + std::to_string(changes) + "\n";
@@ -463,8 +461,7 @@ Outcome ProjectAfterEntry(const std::string& dir, long long n, ordered_json& doc
   bool found = false;
   for (const ordered_json& entry : entries) found = found || NumberOf(entry) == n;
   if (!found)
-    return Outcome::Fail(ZEL_NOT_FOUND,
-                         dir + ": the history has no entry " + std::to_string(n));
+    return Outcome::Fail(ZEL_NOT_FOUND, dir + ": the history has no entry " + std::to_string(n));
   if (Outcome exported = ExportDocument(dir, document); !exported.ok()) return exported;
   for (auto entry = entries.rbegin(); entry != entries.rend() && NumberOf(*entry) > n; ++entry) {
     if (IsImport(*entry))

@@ -106,12 +106,14 @@ void PrintTable(const std::vector<ordered_json>& entries) {
     std::printf("%s\n", text.c_str());
   };
   line([](std::size_t i) { return std::string(kColumns[i].heading); });
-  for (const ordered_json& entry : entries) line([&](std::size_t i) { return kColumns[i].cell(entry); });
+  for (const ordered_json& entry : entries)
+    line([&](std::size_t i) { return kColumns[i].cell(entry); });
 }
 
 void PrintCsv(const std::vector<ordered_json>& entries) {
   std::string heading;
-  for (const Column& column : kColumns) heading += (heading.empty() ? "" : ",") + std::string(column.heading);
+  for (const Column& column : kColumns)
+    heading += (heading.empty() ? "" : ",") + std::string(column.heading);
   std::printf("%s\n", heading.c_str());
   for (const ordered_json& entry : entries) {
     std::string text;
@@ -166,10 +168,10 @@ int History(const HistoryArgs& args) {
       const std::vector<zel_api::Change> changes =
           zel_api::ChangesOfParts(found->contains("parts") ? (*found)["parts"] : ordered_json());
       std::string error;
-      if (!WriteWholeFile("the changes file", args.changes.path,
-                          zel_api::FormatChanges(changes,
-                                                 zel_api::IsJsonLinesPath(args.changes.path)),
-                          &error)) {
+      if (!WriteWholeFile(
+              "the changes file", args.changes.path,
+              zel_api::FormatChanges(changes, zel_api::IsJsonLinesPath(args.changes.path)),
+              &error)) {
         std::fprintf(stderr, "zel: %s\n", error.c_str());
         return 1;
       }
@@ -178,8 +180,7 @@ int History(const HistoryArgs& args) {
       std::printf("%s\n", found->dump(2).c_str());
     else
       PrintSummary(*found);
-    if (args.changes.given)
-      std::printf("  changes: %s\n", args.changes.path.c_str());
+    if (args.changes.given) std::printf("  changes: %s\n", args.changes.path.c_str());
     return 0;
   }
   if (args.format == "json") {
@@ -232,14 +233,17 @@ const CommandRegistration history_command("36-history", [](CLI::App& app, int* s
   cmd->add_option("N", args->entry, "the entry to show")->check(CLI::PositiveNumber);
   cmd->add_option("--format", args->format, "table, json or csv")
       ->check(CLI::IsMember({"table", "json", "csv"}));
-  AddOutputOption(*cmd, "--changes", args->changes, "write the entry's changes file (.csv or .jsonl)");
+  AddOutputOption(*cmd, "--changes", args->changes,
+                  "write the entry's changes file (.csv or .jsonl)");
   cmd->callback([args, status] { *status = History(*args); });
 });
 
-const CommandRegistration undo_command("37-undo",
-                                       [](CLI::App& app, int* status) { AddUndo(app, status, false); });
-const CommandRegistration redo_command("38-redo",
-                                       [](CLI::App& app, int* status) { AddUndo(app, status, true); });
+const CommandRegistration undo_command("37-undo", [](CLI::App& app, int* status) {
+  AddUndo(app, status, false);
+});
+const CommandRegistration redo_command("38-redo", [](CLI::App& app, int* status) {
+  AddUndo(app, status, true);
+});
 
 }  // namespace
 }  // namespace zel_cli

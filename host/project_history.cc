@@ -29,18 +29,19 @@ long long NumberOf(const json& entry) {
 }
 
 long long LastNumber(StoreFile& store) {
-  const std::vector<std::string> names = store.ObjectNames(ObjectClass::kHistoryEntry, kHistoryType);
+  const std::vector<std::string> names =
+      store.ObjectNames(ObjectClass::kHistoryEntry, kHistoryType);
   return names.empty() ? 0 : std::atoll(names.back().c_str());
 }
 
 bool Store(StoreFile& store, const json& entry, long long number, std::string& error) {
   const std::int64_t id =
       store.EnsureObject(ObjectClass::kHistoryEntry, kHistoryType, NameOf(number));
-  if (id == 0 ||
-      !store.SaveFields(id, {{kEntryField, Value::Text(entry.dump(-1, ' ', false,
-                                                                  json::error_handler_t::replace))}})) {
-    error = "the history entry " + std::to_string(number) + " cannot be stored: " +
-            store.last_error();
+  if (id == 0 || !store.SaveFields(
+                     id, {{kEntryField, Value::Text(entry.dump(
+                                            -1, ' ', false, json::error_handler_t::replace))}})) {
+    error =
+        "the history entry " + std::to_string(number) + " cannot be stored: " + store.last_error();
     return false;
   }
   return true;
@@ -50,8 +51,7 @@ bool Store(StoreFile& store, const json& entry, long long number, std::string& e
 
 bool ReadHistory(StoreFile& store, std::vector<json>& entries, std::string& error) {
   entries.clear();
-  for (const auto& [name, id] :
-       store.ObjectNamesAndIds(ObjectClass::kHistoryEntry, kHistoryType)) {
+  for (const auto& [name, id] : store.ObjectNamesAndIds(ObjectClass::kHistoryEntry, kHistoryType)) {
     std::vector<Field> fields;
     if (!store.LoadFields(id, fields) || fields.size() != 1 || fields[0].first != kEntryField ||
         fields[0].second.kind != ValueKind::kText) {
