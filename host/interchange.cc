@@ -691,14 +691,17 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
         return StoreProjectPart(at, object, *std_store, *flat_file);
       });
       ReadProject(document, *std_store, *flat_file);
-      // The import is itself a step of the project's history.
+      // The import is itself a step of the project's history; a file that
+      // carries a history goes on with it, so that it exports as it came in.
+      const bool carried =
+          !std_store->ObjectNames(ObjectClass::kHistoryEntry, 0).empty();
       json entry = json::object();
       entry["when"] = UtcTimestamp();
       entry["who"] = HistoryUserName();
       entry["command"] = kImportCommand;
       entry["options"] = json::array({source});
       entry["version"] = ZEL_VERSION;
-      if (std::string error; !AppendHistory(*std_store, std::move(entry), error))
+      if (std::string error; !carried && !AppendHistory(*std_store, std::move(entry), error))
         throw BadInput{"", error};
       if (!std_store->CommitBatch() || !flat_file->CommitBatch())
         throw BadInput{"", "cannot write the store: " + std_store->last_error()};

@@ -18,7 +18,6 @@
 namespace {
 
 using nlohmann::ordered_json;
-using zel_test::ExportOf;
 using zel_test::ReadFile;
 using zel_test::RunResult;
 using zel_test::RunZel;
@@ -33,6 +32,11 @@ class ProjectHistoryTest : public zel_test::SampleProjectSuite {
   }
   static std::string Contents(const std::string& dir) {
     const RunResult run = RunZel({"project", "export", dir, "--no-history"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  }
+  static std::string WithHistory(const std::string& dir) {
+    const RunResult run = RunZel({"project", "export", dir});
     EXPECT_EQ(run.status, 0) << run.err;
     return run.out;
   }
@@ -133,13 +137,13 @@ TEST_F(ProjectHistoryTest, UndoRefusesAValueChangedSinceAndForceRestores) {
   const std::string dir = FreshProject();
   Ok(Steps(dir)[0]);
   EditTCardField(dir, "Currency Symbol", "XYZ");
-  const std::string edited = ExportOf(dir);
+  const std::string edited = WithHistory(dir);
   const RunResult refused = Zel({"undo", dir});
   EXPECT_EQ(refused.status, 1) << refused.err;
   EXPECT_NE(refused.err.find("\"Currency Symbol\" was changed since"), std::string::npos)
       << refused.err;
   EXPECT_NE(refused.err.find("XYZ"), std::string::npos) << refused.err;
-  EXPECT_EQ(ExportOf(dir), edited) << "a refused undo changes nothing, its history neither";
+  EXPECT_EQ(WithHistory(dir), edited) << "a refused undo changes nothing, its history neither";
   Ok({"undo", dir, "--force"});
   EXPECT_EQ(Contents(dir), *original_);
 }
@@ -147,7 +151,7 @@ TEST_F(ProjectHistoryTest, UndoRefusesAValueChangedSinceAndForceRestores) {
 TEST_F(ProjectHistoryTest, HistorySurvivesExportAndImport) {
   const std::string dir = FreshProject();
   Ok(Steps(dir)[0]);
-  const std::string exported = ExportOf(dir);
+  const std::string exported = WithHistory(dir);
   const ordered_json document = ordered_json::parse(exported);
   ASSERT_TRUE(document.contains("history"));
   EXPECT_EQ(document["history"].size(), 2u);
@@ -160,22 +164,19 @@ TEST_F(ProjectHistoryTest, HistorySurvivesExportAndImport) {
   zel_test::WriteFile(file, exported);
   const std::string copy = tmp_ / "imported";
   ASSERT_EQ(RunZel({"project", "import", copy, file}).status, 0);
-  EXPECT_EQ(Contents(copy), Contents(dir));
-  const ordered_json again = ordered_json::parse(ExportOf(copy));
-  ASSERT_EQ(again["history"].size(), 3u);
-  EXPECT_EQ(again["history"][0], document["history"][0]);
-  EXPECT_EQ(again["history"][1], document["history"][1]);
-  EXPECT_EQ(again["history"][2]["command"], "project import");
-  // The runs before the import made the project that came in: not undone.
-  EXPECT_NE(Zel({"undo", copy}).status, 0);
+  // A file that carries a history goes on with it: the copy exports as the
+  // file, and its runs can be taken back there.
+  EXPECT_EQ(WithHistory(copy), exported);
+  Ok({"undo", copy});
+  EXPECT_EQ(Contents(copy), *original_);
 }
 
 TEST_F(ProjectHistoryTest, DryRunsAndFilesWithoutHistoryLeaveNoHistoryKey) {
   const std::string dir = FreshProject();
-  EXPECT_EQ(ExportOf(dir), *original_);
+  EXPECT_EQ(WithHistory(dir), *original_);
   EXPECT_EQ(ordered_json::parse(*original_).contains("history"), false);
   Ok({"relocate", dir, "--plant", "GERMANY", "--dry-run", "--quiet"});
-  EXPECT_EQ(ExportOf(dir), *original_);
+  EXPECT_EQ(WithHistory(dir), *original_);
   EXPECT_EQ(History(dir).size(), 1u);
   // A history that is not a list of numbered entries is refused whole.
   ordered_json bad = ordered_json::parse(*original_);
@@ -228,7 +229,7 @@ TEST_F(ProjectHistoryTest, UndoKilledAtRandomMomentsIsNeverHalfDone) {
   constexpr int kKills = 60;
   const std::string relocated = FreshProject();
   Ok(Steps(relocated)[0]);
-  const std::string before = ExportOf(relocated);
+  const std::string before = WithHistory(relocated);
   // The delays spread over the time a whole undo takes here.
   const std::string timed = FreshProject();
   zel_test::CopyProject(relocated, timed);
@@ -247,7 +248,7 @@ TEST_F(ProjectHistoryTest, UndoKilledAtRandomMomentsIsNeverHalfDone) {
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     zel_test::KillZel(pid);
     zel_test::WaitStatus(pid);
-    const std::string now = ExportOf(dir);
+    const std::string now = WithHistory(dir);
     if (now == before) {
       ++as_before;
     } else if (Contents(dir) == *original_ && History(dir)[0]["command"] == "undo") {
