@@ -295,7 +295,7 @@ zel_status Currency(const char* cache_dir, const char* location, char* name, cha
 zel_status StdVoltage(const char* from, const char* to, const char* units, double voltage,
                       const char* user_voltages, double* result);
 zel_status ProjectImport(const char* dir, const char* json, size_t length, const char* source);
-zel_status ProjectExport(const char* dir, char** json);
+zel_status ProjectExport(const char* dir, char** json, bool with_history = true);
 zel_status ProjectImportFile(const char* dir, const char* path);
 zel_status ProjectExportFile(const char* dir, const char* path);
 zel_status ProjectExportFileWith(const char* dir, const char* path, bool with_history);
@@ -471,6 +471,11 @@ zel_status zel_project_import_file(const char* dir, const char* path) {
 zel_status zel_project_export_file(const char* dir, const char* path) {
   return Guarded(__func__, [&] {
     return Gated(__func__, nullptr, [&] { return ProjectExportFile(dir, path); });
+  });
+}
+zel_status zel_project_export_without_history(const char* dir, char** json) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectExport(dir, json, false); });
   });
 }
 zel_status zel_project_export_file_without_history(const char* dir, const char* path) {
@@ -939,12 +944,12 @@ zel_status ProjectImport(const char* dir, const char* json, size_t length, const
   return InterchangeAnswer(zu::ImportProject(dir, std::string(json, length), SourceName(source)));
 }
 
-zel_status ProjectExport(const char* dir, char** json) {
+zel_status ProjectExport(const char* dir, char** json, bool with_history) {
   if (!dir || !json) return BadArgument("no project directory or no place for the text");
   *json = nullptr;
   if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
   std::string text;
-  const zu::Status exported = zu::ExportProject(dir, text);
+  const zu::Status exported = zu::ExportProject(dir, text, with_history);
   if (!exported.ok) return InterchangeAnswer(exported);
   *json = CopyOut(text);
   return Done();

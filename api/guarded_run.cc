@@ -77,8 +77,10 @@ std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
   if (!settings.factors.empty()) entry["factors"] = settings.factors;
   entry["counts"] = {{"changes", difference.changes.size()}, {"messages", record.messages.size()}};
   entry["parts"] = difference.parts;
-  std::string error;
-  if (!zu::AppendHistory(*store, std::move(entry), error)) return error;
+  // A write that fails breaks the run's batch: its commit then fails, and
+  // says why as it does for every other write of the run.
+  std::string ignored;
+  zu::AppendHistory(*store, std::move(entry), ignored);
   return "";
 }
 

@@ -15,6 +15,9 @@ _zel_command_options() {
     multipliers) echo "--plant --engr" ;;
     compare) echo "--engr --sort --format --output --chart --html" ;;
     review) echo "--report --output -o" ;;
+    history) echo "--format --changes" ;;
+    undo | redo) echo "--to --force --wait" ;;
+    "project export") echo "--no-history" ;;
     currency) echo "--project" ;;
     locations) echo "--long --format" ;;
     std-voltage) echo "--from --to --units --user" ;;
@@ -35,7 +38,7 @@ _zel() {
     cword=$COMP_CWORD
   fi
 
-  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare review help"
+  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare review history undo redo help"
   local command="" subcommand="" cache_dir="" i
   for ((i = 1; i < cword; i++)); do
     case "${words[i]}" in
@@ -138,7 +141,7 @@ _zel() {
         import | export-table | import-table | set-rates) COMPREPLY=($(compgen -f -- "$cur")) ;;
       esac
       ;;
-    relocate | scale | multipliers | compare)
+    relocate | scale | multipliers | compare | history | undo | redo)
       COMPREPLY=($(compgen -d -- "$cur"))  # the project directory
       ;;
     help)

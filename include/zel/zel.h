@@ -401,8 +401,9 @@ ZEL_API zel_status zel_project_export(const char* dir, char** json);
  * found part-way leaves what was written before it. */
 ZEL_API zel_status zel_project_import_file(const char* dir, const char* path);
 ZEL_API zel_status zel_project_export_file(const char* dir, const char* path);
-/* zel_project_export_file without the project's history (the key "history"):
- * the text is the project's contents alone. */
+/* zel_project_export and zel_project_export_file without the project's
+ * history (the key "history"): the text is the project's contents alone. */
+ZEL_API zel_status zel_project_export_without_history(const char* dir, char** json);
 ZEL_API zel_status zel_project_export_file_without_history(const char* dir, const char* path);
 
 /* The project's history: every committed run (relocation, scaling, import,
