@@ -693,8 +693,7 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
       ReadProject(document, *std_store, *flat_file);
       // The import is itself a step of the project's history; a file that
       // carries a history goes on with it, so that it exports as it came in.
-      const bool carried =
-          !std_store->ObjectNames(ObjectClass::kHistoryEntry, 0).empty();
+      const bool carried = !std_store->ObjectNames(ObjectClass::kHistoryEntry, 0).empty();
       json entry = json::object();
       entry["when"] = UtcTimestamp();
       entry["who"] = HistoryUserName();
