@@ -65,7 +65,7 @@ RunDifference DifferenceOfRun(const nlohmann::ordered_json& before,
 std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
                             const RunRecord& record, const nlohmann::ordered_json& before,
                             const nlohmann::ordered_json& after, const RunDifference& difference) {
-  const auto store = zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kStandardBasisStore), false);
+  const auto store = zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kFlatFileName), false);
   if (!store) return "the project's history cannot be opened";
   nlohmann::ordered_json entry = nlohmann::ordered_json::object();
   entry["when"] = zu::UtcTimestamp();

@@ -236,7 +236,7 @@ bool Apply(ordered_json& document, const ordered_json& parts, const char* left, 
 }
 
 std::string StorePath(const std::string& dir) {
-  return zu::TextOf(zu::PathOf(dir) / kStandardBasisStore);
+  return zu::TextOf(zu::PathOf(dir) / kFlatFileName);
 }
 
 Outcome ExportDocument(const std::string& dir, ordered_json& document) {
@@ -361,6 +361,9 @@ ordered_json LocationOf(const ordered_json& document) {
 Outcome ReadProjectHistory(const std::string& dir, std::vector<ordered_json>& entries) {
   zu::OpenStatus status;
   const std::shared_ptr<zu::StoreFile> store = zu::StoreFile::Open(StorePath(dir), false, &status);
+  entries.clear();
+  // A project without its flat file has had no run: no history.
+  if (!store && status.problem == zu::OpenProblem::kMissing) return Outcome::Ok();
   if (!store)
     return Outcome::Fail(
         status.problem == zu::OpenProblem::kMissing ? ZEL_NO_PROJECT : ZEL_DAMAGED,
@@ -380,7 +383,7 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
     return Outcome::Fail(run.status().code == zu::StatusCode::kBusy ? ZEL_BUSY : ZEL_WRITE_ERROR,
                          run.status().error);
   const std::shared_ptr<zu::StoreFile> store = zu::StoreFile::Open(StorePath(dir), false);
-  if (!store) return Outcome::Fail(ZEL_NO_PROJECT, dir + ": no project here");
+  if (!store) return Outcome::Fail(ZEL_NO_PROJECT, dir + ": the project's flat file cannot be opened");
   std::vector<ordered_json> entries;
   std::string error;
   if (!zu::ReadHistory(*store, entries, error))

@@ -631,7 +631,7 @@ void ReadProject(json& document, StoreFile& std_store, StoreFile& flat_file) {
       if (!node.is_array()) throw BadInput{key, "expected a list of entries"};
       for (std::size_t i = 0; i < node.size(); ++i) {
         std::string error;
-        if (!node[i].is_object() || !StoreHistoryEntry(std_store, node[i], error))
+        if (!node[i].is_object() || !StoreHistoryEntry(flat_file, node[i], error))
           throw BadInput{Place(key, std::to_string(i)),
                          error.empty() ? "an entry must be an object" : error};
       }
@@ -693,14 +693,14 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
       ReadProject(document, *std_store, *flat_file);
       // The import is itself a step of the project's history; a file that
       // carries a history goes on with it, so that it exports as it came in.
-      const bool carried = !std_store->ObjectNames(ObjectClass::kHistoryEntry, 0).empty();
+      const bool carried = !flat_file->ObjectNames(ObjectClass::kHistoryEntry, 0).empty();
       json entry = json::object();
       entry["when"] = UtcTimestamp();
       entry["who"] = HistoryUserName();
       entry["command"] = kImportCommand;
       entry["options"] = json::array({source});
       entry["version"] = ZEL_VERSION;
-      if (std::string error; !carried && !AppendHistory(*std_store, std::move(entry), error))
+      if (std::string error; !carried && !AppendHistory(*flat_file, std::move(entry), error))
         throw BadInput{"", error};
       if (!std_store->CommitBatch() || !flat_file->CommitBatch())
         throw BadInput{"", "cannot write the store: " + std_store->last_error()};
@@ -910,10 +910,9 @@ Status ExportProject(const std::string& dir, const TextSink& sink, bool with_his
     current = flat_file.get();
     if (flat_file && flat_file->FindObject(ObjectClass::kItemSet, kLocationIndexSet, ""))
       WriteEntries(out, "indexing", *flat_file, ObjectClass::kEntry, kLocationIndexSet, "indexing");
-    current = std_store.get();
-    if (with_history) {
+    if (with_history && flat_file) {
       std::vector<json> entries;
-      if (std::string error; !ReadHistory(*std_store, entries, error)) throw Damaged{error};
+      if (std::string error; !ReadHistory(*flat_file, entries, error)) throw Damaged{error};
       if (HistoryWorthExporting(entries)) {
         out.OpenArray("history");
         for (const json& entry : entries) out.Element(entry);

@@ -1,5 +1,6 @@
 // The history of a project: one entry for each committed run, kept in the
-// project's "STD" store.
+// project's flat file "INDEXING.DAT", which every run commits with "STD": the
+// reads of a run's cards never pass over it.
 //
 // An entry is a JSON object (api/project_history.h says what it holds) kept as
 // an object of its own class (ObjectClass::kHistoryEntry) named by its number,
