@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#if !defined(_WIN32)
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 #include "host/czu_object.h"
 #include "host/store_file.h"
@@ -103,6 +107,12 @@ std::string HistoryUserName() {
     const char* name = std::getenv(variable);
     if (name && *name) return name;
   }
+#if !defined(_WIN32)
+  // A process started without a login's variables (a service, a cron job)
+  // is still someone's.
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name && *entry->pw_name)
+    return entry->pw_name;
+#endif
   return "unknown";
 }
 

@@ -1,6 +1,8 @@
 // A project's history: runs recorded in their own commit, taken back and
 // re-applied byte for byte, refused when a value changed since, kept through
 // export and import, and an undo killed at random moments never half done.
+#include "api/project_history.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/changes.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -260,6 +263,52 @@ TEST_F(ProjectHistoryTest, UndoKilledAtRandomMomentsIsNeverHalfDone) {
   std::cout << "kill test: undo killed " << kKills << " times: " << as_before << " as before, "
             << undone << " undone\n";
   EXPECT_EQ(as_before + undone, kKills);
+}
+
+// The parts an entry keeps give the changes the run's own changes file lists,
+// whatever the run did to a section: a value changed, a member added,
+// removed or made anew at the end, a list of entries rebuilt.
+TEST(ProjectHistoryParts, GiveTheChangesOfTheRun) {
+  const ordered_json before = ordered_json::parse(R"({
+    "project": "P", "scenario": "S",
+    "records": {"2230": {"Currency Symbol": "USD", "Rate": 1}, "2210": {"Code": "A"}},
+    "itemsets": {"2307": [{"name": "Item 1", "fields": {"W": {"value": 2, "units": "FT"}}}],
+                 "2309": [{"name": "Item 1", "fields": {"C": "10"}}]},
+    "areas": [{"name": "Unit", "fields": {"D": 1}}],
+    "objects": {"Basis": {"Code": "X"}}})");
+  struct Case {
+    const char* what;
+    const char* json_path;
+    ordered_json value;  // null: the member goes
+  };
+  const Case cases[] = {
+      {"a number and its units", "/itemsets/2307/0/fields/W",
+       ordered_json::parse(R"({"value": 2.5, "units": "M"})")},
+      {"a text", "/records/2230/Currency Symbol", "EUR"},
+      {"a record added", "/records/2405", ordered_json::parse(R"({"Lab": 150})")},
+      {"an entry added", "/areas/1", ordered_json::parse(R"({"name": "Offsites"})")},
+      {"the project's name", "/project", "Q"},
+  };
+  for (const Case& c : cases) {
+    ordered_json after = before;
+    after[ordered_json::json_pointer(c.json_path)] = c.value;
+    const ordered_json parts = zel_api::PartsOfRun(before, after);
+    const std::vector<zel_api::Change> listed = zel_api::ChangesOfParts(parts);
+    const std::vector<zel_api::Change> expected = zel_api::DiffProjects(before, after);
+    ASSERT_FALSE(expected.empty()) << c.what;
+    EXPECT_EQ(zel_api::FormatChanges(listed, false), zel_api::FormatChanges(expected, false))
+        << c.what;
+  }
+  // A member removed, and one made anew at the end of its section.
+  ordered_json after = before;
+  after["records"].erase("2210");
+  const ordered_json moved = after["itemsets"]["2307"];
+  after["itemsets"].erase("2307");
+  after["itemsets"]["2307"] = moved;
+  const ordered_json parts = zel_api::PartsOfRun(before, after);
+  EXPECT_EQ(zel_api::FormatChanges(zel_api::ChangesOfParts(parts), false),
+            zel_api::FormatChanges(zel_api::DiffProjects(before, after), false));
+  EXPECT_EQ(parts.size(), 2u) << parts.dump() << ": the removed record and the order";
 }
 
 }  // namespace
