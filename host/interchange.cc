@@ -699,7 +699,7 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
       entry["who"] = HistoryUserName();
       entry["command"] = kImportCommand;
       entry["options"] = json::array({source});
-      entry["version"] = ZEL_VERSION;
+      entry["version"] = HistoryVersion();
       if (std::string error; !carried && !AppendHistory(*flat_file, std::move(entry), error))
         throw BadInput{"", error};
       if (!std_store->CommitBatch() || !flat_file->CommitBatch())

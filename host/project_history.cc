@@ -116,6 +116,14 @@ std::string HistoryUserName() {
   return "unknown";
 }
 
+const char* HistoryVersion() {
+#if defined(ZEL_VERSION)
+  return ZEL_VERSION;
+#else
+  return "unknown";  // a build of the host alone (the fuzz targets)
+#endif
+}
+
 std::string UtcTimestamp() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};

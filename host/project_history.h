@@ -38,6 +38,8 @@ bool HistoryWorthExporting(const std::vector<nlohmann::ordered_json>& entries);
 // Who runs this process (the login name, else "unknown"), and now in UTC as
 // "YYYY-MM-DDTHH:MM:SSZ".
 std::string HistoryUserName();
+// The library's version as an entry records it (the build's ZEL_VERSION).
+const char* HistoryVersion();
 std::string UtcTimestamp();
 
 }  // namespace zu
