@@ -76,7 +76,9 @@ void Reorder(ordered_json& section, const ordered_json& keys) {
   section = std::move(rebuilt);
 }
 
-bool IsOrder(const ordered_json& part) { return part.is_object() && part.value("order", false); }
+bool IsOrder(const ordered_json& part) {
+  return part.is_object() && part.contains("order") && part["order"] == true;
+}
 
 // Adds the parts of before[...] and after[...] that differ: each member of
 // after in its order, then those only before has.
@@ -229,9 +231,11 @@ bool Apply(ordered_json& document, const ordered_json& parts, const char* left, 
     }
   }
   // The order comes back once every member is there.
+  const std::string order_key = std::string("order_") + wanted;
   for (const ordered_json& part : parts)
-    if (IsOrder(part) && document.contains(part["at"][0].get<std::string>()))
-      Reorder(document[part["at"][0].get<std::string>()], part[std::string("order_") + wanted]);
+    if (IsOrder(part) && part.contains(order_key) &&
+        document.contains(part["at"][0].get<std::string>()))
+      Reorder(document[part["at"][0].get<std::string>()], part[order_key]);
   return true;
 }
 
@@ -253,9 +257,13 @@ Outcome ExportDocument(const std::string& dir, ordered_json& document) {
 
 long long NumberOf(const ordered_json& entry) { return entry.value("n", 0LL); }
 
-bool IsImport(const ordered_json& entry) {
-  return entry.value("command", std::string()) == zu::kImportCommand;
+// The entry's command; "" when it has none (an entry of a file may lack it).
+std::string CommandOf(const ordered_json& entry) {
+  const auto command = entry.find("command");
+  return command != entry.end() && command->is_string() ? command->get<std::string>() : "";
 }
+
+bool IsImport(const ordered_json& entry) { return CommandOf(entry) == zu::kImportCommand; }
 
 // A run that undo can take back: one with parts that is neither an undo nor
 // a redo.
@@ -383,7 +391,8 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
     return Outcome::Fail(run.status().code == zu::StatusCode::kBusy ? ZEL_BUSY : ZEL_WRITE_ERROR,
                          run.status().error);
   const std::shared_ptr<zu::StoreFile> store = zu::StoreFile::Open(StorePath(dir), false);
-  if (!store) return Outcome::Fail(ZEL_NO_PROJECT, dir + ": the project's flat file cannot be opened");
+  if (!store)
+    return Outcome::Fail(ZEL_NO_PROJECT, dir + ": the project's flat file cannot be opened");
   std::vector<ordered_json> entries;
   std::string error;
   if (!zu::ReadHistory(*store, entries, error))
@@ -412,11 +421,11 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
                      : Apply(document, entry["parts"], "after", "before", request.force, why);
     if (!applied) {
       run.Rollback();
-      return Outcome::Fail(
-          ZEL_RUN_FAILED,
-          dir + ": entry " + std::to_string(n) + " (" + entry.value("command", std::string("?")) +
-              ") cannot be " + (request.redo ? "redone: " : "undone: ") + why +
-              "; nothing was changed" + (request.force ? "" : " (--force restores anyway)"));
+      return Outcome::Fail(ZEL_RUN_FAILED, dir + ": entry " + std::to_string(n) + " (" +
+                                               CommandOf(entry) + ") cannot be " +
+                                               (request.redo ? "redone: " : "undone: ") + why +
+                                               "; nothing was changed" +
+                                               (request.force ? "" : " (--force restores anyway)"));
     }
   }
   if (const zu::Status replaced = zu::ReplaceProjectContents(dir, document); !replaced.ok) {
