@@ -195,6 +195,25 @@ TEST_F(ProjectHistoryTest, DryRunsAndFilesWithoutHistoryLeaveNoHistoryKey) {
   }
 }
 
+// An entry of a file whose parts are not what a run writes cannot be undone,
+// and the undo says so and changes nothing.
+TEST_F(ProjectHistoryTest, UndoOfADamagedEntryFailsClearly) {
+  for (const char* parts : {R"("x")", R"([{"at": 5}])", R"([{"at": []}])", R"([17])"}) {
+    ordered_json document = ordered_json::parse(*original_);
+    document["history"] = ordered_json::array(
+        {{{"n", 1}, {"command", "relocate"}, {"parts", ordered_json::parse(parts)}}});
+    const std::string file = tmp_ / "damaged.json";
+    zel_test::WriteFile(file, document.dump(2));
+    const std::string dir = tmp_ / "damaged";
+    ASSERT_EQ(RunZel({"project", "import", dir, file}).status, 0) << parts;
+    const std::string before = WithHistory(dir);
+    const RunResult undo = Zel({"undo", dir});
+    EXPECT_EQ(undo.status, 1) << parts;
+    EXPECT_NE(undo.err.find("damaged"), std::string::npos) << undo.err;
+    EXPECT_EQ(WithHistory(dir), before) << parts;
+  }
+}
+
 TEST_F(ProjectHistoryTest, ListsEntriesAndWritesAPastRunsChangesFile) {
   const std::string dir = FreshProject();
   const std::string run_changes = tmp_ / "run-changes.csv";
