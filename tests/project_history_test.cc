@@ -101,6 +101,27 @@ TEST_F(ProjectHistoryTest, UndoReturnsToEveryEarlierExportAndRedoWalksForward) {
   EXPECT_EQ(history[0]["redoes"], ordered_json::array({4}));
 }
 
+// The project as it stood after each entry, as a comparison of DIR@N reads
+// it: the export of that moment.
+TEST_F(ProjectHistoryTest, TheProjectAfterEachEntryIsTheExportOfThatMoment) {
+  const std::string dir = FreshProject();
+  std::vector<std::string> exports = {Contents(dir)};
+  for (const auto& step : Steps(dir)) {
+    Ok(step);
+    exports.push_back(Contents(dir));
+  }
+  Ok({"undo", dir});
+  exports.push_back(Contents(dir));
+  for (long long n = 1; n <= 5; ++n) {
+    ordered_json document;
+    const zel_api::Outcome outcome = zel_api::ProjectAfterEntry(dir, n, document);
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(document.dump(2) + "\n", exports[n - 1]) << "after entry " << n;
+  }
+  ordered_json none;
+  EXPECT_EQ(zel_api::ProjectAfterEntry(dir, 6, none).status, ZEL_NOT_FOUND);
+}
+
 TEST_F(ProjectHistoryTest, UndoToTakesBackEveryLaterRunInOneStep) {
   const std::string dir = FreshProject();
   const std::vector<std::vector<std::string>> steps = Steps(dir);
