@@ -24,6 +24,7 @@
 #include "api/project_diff.h"
 #include "api/relocdb_import.h"
 #include "api/relocdb_versions.h"
+#include "api/project_history.h"
 #include "api/report_summary.h"
 #include "api/review_page.h"
 #include "api/scenarios.h"
@@ -302,9 +303,12 @@ zel_status Currency(const char* cache_dir, const char* location, char* name, cha
 zel_status StdVoltage(const char* from, const char* to, const char* units, double voltage,
                       const char* user_voltages, double* result);
 zel_status ProjectImport(const char* dir, const char* json, size_t length, const char* source);
-zel_status ProjectExport(const char* dir, char** json);
+zel_status ProjectExport(const char* dir, char** json, bool with_history = true);
 zel_status ProjectImportFile(const char* dir, const char* path);
 zel_status ProjectExportFile(const char* dir, const char* path);
+zel_status ProjectExportFileWith(const char* dir, const char* path, bool with_history);
+zel_status ProjectHistory(const char* dir, char** json);
+zel_status ProjectUndo(const char* dir, long long to, int force, bool redo);
 zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
                          const char* source);
 zel_status RelocdbExport(const char* cache_dir, char** json);
@@ -493,6 +497,31 @@ zel_status zel_project_export_file(const char* dir, const char* path) {
     return Gated(__func__, nullptr, [&] { return ProjectExportFile(dir, path); });
   });
 }
+zel_status zel_project_export_without_history(const char* dir, char** json) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectExport(dir, json, false); });
+  });
+}
+zel_status zel_project_export_file_without_history(const char* dir, const char* path) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectExportFileWith(dir, path, false); });
+  });
+}
+zel_status zel_project_history(const char* dir, char** json) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectHistory(dir, json); });
+  });
+}
+zel_status zel_project_undo(const char* dir, long long to, int force) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectUndo(dir, to, force, false); });
+  });
+}
+zel_status zel_project_redo(const char* dir, long long to, int force) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return ProjectUndo(dir, to, force, true); });
+  });
+}
 zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
                               const char* source) {
   return Guarded(__func__, [&] {
@@ -565,6 +594,12 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
     return Answer(outcome);
   }
   const bool review = !settings.review.empty();
+  settings.command = "relocate";
+  settings.options = {{"plant", IsRetained(request->plant) ? "" : plant.code},
+                      {"engr", IsRetained(request->engineering) ? "" : engr.code},
+                      {"retain_schedule", request->retain_schedule != 0},
+                      {"retain_constr_escalation", request->retain_constr_escalation != 0},
+                      {"retain_engr_escalation", request->retain_engr_escalation != 0}};
   const Location present =
       zel_api::HostChecksEnabled() || review ? PresentLocation(project->dir) : Location{};
   // Of the project as it stands, read under the run's lock before the run
@@ -690,6 +725,13 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
     return Answer(outcome);
   }
   const Location present = settings.review.empty() ? Location{} : PresentLocation(project->dir);
+  settings.command = "scale";
+  settings.factors = {{"money", request->money},
+                      {"manhours", request->manhours},
+                      {"capacity", request->capacity},
+                      {"civil_option", request->civil_option},
+                      {"engineering_option", request->engineering_option}};
+  settings.options = settings.factors;
   zel_api::RunRecord record;
   const std::string dir = project->dir;
   const Outcome outcome = zel_api::GuardedRun(
@@ -1046,12 +1088,12 @@ zel_status ProjectImport(const char* dir, const char* json, size_t length, const
   return InterchangeAnswer(zu::ImportProject(dir, std::string(json, length), SourceName(source)));
 }
 
-zel_status ProjectExport(const char* dir, char** json) {
+zel_status ProjectExport(const char* dir, char** json, bool with_history) {
   if (!dir || !json) return BadArgument("no project directory or no place for the text");
   *json = nullptr;
   if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
   std::string text;
-  const zu::Status exported = zu::ExportProject(dir, text);
+  const zu::Status exported = zu::ExportProject(dir, text, with_history);
   if (!exported.ok) return InterchangeAnswer(exported);
   *json = CopyOut(text);
   return Done();
@@ -1091,10 +1133,42 @@ zu::Status ToStandardOutput(std::string_view text) {
 }
 
 zel_status ProjectExportFile(const char* dir, const char* path) {
+  return ProjectExportFileWith(dir, path, true);
+}
+
+zel_status ProjectHistory(const char* dir, char** json) {
+  if (!dir || !json) return BadArgument("no project directory or no place for the text");
+  *json = nullptr;
+  if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
+  std::vector<nlohmann::ordered_json> entries;
+  if (Outcome read = zel_api::ReadProjectHistory(dir, entries); !read.ok()) return Answer(read);
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (auto& entry : entries) list.push_back(std::move(entry));
+  *json = CopyOut(list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  return Done();
+}
+
+zel_status ProjectUndo(const char* dir, long long to, int force, bool redo) {
+  if (!dir) return BadArgument("no project directory given");
+  if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
+  zel_api::UndoRequest request;
+  request.redo = redo;
+  request.to = to;
+  request.force = force != 0;
+  if (to >= 0) request.options.push_back({{"to", to}});
+  if (request.force) request.options.push_back("force");
+  std::string summary;
+  if (Outcome outcome = zel_api::UndoRuns(Absolute(dir), request, summary); !outcome.ok())
+    return Answer(outcome);
+  LastSummary() = summary;
+  return Done();
+}
+
+zel_status ProjectExportFileWith(const char* dir, const char* path, bool with_history) {
   if (!dir || !path || !*path) return BadArgument("no project directory or no file given");
   if (Outcome outcome = zel_api::CheckProject(dir); !outcome.ok()) return Answer(outcome);
   if (IsStandardStream(path)) {
-    zu::Status exported = zu::ExportProject(dir, ToStandardOutput);
+    zu::Status exported = zu::ExportProject(dir, ToStandardOutput, with_history);
     if (exported.ok && std::fflush(stdout) != 0) exported = StandardOutputFailure();
     return InterchangeAnswer(exported);
   }
@@ -1106,8 +1180,8 @@ zel_status ProjectExportFile(const char* dir, const char* path) {
   zu::StagedOutput staged("the export");
   if (zu::Status prepared = staged.Prepare(Absolute(path)); !prepared.ok)
     return InterchangeAnswer(prepared);
-  const zu::Status exported =
-      zu::ExportProject(dir, [&staged](std::string_view text) { return staged.Write(text); });
+  const zu::Status exported = zu::ExportProject(
+      dir, [&staged](std::string_view text) { return staged.Write(text); }, with_history);
   if (!exported.ok) return InterchangeAnswer(exported);
   return InterchangeAnswer(staged.Place());
 }

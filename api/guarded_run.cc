@@ -7,15 +7,19 @@
 #include "api/change_terms.h"
 #include "api/changes.h"
 #include "api/changes_workbook.h"
+#include "api/project_history.h"
 #include "api/report_summary.h"
 #include "api/staged_report.h"
 #include "host/fault_switch.h"
 #include "host/host_message_capture.h"
 #include "host/interchange.h"
 #include "host/interrupt.h"
+#include "host/path_text.h"
+#include "host/project_history.h"
 #include "host/project_run.h"
 #include "host/report_folder.h"
 #include "host/run_marker.h"
+#include "host/store_file.h"
 #include "host/system_constants.h"
 #include "report/report.h"
 
@@ -38,6 +42,39 @@ Outcome RunFailure(const zu::Status& status, const std::string& more) {
 // A run that an interrupt stopped: rolled back, its staging removed.
 Outcome Interrupted(const std::string& dir) {
   return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": interrupted; nothing was changed");
+}
+
+// What a run changed: the changes its changes file and review page list, and
+// (for its history entry) the parts of the project it changed, each value as
+// the interchange file writes it, so that an undo restores it exactly.
+// Adds the run's entry to the history in the run's own batch: it commits
+// with the run or not at all. The reason when it cannot, else "".
+std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
+                            const RunRecord& record, const nlohmann::ordered_json& before,
+                            const nlohmann::ordered_json& after, std::size_t changes,
+                            const nlohmann::ordered_json& parts) {
+  const auto store = zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kFlatFileName), false);
+  if (!store) return "the project's history cannot be opened";
+  nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+  entry["when"] = zu::UtcTimestamp();
+  entry["who"] = zu::HistoryUserName();
+  entry["command"] = settings.command;
+  entry["options"] = settings.options;
+  entry["version"] = ZEL_VERSION_STRING;
+  entry["locations"] = {{"before", LocationOf(before)}, {"after", LocationOf(after)}};
+  if (!settings.factors.empty()) entry["factors"] = settings.factors;
+  entry["counts"] = {{"changes", changes}, {"messages", record.messages.size()}};
+  // The cards in the order the run's changes file lists them, so that the
+  // entry's changes file is the run's own.
+  nlohmann::ordered_json cards = nlohmann::ordered_json::array();
+  for (const CardCount& card : record.cards) cards.push_back(card.card);
+  entry["cards"] = std::move(cards);
+  entry["parts"] = parts;
+  // A write that fails breaks the run's batch: its commit then fails, and
+  // says why as it does for every other write of the run.
+  std::string ignored;
+  zu::AppendHistory(*store, std::move(entry), ignored);
+  return "";
 }
 
 }  // namespace
@@ -65,6 +102,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   }
   // Both the changes file and the review page list what the run changed.
   const bool list_changes = !settings.changes.empty() || review;
+  // A committed run adds its entry to the project's history.
+  const bool record_history = !settings.dry_run && !settings.command.empty();
 
   zu::ProjectRun run(dir);
   if (!run.Started()) return RunFailure(run.status(), "");
@@ -73,6 +112,17 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   // What the run writes is recorded as it writes: the summary counts it, the
   // changes file and the review page list it.
   zu::RunChangeLog* change_log = run.RecordChanges();
+  // The project as the run finds it, for its history entry.
+  std::string before;
+  if (record_history) {
+    const zu::Status exported = zu::ExportProject(dir, before, /*with_history=*/false);
+    if (!exported.ok) {
+      return Outcome::Fail(ZEL_WRITE_ERROR, dir +
+                                                ": the project cannot be read to record its "
+                                                "history (" +
+                                                exported.error + "); nothing was changed");
+    }
+  }
   bool succeeded = false;
   {
     zel_study::HostMessageCapture capture(/*quiet=*/false);
@@ -154,6 +204,29 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     record.cards = CountByCard(counted, record.sections, order);
     if (list_changes) record.kinds = KindsSummary(listed);
     if (zu::Interrupted()) return Interrupted(dir);
+    if (record_history) {
+      std::string after;
+      const zu::Status exported = zu::ExportProject(dir, after, /*with_history=*/false);
+      if (!exported.ok) {
+        run.Rollback();
+        return Outcome::Fail(ZEL_WRITE_ERROR, dir +
+                                                  ": the project cannot be read to record its "
+                                                  "history (" +
+                                                  exported.error + "); nothing was changed");
+      }
+      const nlohmann::ordered_json before_json = nlohmann::ordered_json::parse(before);
+      if (zu::Interrupted()) return Interrupted(dir);
+      const nlohmann::ordered_json after_json = nlohmann::ordered_json::parse(after);
+      if (zu::Interrupted()) return Interrupted(dir);
+      const nlohmann::ordered_json parts = PartsOfRun(before_json, after_json);
+      if (zu::Interrupted()) return Interrupted(dir);
+      if (const std::string why =
+              AddHistoryEntry(dir, settings, record, before_json, after_json, counted.total, parts);
+          !why.empty()) {
+        run.Rollback();
+        return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": " + why + "; nothing was changed");
+      }
+    }
     if (!settings.changes.empty()) {
       if (const std::string why = WriteChangesFile(changes, listed, settings.dry_run, report);
           !why.empty()) {

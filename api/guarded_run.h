@@ -31,6 +31,11 @@ struct RunSettings {
   bool strict = false;  // a message of the system fails the run
   std::string changes;  // "": none; else the path of the changes file (changes.h)
   std::string review;   // "": none; else the path of the review page (review_page.h)
+  // The run's entry in the project's history (api/project_history.h): the
+  // command ("": the run adds none), its options and factors as given.
+  std::string command;
+  nlohmann::ordered_json options = nlohmann::ordered_json::array();
+  nlohmann::ordered_json factors = nlohmann::ordered_json::object();
 };
 
 struct RunRecord;

@@ -1,6 +1,7 @@
 #include "api/project_diff.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "api/card_order.h"
 #include "api/changes_workbook.h"
 #include "api/host_checks.h"
+#include "api/project_history.h"
 #include "api/review_page.h"
 #include "api/workbook.h"
 #include "host/interchange.h"
@@ -65,7 +67,8 @@ Outcome ExportAnswer(const std::string& given, const zu::Status& status) {
 Outcome ReadDirectory(const std::string& given, ProjectSide& side) {
   if (Outcome outcome = CheckProject(given); !outcome.ok()) return outcome;
   std::string text;
-  if (const zu::Status exported = zu::ExportProject(given, text); !exported.ok)
+  if (const zu::Status exported = zu::ExportProject(given, text, /*with_history=*/false);
+      !exported.ok)
     return ExportAnswer(given, exported);
   return ParseExport(given, text, side);
 }
@@ -91,7 +94,8 @@ Outcome ReadInterchangeFile(const std::string& given, ProjectSide& side) {
         imported.error);
   }
   std::string text;
-  if (const zu::Status exported = zu::ExportProject(dir, text); !exported.ok)
+  if (const zu::Status exported = zu::ExportProject(dir, text, /*with_history=*/false);
+      !exported.ok)
     return ExportAnswer(given, exported);
   return ParseExport(given, text, side);
 }
@@ -154,8 +158,26 @@ bool ParseHistoryReference(const std::string& given, std::string& dir, std::stri
   return true;
 }
 
-Outcome ReadHistoryState(const std::string& dir, const std::string& entry, std::string&) {
-  return Outcome::Fail(ZEL_BAD_ARGUMENT, dir + "@" + entry + ": project history not available");
+Outcome ReadHistoryState(const std::string& dir, const std::string& entry, std::string& text) {
+  const std::string given = dir + "@" + entry;
+  long long n = 0;
+  const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), n);
+  if (entry.empty() || error != std::errc() || end != entry.data() + entry.size() || n < 1)
+    return Outcome::Fail(ZEL_BAD_ARGUMENT, given + ": N must be a history entry's number");
+  if (!IsDirectory(dir))
+    return Outcome::Fail(ZEL_BAD_ARGUMENT, given + ": " + dir + " is no project directory");
+  if (Outcome outcome = CheckProject(dir); !outcome.ok()) return outcome;
+  nlohmann::ordered_json document;
+  if (Outcome outcome = ProjectAfterEntry(dir, n, document); !outcome.ok()) {
+    if (outcome.status == ZEL_NOT_FOUND) {
+      std::string why = outcome.message;
+      if (why.starts_with(dir + ": ")) why.erase(0, dir.size() + 2);
+      return Outcome::Fail(ZEL_BAD_ARGUMENT, given + ": " + why);
+    }
+    return outcome;
+  }
+  text = document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return Outcome::Ok();
 }
 
 Outcome ReadProjectSide(const std::string& given, ProjectSide& side) {

@@ -60,8 +60,13 @@ const CommandRegistration project_commands("10-project", [](CLI::App& app, int* 
 
 auto* exp = project->add_subcommand("export", "write the project stores of DIR as JSON");
 static std::string export_dir;
+static bool no_history = false;
 exp->add_option("DIR", export_dir, "project directory")->required();
-exp->callback([status] { *status = Failed(zel_project_export_file(export_dir.c_str(), "-")); });
+exp->add_flag("--no-history", no_history, "leave the project's history out");
+exp->callback([status] {
+  *status = Failed(no_history ? zel_project_export_file_without_history(export_dir.c_str(), "-")
+                              : zel_project_export_file(export_dir.c_str(), "-"));
+});
 });
 
 const CommandRegistration relocdb_commands("20-relocdb", [](CLI::App& app, int* status) {

@@ -25,7 +25,15 @@ namespace zu {
 class StoreFile;
 // Object classes of a store file. These numbers are written to the store files
 // and must not change.
-enum class ObjectClass : int { kRecord = 1, kItemSet = 2, kEntry = 3, kArea = 4, kObject = 5 };
+// kHistoryEntry: an entry of the project's history (host/project_history.h).
+enum class ObjectClass : int {
+  kRecord = 1,
+  kItemSet = 2,
+  kEntry = 3,
+  kArea = 4,
+  kObject = 5,
+  kHistoryEntry = 6
+};
 }  // namespace zu
 
 class CzuGenericObject {

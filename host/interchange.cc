@@ -26,6 +26,7 @@
 #include "host/path_text.h"
 #include "host/platform/file_lock.h"
 #include "host/project_dir.h"
+#include "host/project_history.h"
 #include "host/project_run.h"
 #include "host/run_marker.h"
 #include "host/staged_output.h"
@@ -626,6 +627,14 @@ void ReadProject(json& document, StoreFile& std_store, StoreFile& flat_file) {
     } else if (key == "indexing") {
       Write(flat_file, ObjectClass::kItemSet, kLocationIndexSet, "", {}, key);
       ReadEntries(node, key, flat_file, ObjectClass::kEntry, kLocationIndexSet);
+    } else if (key == "history") {
+      if (!node.is_array()) throw BadInput{key, "expected a list of entries"};
+      for (std::size_t i = 0; i < node.size(); ++i) {
+        std::string error;
+        if (!node[i].is_object() || !StoreHistoryEntry(flat_file, node[i], error))
+          throw BadInput{Place(key, std::to_string(i)),
+                         error.empty() ? "an entry must be an object" : error};
+      }
     } else {
       throw BadInput{key, "unknown section"};
     }
@@ -682,6 +691,17 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
         return StoreProjectPart(at, object, *std_store, *flat_file);
       });
       ReadProject(document, *std_store, *flat_file);
+      // The import is itself a step of the project's history; a file that
+      // carries a history goes on with it, so that it exports as it came in.
+      const bool carried = !flat_file->ObjectNames(ObjectClass::kHistoryEntry, 0).empty();
+      json entry = json::object();
+      entry["when"] = UtcTimestamp();
+      entry["who"] = HistoryUserName();
+      entry["command"] = kImportCommand;
+      entry["options"] = json::array({source});
+      entry["version"] = HistoryVersion();
+      if (std::string error; !carried && !AppendHistory(*flat_file, std::move(entry), error))
+        throw BadInput{"", error};
       if (!std_store->CommitBatch() || !flat_file->CommitBatch())
         throw BadInput{"", "cannot write the store: " + std_store->last_error()};
     }
@@ -794,15 +814,18 @@ Status OpenFailure(const std::string& dir, const OpenStatus& status) {
 
 }  // namespace
 
-Status ExportProject(const std::string& dir, std::string& json_text) {
+Status ExportProject(const std::string& dir, std::string& json_text, bool with_history) {
   json_text.clear();
-  return ExportProject(dir, [&json_text](std::string_view text) {
-    json_text.append(text);
-    return Status{};
-  });
+  return ExportProject(
+      dir,
+      [&json_text](std::string_view text) {
+        json_text.append(text);
+        return Status{};
+      },
+      with_history);
 }
 
-Status ExportProject(const std::string& dir, const TextSink& sink) {
+Status ExportProject(const std::string& dir, const TextSink& sink, bool with_history) {
   const std::string std_path = TextOf(PathOf(dir) / kStandardBasisStore);
   const std::string flat_path = TextOf(PathOf(dir) / kFlatFileName);
   std::shared_ptr<StoreFile> std_store, flat_file;
@@ -889,12 +912,49 @@ Status ExportProject(const std::string& dir, const TextSink& sink) {
     current = flat_file.get();
     if (flat_file && flat_file->FindObject(ObjectClass::kItemSet, kLocationIndexSet, ""))
       WriteEntries(out, "indexing", *flat_file, ObjectClass::kEntry, kLocationIndexSet, "indexing");
+    if (with_history && flat_file) {
+      std::vector<json> entries;
+      if (std::string error; !ReadHistory(*flat_file, entries, error)) throw Damaged{error};
+      if (HistoryWorthExporting(entries)) {
+        out.OpenArray("history");
+        for (const json& entry : entries) out.Element(entry);
+        out.Close();
+      }
+    }
     out.Finish();
   } catch (const Damaged& damage) {
     return Status::Failure(StatusCode::kDamaged, current->path() + " is damaged: " + damage.what +
                                                      "; it is not exported");
   } catch (const NotWritten& refused) {
     return refused.status;
+  }
+  return {};
+}
+
+Status ReplaceProjectContents(const std::string& dir, const json& document) {
+  const std::string std_path = TextOf(PathOf(dir) / kStandardBasisStore);
+  const std::string flat_path = TextOf(PathOf(dir) / kFlatFileName);
+  const std::shared_ptr<StoreFile> std_store = StoreFile::Open(std_path, false);
+  const std::shared_ptr<StoreFile> flat_file = StoreFile::Open(flat_path, true);
+  if (!std_store || !flat_file || !std_store->InBatch() || !flat_file->InBatch())
+    return Status::Failure(StatusCode::kFailed, dir + ": the project is not open for a run");
+  try {
+    // Everything but the history goes, and comes back as the document has it.
+    for (const ObjectClass cls : {ObjectClass::kRecord, ObjectClass::kItemSet, ObjectClass::kEntry,
+                                  ObjectClass::kArea, ObjectClass::kObject}) {
+      std::set<int> types;
+      for (const auto& object : std_store->Objects(cls)) types.insert(object.first);
+      for (const int type : types)
+        if (!std_store->DeleteObjects(cls, type)) throw BadInput{"", std_store->last_error()};
+    }
+    if (!flat_file->DeleteObjects(ObjectClass::kEntry, kLocationIndexSet) ||
+        !flat_file->DeleteObjects(ObjectClass::kItemSet, kLocationIndexSet))
+      throw BadInput{"", flat_file->last_error()};
+    json copy = document;
+    copy.erase("history");
+    ReadProject(copy, *std_store, *flat_file);
+  } catch (const BadInput& bad) {
+    return Failure(dir, bad);
   }
   return {};
 }

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -47,11 +48,22 @@ using TextSink = std::function<Status(std::string_view text)>;
 // as one committed state. A store that is damaged, or holds what the
 // interchange file cannot give back (a value that is not a number, a name
 // given twice), is refused: an export always imports again.
-Status ExportProject(const std::string& dir, std::string& json_text);
+// with_history: the project's history (host/project_history.h) ends the text
+// as the key "history" when it holds more than imports; without, the text is
+// the project's contents alone.
+Status ExportProject(const std::string& dir, std::string& json_text, bool with_history = true);
 // The same, handed to sink a block at a time as the stores are read. Damage
 // found part-way stops the export after what sink already took (a staged file
 // is then not placed).
-Status ExportProject(const std::string& dir, const TextSink& sink);
+Status ExportProject(const std::string& dir, const TextSink& sink, bool with_history = true);
+
+// Inside a run on the project in dir (host/project_run.h): replaces every
+// record, item set, area, named object and location-index entry of its stores
+// with those of document (a project interchange document; its history is left
+// out), keeping the history. The run's commit makes it durable, its rollback
+// leaves the project as it was. An import then export of document gives
+// document back, so does this.
+Status ReplaceProjectContents(const std::string& dir, const nlohmann::ordered_json& document);
 
 // Creates (replacing) the object database file store_path from a relocation
 // database interchange text.

@@ -17,6 +17,9 @@ _zel_command_options() {
     review) echo "--report --output -o" ;;
     diff) echo "--output -o" ;;
     scenarios) echo "--plant --engr --output -o --wait" ;;
+    history) echo "--format --changes" ;;
+    undo | redo) echo "--to --force --wait" ;;
+    "project export") echo "--no-history" ;;
     currency) echo "--project" ;;
     locations) echo "--long --format" ;;
     std-voltage) echo "--from --to --units --user" ;;
@@ -39,7 +42,7 @@ _zel() {
     cword=$COMP_CWORD
   fi
 
-  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare scenarios review diff help"
+  local commands="project relocdb relocate locations code currency std-voltage multipliers scale compare scenarios review diff history undo redo help"
   local command="" subcommand="" cache_dir="" i
   for ((i = 1; i < cword; i++)); do
     case "${words[i]}" in
@@ -142,7 +145,7 @@ _zel() {
         import | export-table | import-table | set-rates) COMPREPLY=($(compgen -f -- "$cur")) ;;
       esac
       ;;
-    relocate | scale | multipliers | compare | scenarios)
+    relocate | scale | multipliers | compare | scenarios | history | undo | redo)
       COMPREPLY=($(compgen -d -- "$cur"))  # the project directory
       ;;
     diff)

@@ -56,7 +56,7 @@ relocate_all() {
     "$@" --cache-dir cache relocate "$i/project" --plant "$location" --engr "$location" \
       --report "$i/report.txt" --changes "$i/changes.csv" --quiet >"$i/relocate.out" 2>&1 ||
       echo "relocate failed: $location ($system)" >&2
-    "$@" project export "$i/project" >"$i/export.json"
+    "$@" project export "$i/project" --no-history >"$i/export.json"
   ' "$work" {} "$system" "$@"
 }
 

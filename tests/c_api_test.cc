@@ -66,9 +66,11 @@ class CApiTest : public ::testing::Test {
         << zel_last_error();
     return dir;
   }
+  // The project's contents: two projects run at different moments differ in
+  // their histories' times.
   std::string Export(const std::string& dir) {
     char* text = nullptr;
-    EXPECT_EQ(zel_project_export(dir.c_str(), &text), ZEL_OK) << zel_last_error();
+    EXPECT_EQ(zel_project_export_without_history(dir.c_str(), &text), ZEL_OK) << zel_last_error();
     return Take(text);
   }
   zel_project* Open(const std::string& dir) {

@@ -110,8 +110,8 @@ static zel_project* new_project(const char* json, size_t length, const char* wor
 static int same_export(const char* dir_a, const char* dir_b) {
   char* a = NULL;
   char* b = NULL;
-  const int same = zel_project_export(dir_a, &a) == ZEL_OK &&
-                   zel_project_export(dir_b, &b) == ZEL_OK && strcmp(a, b) == 0;
+  const int same = zel_project_export_without_history(dir_a, &a) == ZEL_OK &&
+                   zel_project_export_without_history(dir_b, &b) == ZEL_OK && strcmp(a, b) == 0;
   zel_free(a);
   zel_free(b);
   return same;

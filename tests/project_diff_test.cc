@@ -84,7 +84,7 @@ TEST_F(ProjectDiffTest, MistakesAreRefusedWithStatusTwoAndChangeNothing) {
        "zel: " + missing + ": no project directory or interchange file of that name\n"},
       {"diff against a history entry",
        {"diff", project_, project_ + "@3"},
-       "zel: " + project_ + "@3: project history not available\n"},
+       "zel: " + project_ + "@3: the history has no entry 3\n"},
       {"diff of a file that is no project", {"diff", not_json, project_}, "zel: " + not_json},
       {"diff of a file nested too deeply", {"diff", project_, deep}, "zel: " + deep},
       {"diff of an empty directory",
@@ -153,14 +153,20 @@ TEST_F(ProjectDiffTest, TheDifferencesOfARelocationAreTheChangesTheRunListed) {
   ASSERT_NE(run_changes.find("\nStandard basis,2326,,Country Symbol,66,36,"), std::string::npos);
   const std::string relocated_before = ExportOf(relocated);
   // Directory against directory, file against directory and the other way.
-  for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
-           {project_, relocated}, {kSampleProject, relocated}, {project_, relocated_file}}) {
+  for (const auto& [a, b] :
+       std::vector<std::pair<std::string, std::string>>{{project_, relocated},
+                                                        {kSampleProject, relocated},
+                                                        {project_, relocated_file},
+                                                        {relocated + "@1", relocated}}) {
     SCOPED_TRACE(a + " against " + b);
     const RunResult run = Zel({"diff", a, b});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, run_changes);
     EXPECT_EQ(run.err, "");
   }
+  // The project as the relocation left it is the project now.
+  const RunResult same = Zel({"diff", relocated + "@2", relocated});
+  EXPECT_EQ(same.status, 0) << same.err;
   // Backwards, every change is turned round.
   const RunResult back = Zel({"diff", relocated, project_});
   EXPECT_EQ(back.status, 1);

@@ -272,7 +272,7 @@ TEST_F(RunCleanupTest, AStagedOutputThatIsGoneIsNamed) {
     if (name.rfind(".changes.csv.zel-", 0) == 0) staged = trial.out + "/" + name + "/changes.csv";
   ASSERT_FALSE(staged.empty()) << Joined(Listing(trial.out));
   fs::remove(staged);
-  const RunResult next = RunZel({"project", "export", trial.project});
+  const RunResult next = RunZel({"project", "export", trial.project, "--no-history"});
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_NE(next.err.find("changed the project, but its output for " + trial.Changes() +
                           " is no longer at " + staged),

@@ -35,7 +35,7 @@ std::string Take(char* text) {
 
 std::string Export(const std::string& dir) {
   char* text = nullptr;
-  const zel_status status = zel_project_export(dir.c_str(), &text);
+  const zel_status status = zel_project_export_without_history(dir.c_str(), &text);
   return status == ZEL_OK ? Take(text) : std::string("export failed: ") + zel_last_error();
 }
 

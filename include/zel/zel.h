@@ -433,6 +433,23 @@ ZEL_API zel_status zel_project_export(const char* dir, char** json);
  * found part-way leaves what was written before it. */
 ZEL_API zel_status zel_project_import_file(const char* dir, const char* path);
 ZEL_API zel_status zel_project_export_file(const char* dir, const char* path);
+/* zel_project_export and zel_project_export_file without the project's
+ * history (the key "history"): the text is the project's contents alone. */
+ZEL_API zel_status zel_project_export_without_history(const char* dir, char** json);
+ZEL_API zel_status zel_project_export_file_without_history(const char* dir, const char* path);
+
+/* The project's history: every committed run (relocation, scaling, import,
+ * undo, redo) is an entry. zel_project_history gives the entries as a JSON
+ * array, oldest first, into *json (zel_free). zel_project_undo takes back the
+ * last run not undone (to < 0), or every run after entry `to`, as one
+ * all-or-nothing run that is itself an entry; each value must still hold what
+ * the run left, else ZEL_RUN_FAILED naming the first that does not (nothing
+ * changed) unless force. zel_project_redo re-applies the first undone run (or
+ * those up to entry `to`). ZEL_NOT_FOUND: nothing to take back (re-apply).
+ * zel_last_run_summary then says what was done. */
+ZEL_API zel_status zel_project_history(const char* dir, char** json);
+ZEL_API zel_status zel_project_undo(const char* dir, long long to, int force);
+ZEL_API zel_status zel_project_redo(const char* dir, long long to, int force);
 /* Creates the relocation database in cache_dir from an interchange text. */
 ZEL_API zel_status zel_relocdb_import(const char* cache_dir, const char* json, size_t length,
                                       const char* source);

@@ -87,6 +87,24 @@ class ZelModuleTest(unittest.TestCase):
             zel.project_import(os.path.join(self.tmp, "bad"), io.StringIO("{ not json"))
         self.assertEqual(caught.exception.status, "ZEL_BAD_INPUT")
 
+    def test_history_undo_and_redo(self):
+        imported = zel.project_export(self.dir, history=False)
+        with zel.Project(self.dir, self.cache) as project:
+            project.relocate(plant="GERMANY", engineering="UNITED KINGDOM", report=self.report)
+        relocated = zel.project_export(self.dir, history=False)
+        self.assertNotEqual(relocated, imported)
+        entries = zel.history(self.dir)
+        self.assertEqual([entry["command"] for entry in entries], ["project import", "relocate"])
+        self.assertEqual(zel.project_export(self.dir)["history"], entries)
+        self.assertIn("undid entry 2", zel.undo(self.dir))
+        self.assertEqual(zel.project_export(self.dir, history=False), imported)
+        with self.assertRaises(zel.ZelError) as caught:
+            zel.undo(self.dir)
+        self.assertEqual(caught.exception.status, "ZEL_NOT_FOUND")
+        self.assertIn("redid entry 2", zel.redo(self.dir))
+        self.assertEqual(zel.project_export(self.dir, history=False), relocated)
+        self.assertEqual(zel.history(self.dir)[-1]["redoes"], [2])
+
     def test_file_to_file_import_and_export(self):
         exported = os.path.join(self.tmp, "exported.json")
         zel.project_export_file(self.dir, exported)
@@ -194,7 +212,7 @@ class ZelModuleTest(unittest.TestCase):
         self.assertEqual(zel.write_diff(self.dir, moved, page, self.cache), len(listed))
         self.assertEqual(len(_page_rows(page)), len(listed))
         with self.assertRaises(zel.ZelError) as caught:
-            zel.diff(self.dir, self.dir + "@1")
+            zel.diff(self.dir, self.dir + "@99")
         self.assertEqual(caught.exception.status, "ZEL_BAD_ARGUMENT")
 
         with zel.Project(self.dir, self.cache) as project:

@@ -50,7 +50,7 @@ __all__ = [
     "location_code", "currency", "std_voltage", "project_import", "project_export",
     "project_import_file", "project_export_file", "relocdb_import", "relocdb_export", "relocdb_history", "relocdb_diff", "relocdb_undo",
     "diff", "write_diff", "set_host_checks", "set_message_callback",
-    "set_status_callback", "Message",
+    "set_status_callback", "Message", "history", "undo", "redo",
 ]
 
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -207,6 +207,10 @@ def _load():
         "zel_project_export": (status, [text, ctypes.POINTER(owned)]),
         "zel_project_import_file": (status, [text, text]),
         "zel_project_export_file": (status, [text, text]),
+        "zel_project_export_without_history": (status, [text, ctypes.POINTER(owned)]),
+        "zel_project_history": (status, [text, ctypes.POINTER(owned)]),
+        "zel_project_undo": (status, [text, ctypes.c_longlong, ctypes.c_int]),
+        "zel_project_redo": (status, [text, ctypes.c_longlong, ctypes.c_int]),
         "zel_relocdb_import": (status, [text, text, ctypes.c_size_t, text]),
         "zel_relocdb_export": (status, [text, ctypes.POINTER(owned)]),
         "zel_diff": (status, [text, text, text, text, ctypes.POINTER(owned),
@@ -393,9 +397,38 @@ def project_import(directory: Path, source: Source) -> None:
     _check(_load().zel_project_import(target, data, len(data), name))
 
 
-def project_export(directory: Path) -> Dict[str, Any]:
-    """The project in directory as a dict of the interchange format."""
-    return json.loads(_owned_text(_load().zel_project_export, _path(directory, "directory")))
+def project_export(directory: Path, history: bool = True) -> Dict[str, Any]:
+    """The project in directory as a dict of the interchange format; without
+    history, its contents alone (no key "history")."""
+    call = _load().zel_project_export if history else _load().zel_project_export_without_history
+    return json.loads(_owned_text(call, _path(directory, "directory")))
+
+
+def history(directory: Path) -> List[Dict[str, Any]]:
+    """The entries of the project's history, oldest first: one for each
+    committed relocation, scaling, import, undo and redo."""
+    return json.loads(_owned_text(_load().zel_project_history, _path(directory, "directory")))
+
+
+def _undo_call(function: Callable[..., int], directory: Path, to: Optional[int],
+               force: bool) -> str:
+    _check(function(_path(directory, "directory"), -1 if to is None else int(to),
+                    1 if force else 0))
+    return _owned_text(_load().zel_last_run_summary)
+
+
+def undo(directory: Path, to: Optional[int] = None, force: bool = False) -> str:
+    """Takes back the last run not undone (to: every run after that entry) as
+    one all-or-nothing run; returns its summary. Raises ZelError
+    (ZEL_RUN_FAILED) naming a value changed since the run, nothing changed,
+    unless force; ZEL_NOT_FOUND when there is nothing to take back."""
+    return _undo_call(_load().zel_project_undo, directory, to, force)
+
+
+def redo(directory: Path, to: Optional[int] = None, force: bool = False) -> str:
+    """Re-applies the run that the last undo took back (to: every undone run up
+    to that entry); as undo otherwise."""
+    return _undo_call(_load().zel_project_redo, directory, to, force)
 
 
 def project_import_file(directory: Path, path: Path) -> None:

@@ -51,9 +51,10 @@ class ScopedEnv {
   std::optional<std::string> previous_;
 };
 
-// The project in dir as `zel project export` writes it ("" when it fails).
+// The project in dir as `zel project export --no-history` writes it ("" when
+// it fails): its contents, without the history's times of day.
 inline std::string ExportOf(const std::string& dir) {
-  const RunResult run = RunZel({"project", "export", dir});
+  const RunResult run = RunZel({"project", "export", dir, "--no-history"});
   return run.status == 0 ? run.out : "";
 }
 

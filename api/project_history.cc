@@ -1,0 +1,490 @@
+#include "api/project_history.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "host/interchange.h"
+#include "host/interrupt.h"
+#include "host/path_text.h"
+#include "host/project_history.h"
+#include "host/project_run.h"
+#include "host/store_file.h"
+#include "host/system_constants.h"
+#include "zel/zel.h"
+
+namespace zel_api {
+namespace {
+
+using nlohmann::ordered_json;
+
+// Sections whose members are parts of their own; every other section is one
+// part whole (areas and the location index are lists whose entries are
+// matched by name, the project and scenario names are texts).
+bool Keyed(const std::string& section) {
+  return section == "records" || section == "itemsets" || section == "objects";
+}
+
+const ordered_json& NoObject() {
+  static const ordered_json empty = ordered_json::object();
+  return empty;
+}
+
+std::map<std::string, long long> Positions(const ordered_json& object) {
+  std::map<std::string, long long> positions;
+  long long i = 0;
+  if (object.is_object())
+    for (const auto& item : object.items()) positions[item.key()] = i++;
+  return positions;
+}
+
+std::vector<std::string> Keys(const ordered_json& object) {
+  std::vector<std::string> keys;
+  if (object.is_object())
+    for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
+
+// A run may make a member anew, which moves it to the end of its section:
+// the section's order on either side, when they differ (of the members both
+// sides have), is a part of its own.
+void AddOrder(const ordered_json& before, const ordered_json& after, const ordered_json& at,
+              ordered_json& parts) {
+  std::vector<std::string> old_keys, new_keys;
+  for (const std::string& key : Keys(before))
+    if (after.is_object() && after.contains(key)) old_keys.push_back(key);
+  for (const std::string& key : Keys(after))
+    if (before.is_object() && before.contains(key)) new_keys.push_back(key);
+  if (old_keys == new_keys) return;
+  parts.push_back(
+      {{"at", at}, {"order", true}, {"order_before", Keys(before)}, {"order_after", Keys(after)}});
+}
+
+// The members of section in the order of keys; members keys does not name
+// keep their order after them.
+void Reorder(ordered_json& section, const ordered_json& keys) {
+  if (!section.is_object() || !keys.is_array()) return;
+  ordered_json rebuilt = ordered_json::object();
+  auto& items = rebuilt.get_ref<ordered_json::object_t&>();
+  for (const ordered_json& key : keys) {
+    if (!key.is_string()) continue;
+    const auto found = section.find(key.get<std::string>());
+    if (found != section.end()) items.emplace_back(key.get<std::string>(), std::move(*found));
+  }
+  for (auto& item : section.items())
+    if (!rebuilt.contains(item.key())) items.emplace_back(item.key(), std::move(item.value()));
+  section = std::move(rebuilt);
+}
+
+bool IsOrder(const ordered_json& part) {
+  return part.is_object() && part.contains("order") && part["order"] == true;
+}
+
+// Adds the parts of before[...] and after[...] that differ: each member of
+// after in its order, then those only before has.
+void AddParts(const ordered_json& before, const ordered_json& after, ordered_json at,
+              ordered_json& parts, bool keyed_below) {
+  const std::map<std::string, long long> before_at = Positions(before);
+  long long index = 0;
+  for (const auto& item : after.items()) {
+    ordered_json here = at;
+    here.push_back(item.key());
+    const auto old = before_at.find(item.key());
+    const ordered_json* old_value = old == before_at.end() ? nullptr : &before[item.key()];
+    if (keyed_below && Keyed(item.key())) {
+      const ordered_json& old_section =
+          old_value && old_value->is_object() ? *old_value : NoObject();
+      AddParts(old_section, item.value(), here, parts, false);
+      AddOrder(old_section, item.value(), here, parts);
+    } else if (!old_value || *old_value != item.value()) {
+      ordered_json part = {{"at", here}};
+      if (old_value) {
+        part["before"] = *old_value;
+        part["index_before"] = old->second;
+      }
+      part["after"] = item.value();
+      part["index_after"] = index;
+      parts.push_back(std::move(part));
+    }
+    ++index;
+  }
+  for (const auto& item : before.items()) {
+    if (after.contains(item.key())) continue;
+    ordered_json here = at;
+    here.push_back(item.key());
+    if (keyed_below && Keyed(item.key()) && item.value().is_object()) {
+      AddParts(item.value(), NoObject(), here, parts, false);
+      continue;
+    }
+    parts.push_back(
+        {{"at", here}, {"before", item.value()}, {"index_before", before_at.at(item.key())}});
+  }
+}
+
+bool WellFormed(const ordered_json& part) {
+  if (!part.is_object() || !part.contains("at") || !part["at"].is_array()) return false;
+  const ordered_json& at = part["at"];
+  if (at.empty() || at.size() > 2) return false;
+  for (const ordered_json& step : at)
+    if (!step.is_string()) return false;
+  return true;
+}
+
+// The value at the part's place in document, nullptr when there is none.
+const ordered_json* ValueAt(const ordered_json& document, const ordered_json& at) {
+  const ordered_json* node = &document;
+  for (const ordered_json& step : at) {
+    if (!node->is_object()) return nullptr;
+    const auto found = node->find(step.get<std::string>());
+    if (found == node->end()) return nullptr;
+    node = &*found;
+  }
+  return node;
+}
+
+// Sets (or, value null, removes) the member key of object, a member that is
+// not there yet going to position index.
+void SetMember(ordered_json& object, const std::string& key, const ordered_json* value,
+               long long index) {
+  if (!object.is_object()) object = ordered_json::object();
+  if (!value) {
+    object.erase(key);
+    return;
+  }
+  if (object.contains(key)) {
+    object[key] = *value;
+    return;
+  }
+  ordered_json rebuilt = ordered_json::object();
+  auto& items = rebuilt.get_ref<ordered_json::object_t&>();
+  long long i = 0;
+  bool placed = false;
+  for (auto& item : object.items()) {
+    if (i++ == index) {
+      items.emplace_back(key, *value);
+      placed = true;
+    }
+    items.emplace_back(item.key(), std::move(item.value()));
+  }
+  if (!placed) items.emplace_back(key, *value);
+  object = std::move(rebuilt);
+}
+
+// A document that holds value at "at" alone (nothing when value is null).
+ordered_json Alone(const ordered_json& at, const ordered_json* value) {
+  ordered_json document = ordered_json::object();
+  if (!value) return document;
+  if (at.size() == 1)
+    document[at[0].get<std::string>()] = *value;
+  else
+    document[at[0].get<std::string>()][at[1].get<std::string>()] = *value;
+  return document;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Describe(const Change& change) {
+  std::string where = change.card;
+  if (!change.set.empty()) where += " " + Quoted(change.set);
+  if (!change.entry.empty()) where += ", entry " + Quoted(change.entry);
+  if (!change.field.empty()) where += ", " + Quoted(change.field);
+  return where;
+}
+
+// Checks that document holds, at every part, the value the side `left` has,
+// and sets the side `wanted`; false with the first value that differs named in
+// why (then document is partly set: the caller drops it).
+bool Apply(ordered_json& document, const ordered_json& parts, const char* left, const char* wanted,
+           bool force, std::string& why) {
+  for (const ordered_json& part : parts) {
+    if (!WellFormed(part)) {
+      why = "its history entry is damaged (a part without its place)";
+      return false;
+    }
+    const ordered_json& at = part["at"];
+    if (IsOrder(part)) continue;
+    const ordered_json* now = ValueAt(document, at);
+    const ordered_json* expected = part.contains(left) ? &part[left] : nullptr;
+    const bool holds = (!now && !expected) || (now && expected && *now == *expected);
+    if (!holds && !force) {
+      const std::vector<Change> differences = DiffProjects(Alone(at, expected), Alone(at, now));
+      if (differences.empty()) {
+        why = at.dump() + " was changed since";
+      } else {
+        const Change& first = differences.front();
+        why = Describe(first) + " was changed since: it holds " +
+              Quoted(first.after.empty() ? "(nothing)" : first.after) + ", the run left " +
+              Quoted(first.before.empty() ? "(nothing)" : first.before);
+      }
+      return false;
+    }
+    const ordered_json* value = part.contains(wanted) ? &part[wanted] : nullptr;
+    const std::string index_key = std::string("index_") + wanted;
+    const long long index = part.contains(index_key) && part[index_key].is_number_integer()
+                                ? part[index_key].get<long long>()
+                                : -1;
+    if (at.size() == 1) {
+      SetMember(document, at[0].get<std::string>(), value, index);
+    } else {
+      ordered_json& section = document[at[0].get<std::string>()];
+      SetMember(section, at[1].get<std::string>(), value, index);
+    }
+  }
+  // The order comes back once every member is there.
+  const std::string order_key = std::string("order_") + wanted;
+  for (const ordered_json& part : parts)
+    if (IsOrder(part) && part.contains(order_key) &&
+        document.contains(part["at"][0].get<std::string>()))
+      Reorder(document[part["at"][0].get<std::string>()], part[order_key]);
+  return true;
+}
+
+std::string StorePath(const std::string& dir) {
+  return zu::TextOf(zu::PathOf(dir) / kFlatFileName);
+}
+
+Outcome ExportDocument(const std::string& dir, ordered_json& document) {
+  std::string text;
+  const zu::Status exported = zu::ExportProject(dir, text, /*with_history=*/false);
+  if (!exported.ok)
+    return Outcome::Fail(exported.code == zu::StatusCode::kBusy ? ZEL_BUSY : ZEL_WRITE_ERROR,
+                         exported.error);
+  document = ordered_json::parse(text, nullptr, false);
+  if (document.is_discarded())
+    return Outcome::Fail(ZEL_INTERNAL, dir + ": the project's export cannot be read back");
+  return Outcome::Ok();
+}
+
+long long NumberOf(const ordered_json& entry) { return entry.value("n", 0LL); }
+
+// The entry's command; "" when it has none (an entry of a file may lack it).
+std::string CommandOf(const ordered_json& entry) {
+  const auto command = entry.find("command");
+  return command != entry.end() && command->is_string() ? command->get<std::string>() : "";
+}
+
+bool IsImport(const ordered_json& entry) { return CommandOf(entry) == zu::kImportCommand; }
+
+// A run that undo can take back: one with parts that is neither an undo nor
+// a redo.
+bool IsRun(const ordered_json& entry) {
+  return entry.contains("parts") && !entry.contains("undoes") && !entry.contains("redoes");
+}
+
+struct RunStates {
+  long long last_import = 0;
+  std::map<long long, bool> applied;  // by run number, after the last import
+};
+
+RunStates StatesOf(const std::vector<ordered_json>& entries) {
+  RunStates states;
+  for (const ordered_json& entry : entries) {
+    const long long n = NumberOf(entry);
+    if (IsImport(entry)) {
+      states.last_import = n;
+      states.applied.clear();
+    } else if (IsRun(entry)) {
+      states.applied[n] = true;
+    }
+    for (const char* key : {"undoes", "redoes"}) {
+      if (!entry.contains(key) || !entry[key].is_array()) continue;
+      for (const ordered_json& taken : entry[key]) {
+        if (!taken.is_number_integer()) continue;
+        const auto run = states.applied.find(taken.get<long long>());
+        if (run != states.applied.end()) run->second = std::string(key) == "redoes";
+      }
+    }
+  }
+  return states;
+}
+
+std::vector<long long> Targets(const RunStates& states, const UndoRequest& request) {
+  std::vector<long long> targets;
+  if (!request.redo) {
+    for (auto run = states.applied.rbegin(); run != states.applied.rend(); ++run) {
+      if (!run->second) continue;
+      if (request.to >= 0 && run->first <= request.to) break;
+      targets.push_back(run->first);
+      if (request.to < 0) break;
+    }
+    return targets;
+  }
+  long long last_applied = states.last_import;
+  for (const auto& [n, applied] : states.applied)
+    if (applied) last_applied = n;
+  for (const auto& [n, applied] : states.applied) {
+    if (n <= last_applied || applied) continue;
+    if (request.to >= 0 && n > request.to) break;
+    targets.push_back(n);
+    if (request.to < 0) break;
+  }
+  return targets;
+}
+
+std::string Numbers(const std::vector<long long>& numbers) {
+  std::string text;
+  for (const long long n : numbers) text += (text.empty() ? "" : ", ") + std::to_string(n);
+  return text;
+}
+
+}  // namespace
+
+ordered_json PartsOfRun(const ordered_json& before, const ordered_json& after) {
+  ordered_json parts = ordered_json::array();
+  AddParts(before.is_object() ? before : NoObject(), after.is_object() ? after : NoObject(),
+           ordered_json::array(), parts, true);
+  return parts;
+}
+
+std::vector<Change> ChangesOfParts(const ordered_json& parts) {
+  ordered_json before = ordered_json::object(), after = ordered_json::object();
+  if (!parts.is_array()) return {};
+  for (const ordered_json& part : parts) {
+    if (!WellFormed(part) || IsOrder(part)) continue;
+    const ordered_json& at = part["at"];
+    for (auto [side, document] :
+         {std::pair<const char*, ordered_json*>{"before", &before}, {"after", &after}}) {
+      if (!part.contains(side)) continue;
+      if (at.size() == 1)
+        (*document)[at[0].get<std::string>()] = part[side];
+      else
+        (*document)[at[0].get<std::string>()][at[1].get<std::string>()] = part[side];
+    }
+  }
+  return DiffProjects(before, after);
+}
+
+ordered_json LocationOf(const ordered_json& document) {
+  ordered_json location = ordered_json::object();
+  const ordered_json* t_card = ValueAt(document, ordered_json::array({"records", "2230"}));
+  if (!t_card || !t_card->is_object()) return location;
+  for (const char* field :
+       {"Country Symbol", "Country Base", "Currency Symbol", "Currency Conversion Rate"}) {
+    const auto value = t_card->find(field);
+    if (value != t_card->end()) location[field] = *value;
+  }
+  return location;
+}
+
+Outcome ReadProjectHistory(const std::string& dir, std::vector<ordered_json>& entries) {
+  zu::OpenStatus status;
+  const std::shared_ptr<zu::StoreFile> store = zu::StoreFile::Open(StorePath(dir), false, &status);
+  entries.clear();
+  // A project without its flat file has had no run: no history.
+  if (!store && status.problem == zu::OpenProblem::kMissing) return Outcome::Ok();
+  if (!store)
+    return Outcome::Fail(
+        status.problem == zu::OpenProblem::kMissing ? ZEL_NO_PROJECT : ZEL_DAMAGED,
+        status.problem == zu::OpenProblem::kMissing ? dir + ": no project here" : status.message);
+  const bool reading = !store->InBatch() && store->BeginRead();
+  std::string error;
+  const bool read = zu::ReadHistory(*store, entries, error);
+  if (reading) store->EndRead();
+  if (!read) return Outcome::Fail(ZEL_DAMAGED, dir + ": " + error);
+  return Outcome::Ok();
+}
+
+Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string& summary) {
+  const char* command = request.redo ? "redo" : "undo";
+  zu::ProjectRun run(dir);
+  if (!run.Started())
+    return Outcome::Fail(run.status().code == zu::StatusCode::kBusy ? ZEL_BUSY : ZEL_WRITE_ERROR,
+                         run.status().error);
+  const std::shared_ptr<zu::StoreFile> store = zu::StoreFile::Open(StorePath(dir), false);
+  if (!store)
+    return Outcome::Fail(ZEL_NO_PROJECT, dir + ": the project's flat file cannot be opened");
+  std::vector<ordered_json> entries;
+  std::string error;
+  if (!zu::ReadHistory(*store, entries, error))
+    return Outcome::Fail(ZEL_DAMAGED, dir + ": " + error);
+  const RunStates states = StatesOf(entries);
+  if (request.to >= 0 && request.to < states.last_import)
+    return Outcome::Fail(ZEL_NOT_FOUND, dir + ": entry " + std::to_string(request.to) +
+                                            " is before the import (entry " +
+                                            std::to_string(states.last_import) +
+                                            ") that replaced the project; nothing was changed");
+  const std::vector<long long> targets = Targets(states, request);
+  if (targets.empty())
+    return Outcome::Fail(ZEL_NOT_FOUND,
+                         dir + ": there is no run to " + command + "; nothing was changed");
+
+  ordered_json before;
+  if (Outcome exported = ExportDocument(dir, before); !exported.ok()) return exported;
+  ordered_json document = before;
+  std::map<long long, const ordered_json*> by_number;
+  for (const ordered_json& entry : entries) by_number[NumberOf(entry)] = &entry;
+  for (const long long n : targets) {
+    const ordered_json& entry = *by_number.at(n);
+    std::string why;
+    const bool applied =
+        request.redo ? Apply(document, entry["parts"], "before", "after", request.force, why)
+                     : Apply(document, entry["parts"], "after", "before", request.force, why);
+    if (!applied) {
+      run.Rollback();
+      return Outcome::Fail(ZEL_RUN_FAILED, dir + ": entry " + std::to_string(n) + " (" +
+                                               CommandOf(entry) + ") cannot be " +
+                                               (request.redo ? "redone: " : "undone: ") + why +
+                                               "; nothing was changed" +
+                                               (request.force ? "" : " (--force restores anyway)"));
+    }
+  }
+  if (const zu::Status replaced = zu::ReplaceProjectContents(dir, document); !replaced.ok) {
+    run.Rollback();
+    return Outcome::Fail(ZEL_WRITE_ERROR, replaced.error + "; nothing was changed");
+  }
+  ordered_json parts = PartsOfRun(before, document);
+  const std::size_t changes = ChangesOfParts(parts).size();
+  ordered_json taken = ordered_json::array();
+  for (const long long n : targets) taken.push_back(n);
+  ordered_json entry = ordered_json::object();
+  entry["when"] = zu::UtcTimestamp();
+  entry["who"] = zu::HistoryUserName();
+  entry["command"] = command;
+  entry["options"] = request.options;
+  entry["version"] = ZEL_VERSION_STRING;
+  entry[request.redo ? "redoes" : "undoes"] = taken;
+  entry["locations"] = {{"before", LocationOf(before)}, {"after", LocationOf(document)}};
+  entry["counts"] = {{"changes", changes}, {"messages", 0}};
+  entry["parts"] = std::move(parts);
+  if (!zu::AppendHistory(*store, std::move(entry), error)) {
+    run.Rollback();
+    return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": " + error + "; nothing was changed");
+  }
+  zu::InterruptShield shield;
+  if (shield.arrived_before()) {
+    run.Rollback();
+    return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": interrupted; nothing was changed");
+  }
+  if (const zu::Status committed = run.Commit(); !committed.ok)
+    return Outcome::Fail(
+        committed.code == zu::StatusCode::kBusy
+            ? ZEL_BUSY
+            : (committed.code == zu::StatusCode::kAfterCommit ? ZEL_AFTER_COMMIT : ZEL_WRITE_ERROR),
+        committed.error);
+  summary = std::string("zel: ") + (request.redo ? "redid" : "undid") + " entr" +
+            (targets.size() == 1 ? "y " : "ies ") + Numbers(targets) + " of " + dir + "\n" +
+            "  values restored: " + std::to_string(changes) + "\n";
+  return Outcome::Ok();
+}
+
+Outcome ProjectAfterEntry(const std::string& dir, long long n, ordered_json& document) {
+  std::vector<ordered_json> entries;
+  if (Outcome read = ReadProjectHistory(dir, entries); !read.ok()) return read;
+  bool found = false;
+  for (const ordered_json& entry : entries) found = found || NumberOf(entry) == n;
+  if (!found)
+    return Outcome::Fail(ZEL_NOT_FOUND, dir + ": the history has no entry " + std::to_string(n));
+  if (Outcome exported = ExportDocument(dir, document); !exported.ok()) return exported;
+  for (auto entry = entries.rbegin(); entry != entries.rend() && NumberOf(*entry) > n; ++entry) {
+    if (IsImport(*entry))
+      return Outcome::Fail(ZEL_NOT_FOUND, dir + ": entry " + std::to_string(NumberOf(*entry)) +
+                                              " imported the project anew after entry " +
+                                              std::to_string(n));
+    std::string why;
+    if (entry->contains("parts"))
+      Apply(document, (*entry)["parts"], "after", "before", /*force=*/true, why);
+  }
+  return Outcome::Ok();
+}
+
+}  // namespace zel_api
