@@ -153,6 +153,31 @@ bool MoveIntoPlace(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool ReplacesFilesHeldOpen(const std::string& dir) {
+  unsigned char random[8];
+  if (!RandomBytes(random, sizeof random)) return false;
+  std::string stem = dir + "\\.zel-rename-probe-";
+  for (const unsigned char byte : random) stem += "0123456789abcdef"[byte % 16];
+  const std::wstring target = Wide(stem + "-target"), source = Wide(stem + "-source");
+  if (target.empty() || source.empty()) return false;
+  const auto make = [](const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE held = make(target);
+  if (held == INVALID_HANDLE_VALUE) return false;
+  bool replaced = false;
+  const HANDLE staged = make(source);
+  if (staged != INVALID_HANDLE_VALUE) {
+    CloseHandle(staged);
+    replaced = RenameOverOpenFile(source, target);
+    if (!replaced) DeleteFileW(source.c_str());
+  }
+  CloseHandle(held);
+  DeleteFileW(target.c_str());
+  return replaced;
+}
+
 bool RemoveFile(const std::string& path) {
   const std::wstring wide = Wide(path);
   if (wide.empty()) return Failed(ERROR_INVALID_NAME);
