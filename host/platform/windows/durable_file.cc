@@ -63,6 +63,11 @@ bool RenameOverOpenFile(const std::wstring& from, const std::wstring& to) {
   return renamed;
 }
 
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool HeldByAnother(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
          error == ERROR_LOCK_VIOLATION;
@@ -76,8 +81,15 @@ bool File::Open(const std::string& path, FileMode mode) {
   if (wide.empty()) return Failed(ERROR_INVALID_NAME);
   for (const OpenWay& way : kOpenWays) {
     if (way.mode != mode) continue;
-    const HANDLE handle = CreateFileW(wide.c_str(), way.access, kShareAll, nullptr, way.disposition,
-                                      way.flags, nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), way.access, kShareAll, nullptr, way.disposition,
+                                way.flags, nullptr);
+    // A folder opens for reading only with BACKUP_SEMANTICS; opened so, it is
+    // told as a folder by Status, as POSIX opens one, instead of as a file
+    // that refused access.
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED &&
+        way.access == GENERIC_READ && IsFolder(wide))
+      handle = CreateFileW(wide.c_str(), way.access, kShareAll, nullptr, way.disposition,
+                           way.flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed();
     native_ = reinterpret_cast<std::intptr_t>(handle);
     FileStatus status;
