@@ -22,4 +22,4 @@ if(NOT TARGET zel_bench_support)
 endif()
 
 # Suites that test what only Linux has; docs/windows.md says why for each.
-set(ZEL_LINUX_ONLY_SUITES "output_paths|run_cleanup")
+set(ZEL_LINUX_ONLY_SUITES "output_paths")
