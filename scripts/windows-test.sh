@@ -49,7 +49,7 @@ rm -rf "$logs"
 mkdir -p "$logs"
 started=$(date +%s)
 # The slowest suites first, so that the parallel run ends sooner.
-slow="interrupted_run_test busy_project_test relocdb_edit_test"
+slow="relocdb_edit_test run_cleanup_test interrupted_run_test damaged_store_test repeated_relocation_test busy_project_test"
 ordered=()
 for s in $slow; do
   for t in "${suites[@]}"; do [ "$t" = "$s" ] && ordered+=("$t"); done
@@ -92,5 +92,5 @@ for suite in "${ordered[@]}"; do
   fi
 done
 echo "windows-test: ${#ordered[@]} suites, $failed failed, $known known failures, $(($(date +%s) - started)) s under wine"
-grep -h '^kill test:\|^busy kill test:\|^database edit kills:\|^concurrent edits:\|^concurrency test:' "$logs"/*.log 2>/dev/null || true
+grep -h '^kill test:\|^kill test shard\|^interruption \|^busy kill test:\|^database edit kills:\|^concurrent edits:\|^concurrency test:' "$logs"/*.log 2>/dev/null || true
 [ "$failed" -eq 0 ]
