@@ -71,8 +71,8 @@ export BUILD_DIR logs
 printf '%s\n' "${ordered[@]}" | xargs -P "$JOBS" -I{} bash -c 'run_suite "$@"' _ {}
 
 # Suites known to fail under Wine, each with its cause in docs/windows.md
-# ("Known failures under Wine"). They still run and are reported; one that
-# passes is named so that it comes off the list.
+# ("Known failures under Wine"; none today). They still run and are
+# reported; one that passes is named so that it comes off the list.
 known_failing=""
 failed=0
 known=0
