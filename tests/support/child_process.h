@@ -47,9 +47,9 @@ struct Interruption {
 const std::vector<Interruption>& Interruptions();
 
 // Makes children started after it interruptible: on Windows, gives the test
-// process a console that they share (a fresh one where it has none that
-// takes events) and keeps Ctrl-C on it from ending the test itself. Nothing
-// on Linux.
+// process a console of its own that they share (a Ctrl-C reaches all of a
+// console's processes) and keeps Ctrl-C on it from ending the test itself.
+// Nothing on Linux.
 void PrepareInterrupts();
 
 // Sends interruption to a child StartProcess started; false (with the

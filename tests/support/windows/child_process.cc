@@ -227,13 +227,12 @@ BOOL WINAPI IgnoreConsoleEvent(DWORD) { return TRUE; }
 void PrepareInterrupts() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // A process started without a console window of its own (Wine run from
-    // a shell) has none that events can be sent on: a new one is made, which
-    // the children started afterwards share.
-    if (GetConsoleWindow() == nullptr) {
-      FreeConsole();
-      AllocConsole();
-    }
+    // A console of the test's own, which the children started afterwards
+    // share: a Ctrl-C reaches every process of its console, and on the
+    // console the test was started from it would end CTest and the shell
+    // too. (Wine, run from a shell, gives none that events can be sent on.)
+    FreeConsole();
+    AllocConsole();
     SetConsoleCtrlHandler(IgnoreConsoleEvent, TRUE);
   });
 }
