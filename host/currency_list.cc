@@ -8,6 +8,7 @@
 // left as it is (rewriting it would drop every currency it lists). A list that
 // cannot be written is said so once per process, on standard error.
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -92,7 +93,9 @@ int CzuProject::AppendProjCurrencyToCurrencyDat() {
 
   std::string cacheDir;
   const zu::Status writable = zu::WritableCacheDir(cacheDir);
-  const std::string path = cacheDir + "/" + kCurrencyListName;
+  // Joined as the system writes paths, since the messages below name it.
+  const std::string path =
+      cacheDir + static_cast<char>(std::filesystem::path::preferred_separator) + kCurrencyListName;
   if (!writable.ok) {
     SayNotWritten(cacheDir.empty() ? kCurrencyListName : path, writable.error, symbol.str());
     return 0;

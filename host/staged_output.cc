@@ -104,8 +104,9 @@ Status StagedOutput::Prepare(const std::string& target, bool open_file,
                                                     ParentOf(target_) + " (" + Reason() + ")");
   }
   folder_ = made;
-  staged_ =
-      folder_ + "/" + (staged_name.empty() ? TextOf(PathOf(target_).filename()) : staged_name);
+  // Joined as the system writes paths: messages name the staged file.
+  staged_ = folder_ + static_cast<char>(std::filesystem::path::preferred_separator) +
+            (staged_name.empty() ? TextOf(PathOf(target_).filename()) : staged_name);
   if (!open_file) return Status::Ok();
   if (!file_.Open(staged_, platform::FileMode::kCreate)) {
     return Status::Failure(StatusCode::kFailed, what_ + " " + target_ + " cannot be written: " +

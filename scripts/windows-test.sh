@@ -4,8 +4,8 @@
 # Builds build-windows/ with the suites (configuring it with tests on when it
 # was configured without), then runs every built tests/*_test.exe once in
 # whole, several at a time, each under a persistent wineserver of its own
-# prefix (build-windows/wine), headless. Fails when any suite fails; each
-# suite's output is kept in build-windows/wine-logs/. A suite that runs longer
+# prefix (WINEPREFIX, else build-windows/wine), headless. Fails when any
+# suite fails; each suite's output is kept in build-windows/wine-logs/. A suite that runs longer
 # than SUITE_TIMEOUT seconds (default 900) is stopped and fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +28,7 @@ if ! grep -q '^ZEL_BUILD_TESTS:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null;
 fi
 cmake --build "$BUILD_DIR" -j"$JOBS"
 
-export WINEPREFIX="$PWD/$BUILD_DIR/wine"
+export WINEPREFIX="${WINEPREFIX:-$PWD/$BUILD_DIR/wine}"
 export WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
 # The first start creates the prefix; the persistent server then makes each
@@ -49,7 +49,7 @@ rm -rf "$logs"
 mkdir -p "$logs"
 started=$(date +%s)
 # The slowest suites first, so that the parallel run ends sooner.
-slow="interrupted_run_test busy_project_test relocdb_edit_test"
+slow="relocdb_edit_test run_cleanup_test interrupted_run_test damaged_store_test repeated_relocation_test busy_project_test"
 ordered=()
 for s in $slow; do
   for t in "${suites[@]}"; do [ "$t" = "$s" ] && ordered+=("$t"); done
@@ -71,9 +71,9 @@ export BUILD_DIR logs
 printf '%s\n' "${ordered[@]}" | xargs -P "$JOBS" -I{} bash -c 'run_suite "$@"' _ {}
 
 # Suites known to fail under Wine, each with its cause in docs/windows.md
-# ("Known failures under Wine"). They still run and are reported; one that
-# passes is named so that it comes off the list.
-known_failing="platform_files_test store_seal_test"
+# ("Known failures under Wine"; none today). They still run and are
+# reported; one that passes is named so that it comes off the list.
+known_failing=""
 failed=0
 known=0
 for suite in "${ordered[@]}"; do
@@ -92,5 +92,5 @@ for suite in "${ordered[@]}"; do
   fi
 done
 echo "windows-test: ${#ordered[@]} suites, $failed failed, $known known failures, $(($(date +%s) - started)) s under wine"
-grep -h '^kill test:\|^busy kill test:\|^database edit kills:\|^concurrent edits:\|^concurrency test:' "$logs"/*.log 2>/dev/null || true
+grep -h '^kill test:\|^kill test shard\|^interruption \|^busy kill test:\|^database edit kills:\|^concurrent edits:\|^concurrency test:' "$logs"/*.log 2>/dev/null || true
 [ "$failed" -eq 0 ]

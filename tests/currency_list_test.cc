@@ -2,18 +2,21 @@
 // as it was, one that cannot be written is said so once, no link beside it is
 // followed, and without a chosen cache directory it is the user's own.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/services.h"
 #include "host/store_file.h"
+#include "support/child_process.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -53,8 +56,11 @@ TEST_F(CurrencyListTest, AListThatCannotBeReadIsLeftAsItWas) {
     std::function<void(const std::string& path)> make;
   } kCases[] = {
       {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }},
-      // Opened as a reader waits for a writer for ever.
+#ifndef _WIN32
+      // Opened as a reader waits for a writer for ever. (Windows has no FIFO
+      // in a folder.)
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+#endif
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -84,13 +90,21 @@ TEST_F(CurrencyListTest, NoLinkPlantedBesideTheListIsFollowedAndLeftoversGo) {
   const std::string victim = tmp_ / "victim";
   WriteFile(victim, "keep me\n");
   WriteFile(List(), "USD\tUS Dollar\n");
-  const std::string own = List() + ".tmp" + std::to_string(getpid());
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
+  const std::string own = List() + ".tmp" + std::to_string(zel_test::OwnProcessId());
+  const pid_t gone = zel_test::StartProcess(ZEL_TOOL_PATH, {"--version"}, tmp_.path(), "");
+  ASSERT_GT(gone, 0);
+  zel_test::WaitProcess(gone);
   const std::string left = List() + ".tmp" + std::to_string(gone);
-  std::filesystem::create_symlink(victim, own);
-  std::filesystem::create_symlink(victim, left);
+  // Where no link can be made (Windows without the right to, Wine), plain
+  // files stand at those names: the leftover still goes.
+  std::error_code error;
+  std::filesystem::create_symlink(victim, own, error);
+  if (error) {
+    WriteFile(own, "planted\n");
+    WriteFile(left, "left\n");
+  } else {
+    std::filesystem::create_symlink(victim, left);
+  }
   EXPECT_EQ(Append(), 1);
   EXPECT_EQ(ReadFile(victim), "keep me\n");
   EXPECT_EQ(ReadFile(List()), "USD\tUS Dollar\nEUR\tEuro\n");
@@ -103,14 +117,18 @@ TEST_F(CurrencyListTest, NoLinkPlantedBesideTheListIsFollowedAndLeftoversGo) {
 TEST_F(CurrencyListTest, WithoutAChosenCacheDirTheListIsTheUsersOwn) {
   zu::SetCacheDirOverride(nullptr);
   zel_test::ScopedEnv no_env("ZEL_SYSTEM_CACHE_DIR", "");
-  zel_test::ScopedEnv data_home("XDG_DATA_HOME", tmp_ / "data");
+  zel_test::ScopedEnv data_home(zel_test::kUserDataHome, tmp_ / "data");
   const std::string shipped = zu::SampleDataDir();
   const std::string shipped_list = shipped + "/CURRENCY.DAT";
   const bool shipped_had_list = std::filesystem::exists(shipped_list);
   EXPECT_EQ(Append(), 1);
   EXPECT_EQ(ReadFile(tmp_ / "data/zel/CURRENCY.DAT"), "EUR\tEuro\n");
+#ifndef _WIN32
+  // Windows has no mode bits: the folder takes the user's own folder's
+  // security there.
   EXPECT_EQ(std::filesystem::status(tmp_ / "data/zel").permissions(),
             std::filesystem::perms::owner_all);
+#endif
   EXPECT_EQ(std::filesystem::exists(shipped_list), shipped_had_list) << shipped_list;
 }
 
@@ -123,8 +141,9 @@ TEST_F(CurrencyListTest, AListThatCannotBeWrittenIsSaidOnce) {
   EXPECT_EQ(Append(), 0);
   EXPECT_EQ(Append(), 0);
   const std::string said = testing::internal::GetCapturedStderr();
-  const std::string expected =
-      "zel: the currency list " + (tmp_ / "file/cache") + "/CURRENCY.DAT cannot be written";
+  const std::string expected = "zel: the currency list " +
+                               zel_test::Joined(tmp_ / "file/cache", "CURRENCY.DAT") +
+                               " cannot be written";
   ASSERT_NE(said.find(expected), std::string::npos) << said;
   EXPECT_EQ(said.find(expected, said.find(expected) + 1), std::string::npos) << said;
   EXPECT_NE(said.find("the project's currency EUR is not listed in it"), std::string::npos);

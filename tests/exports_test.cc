@@ -1,22 +1,47 @@
 // The shared library exports exactly the system's names: every exported name
-// resolves with dlsym, and the host layer and internal helpers stay hidden.
-#include <dlfcn.h>
+// resolves as a host application loading it looks it up (dlsym;
+// GetProcAddress on Windows), and the host layer and internal helpers stay
+// hidden.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
+#ifdef _WIN32
+void* Load(const char* path) {
+  std::string native = path;
+  std::replace(native.begin(), native.end(), '/', '\\');  // the loader takes '\' only
+  return LoadLibraryA(native.c_str());
+}
+std::string LoadError() { return "error " + std::to_string(GetLastError()); }
+void* Symbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+void Unload(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+#else
+void* Load(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+std::string LoadError() { return dlerror(); }
+void* Symbol(void* library, const char* name) { return dlsym(library, name); }
+void Unload(void* library) { dlclose(library); }
+#endif
+
 class LibraryExportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    handle_ = dlopen(ZEL_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
+    handle_ = Load(ZEL_LIBRARY_PATH);
+    ASSERT_NE(handle_, nullptr) << ZEL_LIBRARY_PATH << ": " << LoadError();
   }
   void TearDown() override {
-    if (handle_) dlclose(handle_);
+    if (handle_) Unload(handle_);
   }
-  void* Find(const char* name) { return dlsym(handle_, name); }
+  void* Find(const char* name) { return Symbol(handle_, name); }
 
   void* handle_ = nullptr;
 };

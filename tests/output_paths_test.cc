@@ -2,21 +2,26 @@
 // a file, run by the real tool against every kind of target it must refuse
 // (and the links it must replace rather than follow), and dry runs that can
 // never pass for real ones.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "host/path_text.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 #include "zel/zel.h"
@@ -43,12 +48,28 @@ std::map<std::string, std::string> Tree(const std::string& root) {
                        : fs::is_regular_file(status)
                            ? "file, " + std::to_string(fs::file_size(it->path())) + " bytes"
                            : "other";
-    entries[fs::relative(it->path(), root).string()] = kind;
+    // The lock file a folder the tool locked keeps on Windows is no output.
+    if (IsFolderLockFile(it->path().filename().string())) continue;
+    entries[fs::relative(it->path(), root).generic_string()] = kind;
   }
   return entries;
 }
 
-std::string Normal(const std::string& path) { return fs::absolute(path).lexically_normal(); }
+std::string Normal(const std::string& path) {
+  return zu::TextOf(fs::absolute(zu::PathOf(path)).lexically_normal());
+}
+
+// Whether symbolic links can be made here (not on Windows without the right
+// to make them, nor under Wine).
+bool LinksCanBeMade() {
+  static const bool can = [] {
+    TempDir dir;
+    std::error_code error;
+    fs::create_symlink(zu::PathOf(dir / "target"), zu::PathOf(dir / "link"), error);
+    return !error;
+  }();
+  return can;
+}
 
 // Opens the FIFOs of a case for reading and writing if the command has not
 // ended by the deadline, so that a command blocked on one ends and the test
@@ -60,15 +81,19 @@ class FifoWatchdog {
       std::unique_lock<std::mutex> lock(mutex_);
       if (done_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) return;
       fired_ = true;
+#ifndef _WIN32
       for (const std::string& fifo : fifos_) {
         const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
         if (fd >= 0) fds_.push_back(fd);
       }
+#endif
     });
   }
   ~FifoWatchdog() {
     Stop();
+#ifndef _WIN32
     for (int fd : fds_) ::close(fd);
+#endif
   }
   // True when the command had to be released.
   bool Stop() {
@@ -201,6 +226,7 @@ struct Target {
   std::function<void(const CaseFolders&, std::string& target, std::string& other)> make;
   bool refused;
   bool two_outputs = false;  // only for commands with a second output
+  bool plants_links = false;
 };
 
 const std::vector<Target>& Targets() {
@@ -221,25 +247,27 @@ const std::vector<Target>& Targets() {
          t = f.work + "/link-to-std";
          fs::create_symlink(f.project + "/STD", t);
        },
-       true},
+       true, false, true},
       {"a hard link to STD",
        [](F f, S t, S) {
          t = f.work + "/hard-std";
          fs::create_hard_link(f.project + "/STD", t);
        },
        true},
+#ifndef _WIN32  // Windows has neither /dev/null nor a FIFO in a folder
       {"a link to /dev/null",
        [](F f, S t, S) {
          t = f.work + "/link-to-null";
          fs::create_symlink("/dev/null", t);
        },
-       true},
+       true, false, true},
       {"a FIFO",
        [](F f, S t, S) {
          t = f.work + "/fifo";
          ASSERT_EQ(::mkfifo(t.c_str(), 0600), 0);
        },
        true},
+#endif
       {"a directory",
        [](F f, S t, S) {
          t = f.work + "/a-directory";
@@ -260,13 +288,13 @@ const std::vector<Target>& Targets() {
          other = f.work + "/link-to-existing";
          fs::create_symlink(t, other);
        },
-       true, true},
+       true, true, true},
       {"a link at the target to a file elsewhere",
        [](F f, S t, S) {
          t = f.work + "/link-out";
          fs::create_symlink(f.outside + "/keep.txt", t);
        },
-       false},
+       false, false, true},
       {"links planted at staging names",
        [](F f, S t, S) {
          t = f.work + "/out.file";
@@ -274,7 +302,7 @@ const std::vector<Target>& Targets() {
            fs::create_symlink(f.outside + "/keep.txt", f.work + "/" + name);
          }
        },
-       false},
+       false, false, true},
   };
   return targets;
 }
@@ -308,6 +336,7 @@ TEST_F(OutputPathsTest, NoOutputLandsOnAStoreADeviceOrAnotherOutput) {
   for (const OutputKind& kind : OutputKinds()) {
     for (const Target& target : Targets()) {
       if (target.two_outputs && !kind.has_second_output) continue;
+      if (target.plants_links && !LinksCanBeMade()) continue;  // said at the end
       SCOPED_TRACE(std::string(kind.name) + " to " + target.name);
       CaseFolders f;
       Fill(f);
@@ -323,9 +352,11 @@ TEST_F(OutputPathsTest, NoOutputLandsOnAStoreADeviceOrAnotherOutput) {
       EXPECT_FALSE(watchdog.Stop()) << "the command blocked on the FIFO";
 
       EXPECT_EQ(ReadFile(f.outside + "/keep.txt"), "keep\n") << "a link was followed";
+#ifndef _WIN32
       struct stat null_device {};
       ASSERT_EQ(::stat("/dev/null", &null_device), 0);
       EXPECT_TRUE(S_ISCHR(null_device.st_mode)) << "/dev/null was replaced";
+#endif
       if (target.refused) {
         EXPECT_EQ(run.status, 2) << run.err;
         const std::string named = path.empty() ? ": the path is empty" : Normal(path);
@@ -340,12 +371,12 @@ TEST_F(OutputPathsTest, NoOutputLandsOnAStoreADeviceOrAnotherOutput) {
       EXPECT_EQ(run.status, 0) << run.err;
       // The link at the target was replaced by the file; planted links stay
       // links and nothing else is left beside the target.
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(zu::PathOf(path)))) << path;
       EXPECT_FALSE(ReadFile(path).empty());
       const std::map<std::string, std::string> after = Tree(f.root.path());
       for (const auto& [entry, what] : before) {
-        if (entry == fs::relative(path, f.root.path()).string() || entry.starts_with("project/") ||
-            entry.starts_with("cache/"))
+        if (entry == fs::relative(zu::PathOf(path), zu::PathOf(f.root.path())).generic_string() ||
+            entry.starts_with("project/") || entry.starts_with("cache/"))
           continue;
         EXPECT_EQ(after.count(entry) ? after.at(entry) : "gone", what) << entry;
       }
@@ -357,6 +388,10 @@ TEST_F(OutputPathsTest, NoOutputLandsOnAStoreADeviceOrAnotherOutput) {
       }
     }
   }
+  // The other targets were all checked, so the case passes; it says what it
+  // left out.
+  if (!LinksCanBeMade())
+    std::printf("output paths: the targets that plant links were left out (no links here)\n");
 }
 
 // The library refuses the same paths: ZEL_BAD_ARGUMENT, naming the path.
@@ -376,11 +411,11 @@ TEST_F(OutputPathsTest, TheLibraryRefusesTheSamePaths) {
   const std::string journal = f.cache + "/ZEL-journal";
   const std::string twice = f.work + "/twice.txt";
   const Refused cases[] = {
-      {store.c_str(), nullptr, store},
-      {f.report.c_str(), journal.c_str(), journal},
+      {store.c_str(), nullptr, Normal(store)},
+      {f.report.c_str(), journal.c_str(), Normal(journal)},
       {"", nullptr, "the report: the path is empty"},
       {f.report.c_str(), "", "the changes file: the path is empty"},
-      {twice.c_str(), twice.c_str(), twice},
+      {twice.c_str(), twice.c_str(), Normal(twice)},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.named);
@@ -407,16 +442,21 @@ TEST_F(OutputPathsTest, TheLibraryRefusesTheSamePaths) {
 TEST_F(OutputPathsTest, TheDefaultReviewPageIsCheckedAndStagedToo) {
   CaseFolders f;
   Fill(f);
-  fs::create_symlink(f.outside + "/keep.txt", f.work + "/changes.html");
+  // Where no link can be made, a file of the user's stands there instead.
+  std::error_code no_link;
+  fs::create_symlink(f.outside + "/keep.txt", f.work + "/changes.html", no_link);
+  if (no_link) WriteFile(f.work + "/changes.html", "an older page\n");
   const RunResult run = Zel(f, {"review", f.changes});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.work + "/changes.html")));
+  EXPECT_NE(ReadFile(f.work + "/changes.html").find("<html"), std::string::npos);
   EXPECT_EQ(ReadFile(f.outside + "/keep.txt"), "keep\n");
 
   WriteFile(f.work + "/page.html", kChangesHeading);
   const RunResult same = Zel(f, {"review", f.work + "/page.html"});
   EXPECT_EQ(same.status, 2);
-  EXPECT_NE(same.err.find("the changes file read " + f.work + "/page.html"), std::string::npos)
+  EXPECT_NE(same.err.find("the changes file read " + Normal(f.work + "/page.html")),
+            std::string::npos)
       << same.err;
   EXPECT_EQ(ReadFile(f.work + "/page.html"), kChangesHeading);
 }
@@ -436,7 +476,8 @@ TEST_F(OutputPathsTest, ADryRunNeverPassesForARealOne) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ExportOf(f.project), original);
     EXPECT_NE(run.out.find("\n  dry run: nothing was changed\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("  report: " + f.work + "/ZelReport.dry-run.txt\n"), std::string::npos)
+    EXPECT_NE(run.out.find("  report: " + Normal(f.work + "/ZelReport.dry-run.txt") + "\n"),
+              std::string::npos)
         << run.out;
     EXPECT_EQ(ReadFile(f.work + "/ZelReport.txt"), "the real run's report\n");
     EXPECT_NE(ReadFile(f.work + "/ZelReport.dry-run.txt").find("Plant Location GERMANY"),

@@ -67,18 +67,53 @@ TEST(PlatformFilesTest, IdentityIsTheFileNotThePath) {
   ASSERT_TRUE(platform::LookAt(dir / "a", Links::kFollow, a));
   ASSERT_TRUE(platform::LookAt(dir / "b", Links::kFollow, b));
   EXPECT_NE(a.identity, b.identity);
-  File file;
-  ASSERT_TRUE(file.Open(dir / "a", FileMode::kRead));
-  ASSERT_TRUE(file.Status(open_a));
-  EXPECT_EQ(open_a.identity, a.identity) << "the open file and its path are one file";
-  // Replaced by a rename, the path names the other file; the open one stays.
-  ASSERT_TRUE(platform::MoveIntoPlace(dir / "b", dir / "a"));
+  {
+    File file;
+    ASSERT_TRUE(file.Open(dir / "a", FileMode::kRead));
+    ASSERT_TRUE(file.Status(open_a));
+    EXPECT_EQ(open_a.identity, a.identity) << "the open file and its path are one file";
+  }
+  // Replaced by a rename, the path names the other file.
+  ASSERT_TRUE(platform::MoveIntoPlace(dir / "b", dir / "a")) << platform::LastErrorText();
   ASSERT_TRUE(platform::LookAt(dir / "a", Links::kFollow, a_again));
   EXPECT_EQ(a_again.identity, b.identity);
   EXPECT_EQ(ReadFile(dir / "a"), "b");
+  EXPECT_FALSE(fs::exists(zu::PathOf(dir / "b")));
+}
+
+// A file another holds open is replaced at once where the system renames
+// with POSIX semantics (the holder keeps reading the old file); elsewhere
+// (Windows on a volume without them, Wine) the replacement is refused after
+// its wait, both files as they were, and goes through once the file is let
+// go.
+TEST(PlatformFilesTest, AFileHeldOpenIsReplacedOrLeftWhole) {
+  TempDir dir;
+  WriteFile(dir / "a", "a");
+  WriteFile(dir / "b", "b");
+  FileStatus b;
+  ASSERT_TRUE(platform::LookAt(dir / "b", Links::kFollow, b));
+  const bool replaces_open_files = platform::ReplacesFilesHeldOpen(dir.path());
+  EXPECT_EQ(zu::FolderEntryNames(dir.path()).size(), 2u) << "the probe leaves nothing behind";
+  File held;
+  ASSERT_TRUE(held.Open(dir / "a", FileMode::kRead));
+  const bool moved = platform::MoveIntoPlace(dir / "b", dir / "a");
   std::string text;
-  ASSERT_TRUE(file.ReadAll(text));
-  EXPECT_EQ(text, "a");
+  ASSERT_TRUE(held.ReadAll(text));
+  EXPECT_EQ(text, "a") << "the holder reads the file it opened";
+  if (replaces_open_files) {
+    ASSERT_TRUE(moved) << platform::LastErrorText();
+  } else {
+    ASSERT_FALSE(moved) << "replaced a file held open where the system said it would not";
+    EXPECT_FALSE(platform::LastErrorWasNotFound()) << platform::LastErrorText();
+    EXPECT_EQ(ReadFile(dir / "a"), "a");
+    EXPECT_EQ(ReadFile(dir / "b"), "b");
+    held.Close();
+    ASSERT_TRUE(platform::MoveIntoPlace(dir / "b", dir / "a")) << platform::LastErrorText();
+  }
+  FileStatus a_now;
+  ASSERT_TRUE(platform::LookAt(dir / "a", Links::kFollow, a_now));
+  EXPECT_EQ(a_now.identity, b.identity);
+  EXPECT_EQ(ReadFile(dir / "a"), "b");
 }
 
 TEST(PlatformFilesTest, CreationIsExclusiveAndNeverWritesThroughALink) {

@@ -10,15 +10,11 @@
 //   generated project whose runs last seconds), the next command leaves the
 //   original project with the previous report, or the completed one with all
 //   its outputs, and no staging, marker, journal or super-journal anywhere.
-// - SIGINT, SIGTERM and SIGHUP in the middle of a long run: exit 130, 143,
-//   129, "zel: interrupted; nothing was changed", the project as it was,
-//   nothing left, the previous report intact.
-#include <fcntl.h>
+// - SIGINT, SIGTERM and SIGHUP (a console Ctrl-C on Windows) in the middle
+//   of a long run: exit 130, 143, 129, "zel: interrupted; nothing was
+//   changed", the project as it was, nothing left, the previous report
+//   intact.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +31,8 @@
 #include "bench/project_generator.h"
 #include "host/run_marker.h"
 #include "host/store_file.h"
+#include "support/child_process.h"
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -50,12 +48,15 @@ using zel_test::TempDir;
 
 constexpr const char* kOldReport = "the report of an earlier run\n";
 
-// Every name in dir, hidden ones included, sorted.
+// Every name in dir, hidden ones included, sorted; the lock file a folder
+// the tool locked keeps on Windows aside.
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir, error))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!zel_test::IsFolderLockFile(name)) names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -82,9 +83,9 @@ struct Reference {
 // with the previous run's report in it.
 struct Trial {
   std::string project, out;
-  std::string Report() const { return out + "/ZelReport.txt"; }
-  std::string Changes() const { return out + "/changes.csv"; }
-  std::string Review() const { return out + "/review.html"; }
+  std::string Report() const { return zel_test::Joined(out, "ZelReport.txt"); }
+  std::string Changes() const { return zel_test::Joined(out, "changes.csv"); }
+  std::string Review() const { return zel_test::Joined(out, "review.html"); }
 };
 
 class RunCleanupTest : public ::testing::Test {
@@ -242,7 +243,7 @@ TEST_F(RunCleanupTest, AKillBetweenCommitAndPlacingIsFinishedByTheNextCommand) {
     const Trial trial = NewTrial(project, std::string(Name(c.kind)) + std::to_string(c.step));
     {
       zel_test::ScopedEnv kill("ZEL_FAULT_KILL_AFTER_COMMIT", std::to_string(c.step));
-      ASSERT_EQ(RunZel(Args(c.kind, trial)).status, 128 + SIGKILL);
+      ASSERT_EQ(RunZel(Args(c.kind, trial)).status, zel_test::kKilledStatus);
     }
     ASSERT_FALSE(zu::RunMarkerNames(trial.project).empty()) << "the killed run left its marker";
     if (c.next_is_run) {
@@ -265,11 +266,12 @@ TEST_F(RunCleanupTest, AStagedOutputThatIsGoneIsNamed) {
   const Trial trial = NewTrial(project, "gone");
   {
     zel_test::ScopedEnv kill("ZEL_FAULT_KILL_AFTER_COMMIT", "1");
-    ASSERT_EQ(RunZel(Args(Kind::kRelocate, trial)).status, 128 + SIGKILL);
+    ASSERT_EQ(RunZel(Args(Kind::kRelocate, trial)).status, zel_test::kKilledStatus);
   }
   std::string staged;
   for (const std::string& name : Listing(trial.out))
-    if (name.rfind(".changes.csv.zel-", 0) == 0) staged = trial.out + "/" + name + "/changes.csv";
+    if (name.rfind(".changes.csv.zel-", 0) == 0)
+      staged = zel_test::Joined(zel_test::Joined(trial.out, name), "changes.csv");
   ASSERT_FALSE(staged.empty()) << Joined(Listing(trial.out));
   fs::remove(staged);
   const RunResult next = RunZel({"project", "export", trial.project, "--no-history"});
@@ -310,7 +312,7 @@ TEST_P(RunKillTest, KillsAtRandomMomentsLeaveNoTornStateAndNoLeftovers) {
     const pid_t pid = zel_test::SpawnZel(Args(kind, trial), tmp_.path());
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));
-    kill(pid, SIGKILL);
+    zel_test::KillZel(pid);
     zel_test::WaitStatus(pid);
     // What the kill left for the next command to clear: anything beside the
     // stores, staging beside the outputs.
@@ -334,12 +336,16 @@ TEST_P(RunKillTest, KillsAtRandomMomentsLeaveNoTornStateAndNoLeftovers) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, RunKillTest, ::testing::Range(0, 4));
 
+// Each interruption the system has (SIGINT, SIGTERM, SIGHUP; Ctrl-C on a
+// Windows console) ends the run with its status, says so and leaves the
+// project as it was.
 TEST_F(RunCleanupTest, SignalsMidRunRollBackSayItAndLeaveNothing) {
   const Reference& project = Generated();
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    const std::string what = std::string("signal ") + strsignal(signal_number);
+  zel_test::PrepareInterrupts();
+  for (const zel_test::Interruption& interruption : zel_test::Interruptions()) {
+    const std::string what = std::string("interruption ") + interruption.name;
     SCOPED_TRACE(what);
-    const Trial trial = NewTrial(project, "signal" + std::to_string(signal_number));
+    const Trial trial = NewTrial(project, std::string("signal-") + interruption.name);
     const std::string err_path = tmp_ / "err.txt";
     const pid_t pid = zel_test::SpawnZel(Args(Kind::kRelocate, trial), tmp_.path(), err_path);
     ASSERT_GT(pid, 0);
@@ -352,13 +358,16 @@ TEST_F(RunCleanupTest, SignalsMidRunRollBackSayItAndLeaveNothing) {
     ASSERT_TRUE(locked);
     std::this_thread::sleep_for(std::chrono::duration<double>(project.run_seconds / 3));
     const auto sent = std::chrono::steady_clock::now();
-    kill(pid, signal_number);
+    std::string why;
+    const bool delivered = zel_test::InterruptProcess(pid, interruption, why);
+    if (!delivered) zel_test::KillZel(pid);
     const int status = zel_test::WaitStatus(pid);
+    ASSERT_TRUE(delivered) << why;
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    std::printf("%s: the run ended %.3f s after the signal (a whole run: %.3f s)\n", what.c_str(),
-                took, project.run_seconds);
-    EXPECT_EQ(status, 128 + signal_number);
+    std::printf("%s: the run ended %.3f s after it (a whole run: %.3f s)\n", what.c_str(), took,
+                project.run_seconds);
+    EXPECT_EQ(status, interruption.status);
     const std::string err = ReadFile(err_path);
     EXPECT_NE(err.find("zel: interrupted; nothing was changed\n"), std::string::npos) << err;
     EXPECT_EQ(err.find("could not be written"), std::string::npos) << err;

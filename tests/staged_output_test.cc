@@ -3,13 +3,14 @@
 #include "host/staged_output.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "host/path_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,9 +21,19 @@ using zel_test::TempDir;
 using zel_test::WriteFile;
 
 std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-  return names;
+  const std::vector<std::string> names = zu::FolderEntryNames(dir);
+  return {names.begin(), names.end()};
+}
+
+// Makes a link to a file or folder, or says that none can be made here
+// (Windows without the right to make links, Wine).
+bool MakeLink(const std::string& target, const std::string& link) {
+  std::error_code error;
+  if (fs::is_directory(zu::PathOf(target)))
+    fs::create_directory_symlink(zu::PathOf(target), zu::PathOf(link), error);
+  else
+    fs::create_symlink(zu::PathOf(target), zu::PathOf(link), error);
+  return !error;
 }
 
 TEST(StagedOutputTest, ThePlacedFileHoldsTheTextAndTheFolderIsGone) {
@@ -31,9 +42,13 @@ TEST(StagedOutputTest, ThePlacedFileHoldsTheTextAndTheFolderIsGone) {
   {
     zu::StagedOutput out("the table");
     ASSERT_TRUE(out.Prepare(dir / "out.txt").ok);
-    struct stat folder {};
-    ASSERT_EQ(::lstat(out.folder().c_str(), &folder), 0);
-    EXPECT_EQ(folder.st_mode & 0777, 0700u) << "nobody else may plant a file in the folder";
+    ASSERT_TRUE(fs::is_directory(fs::symlink_status(zu::PathOf(out.folder()))));
+#ifndef _WIN32
+    // Windows has no mode bits: the folder takes the user's own folder's
+    // security there.
+    EXPECT_EQ(fs::status(out.folder()).permissions() & fs::perms::all, fs::perms::owner_all)
+        << "nobody else may plant a file in the folder";
+#endif
     EXPECT_EQ(ReadFile(dir / "out.txt"), "old") << "nothing is in place before Place";
     ASSERT_TRUE(out.Write("new ").ok);
     ASSERT_TRUE(out.Write("text").ok);
@@ -59,12 +74,12 @@ TEST(StagedOutputTest, WhatIsNotPlacedLeavesTheTargetAndNothingElse) {
 TEST(StagedOutputTest, ALinkAtTheTargetIsReplacedAndItsTargetUntouched) {
   TempDir dir;
   WriteFile(dir / "elsewhere", "keep");
-  fs::create_symlink(dir / "elsewhere", dir / "out.txt");
+  if (!MakeLink(dir / "elsewhere", dir / "out.txt")) GTEST_SKIP() << "no links can be made here";
   zu::StagedOutput out("the report");
   ASSERT_TRUE(out.Prepare(dir / "out.txt").ok);
   ASSERT_TRUE(out.Write("report").ok);
   ASSERT_TRUE(out.Place().ok);
-  EXPECT_FALSE(fs::is_symlink(dir / "out.txt"));
+  EXPECT_FALSE(fs::is_symlink(zu::PathOf(dir / "out.txt")));
   EXPECT_EQ(ReadFile(dir / "out.txt"), "report");
   EXPECT_EQ(ReadFile(dir / "elsewhere"), "keep");
 }
@@ -106,12 +121,14 @@ TEST(StagedOutputTest, StaleStagingIsRemovedButNothingElseOfThatName) {
   fs::create_directory(dir / ".ZelReport.txt.backup");
   WriteFile(dir / ".ZelReport.txt.zel-abcdef", "a file, not a staging folder");
   fs::create_directory(dir / "target");
-  fs::create_directory_symlink(dir / "target", dir / ".ZelReport.txt.zel-linked");
+  const bool linked = MakeLink(dir / "target", dir / ".ZelReport.txt.zel-linked");
   zu::RemoveStaleStaging(dir / "ZelReport.txt");
   EXPECT_FALSE(fs::exists(left_by_a_killed_run));
   EXPECT_TRUE(fs::exists(dir / ".ZelReport.txt.backup"));
   EXPECT_TRUE(fs::exists(dir / ".ZelReport.txt.zel-abcdef"));
-  EXPECT_TRUE(fs::is_symlink(dir / ".ZelReport.txt.zel-linked"));
+  if (linked) {
+    EXPECT_TRUE(fs::is_symlink(zu::PathOf(dir / ".ZelReport.txt.zel-linked")));
+  }
   EXPECT_TRUE(fs::exists(dir / "target"));
 }
 

@@ -38,6 +38,8 @@ struct Layout {
     std::vector<std::size_t> pages;
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
+    // The pages come from SQLite's dbstat table, which only a SQLite built
+    // with it has: without it every change below would miss its page.
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(db,
                            "SELECT pageno FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' "
@@ -46,6 +48,8 @@ struct Layout {
       sqlite3_bind_text(statement, 1, btree.c_str(), -1, SQLITE_TRANSIENT);
       while (sqlite3_step(statement) == SQLITE_ROW)
         pages.push_back(static_cast<std::size_t>(sqlite3_column_int64(statement, 0)));
+    } else {
+      ADD_FAILURE() << path << ": the page layout cannot be read: " << sqlite3_errmsg(db);
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);

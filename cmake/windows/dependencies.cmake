@@ -11,10 +11,11 @@ endif()
 enable_language(C)
 add_library(zel_sqlite3 STATIC ${ZEL_SQLITE_SOURCE_DIR}/sqlite3.c)
 target_include_directories(zel_sqlite3 SYSTEM PUBLIC ${ZEL_SQLITE_SOURCE_DIR})
-# What the Linux package builds with, and no extension loading.
+# What the Linux package builds with (the dbstat table included, through
+# which the store tests find a table's pages), and no extension loading.
 target_compile_definitions(zel_sqlite3 PRIVATE
   SQLITE_THREADSAFE=1 SQLITE_DEFAULT_FOREIGN_KEYS=0 SQLITE_OMIT_LOAD_EXTENSION
-  SQLITE_ENABLE_FTS5 SQLITE_DQS=0)
+  SQLITE_ENABLE_FTS5 SQLITE_ENABLE_DBSTAT_VTAB SQLITE_DQS=0)
 set_target_properties(zel_sqlite3 PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 target_compile_options(zel_sqlite3 PRIVATE -w)
 add_library(SQLite::SQLite3 ALIAS zel_sqlite3)

@@ -79,6 +79,13 @@ class File {
 // fails with that reason, to left as it was.
 bool MoveIntoPlace(const std::string& from, const std::string& to);
 
+// Whether MoveIntoPlace into the folder dir replaces a target that is held
+// open (the holders keep reading the old file) rather than waiting for it to
+// be let go: always on POSIX; on Windows where the rename with POSIX
+// semantics works on dir's volume, found by trying it on two files of its
+// own in dir, removed again.
+bool ReplacesFilesHeldOpen(const std::string& dir);
+
 // Removes the file (or link) at path; false (LastErrorWasNotFound) when it
 // could not.
 bool RemoveFile(const std::string& path);

@@ -35,6 +35,27 @@ int WaitProcess(pid_t pid);
 // Ends a child at once, with no chance to clean up.
 void KillProcess(pid_t pid);
 
+// A way to interrupt a child as a user or the system does, and the exit
+// status the tool gives for it: SIGINT, SIGTERM and SIGHUP on Linux; on
+// Windows the console's Ctrl-C (Wine's console delivers no other event:
+// Ctrl-Break and the console's closing fail to be sent there).
+struct Interruption {
+  const char* name;
+  int number;  // the signal (Linux) or console event (Windows)
+  int status;
+};
+const std::vector<Interruption>& Interruptions();
+
+// Makes children started after it interruptible: on Windows, gives the test
+// process a console of its own that they share (a Ctrl-C reaches all of a
+// console's processes) and keeps Ctrl-C on it from ending the test itself.
+// Nothing on Linux.
+void PrepareInterrupts();
+
+// Sends interruption to a child StartProcess started; false (with the
+// system's reason) when it could not be sent.
+bool InterruptProcess(pid_t pid, const Interruption& interruption, std::string& why);
+
 // The test process's own id, as a lock's holder is told.
 pid_t OwnProcessId();
 

@@ -21,5 +21,6 @@ if(NOT TARGET zel_bench_support)
   target_include_directories(zel_bench_support PUBLIC ${CMAKE_SOURCE_DIR})
 endif()
 
-# Suites that test what only Linux has; docs/windows.md says why for each.
-set(ZEL_LINUX_ONLY_SUITES "currency_list|exports|output_paths|run_cleanup|staged_output")
+# Suites that test what only Linux has, as "name|name" (none today: each
+# suite skips its Linux-only cases itself); docs/windows.md says why for each.
+set(ZEL_LINUX_ONLY_SUITES "")

@@ -101,6 +101,8 @@ bool MoveIntoPlace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool ReplacesFilesHeldOpen(const std::string&) { return true; }
+
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool SyncFolder(const std::string& dir) {

@@ -63,6 +63,11 @@ bool RenameOverOpenFile(const std::wstring& from, const std::wstring& to) {
   return renamed;
 }
 
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool HeldByAnother(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
          error == ERROR_LOCK_VIOLATION;
@@ -76,8 +81,15 @@ bool File::Open(const std::string& path, FileMode mode) {
   if (wide.empty()) return Failed(ERROR_INVALID_NAME);
   for (const OpenWay& way : kOpenWays) {
     if (way.mode != mode) continue;
-    const HANDLE handle = CreateFileW(wide.c_str(), way.access, kShareAll, nullptr, way.disposition,
-                                      way.flags, nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), way.access, kShareAll, nullptr, way.disposition,
+                                way.flags, nullptr);
+    // A folder opens for reading only with BACKUP_SEMANTICS; opened so, it is
+    // told as a folder by Status, as POSIX opens one, instead of as a file
+    // that refused access.
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED &&
+        way.access == GENERIC_READ && IsFolder(wide))
+      handle = CreateFileW(wide.c_str(), way.access, kShareAll, nullptr, way.disposition,
+                           way.flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Failed();
     native_ = reinterpret_cast<std::intptr_t>(handle);
     FileStatus status;
@@ -151,6 +163,31 @@ bool MoveIntoPlace(const std::string& from, const std::string& to) {
     std::this_thread::sleep_for(kReplaceRetry);
   }
   return true;
+}
+
+bool ReplacesFilesHeldOpen(const std::string& dir) {
+  unsigned char random[8];
+  if (!RandomBytes(random, sizeof random)) return false;
+  std::string stem = dir + "\\.zel-rename-probe-";
+  for (const unsigned char byte : random) stem += "0123456789abcdef"[byte % 16];
+  const std::wstring target = Wide(stem + "-target"), source = Wide(stem + "-source");
+  if (target.empty() || source.empty()) return false;
+  const auto make = [](const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE held = make(target);
+  if (held == INVALID_HANDLE_VALUE) return false;
+  bool replaced = false;
+  const HANDLE staged = make(source);
+  if (staged != INVALID_HANDLE_VALUE) {
+    CloseHandle(staged);
+    replaced = RenameOverOpenFile(source, target);
+    if (!replaced) DeleteFileW(source.c_str());
+  }
+  CloseHandle(held);
+  DeleteFileW(target.c_str());
+  return replaced;
 }
 
 bool RemoveFile(const std::string& path) {

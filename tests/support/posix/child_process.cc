@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -119,6 +121,23 @@ int WaitProcess(pid_t pid) {
 }
 
 void KillProcess(pid_t pid) { kill(pid, SIGKILL); }
+
+const std::vector<Interruption>& Interruptions() {
+  static const std::vector<Interruption> kInterruptions = {
+      {"SIGINT", SIGINT, 128 + SIGINT},
+      {"SIGTERM", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},
+  };
+  return kInterruptions;
+}
+
+void PrepareInterrupts() {}
+
+bool InterruptProcess(pid_t pid, const Interruption& interruption, std::string& why) {
+  if (kill(pid, interruption.number) == 0) return true;
+  why = std::strerror(errno);
+  return false;
+}
 
 pid_t OwnProcessId() { return getpid(); }
 

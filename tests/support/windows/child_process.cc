@@ -207,6 +207,49 @@ void KillProcess(pid_t pid) {
   if (HANDLE process = ChildHandle(pid)) TerminateProcess(process, kKilledStatus);
 }
 
+// Console Ctrl-C: an exit status of 128 + 2, as SIGINT gives on Linux.
+const std::vector<Interruption>& Interruptions() {
+  static const std::vector<Interruption> kInterruptions = {
+      {"Ctrl-C", CTRL_C_EVENT, 128 + 2},
+  };
+  return kInterruptions;
+}
+
+namespace {
+
+// The test's own answer to a console event it sent its children: taken, so
+// that the test goes on. Handlers are not inherited, so the children still
+// get the event.
+BOOL WINAPI IgnoreConsoleEvent(DWORD) { return TRUE; }
+
+}  // namespace
+
+void PrepareInterrupts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // A console of the test's own, which the children started afterwards
+    // share: a Ctrl-C reaches every process of its console, and on the
+    // console the test was started from it would end CTest and the shell
+    // too. (Wine, run from a shell, gives none that events can be sent on.)
+    FreeConsole();
+    AllocConsole();
+    SetConsoleCtrlHandler(IgnoreConsoleEvent, TRUE);
+  });
+}
+
+bool InterruptProcess(pid_t pid, const Interruption& interruption, std::string& why) {
+  if (ChildHandle(pid) == nullptr) {
+    why = "not a child of this test";
+    return false;
+  }
+  // A Ctrl-C cannot be sent to one process group: it reaches every process
+  // of the console, as a key pressed there does.
+  const DWORD group = interruption.number == CTRL_C_EVENT ? 0 : static_cast<DWORD>(pid);
+  if (GenerateConsoleCtrlEvent(static_cast<DWORD>(interruption.number), group)) return true;
+  why = zu::platform::SystemErrorText(static_cast<int>(GetLastError()));
+  return false;
+}
+
 pid_t OwnProcessId() { return static_cast<pid_t>(GetCurrentProcessId()); }
 
 }  // namespace zel_test
