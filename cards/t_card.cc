@@ -86,11 +86,6 @@ struct NumericDefault {
 constexpr NumericDefault kNumericDefaults[] = {
     {"Contract Option", 1}, {"Spec Format", 2}, {"Version Number", 6}};
 
-// The T card's own heading, wider than the other cards'.
-constexpr const char* kTCardHeading = "\n\n----------T Card information----------";
-// The rate row: its after column is the number itself.
-constexpr const char* kRateRowFormat = "\n%s|%-40.40s | %21.21s | %21.3f";
-
 }  // namespace
 
 int RelocateTCard(const RelocationContext& context) {
@@ -116,7 +111,7 @@ int RelocateTCard(const RelocationContext& context) {
                "ConvRatePLCUperELCU = %6.2f\n\t ConvRatePLCUperILCU = %6.2f\n",
                factors.IPCEX_wrtoCB, factors.ELCEX_wrtoCB, factors.PLCEX_wrtoCB,
                factors.ConvRatePLCUperELCU, factors.ConvRatePLCUperILCU);
-  ReportText(report, kTCardHeading);
+  ReportWideHeading(report, "T Card information");
   ReportColumnHeading(report);
 
   CzuProjectConfig card(context.userInstance, kTCardRecord, context.stdPath, nullptr,
@@ -141,7 +136,7 @@ int RelocateTCard(const RelocationContext& context) {
       // A card value that is missing shows as one blank.
       ReadFieldText(card, row.field, before);
       if (row.after == After::kRate) {
-        ReportFormat(report, kRateRowFormat, row.tag, row.field, before, factors.PLCEX_wrtoCB);
+        ReportRateRow(report, row.tag, row.field, before, factors.PLCEX_wrtoCB);
         card.SetValue(row.field, factors.PLCEX_wrtoCB, "", 0);
       } else {
         if (row.after == After::kGiven) {

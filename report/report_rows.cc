@@ -37,6 +37,10 @@ void ReportTextRow(FILE* stream, const char* tag, const char* field, const char*
   WriteTextColumns(row, field, before, after, stream);
 }
 
+void ReportWideHeading(FILE* stream, const char* title) {
+  ReportFormat(stream, "\n\n----------%s----------", title);
+}
+
 void ReportSectionHeading(FILE* stream, const char* title) {
   ReportFormat(stream, "\n\n--------%s--------", title);
 }
@@ -60,7 +64,19 @@ void ReportInputRow(FILE* stream, const char* tag, const char* label, double val
 }
 
 void ReportEntryLine(FILE* stream, const char* label, const char* entry) {
-  ReportFormat(stream, "\n\n ******* For %s: %s *******", label, entry);
+  // Written for every entry of a list: without printf (report/row_text.h).
+  if (!stream) return;
+  RowText()
+      .Whole("\n\n ******* For ")
+      .Whole(label)
+      .Whole(": ")
+      .Whole(entry)
+      .Whole(" *******")
+      .WriteTo(stream);
+}
+
+void ReportNumberedEntryLine(FILE* stream, const char* label, const char* entry) {
+  ReportFormat(stream, "\n\n ******* For %s # %s *******", label, entry);
 }
 
 void ReportShownFieldLine(FILE* stream, const char* field, const char* text) {
@@ -88,4 +104,29 @@ void ReportNumberRow(FILE* stream, const char* tag, const char* field, double be
     return;
   }
   row.WriteTo(stream);
+}
+
+void ReportRateRow(FILE* stream, const char* tag, const char* field, const char* before,
+                   double after) {
+  ReportFormat(stream, "\n%s|%-40.40s | %21.21s | %21.3f", tag, field, before, after);
+}
+
+void ReportBeforeOnlyRow(FILE* stream, const char* field, double before) {
+  if (!stream) return;
+  RowText row;
+  row.Whole("\n     |").Cut(field, 40, true).Whole(" | ");
+  if (!row.Fixed3(before, 21)) {
+    ReportFormat(stream, "\n%4.4s |%-40.40s | %21.3f | %21.3s", "", field, before, "");
+    return;
+  }
+  row.Whole(" | ").Cut("", 21, false).WriteTo(stream);
+}
+
+void ReportRebuiltRow(FILE* stream, const char* tag, const char* field, const char* before,
+                      const char* after) {
+  ReportFormat(stream, "\n%s|%-40.40s | %21.21s | %21.21s ", tag, field, before, after);
+}
+
+void ReportRebuiltFieldLine(FILE* stream, const char* field, const char* text) {
+  ReportFormat(stream, "\n  ..........%s= %s .......... ", field, text);
 }

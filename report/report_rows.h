@@ -18,6 +18,10 @@ void ReportColumnHeading(FILE* stream);
 void ReportTextRow(FILE* stream, const char* tag, const char* field, const char* before,
                    const char* after);
 
+// "\n\n----------<title>----------", the wider heading of the T card and of the
+// power-distribution subsections ("T Card information", "PD LINE information").
+void ReportWideHeading(FILE* stream, const char* title);
+
 // "\n\n--------<title>--------", the line a section of the library adjustments or
 // of the project-level scaling starts with.
 void ReportSectionHeading(FILE* stream, const char* title);
@@ -40,6 +44,10 @@ void ReportInputRow(FILE* stream, const char* tag, const char* label, double val
 // the project-level scaling.
 void ReportEntryLine(FILE* stream, const char* label, const char* entry);
 
+// "\n\n ******* For <label> # <entry> *******", the line before a numbered
+// entry's rows of a card rebuilt from the relocation database.
+void ReportNumberedEntryLine(FILE* stream, const char* label, const char* entry);
+
 // "\n  .......... <field> = <text> .......... ", a text field shown before an
 // item's rows.
 void ReportShownFieldLine(FILE* stream, const char* field, const char* text);
@@ -56,3 +64,21 @@ void ReportItemRow(FILE* stream, const char* item, const char* field, const char
 // The numeric row "<tag>|<field> | <before> | <after>", numbers with three
 // decimals in the 21-character columns.
 void ReportNumberRow(FILE* stream, const char* tag, const char* field, double before, double after);
+
+// The row "<tag>|<field> | <before> | <after>" whose after column is a number
+// with three decimals (the currency rate).
+void ReportRateRow(FILE* stream, const char* tag, const char* field, const char* before,
+                   double after);
+
+// The row "     |<field> | <before> | <blank>" of a value as the project holds
+// it, before with three decimals, the after column left blank.
+void ReportBeforeOnlyRow(FILE* stream, const char* field, double before);
+
+// The row "<tag>|<field> | <before> | <after> " of a card rebuilt from the
+// relocation database: text columns as ReportTextRow's, and a closing blank.
+void ReportRebuiltRow(FILE* stream, const char* tag, const char* field, const char* before,
+                      const char* after);
+
+// "\n  ..........<field>= <text> .......... ", the shown field of a rebuilt
+// entry: ReportShownFieldLine without the blanks around the field.
+void ReportRebuiltFieldLine(FILE* stream, const char* field, const char* text);
