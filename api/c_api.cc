@@ -256,7 +256,7 @@ std::string ProjectFactorFact(const zel_study::ProjectFactor& factor) {
 zel_api::ReviewHeader RunHeader(const zel_api::RunRecord& record, bool dry_run,
                                 const Location& present) {
   zel_api::ReviewHeader header;
-  zel_api::ReadReportHeader(record.report_text, header);
+  zel_api::TakeReportedHeader(record.opening, record.factors, header);
   header.present_plant = present.code.empty() && present.name.empty() ? "" : Described(present);
   header.warnings_known = true;
   header.warnings = record.messages;
@@ -574,7 +574,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
         header.new_engineering = IsRetained(request->engineering) ? "kept" : Described(engr);
         header.project_factor = ProjectFactorFact(project_factor);
         return zel_api::RenderReviewPage(header, changes,
-                                         zel_api::ReviewCardOrder(changes, run.report_text));
+                                         zel_api::ReviewCardOrder(changes, run.sections));
       });
   if (!outcome.ok()) return Answer(outcome);
 
@@ -685,7 +685,7 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
                           {"civil option", std::to_string(request->civil_option)},
                           {"engineering option", std::to_string(request->engineering_option)}};
         return zel_api::RenderReviewPage(header, changes,
-                                         zel_api::ReviewCardOrder(changes, run.report_text));
+                                         zel_api::ReviewCardOrder(changes, run.sections));
       });
   if (!outcome.ok()) return Answer(outcome);
   char factors[kTextSize];

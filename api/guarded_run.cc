@@ -1,13 +1,12 @@
 #include "api/guarded_run.h"
 
 #include <cstdio>
-#include <future>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "api/change_terms.h"
 #include "api/changes.h"
 #include "api/changes_workbook.h"
+#include "api/report_observed.h"
 #include "api/report_summary.h"
 #include "api/staged_report.h"
 #include "host/fault_switch.h"
@@ -19,6 +18,7 @@
 #include "host/run_marker.h"
 #include "host/system_constants.h"
 #include "report/report.h"
+#include "report/report_observer.h"
 
 namespace zel_api {
 namespace {
@@ -83,24 +83,23 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     }
   }
   bool succeeded = false;
+  ObservedReport observed;
   {
     zel_study::HostMessageCapture capture(/*quiet=*/false);
     // The system opens its report by name: in the staging folder, for this
     // thread's call only; the process's current directory is left alone.
     zu::ScopedReportFolder in_staging(report.folder());
+    ScopedReportObserver observing(&observed);
     ResetReportWriteFailures();
     succeeded = call();
     record.messages = capture.Take();
   }
-  // The review page, written before the commit, shows the report's header and
-  // needs the report whole; else the report is counted once the run has ended,
-  // a piece at a time, when the pages the run kept in memory are gone.
-  if (review) {
-    record.report_text = report.Written() ? report.RunText() : "";
-    ReportTally tally;
-    tally.Text(record.report_text);
-    record.sections = tally.sections();
-    record.factors = tally.factors();
+  // The summary and the review page take what the report holds from its
+  // writer, as it wrote: the report is not read back.
+  if (report.Written()) {
+    record.sections = observed.tally().sections();
+    record.factors = observed.tally().factors();
+    record.opening = observed.opening();
   }
   const std::string left_alone = "the report " + report.path() + " was left as it was";
   if (zu::Interrupted()) {
@@ -185,18 +184,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
       return Outcome::Fail(ZEL_WRITE_ERROR, recorded.error + " and " + left_alone);
     }
   }
-  // The report is whole: the disk writes it, and a thread of its own counts it
-  // (reading a piece at a time), while the project commits.
+  // The report is whole: the disk writes it while the project commits.
   if (!settings.dry_run && report.Written()) report.StartWriting();
-  ReportTally tally;
-  std::future<void> counted;
-  if (!review && report.Written()) {
-    try {
-      counted = std::async(std::launch::async, [&report, &tally] { report.Tally(tally); });
-    } catch (const std::system_error&) {
-      report.Tally(tally);  // no thread to be had: counted here, before the commit
-    }
-  }
   if (settings.dry_run) {
     run.Rollback();
   } else if (const zu::Status committed = run.Commit(); !committed.ok) {
@@ -204,11 +193,6 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   } else {
     record.committed = true;
     zu::fault::NotePlacingStep();
-  }
-  if (counted.valid()) counted.get();
-  if (!review && report.Written()) {
-    record.sections = tally.sections();
-    record.factors = tally.factors();
   }
   // A run that wrote no report (both locations kept) leaves the previous one.
   const bool wrote_report = report.Written();

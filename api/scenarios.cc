@@ -62,7 +62,7 @@ Outcome RunOne(const std::string& dir, const std::string& scratch, const Locatio
       record,
       [&](const RunRecord& run, const std::vector<Change>& changes) {
         scenario.changes = changes;
-        ReadReportHeader(run.report_text, header);
+        TakeReportedHeader(run.opening, run.factors, header);
         return std::string();
       });
   if (!outcome.ok()) return outcome;

@@ -97,20 +97,18 @@ int RelocateTCard(const RelocationContext& context) {
   char projectName[kNameSize] = {};
   char scenarioName[kNameSize] = {};
   CzuUVELib::GetCurrentProjectScenario(projectName, scenarioName);
-  ReportFormat(report, "\n Project Name  | %s ", projectName);
-  ReportFormat(report, "\n Scenario Name | %s ", scenarioName);
   char date[64] = {};
   FormatUtcNow(date);
-  ReportFormat(report, "\n Date          | %s ", date);
-  ReportFormat(report, "\n\n Base Project Being Relocated to: \n Plant Location %s - ZEL Code | %s",
-               context.plant.name, context.plant.symbol);
-  ReportFormat(report, "\n Engineering Location %s - ZEL Code | %s", context.engr.name,
-               context.engr.symbol);
-  ReportFormat(report,
-               "\n IPCEX_wrtoCB = %6.2f \n\t ELCEX_wrtoCB = %6.2f\n\t PLCEX_wrtoCB = %6.2f\n\t "
-               "ConvRatePLCUperELCU = %6.2f\n\t ConvRatePLCUperILCU = %6.2f\n",
-               factors.IPCEX_wrtoCB, factors.ELCEX_wrtoCB, factors.PLCEX_wrtoCB,
-               factors.ConvRatePLCUperELCU, factors.ConvRatePLCUperILCU);
+  const ReportOpening opening = {projectName,
+                                 scenarioName,
+                                 date,
+                                 context.plant.name,
+                                 context.plant.symbol,
+                                 context.engr.name,
+                                 context.engr.symbol,
+                                 {factors.IPCEX_wrtoCB, factors.ELCEX_wrtoCB, factors.PLCEX_wrtoCB,
+                                  factors.ConvRatePLCUperELCU, factors.ConvRatePLCUperILCU}};
+  ReportRunOpening(report, opening);
   ReportWideHeading(report, "T Card information");
   ReportColumnHeading(report);
 

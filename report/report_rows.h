@@ -1,10 +1,18 @@
 // The shapes of the report's rows: the card heading, the column heading and
 // the before/after rows every relocator and scaler writes. Columns are padded
 // or cut to 40 (field), 21 (before) and 21 (after) characters. All helpers do
-// nothing when stream is nullptr.
+// nothing when stream is nullptr. The headings and value rows are told to the
+// calling thread's observer (report/report_observer.h) as they are written.
 #pragma once
 
 #include <cstdio>
+
+#include "report/report_observer.h"
+
+// The report's opening lines of a relocation: project, scenario, date, the new
+// locations with their codes and the factors (kReportFactorNames), each with
+// two decimals; the observer hears it all.
+void ReportRunOpening(FILE* stream, const ReportOpening& opening);
 
 // "\n\n--------<card> Card information--------", the line a card's section
 // starts with.
@@ -21,6 +29,11 @@ void ReportTextRow(FILE* stream, const char* tag, const char* field, const char*
 // "\n\n----------<title>----------", the wider heading of the T card and of the
 // power-distribution subsections ("T Card information", "PD LINE information").
 void ReportWideHeading(FILE* stream, const char* title);
+
+// A heading held whole, line feeds and dashes included (the scaling tables'):
+// written exactly, and told to the observer when its last line is dashes, a
+// title and dashes, nothing after them.
+void ReportHeadingText(FILE* stream, const char* text);
 
 // "\n\n--------<title>--------", the line a section of the library adjustments or
 // of the project-level scaling starts with.
@@ -82,3 +95,20 @@ void ReportRebuiltRow(FILE* stream, const char* tag, const char* field, const ch
 // "\n  ..........<field>= <text> .......... ", the shown field of a rebuilt
 // entry: ReportShownFieldLine without the blanks around the field.
 void ReportRebuiltFieldLine(FILE* stream, const char* field, const char* text);
+
+// "<tag>|<field>| <before> | <after>": ReportTextRow without the blank before
+// the second bar (the rebar cost's row).
+void ReportTightTextRow(FILE* stream, const char* tag, const char* field, const char* before,
+                        const char* after);
+
+// "    |<field> | <before> |   ", a value blanked by the run: its after column
+// is three blanks.
+void ReportBlankedRow(FILE* stream, const char* field, const char* before);
+
+// The row of a code range of the location indices, "<description> |<from> |
+// <to> |  <action> | <base index> | <construction index>", description 15
+// wide, codes cut to 8. Its last two columns stand where a value row's before
+// and after stand, and are told as such.
+void ReportIndexRangeRow(FILE* stream, const char* description, const char* from_code,
+                         const char* to_code, const char* action, const char* base_index,
+                         const char* construction_index);
