@@ -4,7 +4,9 @@
 // relocation whose staged report is made unreadable and emptied before the
 // summary is made.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -177,7 +179,9 @@ TEST_F(UnreadableReportRun, SummaryAndReviewHeaderDoNotReadTheReport) {
         written = ReadFile(staged);
         std::FILE* emptied = std::fopen(staged.c_str(), "wb");
         if (emptied) std::fclose(emptied);
-        chmod(staged.c_str(), 0);
+#ifndef _WIN32
+        chmod(staged.c_str(), 0);  // root reads it all the same: emptied too
+#endif
         return ok;
       },
       record,
@@ -188,7 +192,9 @@ TEST_F(UnreadableReportRun, SummaryAndReviewHeaderDoNotReadTheReport) {
         return std::string("page");
       });
   ASSERT_TRUE(outcome.ok()) << outcome.message;
+#ifndef _WIN32
   chmod(settings.report.c_str(), 0600);
+#endif
   ASSERT_EQ(ReadFile(settings.report), "");  // what was left on disk says nothing
 
   ASSERT_NE(written.find("T Card information"), std::string::npos);
