@@ -259,7 +259,7 @@ std::string ProjectFactorFact(const zel_study::ProjectFactor& factor) {
 zel_api::ReviewHeader RunHeader(const zel_api::RunRecord& record, bool dry_run,
                                 const Location& present) {
   zel_api::ReviewHeader header;
-  zel_api::ReadReportHeader(record.report_text, header);
+  zel_api::TakeReportedHeader(record.opening, record.factors, header);
   header.present_plant = present.code.empty() && present.name.empty() ? "" : Described(present);
   header.warnings_known = true;
   header.warnings = record.messages;
@@ -631,7 +631,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
         header.new_engineering = IsRetained(request->engineering) ? "kept" : Described(engr);
         header.project_factor = ProjectFactorFact(project_factor);
         return zel_api::WriteReviewPage(header, changes,
-                                        zel_api::ReviewCardOrder(changes, run.report_text), sink);
+                                        zel_api::ReviewCardOrder(changes, run.sections), sink);
       });
   if (!outcome.ok()) return Answer(outcome);
 
@@ -755,7 +755,7 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
                           {"civil option", std::to_string(request->civil_option)},
                           {"engineering option", std::to_string(request->engineering_option)}};
         return zel_api::WriteReviewPage(header, changes,
-                                        zel_api::ReviewCardOrder(changes, run.report_text), sink);
+                                        zel_api::ReviewCardOrder(changes, run.sections), sink);
       });
   if (!outcome.ok()) return Answer(outcome);
   char factors[kTextSize];

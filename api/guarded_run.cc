@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "api/change_terms.h"
 #include "api/changes.h"
 #include "api/changes_workbook.h"
 #include "api/project_history.h"
+#include "api/report_observed.h"
 #include "api/report_summary.h"
 #include "api/staged_report.h"
 #include "host/fault_switch.h"
@@ -22,6 +22,7 @@
 #include "host/store_file.h"
 #include "host/system_constants.h"
 #include "report/report.h"
+#include "report/report_observer.h"
 
 namespace zel_api {
 namespace {
@@ -124,24 +125,23 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     }
   }
   bool succeeded = false;
+  ObservedReport observed;
   {
     zel_study::HostMessageCapture capture(/*quiet=*/false);
     // The system opens its report by name: in the staging folder, for this
     // thread's call only; the process's current directory is left alone.
     zu::ScopedReportFolder in_staging(report.folder());
+    ScopedReportObserver observing(&observed);
     ResetReportWriteFailures();
     succeeded = call();
     record.messages = capture.Take();
   }
-  // The review page, written before the commit, shows the report's header and
-  // needs the report whole; else the report is counted once the run has ended,
-  // a piece at a time, when the pages the run kept in memory are gone.
-  if (review) {
-    record.report_text = report.Written() ? report.RunText() : "";
-    ReportTally tally;
-    tally.Text(record.report_text);
-    record.sections = tally.sections();
-    record.factors = tally.factors();
+  // The summary and the review page take what the report holds from its
+  // writer, as it wrote: the report is not read back.
+  if (report.Written()) {
+    record.sections = observed.tally().sections();
+    record.factors = observed.tally().factors();
+    record.opening = observed.opening();
   }
   const std::string left_alone = "the report " + report.path() + " was left as it was";
   if (zu::Interrupted()) {
@@ -191,13 +191,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
                                                 error + "); nothing was changed");
     }
     if (zu::Interrupted()) return Interrupted(dir);
-    // The cards go in the report's order: the report is counted first.
-    if (!review && report.Written()) {
-      ReportTally tally;
-      report.Tally(tally);
-      record.sections = tally.sections();
-      record.factors = tally.factors();
-    }
+    // The cards go in the report's order, as its writer told it.
     const std::vector<std::string> order = CardOrder(counted, record.sections);
     OrderByCards(listed, order);
     record.changes = counted.total;

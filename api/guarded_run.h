@@ -21,6 +21,7 @@
 #include "api/card_order.h"
 #include "api/changes.h"
 #include "api/outcome.h"
+#include "api/report_observed.h"
 #include "api/report_summary.h"
 
 namespace zel_api {
@@ -47,11 +48,11 @@ using ReviewPageMaker = std::function<bool(
 
 struct RunRecord {
   std::vector<std::string> messages;  // the system's messages, in call order
-  // What the run wrote to the report: held whole only for a review page;
-  // counted (report_summary.h) for every run.
-  std::string report_text;
+  // What the run wrote to the report, as the report's writer told it
+  // (report_observed.h): counted per section, its factors and its opening.
   std::vector<SectionCount> sections;
   std::vector<std::pair<std::string, std::string>> factors;
+  ReportedOpening opening;
   std::string report_path;      // absolute
   bool report_written = false;  // a run that changes nothing writes none
   bool committed = false;

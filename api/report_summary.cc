@@ -64,6 +64,12 @@ bool IsHeading(const std::string& line, std::string& name) {
   const std::string_view middle = inside.substr(1, inside.size() - 2);
   if (std::any_of(middle.begin(), middle.end(), IsLineBreak)) return false;
   name.assign(inside);
+  return true;
+}
+
+// The name a section is counted under: its title without " information";
+// the power-distribution subsections count towards their card.
+void CountedName(std::string& name) {
   const std::string suffix = " information";
   if (name.size() > suffix.size() && name.ends_with(suffix))
     name.resize(name.size() - suffix.size());
@@ -72,7 +78,6 @@ bool IsHeading(const std::string& line, std::string& name) {
   for (const SectionName& known : kSectionNames) {
     if (name == known.heading) name = known.card;
   }
-  return true;
 }
 
 // A factor of the report's heading: "  NAME = VALUE", the name of letters and
@@ -160,27 +165,43 @@ void ReportTally::Line(std::string_view line) {
   while (!heading.empty() && heading.back() == ' ') heading.remove_suffix(1);
   if (heading.size() >= 4 && heading.front() == '-' && heading.back() == '-') {
     heading_line_.assign(heading);
-    if (IsHeading(heading_line_, name_)) {
-      in_heading_ = false;
-      current_ = sections_.size();
-      for (std::size_t i = 0; i < sections_.size(); ++i) {
-        if (sections_[i].section == name_) current_ = i;
-      }
-      if (current_ == sections_.size()) sections_.push_back(SectionCount{name_});
+    std::string title;
+    if (IsHeading(heading_line_, title)) {
+      Section(title);
       return;
     }
   }
   if (in_heading_) {
     // The factors stand in the report's heading, before the first section.
     std::string_view name, value;
-    if (IsFactor(line, name, value)) factors_.emplace_back(name, value);
+    if (IsFactor(line, name, value)) Factor(name, value);
     return;
   }
   if (!IsValueRow(line)) return;
   const auto [before, after] = LastTwoColumns(line);
+  Value(before, after);
+}
+
+void ReportTally::Section(std::string_view title) {
+  name_.assign(title);
+  CountedName(name_);
+  in_heading_ = false;
+  current_ = sections_.size();
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    if (sections_[i].section == name_) current_ = i;
+  }
+  if (current_ == sections_.size()) sections_.push_back(SectionCount{name_});
+}
+
+void ReportTally::Value(std::string_view before, std::string_view after) {
+  if (in_heading_) return;
   SectionCount& section = sections_[current_];
   ++section.rows;
-  if (before != after) ++section.changed;
+  if (TrimView(before) != TrimView(after)) ++section.changed;
+}
+
+void ReportTally::Factor(std::string_view name, std::string_view value) {
+  if (in_heading_) factors_.emplace_back(name, value);
 }
 
 void ReportTally::Text(std::string_view text) {

@@ -33,6 +33,14 @@ class ReportTally {
   // be read (the tally then holds what was read before).
   bool File(const std::string& path, long offset = 0);
 
+  // What a line stands for, as the report's writer tells it: a section
+  // heading's title (between its dashes), a value row's before and after
+  // columns (blanks at their ends aside) and a factor of the opening. Rows
+  // and factors count only before (factors) or after (rows) the first section.
+  void Section(std::string_view title);
+  void Value(std::string_view before, std::string_view after);
+  void Factor(std::string_view name, std::string_view value);
+
   // One entry per section, in the order the report first gives each.
   const std::vector<SectionCount>& sections() const { return sections_; }
   // The "NAME = VALUE" lines before the first section, in report order.

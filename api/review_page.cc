@@ -236,9 +236,27 @@ void ReadReportHeader(const std::string& report, ReviewHeader& header) {
   if (header.factors.empty()) header.factors = ReportFactors(report);
 }
 
+void TakeReportedHeader(const ReportedOpening& opening,
+                        const std::vector<std::pair<std::string, std::string>>& factors,
+                        ReviewHeader& header) {
+  if (opening.seen) {
+    header.project = opening.project;
+    header.scenario = opening.scenario;
+    header.date = opening.date;
+    header.new_plant = opening.new_plant;
+    header.new_engineering = opening.new_engineering;
+  }
+  if (header.factors.empty()) header.factors = factors;
+}
+
 std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
                                          const std::string& report) {
   return CardOrder(changes, CountReportSections(report));
+}
+
+std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
+                                         const std::vector<SectionCount>& sections) {
+  return CardOrder(changes, sections);
 }
 
 std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "api/changes.h"
+#include "api/report_observed.h"
+#include "api/report_summary.h"
 
 namespace zel_api {
 
@@ -42,12 +44,20 @@ struct ReviewHeader {
 // The heading facts that a report gives: project, scenario, date, the new
 // locations with their codes and the factors. What it does not give is left.
 void ReadReportHeader(const std::string& report, ReviewHeader& header);
+// The same facts as a run's report told them while it was written, with the
+// factors it counted (a run's record, guarded_run.h): no report is read.
+void TakeReportedHeader(const ReportedOpening& opening,
+                        const std::vector<std::pair<std::string, std::string>>& factors,
+                        ReviewHeader& header);
 
 // The cards in the order of the page: "Project" and "Standard basis" first,
 // then the report's sections in its order (the GEQUIP rows follow M1, as in
 // the report), then every other card of changes in its first order.
 std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
                                          const std::string& report);
+// The same with the report's sections as they were counted.
+std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
+                                         const std::vector<SectionCount>& sections);
 
 // The relative change of a value, (after - before) / |before|, when both are
 // numbers: true with *relative set, or with *from_zero when before is 0 and

@@ -62,7 +62,7 @@ Outcome RunOne(const std::string& dir, const std::string& scratch, const Locatio
       record,
       [&](const RunRecord& run, const std::vector<Change>& changes, const PageSink&) {
         scenario.changes = changes;
-        ReadReportHeader(run.report_text, header);
+        TakeReportedHeader(run.opening, run.factors, header);
         return true;
       });
   if (!outcome.ok()) return outcome;

@@ -9,9 +9,6 @@
 namespace {
 
 constexpr const char* kWorkforceField = "CsEngineeringWorkforceNumber";
-// Rebuilt rows end in a blank; the workforce row has no item number.
-constexpr const char* kEngineeringRowFormat = "\n %2d |%-40.40s | %21.21s | %21.21s ";
-constexpr const char* kWorkforceRowFormat = "\n    |%-40.40s | %21.21s | %21.21s ";
 
 // Reads every list of the card from the country data into its rows, with a
 // message for each slot that holds no list; result is the last list's reading.
@@ -34,7 +31,9 @@ std::vector<SlotRows> ReadLists(const EngineeringCard& card, const CzuGenericObj
 }  // namespace
 
 void ReportEngineeringRow(FILE* report, int number, const char* field, const char* value) {
-  ReportFormat(report, kEngineeringRowFormat, number, field, "Deleted", value);
+  char tag[kTextSize];
+  FormatText(tag, sizeof tag, " %2d ", number);
+  ReportRebuiltRow(report, tag, field, "Deleted", value);
 }
 
 int RebuildEngineeringCard(const EngineeringCard& card, const RelocationContext& context,
@@ -73,15 +72,16 @@ int RebuildEngineeringCard(const EngineeringCard& card, const RelocationContext&
   ReportColumnHeading(report);
   std::unique_ptr<CzuProjectConfigItemSet> new_set = OpenEmptiedItemSet(context, card.typeCode);
   if (!new_set) return 0;
-  ReportFormat(report, "\n\n ******* For Engineering Workforce # %s *******", "1");
+  ReportNumberedEntryLine(report, "Engineering Workforce", "1");
 
   const char* phase_field = card.lists.front().field;
   for (int i = 0; i < phases.size() && !IsBlankRow(phases[i]); ++i) {
     AddNumberedItem(*new_set, i + 1, [&](CzuProjectConfigItem& entry) {
-      ReportFormat(report, "\n  ..........%s= %s .......... ", phase_field, phases[i]);
+      ReportRebuiltFieldLine(report, phase_field, phases[i]);
       ZEL_SetValueFromText(&entry, phase_field, phases[i], " ");
       fill(entry, rows, i);
-      ReportFormat(report, kWorkforceRowFormat, kWorkforceField, "Deleted", "1");
+      // The workforce row has no item number.
+      ReportRebuiltRow(report, "    ", kWorkforceField, "Deleted", "1");
       entry.SetValue(kWorkforceField, "1", 0);
     });
   }

@@ -38,28 +38,23 @@ constexpr const char* kHandExcavationField = "GpPercentOfHandExcavation";
 constexpr const char* kHandExcavationSlot = "AREACard_ArPercentOfHandExcavation";
 
 // A cost of the relocation data: its slot name pieces, its units per physical
-// unit (metric, other), the card field and its report row.
+// unit (metric, other), the card field and its report row's tag.
 struct LocationCost {
   const char* slotCard;
   const char* field;
   const char* metricUnits;
   const char* otherUnits;
-  const char* rowFormat;
+  const char* rowTag;
 };
-constexpr LocationCost kConcreteCost = {"GCIVILCard_", kConcreteCostField, "/M3", "/CY",
-                                        "\n6768|%-40.40s | %21.21s | %21.21s"};
-// The bar row has no blank before its second separator.
-constexpr LocationCost kRebarCost = {"GSTEELCard_", kRebarCostField, "/KG", "/LB",
-                                     "\n71.12|%-40.40s| %21.21s | %21.21s"};
+constexpr LocationCost kConcreteCost = {"GCIVILCard_", kConcreteCostField, "/M3", "/CY", "6768"};
+// The bar row has no blank before its second separator (ReportTightTextRow).
+constexpr LocationCost kRebarCost = {"GSTEELCard_", kRebarCostField, "/KG", "/LB", "71.12"};
 
 // Report row tags by item number; footing depth and hand excavation share " 42 ".
 constexpr const char* kRow42 = " 42 ";
 constexpr const char* kWindRow = "7071";
 constexpr const char* kSoilRow = " 64 ";
 constexpr const char* kPileRow = " 69 ";
-// Field name and before text only: the index is blanked, its after column is
-// three blanks.
-constexpr const char* kJapanRowFormat = "\n    |%-40.40s | %21.21s |   ";
 
 }  // namespace
 
@@ -96,7 +91,11 @@ int RelocateGcivilCard(const RelocationContext& context) {
 
     ReadFieldText(card, cost->field, before);
     ReadSlotText(work, after);
-    ReportFormat(report, cost->rowFormat, cost->field, before, after);
+    if (cost == &kRebarCost) {
+      ReportTightTextRow(report, cost->rowTag, cost->field, before, after);
+    } else {
+      ReportTextRow(report, cost->rowTag, cost->field, before, after);
+    }
     card.DeleteAttribute(cost->field);
     card.SetValueWithConversion(cost->field, work);
     if (cost == &kConcreteCost) {
@@ -110,7 +109,8 @@ int RelocateGcivilCard(const RelocationContext& context) {
                       countryName);
   if (!EqualsNoCase(countryName, "Japan")) {
     ReadFieldText(card, kJapanIndexField, before);
-    ReportFormat(report, kJapanRowFormat, kJapanIndexField, before);
+    // The index is blanked.
+    ReportBlankedRow(report, kJapanIndexField, before);
     card.SetValue(kJapanIndexField, " ", 0);
   }
 

@@ -18,51 +18,26 @@
 #include "relocdb/relocdb.h"
 #include "report/report.h"
 #include "report/report_rows.h"
-#include "report/row_text.h"
 
 namespace {
 
 constexpr const char* kKilovolts = "KV";
 
-// A section's column heading, and the row of a voltage as the project holds it
-// (its after column left blank).
-constexpr const char* kSectionColumnHeadingFormat = "\n%4.4s | %-40.40s | %21.21s | %21.21s";
-constexpr const char* kPresentVoltageRowFormat = "\n%4.4s |%-40.40s | %21.3f | %21.3s";
-
 struct PdSection {
   int typeCode;
-  const char* heading;
-  // The line before an entry's rows: "<entryLineStart><entry> *******".
-  const char* entryLineStart;
+  const char* heading;  // between the wide heading's dashes
+  // The label of the line before an entry's rows (ReportEntryLine).
+  const char* entryLabel;
   const char* voltageField;  // stored field
   // A standard voltage of 0: lines store 0 kV, substations drop the field.
   bool deleteZeroVoltage;
 };
 constexpr PdSection kSections[] = {
-    {kPdLineSetType, "\n\n----------PD LINE information----------",
-     "\n\n ******* For PD LINE: ", "PdTransmissionPrimaryVoltage", false},
-    {kPdMainSetType, "\n\n----------PD MAIN information----------",
-     "\n\n ******* For PD MAIN : ", "PdMainSubstationPrimaryVoltage", true},
-    {kPdUnitSetType, "\n\n----------PD UNIT information----------",
-     "\n\n ******* For PD UNIT: ", "PdUnitSubstationPrimaryVoltage", true},
+    {kPdLineSetType, "PD LINE information", "PD LINE", "PdTransmissionPrimaryVoltage", false},
+    // The main substations' label has always had a blank before its colon.
+    {kPdMainSetType, "PD MAIN information", "PD MAIN ", "PdMainSubstationPrimaryVoltage", true},
+    {kPdUnitSetType, "PD UNIT information", "PD UNIT", "PdUnitSubstationPrimaryVoltage", true},
 };
-
-// Written for every entry, without printf (report/row_text.h).
-void ReportEntryLine(FILE* report, const PdSection& section, const std::string& name) {
-  if (!report) return;
-  RowText().Whole(section.entryLineStart).Whole(name).Whole(" *******").WriteTo(report);
-}
-
-void ReportPresentVoltageRow(FILE* report, const char* field, double voltage) {
-  if (!report) return;
-  RowText row;
-  row.Whole("\n     |").Cut(field, 40, true).Whole(" | ");
-  if (!row.Fixed3(voltage, 21)) {
-    ReportFormat(report, kPresentVoltageRowFormat, "", field, voltage, "");
-    return;
-  }
-  row.Whole(" | ").Cut("", 21, false).WriteTo(report);
-}
 
 // Standard voltages are known only for these two supply systems.
 bool IsKnownFrequency(const char* frequency) {
@@ -108,14 +83,14 @@ int RelocatePdCard(const RelocationContext& context) {
   for (const PdSection& section : kSections) {
     CzuProjectConfigItemSet set(context.userInstance, section.typeCode, context.stdPath, nullptr,
                                 nullptr, context.projectName, nullptr, 0, nullptr);
-    ReportText(report, section.heading);
-    ReportFormat(report, kSectionColumnHeadingFormat, " ", " ", "Before", "After Relocation");
+    ReportWideHeading(report, section.heading);
+    ReportScalingColumnHeading(report, "Before", "After Relocation");
     if (!set.IsValid()) continue;
 
     CStrList entries;
     set.GetEntries(entries);
     for (const std::string& name : entries.items()) {
-      ReportEntryLine(report, section, name);
+      ReportEntryLine(report, section.entryLabel, name.c_str());
       std::unique_ptr<CzuProjectConfigItem> entry(set.InstantiateEntry(name.c_str()));
       if (!entry) continue;
 
@@ -123,7 +98,7 @@ int RelocatePdCard(const RelocationContext& context) {
       char units[kTextSize] = "";
       if (entry->IsValid() && !HoldsMissingValue(*entry, section.voltageField) &&
           entry->GetValue(section.voltageField, voltage, units)) {
-        ReportPresentVoltageRow(report, section.voltageField, voltage);
+        ReportBeforeOnlyRow(report, section.voltageField, voltage);
         char convertedUnits[kTextSize] = "";
         units_adjust(units, kKilovolts, voltage, voltage, convertedUnits, "", "b",
                      sizeof convertedUnits);

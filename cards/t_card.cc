@@ -86,11 +86,6 @@ struct NumericDefault {
 constexpr NumericDefault kNumericDefaults[] = {
     {"Contract Option", 1}, {"Spec Format", 2}, {"Version Number", 6}};
 
-// The T card's own heading, wider than the other cards'.
-constexpr const char* kTCardHeading = "\n\n----------T Card information----------";
-// The rate row: its after column is the number itself.
-constexpr const char* kRateRowFormat = "\n%s|%-40.40s | %21.21s | %21.3f";
-
 }  // namespace
 
 int RelocateTCard(const RelocationContext& context) {
@@ -102,21 +97,19 @@ int RelocateTCard(const RelocationContext& context) {
   char projectName[kNameSize] = {};
   char scenarioName[kNameSize] = {};
   CzuUVELib::GetCurrentProjectScenario(projectName, scenarioName);
-  ReportFormat(report, "\n Project Name  | %s ", projectName);
-  ReportFormat(report, "\n Scenario Name | %s ", scenarioName);
   char date[64] = {};
   FormatUtcNow(date);
-  ReportFormat(report, "\n Date          | %s ", date);
-  ReportFormat(report, "\n\n Base Project Being Relocated to: \n Plant Location %s - ZEL Code | %s",
-               context.plant.name, context.plant.symbol);
-  ReportFormat(report, "\n Engineering Location %s - ZEL Code | %s", context.engr.name,
-               context.engr.symbol);
-  ReportFormat(report,
-               "\n IPCEX_wrtoCB = %6.2f \n\t ELCEX_wrtoCB = %6.2f\n\t PLCEX_wrtoCB = %6.2f\n\t "
-               "ConvRatePLCUperELCU = %6.2f\n\t ConvRatePLCUperILCU = %6.2f\n",
-               factors.IPCEX_wrtoCB, factors.ELCEX_wrtoCB, factors.PLCEX_wrtoCB,
-               factors.ConvRatePLCUperELCU, factors.ConvRatePLCUperILCU);
-  ReportText(report, kTCardHeading);
+  const ReportOpening opening = {projectName,
+                                 scenarioName,
+                                 date,
+                                 context.plant.name,
+                                 context.plant.symbol,
+                                 context.engr.name,
+                                 context.engr.symbol,
+                                 {factors.IPCEX_wrtoCB, factors.ELCEX_wrtoCB, factors.PLCEX_wrtoCB,
+                                  factors.ConvRatePLCUperELCU, factors.ConvRatePLCUperILCU}};
+  ReportRunOpening(report, opening);
+  ReportWideHeading(report, "T Card information");
   ReportColumnHeading(report);
 
   CzuProjectConfig card(context.userInstance, kTCardRecord, context.stdPath, nullptr,
@@ -141,7 +134,7 @@ int RelocateTCard(const RelocationContext& context) {
       // A card value that is missing shows as one blank.
       ReadFieldText(card, row.field, before);
       if (row.after == After::kRate) {
-        ReportFormat(report, kRateRowFormat, row.tag, row.field, before, factors.PLCEX_wrtoCB);
+        ReportRateRow(report, row.tag, row.field, before, factors.PLCEX_wrtoCB);
         card.SetValue(row.field, factors.PLCEX_wrtoCB, "", 0);
       } else {
         if (row.after == After::kGiven) {

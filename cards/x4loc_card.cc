@@ -112,9 +112,8 @@ int RelocateX4locCard(const RelocationContext& context) {
     std::unique_ptr<CzuProjectConfigItem> entry(index_set->InstantiateEntry(name.text));
     if (!entry || !entry->IsValid()) continue;
     // Codes and indices are cut in the report only; the fields keep whole texts.
-    ReportFormat(report, "\n%15s |%8.8s | %8.8s |  %21.21s | %21.21s | %21.21s",
-                 rows[kDescription][i], from_codes[i], rows[kToCode][i], "deleted",
-                 rows[kBaseIndex][i], rows[kConstrIndex][i]);
+    ReportIndexRangeRow(report, rows[kDescription][i], from_codes[i], rows[kToCode][i], "deleted",
+                        rows[kBaseIndex][i], rows[kConstrIndex][i]);
     for (int list = 0; list < kIndexListCount; ++list) {
       entry->SetValue(kIndexLists[list].field, rows[list][i], 0);
     }

@@ -13,6 +13,7 @@
 #include "host/platform/open_file.h"
 #include "host/report_folder.h"
 #include "host/system_constants.h"
+#include "report/report_observer.h"
 #include "report/row_text.h"
 
 namespace {
@@ -84,12 +85,27 @@ void ReportValueRow(FILE* stream, const char* name, double before, double after)
   if (!stream) return;
   RowText row;
   row.Whole("\n     |").Cut(name ? name : "", 40, true).Whole(" | ");
-  if (!row.Fixed3(before, 21) || !row.Whole(" | ").Fixed3(after, 21)) {
+  const std::size_t before_at = row.size();
+  bool short_form = row.Fixed3(before, 21);
+  const std::size_t before_end = row.size();
+  const std::size_t after_at = short_form ? row.Whole(" | ").size() : 0;
+  short_form = short_form && row.Fixed3(after, 21);
+  ReportObserver* observer = CurrentReportObserver();
+  if (!short_form) {
     ReportFormat(stream, "\n%4.4s |%-40.40s | %21.3f | %21.3f", " ", name ? name : "", before,
                  after);
+    if (observer) {
+      char shown_before[kTextSize], shown_after[kTextSize];
+      std::snprintf(shown_before, sizeof shown_before, "%.3f", before);
+      std::snprintf(shown_after, sizeof shown_after, "%.3f", after);
+      observer->Row(row.Piece(7, 47), shown_before, shown_after);
+    }
     return;
   }
   row.WriteTo(stream);
+  if (observer)
+    observer->Row(row.Piece(7, 47), row.Piece(before_at, before_end),
+                  row.Piece(after_at, row.size()));
 }
 
 void ReportFormat(FILE* stream, const char* format, ...) {

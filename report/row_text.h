@@ -25,6 +25,12 @@ class RowText {
   // short fixed form (it is not finite, or has more than 15 digits before the
   // point): the caller formats such a row with printf.
   bool Fixed3(double value, std::size_t width);
+  // The length so far, and the text between two such lengths (what a column
+  // shows, for the report's observer).
+  std::size_t size() const { return length_; }
+  std::string_view Piece(std::size_t from, std::size_t to) const {
+    return std::string_view(text_ + from, to - from);
+  }
   // Writes the row (nothing when stream is nullptr).
   void WriteTo(FILE* stream) const;
 

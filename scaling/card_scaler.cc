@@ -17,7 +17,7 @@
 namespace {
 
 void WriteHeadings(FILE* report, const char* szHeading) {
-  ReportText(report, szHeading);
+  ReportHeadingText(report, szHeading);
   ReportScalingColumnHeading(report, "Before", "After Relocation");
 }
 

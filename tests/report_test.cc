@@ -117,6 +117,30 @@ TEST(ReportTest, ScalingAndLibraryShapes) {
        "\n\n ******* For PC PLC: Item 1 *******"},
       {"shown field line", [](FILE* f) { ReportShownFieldLine(f, "EnEngineeringPhase", " "); },
        "\n  .......... EnEngineeringPhase =   .......... "},
+      // The shapes of the general-data, power-distribution and rebuilt
+      // engineering cards.
+      {"wide heading", [](FILE* f) { ReportWideHeading(f, "PD MAIN information"); },
+       "\n\n----------PD MAIN information----------"},
+      {"rate row", [](FILE* f) { ReportRateRow(f, "  2 ", "Currency Conversion Rate", "1", 1.38); },
+       "\n  2 |Currency Conversion Rate                 |                     1 |"
+       "                 1.380"},
+      {"before-only row", [](FILE* f) { ReportBeforeOnlyRow(f, "PdMainVoltage", 34.5); },
+       "\n     |PdMainVoltage                            |                34.500 |" +
+           std::string(22, ' ')},
+      {"before-only row, not finite",
+       [](FILE* f) { ReportBeforeOnlyRow(f, "PdMainVoltage", -HUGE_VAL); },
+       "\n     |PdMainVoltage                            |                  -inf |" +
+           std::string(22, ' ')},
+      {"rebuilt row", [](FILE* f) { ReportRebuiltRow(f, "  7 ", "EnPhase", "Deleted", "Basic"); },
+       "\n  7 |EnPhase                                  |               Deleted |"
+       "                 Basic "},
+      {"numbered entry line",
+       [](FILE* f) { ReportNumberedEntryLine(f, "Engineering Workforce", "1"); },
+       "\n\n ******* For Engineering Workforce # 1 *******"},
+      {"rebuilt field line", [](FILE* f) { ReportRebuiltFieldLine(f, "EnPhase", "Basic"); },
+       "\n  ..........EnPhase= Basic .......... "},
+      {"entry line, blank before the colon", [](FILE* f) { ReportEntryLine(f, "PD MAIN ", "1"); },
+       "\n\n ******* For PD MAIN : 1 *******"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Written(c.write), c.text) << c.shape;
