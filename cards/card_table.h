@@ -1,6 +1,6 @@
 // The relocation sequence as one table: every card, in the order the system
 // relocates them, with the status line shown before it, its relocator and the
-// key under which the relocation database check lists the slots it reads.
+// keys under which the relocation database check lists the slots it reads.
 //
 // Adding a card is its relocator's file and one row here. The relocation
 // object's Process and its per-card members walk this table; nothing else
@@ -21,9 +21,10 @@ struct CardRow {
   const char* status;  // nullptr: no status line
   TableRelocator relocator;
   bool inSequence;  // false: run only on its own (the instrumentation card)
-  // The key of the card's slots in the relocation database check
-  // (relocdb/relocdb_check.h SlotRule::card); nullptr when it reads none there.
-  const char* slots;
+  // The slots of the relocation database the relocator reads itself (not
+  // through initialisation), as the keys under which the database check lists
+  // them (relocdb/relocdb_check.h, SlotRule::card); empty when it reads none.
+  std::span<const char* const> slots;
 };
 
 // Every card, sequence order; rows not in the sequence come last.
