@@ -16,14 +16,15 @@
 using TableRelocator = int (*)(const RelocationContext& context, WireSizeUnits& wireSize);
 
 struct CardRow {
-  const char* card;    // the card's key, as the report and the check name it
+  const char* card;    // the card's key (Process_<key>CardInfo without blanks)
   int percent;         // the status shown before the relocator runs
   const char* status;  // nullptr: no status line
   TableRelocator relocator;
-  bool inSequence;  // false: run only on its own (the instrumentation card)
-  // The slots of the relocation database the relocator reads itself (not
-  // through initialisation), as the keys under which the database check lists
-  // them (relocdb/relocdb_check.h, SlotRule::card); empty when it reads none.
+  bool inSequence;  // false: run only on its own (the instrumentation and W3 cards)
+  // The slots and rule sets of the relocation database the relocator reads
+  // itself (not through initialisation), as the keys under which the database
+  // check lists them (relocdb/relocdb_check.h, SlotRule::card); empty when it
+  // reads none.
   std::span<const char* const> slots;
 };
 
