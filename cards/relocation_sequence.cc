@@ -1,64 +1,11 @@
-// The fixed relocation sequence: every card relocator in the system's order,
-// with the status line shown before each, over one context taken after
-// initialisation. The relocation object's card members run a single relocator
-// over a context of their own.
-#include "cards/card_relocators.h"
+// The relocation object's sequence and per-card members, over the card table
+// (cards/card_table.h): Process walks the rows of the sequence over one context
+// taken after initialisation; a card member runs its row alone over a context
+// of its own. Both keep the units card's wire-size decision for the getters.
+#include "cards/card_table.h"
 #include "host/services.h"
-#include "host/text_buffer.h"
 #include "relocation/relocation_context.h"
 #include "relocation/zel_object.h"
-
-namespace {
-
-// A relocator as the sequence runs it: the context, and the wire-size decision
-// that the units card makes and the electrical card follows.
-using SequenceRelocator = int (*)(const RelocationContext& context, WireSizeUnits& wireSize);
-
-// One step of the relocation sequence: the status shown before the relocator
-// runs (no status line when text is nullptr) and the relocator.
-struct RelocationStep {
-  int percent;
-  const char* text;
-  SequenceRelocator relocator;
-};
-
-// A relocator that neither makes nor follows the wire-size decision.
-template <int (*Relocate)(const RelocationContext&)>
-int Plain(const RelocationContext& context, WireSizeUnits&) {
-  return Relocate(context);
-}
-
-int Units(const RelocationContext& context, WireSizeUnits& wireSize) {
-  return RelocateM1Card(context, wireSize);
-}
-
-int Electrical(const RelocationContext& context, WireSizeUnits& wireSize) {
-  return RelocateGelecCard(context, wireSize);
-}
-
-// The percentages are the system's own; they do not rise steadily.
-constexpr RelocationStep kSequence[] = {
-    {10, "General Project Data (T)", &Plain<RelocateTCard>},
-    {95, "M1 Specs", &Units},
-    {20, "Equipment", &Plain<RelocateGequipCard>},
-    {30, "Civil", &Plain<RelocateGcivilCard>},
-    {40, "Steel", &Plain<RelocateGsteelCard>},
-    {30, "Electrical", &Electrical},
-    {40, "General Escalation", &Plain<RelocateX1escnCard>},
-    {40, "Equip Rental", &Plain<RelocateErCard>},
-    {50, "Contractor", &Plain<RelocateCdCard>},
-    {60, "Engineering - Phase", &Plain<RelocateEnpCard>},
-    {60, "Engineering - Discipline rates", &Plain<RelocateEndCard>},
-    {60, "Engineering - DRWG COUNT rates", &Plain<RelocateDrwgCountCard>},
-    {70, "General Wage Rate", &Plain<RelocateW1Card>},
-    {80, "Craft Wage Rates", &Plain<RelocateW2Card>},
-    {0, nullptr, &Plain<RelocateX4locCard>},
-    {95, "Area Specs", &Plain<RelocateAreaCard>},
-    {95, "PD Specs", &Plain<RelocatePdCard>},
-    {95, "PS Specs", &Plain<RelocatePsCard>},
-};
-
-}  // namespace
 
 int CZelObject::Process() {
   if (!bEngrLocRelocated && !bPlantLocRelocated) {
@@ -78,75 +25,49 @@ int CZelObject::Process() {
   // Every relocator runs whatever the previous ones returned; only the last
   // result is the sequence's.
   int result = 0;
-  for (const RelocationStep& step : kSequence) {
-    if (step.text) status_write(step.percent, 4, step.text);
-    result = step.relocator(context, wireSize);
+  for (const CardRow& row : CardTable()) {
+    if (!row.inSequence) continue;
+    if (row.status) status_write(row.percent, 4, row.status);
+    result = row.relocator(context, wireSize);
   }
-  // The getters give the units card's decision.
-  CopyText(szWireSizeUnitsInput, wireSize.units);
-  nUnitWireSize = wireSize.convert;
+  KeepWireSizeUnits(*this, wireSize);
 
   status_write(100, 2, "Relocation: Completed");
   status_close();
   return result;
 }
 
-int CZelObject::Process_TCardInfo() { return RelocateTCard(MakeRelocationContext(*this)); }
+namespace {
 
-int CZelObject::Process_M1CardInfo() {
-  WireSizeUnits wireSize = CurrentWireSizeUnits(*this);
-  const int result = RelocateM1Card(MakeRelocationContext(*this), wireSize);
-  CopyText(szWireSizeUnitsInput, wireSize.units);
-  nUnitWireSize = wireSize.convert;
+// Runs the row of card alone over a context of its own.
+int RunCard(CZelObject& relocation, const char* card) {
+  const CardRow* row = FindCardRow(card);
+  if (!row) return 0;
+  WireSizeUnits wireSize = CurrentWireSizeUnits(relocation);
+  const int result = row->relocator(MakeRelocationContext(relocation), wireSize);
+  KeepWireSizeUnits(relocation, wireSize);
   return result;
 }
 
-int CZelObject::Process_GEQUIPCardInfo() {
-  return RelocateGequipCard(MakeRelocationContext(*this));
-}
+}  // namespace
 
-int CZelObject::Process_GCIVILCardInfo() {
-  return RelocateGcivilCard(MakeRelocationContext(*this));
-}
-
-int CZelObject::Process_GSTEELCardInfo() {
-  return RelocateGsteelCard(MakeRelocationContext(*this));
-}
-
-int CZelObject::Process_GELECCardInfo() {
-  return RelocateGelecCard(MakeRelocationContext(*this), CurrentWireSizeUnits(*this));
-}
-
-int CZelObject::Process_GINSTRCardInfo() {
-  return RelocateGinstrCard(MakeRelocationContext(*this));
-}
-
-int CZelObject::Process_X1ESCNCardInfo() {
-  return RelocateX1escnCard(MakeRelocationContext(*this));
-}
-
-int CZelObject::Process_ERCardInfo() { return RelocateErCard(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_CDCardInfo() { return RelocateCdCard(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_ENPCardInfo() { return RelocateEnpCard(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_ENDCardInfo() { return RelocateEndCard(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_DRWGCOUNTCardInfo() {
-  return RelocateDrwgCountCard(MakeRelocationContext(*this));
-}
-
-int CZelObject::Process_W1CardInfo() { return RelocateW1Card(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_W2CardInfo() { return RelocateW2Card(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_W3CardInfo() { return RelocateW3Card(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_X4LOCCardInfo() { return RelocateX4locCard(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_AREACardInfo() { return RelocateAreaCard(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_PDCardInfo() { return RelocatePdCard(MakeRelocationContext(*this)); }
-
-int CZelObject::Process_PSCardInfo() { return RelocatePsCard(MakeRelocationContext(*this)); }
+int CZelObject::Process_TCardInfo() { return RunCard(*this, "T"); }
+int CZelObject::Process_M1CardInfo() { return RunCard(*this, "M1"); }
+int CZelObject::Process_GEQUIPCardInfo() { return RunCard(*this, "GEQUIP"); }
+int CZelObject::Process_GCIVILCardInfo() { return RunCard(*this, "GCIVIL"); }
+int CZelObject::Process_GSTEELCardInfo() { return RunCard(*this, "GSTEEL"); }
+int CZelObject::Process_GELECCardInfo() { return RunCard(*this, "GELEC"); }
+int CZelObject::Process_GINSTRCardInfo() { return RunCard(*this, "GINSTR"); }
+int CZelObject::Process_X1ESCNCardInfo() { return RunCard(*this, "X1ESCN"); }
+int CZelObject::Process_ERCardInfo() { return RunCard(*this, "ER"); }
+int CZelObject::Process_CDCardInfo() { return RunCard(*this, "CD"); }
+int CZelObject::Process_ENPCardInfo() { return RunCard(*this, "EN P"); }
+int CZelObject::Process_ENDCardInfo() { return RunCard(*this, "EN D"); }
+int CZelObject::Process_DRWGCOUNTCardInfo() { return RunCard(*this, "DRWG COUNT"); }
+int CZelObject::Process_W1CardInfo() { return RunCard(*this, "W1"); }
+int CZelObject::Process_W2CardInfo() { return RunCard(*this, "W2"); }
+int CZelObject::Process_W3CardInfo() { return RunCard(*this, "W3"); }
+int CZelObject::Process_X4LOCCardInfo() { return RunCard(*this, "X4LOC"); }
+int CZelObject::Process_AREACardInfo() { return RunCard(*this, "AREA"); }
+int CZelObject::Process_PDCardInfo() { return RunCard(*this, "PD"); }
+int CZelObject::Process_PSCardInfo() { return RunCard(*this, "PS"); }

@@ -36,3 +36,8 @@ WireSizeUnits CurrentWireSizeUnits(const CZelObject& relocation) {
   units.convert = relocation.nUnitWireSize;
   return units;
 }
+
+void KeepWireSizeUnits(CZelObject& relocation, const WireSizeUnits& decided) {
+  CopyText(relocation.szWireSizeUnitsInput, decided.units);
+  relocation.nUnitWireSize = decided.convert;
+}

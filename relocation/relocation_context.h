@@ -117,6 +117,10 @@ RelocationContext MakeRelocationContext(const CZelObject& relocation);
 // The wire-size decision the relocation object holds.
 WireSizeUnits CurrentWireSizeUnits(const CZelObject& relocation);
 
+// Makes decided the relocation object's wire-size decision: what its getters
+// give after the units card has run.
+void KeepWireSizeUnits(CZelObject& relocation, const WireSizeUnits& decided);
+
 // Applies rule set "###___RelocSet_" + prefix + "ToRules" of the relocation
 // database to target, one "ST" report row a field. 1 when the set exists, 0
 // when it does not or target is nullptr.

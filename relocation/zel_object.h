@@ -2,7 +2,9 @@
 //
 // The constructor opens the relocation report "ZelReport.txt" in the current
 // directory, opens the relocation database and initialises every location value
-// and factor; Process runs the card relocators in their fixed order. The object
+// and factor; Process runs the card relocators in their fixed order. Process and
+// the per-card members are the system's exported names; their bodies walk the
+// card table of cards/ (cards/card_table.h), which holds the order. The object
 // owns the report stream, the database handle and the two country data objects;
 // it cannot be copied. Text members are fixed-size buffers: a value too long for
 // its member is cut to fit.
@@ -53,6 +55,7 @@ class ZEL_EXPORT CZelObject {
   // decision (relocation/relocation_context.h).
   friend RelocationContext MakeRelocationContext(const CZelObject& relocation);
   friend WireSizeUnits CurrentWireSizeUnits(const CZelObject& relocation);
+  friend void KeepWireSizeUnits(CZelObject& relocation, const WireSizeUnits& decided);
 
  protected:
   int Init();
