@@ -600,11 +600,20 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
                       {"retain_schedule", request->retain_schedule != 0},
                       {"retain_constr_escalation", request->retain_constr_escalation != 0},
                       {"retain_engr_escalation", request->retain_engr_escalation != 0}};
-  const Location present =
-      zel_api::HostChecksEnabled() || review ? PresentLocation(project->dir) : Location{};
+  // A committed run keeps its page's heading in the project's history.
+  const Location present = zel_api::HostChecksEnabled() || review || !settings.dry_run
+                               ? PresentLocation(project->dir)
+                               : Location{};
   // Of the project as it stands, read under the run's lock before the run
   // changes its currency and amounts; its review page's header can show it too.
   zel_study::ProjectFactor project_factor;
+  settings.page_header = [&](const zel_api::RunRecord& run) {
+    zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
+    header.new_plant = IsRetained(request->plant) ? "kept" : Described(plant);
+    header.new_engineering = IsRetained(request->engineering) ? "kept" : Described(engr);
+    header.project_factor = ProjectFactorFact(project_factor);
+    return header;
+  };
   zel_api::RunRecord record;
   const std::string dir = project->dir;
   const Outcome outcome = zel_api::GuardedRun(
@@ -626,11 +635,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
       record,
       [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes,
           const zel_api::PageSink& sink) {
-        zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
-        header.new_plant = IsRetained(request->plant) ? "kept" : Described(plant);
-        header.new_engineering = IsRetained(request->engineering) ? "kept" : Described(engr);
-        header.project_factor = ProjectFactorFact(project_factor);
-        return zel_api::WriteReviewPage(header, changes,
+        return zel_api::WriteReviewPage(settings.page_header(run), changes,
                                         zel_api::ReviewCardOrder(changes, run.sections), sink);
       });
   if (!outcome.ok()) return Answer(outcome);
@@ -724,7 +729,8 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
   if (Outcome outcome = RunOutputs(*project, request->run, settings); !outcome.ok()) {
     return Answer(outcome);
   }
-  const Location present = settings.review.empty() ? Location{} : PresentLocation(project->dir);
+  const Location present =
+      settings.review.empty() && settings.dry_run ? Location{} : PresentLocation(project->dir);
   settings.command = "scale";
   settings.factors = {{"money", request->money},
                       {"manhours", request->manhours},
@@ -732,6 +738,17 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
                       {"civil_option", request->civil_option},
                       {"engineering_option", request->engineering_option}};
   settings.options = settings.factors;
+  settings.page_header = [&](const zel_api::RunRecord& run) {
+    zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
+    header.title = "Scaling review";
+    header.new_plant = header.new_engineering = "kept (a scaling does not move the project)";
+    header.factors = {{"money", Number(request->money)},
+                      {"man-hours", Number(request->manhours)},
+                      {"capacity", Number(request->capacity)},
+                      {"civil option", std::to_string(request->civil_option)},
+                      {"engineering option", std::to_string(request->engineering_option)}};
+    return header;
+  };
   zel_api::RunRecord record;
   const std::string dir = project->dir;
   const Outcome outcome = zel_api::GuardedRun(
@@ -746,15 +763,7 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
       record,
       [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes,
           const zel_api::PageSink& sink) {
-        zel_api::ReviewHeader header = RunHeader(run, settings.dry_run, present);
-        header.title = "Scaling review";
-        header.new_plant = header.new_engineering = "kept (a scaling does not move the project)";
-        header.factors = {{"money", Number(request->money)},
-                          {"man-hours", Number(request->manhours)},
-                          {"capacity", Number(request->capacity)},
-                          {"civil option", std::to_string(request->civil_option)},
-                          {"engineering option", std::to_string(request->engineering_option)}};
-        return zel_api::WriteReviewPage(header, changes,
+        return zel_api::WriteReviewPage(settings.page_header(run), changes,
                                         zel_api::ReviewCardOrder(changes, run.sections), sink);
       });
   if (!outcome.ok()) return Answer(outcome);

@@ -70,6 +70,7 @@ std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
   nlohmann::ordered_json cards = nlohmann::ordered_json::array();
   for (const CardCount& card : record.cards) cards.push_back(card.card);
   entry["cards"] = std::move(cards);
+  if (settings.page_header) entry["page"] = ReviewHeaderJson(settings.page_header(record));
   entry["parts"] = parts;
   // A write that fails breaks the run's batch: its commit then fails, and
   // says why as it does for every other write of the run.

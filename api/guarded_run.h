@@ -23,8 +23,11 @@
 #include "api/outcome.h"
 #include "api/report_observed.h"
 #include "api/report_summary.h"
+#include "api/review_page.h"
 
 namespace zel_api {
+
+struct RunRecord;
 
 struct RunSettings {
   std::string report = "ZelReport.txt";
@@ -37,9 +40,11 @@ struct RunSettings {
   std::string command;
   nlohmann::ordered_json options = nlohmann::ordered_json::array();
   nlohmann::ordered_json factors = nlohmann::ordered_json::object();
+  // The heading facts of the run's review page, from its record: the page's
+  // and the history entry's, so that a past run's page is the one it wrote.
+  std::function<ReviewHeader(const RunRecord&)> page_header;
 };
 
-struct RunRecord;
 // Makes the review page of a run from its record and its changes, handing
 // it to sink in pieces as it is made (false when sink failed).
 using PageSink = std::function<bool(std::string_view piece)>;

@@ -249,6 +249,64 @@ void TakeReportedHeader(const ReportedOpening& opening,
   if (header.factors.empty()) header.factors = factors;
 }
 
+namespace {
+
+// The header's texts by their names in the JSON.
+struct HeaderText {
+  const char* name;
+  std::string ReviewHeader::*text;
+};
+constexpr HeaderText kHeaderTexts[] = {
+    {"title", &ReviewHeader::title},
+    {"project", &ReviewHeader::project},
+    {"scenario", &ReviewHeader::scenario},
+    {"date", &ReviewHeader::date},
+    {"present_plant", &ReviewHeader::present_plant},
+    {"present_engineering", &ReviewHeader::present_engineering},
+    {"new_plant", &ReviewHeader::new_plant},
+    {"new_engineering", &ReviewHeader::new_engineering},
+    {"project_factor", &ReviewHeader::project_factor},
+    {"source", &ReviewHeader::source},
+    {"unknown_note", &ReviewHeader::unknown_note},
+};
+
+}  // namespace
+
+nlohmann::ordered_json ReviewHeaderJson(const ReviewHeader& header) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  for (const HeaderText& known : kHeaderTexts) json[known.name] = header.*known.text;
+  json["factors"] = nlohmann::ordered_json::array();
+  for (const auto& [name, value] : header.factors) json["factors"].push_back({name, value});
+  json["warnings_known"] = header.warnings_known;
+  json["warnings"] = header.warnings;
+  json["dry_run"] = header.dry_run;
+  return json;
+}
+
+ReviewHeader ReviewHeaderOf(const nlohmann::ordered_json& json) {
+  ReviewHeader header;
+  if (!json.is_object()) return header;
+  for (const HeaderText& known : kHeaderTexts) {
+    const auto found = json.find(known.name);
+    if (found != json.end() && found->is_string()) header.*known.text = found->get<std::string>();
+  }
+  if (const auto factors = json.find("factors"); factors != json.end() && factors->is_array()) {
+    for (const auto& pair : *factors) {
+      if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string())
+        header.factors.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+    }
+  }
+  if (const auto known = json.find("warnings_known"); known != json.end() && known->is_boolean())
+    header.warnings_known = known->get<bool>();
+  if (const auto warnings = json.find("warnings"); warnings != json.end() && warnings->is_array()) {
+    for (const auto& warning : *warnings)
+      if (warning.is_string()) header.warnings.push_back(warning.get<std::string>());
+  }
+  if (const auto dry = json.find("dry_run"); dry != json.end() && dry->is_boolean())
+    header.dry_run = dry->get<bool>();
+  return header;
+}
+
 std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
                                          const std::string& report) {
   return CardOrder(changes, CountReportSections(report));

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,6 +50,12 @@ void ReadReportHeader(const std::string& report, ReviewHeader& header);
 void TakeReportedHeader(const ReportedOpening& opening,
                         const std::vector<std::pair<std::string, std::string>>& factors,
                         ReviewHeader& header);
+
+// The header as JSON, kept with a run's history entry so that the page of a
+// past run is the page the run wrote; and back (what the JSON lacks is left
+// as a fresh header has it).
+nlohmann::ordered_json ReviewHeaderJson(const ReviewHeader& header);
+ReviewHeader ReviewHeaderOf(const nlohmann::ordered_json& json);
 
 // The cards in the order of the page: "Project" and "Standard basis" first,
 // then the report's sections in its order (the GEQUIP rows follow M1, as in

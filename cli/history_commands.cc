@@ -1,9 +1,10 @@
-// zel history DIR [N] [--format table|json|csv] [--changes FILE]
+// zel history DIR [N] [--format table|json|csv] [--changes FILE] [--review FILE.html]
 // zel undo DIR [--to N] [--force]
 // zel redo DIR [--to N] [--force]
 //
 // The history lists a project's entries newest first, or one entry's
-// summary; --changes writes that entry's changes file. Undo takes the last
+// summary; --changes and --review write that entry's changes file and
+// review page as the run wrote them. Undo takes the last
 // run back (or every run after entry N), redo re-applies what an undo took
 // back; each is one all-or-nothing run and itself an entry of the history.
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "api/card_order.h"
 #include "api/changes.h"
 #include "api/project_history.h"
+#include "api/review_page.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
 #include "host/csv_text.h"
@@ -29,6 +31,7 @@ struct HistoryArgs {
   long long entry = 0;  // 0: every entry
   std::string format = "table";
   OutputOption changes;
+  OutputOption review;
 };
 
 struct UndoArgs {
@@ -140,13 +143,16 @@ void PrintSummary(const ordered_json& entry) {
 }
 
 int History(const HistoryArgs& args) {
-  if (args.changes.given) {
+  if (args.changes.given || args.review.given) {
     if (args.entry == 0) {
-      std::fprintf(stderr, "zel: history: --changes needs the entry N\n");
+      std::fprintf(stderr, "zel: history: %s needs the entry N\n",
+                   args.changes.given ? "--changes" : "--review");
       return kUsageError;
     }
-    if (int refused = CheckOutputs({{"the changes file", args.changes.path}}, args.dir))
-      return refused;
+    std::vector<zu::OutputPath> outputs;
+    if (args.changes.given) outputs.push_back({"the changes file", args.changes.path});
+    if (args.review.given) outputs.push_back({"the review page", args.review.path});
+    if (int refused = CheckOutputs(outputs, args.dir)) return refused;
   }
   char* text = nullptr;
   const zel_status status = zel_project_history(args.dir.c_str(), &text);
@@ -165,7 +171,7 @@ int History(const HistoryArgs& args) {
                    args.entry);
       return kUsageError;
     }
-    if (args.changes.given) {
+    if (args.changes.given || args.review.given) {
       std::vector<zel_api::Change> changes =
           zel_api::ChangesOfParts(found->contains("parts") ? (*found)["parts"] : ordered_json());
       // In the order the run listed them: its cards as it wrote them down,
@@ -178,12 +184,30 @@ int History(const HistoryArgs& args) {
       if (order.empty()) order = zel_api::ReportLikeCardOrder(changes);
       zel_api::OrderByCards(changes, order);
       std::string error;
-      if (!WriteWholeFile(
+      if (args.changes.given &&
+          !WriteWholeFile(
               "the changes file", args.changes.path,
               zel_api::FormatChanges(changes, zel_api::IsJsonLinesPath(args.changes.path)),
               &error)) {
         std::fprintf(stderr, "zel: %s\n", error.c_str());
         return 1;
+      }
+      // The page with the heading the run gave its own; an entry that kept
+      // none (an import, an earlier version's run) says what it knows.
+      if (args.review.given) {
+        zel_api::ReviewHeader header;
+        if (const auto page = found->find("page"); page != found->end()) {
+          header = zel_api::ReviewHeaderOf(*page);
+        } else {
+          header.title = "Review of history entry " + std::to_string(args.entry);
+          header.date = Text(*found, "when");
+          header.unknown_note = "This history entry keeps no heading of the run's page.";
+        }
+        if (!WriteWholeFile("the review page", args.review.path,
+                            zel_api::RenderReviewPage(header, changes, order), &error)) {
+          std::fprintf(stderr, "zel: %s\n", error.c_str());
+          return 1;
+        }
       }
     }
     if (args.format == "json")
@@ -191,6 +215,7 @@ int History(const HistoryArgs& args) {
     else
       PrintSummary(*found);
     if (args.changes.given) std::printf("  changes: %s\n", args.changes.path.c_str());
+    if (args.review.given) std::printf("  review page: %s\n", args.review.path.c_str());
     return 0;
   }
   if (args.format == "json") {
@@ -245,6 +270,8 @@ const CommandRegistration history_command("36-history", [](CLI::App& app, int* s
       ->check(CLI::IsMember({"table", "json", "csv"}));
   AddOutputOption(*cmd, "--changes", args->changes,
                   "write the entry's changes file (.csv or .jsonl)");
+  AddOutputOption(*cmd, "--review", args->review,
+                  "write the entry's review page (.html), as the run wrote it");
   cmd->callback([args, status] { *status = History(*args); });
 });
 

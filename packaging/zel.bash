@@ -17,7 +17,7 @@ _zel_command_options() {
     review) echo "--report --output -o" ;;
     diff) echo "--output -o" ;;
     scenarios) echo "--plant --engr --output -o --wait" ;;
-    history) echo "--format --changes" ;;
+    history) echo "--format --changes --review" ;;
     undo | redo) echo "--to --force --wait" ;;
     "project export") echo "--no-history" ;;
     currency) echo "--project" ;;

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "api/changes.h"
@@ -238,9 +239,13 @@ TEST_F(ProjectHistoryTest, UndoOfADamagedEntryFailsClearly) {
 TEST_F(ProjectHistoryTest, ListsEntriesAndWritesAPastRunsChangesFile) {
   const std::string dir = FreshProject();
   const std::string run_changes = tmp_ / "run-changes.csv";
+  const std::string relocation_page = tmp_ / "relocation.html",
+                    scaling_page = tmp_ / "scaling.html";
   Ok({"relocate", dir, "--plant", "GERMANY", "--engr", "GERMANY", "--changes", run_changes,
-      "--quiet"});
-  Ok(Steps(dir)[1]);
+      "--review", relocation_page, "--quiet"});
+  std::vector<std::string> scaling = Steps(dir)[1];
+  scaling.insert(scaling.end(), {"--review", scaling_page});
+  Ok(scaling);
   const RunResult table = RunZel({"history", dir});
   ASSERT_EQ(table.status, 0) << table.err;
   const std::size_t scale = table.out.find("scale"), relocate = table.out.find("relocate"),
@@ -266,6 +271,19 @@ TEST_F(ProjectHistoryTest, ListsEntriesAndWritesAPastRunsChangesFile) {
   EXPECT_EQ(std::count(written[1].begin(), written[1].end(), '\n'),
             std::count(by_run.begin(), by_run.end(), '\n') - 1);
   EXPECT_EQ(RunZel({"history", dir, "9"}).status, 2);
+
+  // The page of a past run, relocation or scaling, is the page it wrote.
+  for (const auto& [entry, page, title] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"2", relocation_page, "Relocation review"}, {"3", scaling_page, "Scaling review"}}) {
+    SCOPED_TRACE("entry " + entry);
+    ASSERT_NE(ReadFile(page).find(title), std::string::npos);
+    const std::string past = tmp_ / ("past-" + entry + ".html");
+    const RunResult one = RunZel({"history", dir, entry, "--review", past});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(ReadFile(past), ReadFile(page));
+  }
+  EXPECT_EQ(RunZel({"history", dir, "--review", tmp_ / "none.html"}).status, 2);
 }
 
 TEST_F(ProjectHistoryTest, UndoKilledAtRandomMomentsIsNeverHalfDone) {
