@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -57,7 +58,9 @@ int ZEL_RelocDB_GetPath(char* path) {
   if (!path) return 0;
   char cacheDir[kTextSize] = "";
   UVERegGetInstallDir("SystemCacheDir", cacheDir, sizeof cacheDir);
-  FormatText(path, kTextSize, "%s/%s", cacheDir, "ZEL");
+  // Joined as the system writes paths: messages name it.
+  FormatText(path, kTextSize, "%s%c%s", cacheDir,
+             static_cast<char>(std::filesystem::path::preferred_separator), "ZEL");
   return 1;
 }
 
