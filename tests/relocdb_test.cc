@@ -52,9 +52,9 @@ class RelocDbTest : public ::testing::Test {
 TEST_F(RelocDbTest, PathIsCacheDirectoryAndZel) {
   char path[kTextSize];
   EXPECT_EQ(ZEL_RelocDB_GetPath(path), 1);
-  // Joined with '/', which Windows takes as a separator too; the tool's own
-  // messages name the database with the system's separator.
-  EXPECT_EQ(std::string(path), cache_.path() + "/ZEL");
+  // Joined with the system's separator, as the tool's messages name it.
+  EXPECT_EQ(std::string(path),
+            cache_.path() + static_cast<char>(std::filesystem::path::preferred_separator) + "ZEL");
 }
 
 TEST_F(RelocDbTest, CountryDataNameUpperCasesTheCode) {
