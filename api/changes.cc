@@ -383,48 +383,61 @@ void DiffStoredEntries(const zu::RunChangeLog::NextEntry& next_before,
   }
 }
 
-}  // namespace
-
-bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
-                  std::string& error) {
+// The changes of one part of a run, handed to each.
+void DiffPart(const zu::RunChangeLog::Part& part, const Each& each) {
   using Section = zu::RunChangeLog::Section;
   static const StoredFields kNoFields;
   auto fields = [](const zu::RunChangeLog::Side& side) -> const StoredFields& {
     return side.exists && !side.objects.empty() ? side.objects.front().fields : kNoFields;
   };
+  const std::string code = std::to_string(part.type);
+  switch (part.section) {
+    case Section::kProject:
+    case Section::kScenario:
+      if (part.before.meta != part.after.meta) {
+        each(Change{"Project", "", "", part.section == Section::kProject ? "project" : "scenario",
+                    part.before.meta, part.after.meta});
+      }
+      break;
+    case Section::kRecords:
+      DiffStoredFields(fields(part.before), fields(part.after), Change{CardOf(code), code}, each);
+      break;
+    case Section::kObjects:
+      DiffStoredFields(fields(part.before), fields(part.after), Change{"Object", part.name}, each);
+      break;
+    case Section::kItemSets:
+      DiffStoredEntries(part.before_entries, part.after_entries, Change{CardOf(code), code}, each);
+      break;
+    case Section::kAreas:
+      DiffStoredEntries(part.before_entries, part.after_entries, Change{"Area Card", "areas"},
+                        each);
+      break;
+    case Section::kIndexing:
+      DiffStoredEntries(part.before_entries, part.after_entries,
+                        Change{"X4LOC Card", kFlatFileName}, each);
+      break;
+  }
+}
+
+}  // namespace
+
+bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
+                  std::string& error) {
+  return ChangesOfRun(log, each, nullptr, error);
+}
+
+bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
+                  RunPartObserver* observer, std::string& error) {
   return log.TakeChangedParts(
-      [&](const zu::RunChangeLog::Part& part) {
-        const std::string code = std::to_string(part.type);
-        switch (part.section) {
-          case Section::kProject:
-          case Section::kScenario:
-            if (part.before.meta != part.after.meta) {
-              each(Change{"Project", "", "",
-                          part.section == Section::kProject ? "project" : "scenario",
-                          part.before.meta, part.after.meta});
-            }
-            break;
-          case Section::kRecords:
-            DiffStoredFields(fields(part.before), fields(part.after), Change{CardOf(code), code},
-                             each);
-            break;
-          case Section::kObjects:
-            DiffStoredFields(fields(part.before), fields(part.after), Change{"Object", part.name},
-                             each);
-            break;
-          case Section::kItemSets:
-            DiffStoredEntries(part.before_entries, part.after_entries, Change{CardOf(code), code},
-                              each);
-            break;
-          case Section::kAreas:
-            DiffStoredEntries(part.before_entries, part.after_entries, Change{"Area Card", "areas"},
-                              each);
-            break;
-          case Section::kIndexing:
-            DiffStoredEntries(part.before_entries, part.after_entries,
-                              Change{"X4LOC Card", kFlatFileName}, each);
-            break;
+      [&](const zu::RunChangeLog::Part& given) {
+        if (!observer) {
+          DiffPart(given, each);
+          return;
         }
+        zu::RunChangeLog::Part part = given;
+        observer->Begin(part);
+        DiffPart(part, each);
+        observer->End(part);
       },
       error);
 }

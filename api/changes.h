@@ -15,9 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zu {
-class RunChangeLog;
-}
+#include "host/run_change_log.h"
 
 namespace zel_api {
 
@@ -50,6 +48,21 @@ std::vector<Change> DiffProjects(const nlohmann::ordered_json& before,
 // counts them holds none.
 bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
                   std::string& error);
+
+// Sees each part of a run as ChangesOfRun reads it from the log, so that what
+// else is made of the parts takes the same single pass: Begin before the
+// part's changes are found (it may wrap the part's entry cursors to see each
+// entry as it is read), End after them (entries not read yet can still be
+// read through the part's cursors).
+class RunPartObserver {
+ public:
+  virtual ~RunPartObserver() = default;
+  virtual void Begin(zu::RunChangeLog::Part& part) = 0;
+  virtual void End(zu::RunChangeLog::Part& part) = 0;
+};
+// The same changes, with observer (when not null) shown every part.
+bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
+                  RunPartObserver* observer, std::string& error);
 
 // The first line of the changes file of a dry run, in CSV: a reader of the
 // file sees before anything else that none of its changes was made. JSON lines

@@ -1,6 +1,7 @@
 #include "api/guarded_run.h"
 
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "api/change_terms.h"
@@ -51,9 +52,8 @@ Outcome Interrupted(const std::string& dir) {
 // Adds the run's entry to the history in the run's own batch: it commits
 // with the run or not at all. The reason when it cannot, else "".
 std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
-                            const RunRecord& record, const nlohmann::ordered_json& before,
-                            const nlohmann::ordered_json& after, std::size_t changes,
-                            const nlohmann::ordered_json& parts) {
+                            const RunRecord& record, nlohmann::ordered_json locations,
+                            std::size_t changes, nlohmann::ordered_json parts) {
   const auto store = zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kFlatFileName), false);
   if (!store) return "the project's history cannot be opened";
   nlohmann::ordered_json entry = nlohmann::ordered_json::object();
@@ -62,7 +62,7 @@ std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
   entry["command"] = settings.command;
   entry["options"] = settings.options;
   entry["version"] = ZEL_VERSION_STRING;
-  entry["locations"] = {{"before", LocationOf(before)}, {"after", LocationOf(after)}};
+  entry["locations"] = std::move(locations);
   if (!settings.factors.empty()) entry["factors"] = settings.factors;
   entry["counts"] = {{"changes", changes}, {"messages", record.messages.size()}};
   // The cards in the order the run's changes file lists them, so that the
@@ -71,7 +71,7 @@ std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
   for (const CardCount& card : record.cards) cards.push_back(card.card);
   entry["cards"] = std::move(cards);
   if (settings.page_header) entry["page"] = ReviewHeaderJson(settings.page_header(record));
-  entry["parts"] = parts;
+  entry["parts"] = std::move(parts);
   // A write that fails breaks the run's batch: its commit then fails, and
   // says why as it does for every other write of the run.
   std::string ignored;
@@ -114,17 +114,6 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   // What the run writes is recorded as it writes: the summary counts it, the
   // changes file and the review page list it.
   zu::RunChangeLog* change_log = run.RecordChanges();
-  // The project as the run finds it, for its history entry.
-  std::string before;
-  if (record_history) {
-    const zu::Status exported = zu::ExportProject(dir, before, /*with_history=*/false);
-    if (!exported.ok) {
-      return Outcome::Fail(ZEL_WRITE_ERROR, dir +
-                                                ": the project cannot be read to record its "
-                                                "history (" +
-                                                exported.error + "); nothing was changed");
-    }
-  }
   bool succeeded = false;
   ObservedReport observed;
   {
@@ -181,7 +170,10 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
       counted.Add(change);
       if (list_changes) listed.push_back(std::move(change));
     };
-    if (change_log && !ChangesOfRun(*change_log, each, error)) {
+    // The history's parts come from the same reading of the run's record.
+    std::unique_ptr<RunParts> history_parts;
+    if (record_history && change_log) history_parts = std::make_unique<RunParts>(*change_log);
+    if (change_log && !ChangesOfRun(*change_log, each, history_parts.get(), error)) {
       // A write of the run failed (a full disk): the commit refuses it and
       // says why, which is what the caller needs to hear.
       if (run.WriteFailed()) return RunFailure(run.Commit(), "; " + left_alone);
@@ -200,24 +192,14 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     if (list_changes) record.kinds = KindsSummary(listed);
     if (zu::Interrupted()) return Interrupted(dir);
     if (record_history) {
-      std::string after;
-      const zu::Status exported = zu::ExportProject(dir, after, /*with_history=*/false);
-      if (!exported.ok) {
-        run.Rollback();
-        return Outcome::Fail(ZEL_WRITE_ERROR, dir +
-                                                  ": the project cannot be read to record its "
-                                                  "history (" +
-                                                  exported.error + "); nothing was changed");
-      }
-      const nlohmann::ordered_json before_json = nlohmann::ordered_json::parse(before);
-      if (zu::Interrupted()) return Interrupted(dir);
-      const nlohmann::ordered_json after_json = nlohmann::ordered_json::parse(after);
-      if (zu::Interrupted()) return Interrupted(dir);
-      const nlohmann::ordered_json parts = PartsOfRun(before_json, after_json);
-      if (zu::Interrupted()) return Interrupted(dir);
-      if (const std::string why =
-              AddHistoryEntry(dir, settings, record, before_json, after_json, counted.total, parts);
-          !why.empty()) {
+      nlohmann::ordered_json parts, locations;
+      std::string why = history_parts ? "" : "the run's changes were not recorded";
+      if (history_parts && !history_parts->Finish(parts, locations, error))
+        why = "the project cannot be read to record its history (" + error + ")";
+      if (why.empty())
+        why = AddHistoryEntry(dir, settings, record, std::move(locations), counted.total,
+                              std::move(parts));
+      if (!why.empty()) {
         run.Rollback();
         return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": " + why + "; nothing was changed");
       }

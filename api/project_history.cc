@@ -1,10 +1,12 @@
 #include "api/project_history.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
 
 #include "host/interchange.h"
+#include "host/interchange_form.h"
 #include "host/interrupt.h"
 #include "host/path_text.h"
 #include "host/project_history.h"
@@ -328,6 +330,222 @@ std::string Numbers(const std::vector<long long>& numbers) {
 }
 
 }  // namespace
+
+namespace {
+
+using Section = zu::RunChangeLog::Section;
+
+// The record the locations are read from.
+constexpr int kLocationRecord = 2230;
+
+// The document's top-level keys, in the order the export writes them; each
+// is a part's position there.
+struct SectionPlace {
+  Section section;
+  const char* key;
+  long long index;
+};
+constexpr SectionPlace kSectionPlaces[] = {
+    {Section::kProject, "project", 0},   {Section::kScenario, "scenario", 1},
+    {Section::kRecords, "records", 2},   {Section::kItemSets, "itemsets", 3},
+    {Section::kAreas, "areas", 4},       {Section::kObjects, "objects", 5},
+    {Section::kIndexing, "indexing", 6},
+};
+
+const SectionPlace& PlaceOf(Section section) {
+  for (const SectionPlace& place : kSectionPlaces)
+    if (place.section == section) return place;
+  return kSectionPlaces[0];
+}
+
+bool IsKeyed(Section section) {
+  return section == Section::kRecords || section == Section::kItemSets ||
+         section == Section::kObjects;
+}
+
+ordered_json FieldsJson(const std::vector<zu::Field>& fields) {
+  ordered_json object = ordered_json::object();
+  auto& items = object.get_ref<ordered_json::object_t&>();
+  items.reserve(fields.size());
+  for (const zu::Field& field : fields)
+    items.emplace_back(field.first, zu::InterchangeValue(field.second));
+  return object;
+}
+
+ordered_json EntryJson(const zu::StoredObject& entry) {
+  ordered_json object = ordered_json::object();
+  auto& items = object.get_ref<ordered_json::object_t&>();
+  items.emplace_back("name", entry.name);
+  items.emplace_back("fields", FieldsJson(entry.fields));
+  return object;
+}
+
+// A side of a part of one object (a record, an object), or of a text.
+ordered_json SideJson(const zu::RunChangeLog::Part& part, const zu::RunChangeLog::Side& side) {
+  if (!side.exists) return nullptr;
+  if (part.section == Section::kProject || part.section == Section::kScenario)
+    return ordered_json(side.meta);
+  return FieldsJson(side.objects.empty() ? std::vector<zu::Field>{} : side.objects.front().fields);
+}
+
+// A location as LocationOf reads it from the T card's fields (null: none).
+ordered_json LocationOfCard(const ordered_json& card) {
+  ordered_json document = ordered_json::object();
+  if (!card.is_null()) document["records"][std::to_string(kLocationRecord)] = card;
+  return LocationOf(document);
+}
+
+}  // namespace
+
+void RunParts::Begin(zu::RunChangeLog::Part& part) {
+  if (!zu::RunChangeLog::IsOfEntries(part.section)) return;
+  // Each entry read for the changes is kept as the export writes it.
+  before_entries_ = part.before.exists || part.before_entries ? ordered_json::array() : nullptr;
+  after_entries_ = part.after.exists ? ordered_json::array() : nullptr;
+  read_before_ = std::move(part.before_entries);
+  read_after_ = std::move(part.after_entries);
+  auto tee = [](zu::RunChangeLog::NextEntry& source, ordered_json& kept) {
+    return [&source, &kept](zu::StoredObject& entry) {
+      if (!source || !source(entry)) return false;
+      kept.push_back(EntryJson(entry));
+      return true;
+    };
+  };
+  if (read_before_) part.before_entries = tee(read_before_, before_entries_);
+  if (read_after_) part.after_entries = tee(read_after_, after_entries_);
+}
+
+void RunParts::End(zu::RunChangeLog::Part& part) {
+  const int section = static_cast<int>(part.section);
+  if (section_ >= 0 && section_ != section) FlushSection();
+  ordered_json before, after;
+  if (zu::RunChangeLog::IsOfEntries(part.section)) {
+    zu::StoredObject entry;
+    while (part.before_entries && part.before_entries(entry)) {
+    }
+    while (part.after_entries && part.after_entries(entry)) {
+    }
+    before = part.before.exists ? std::move(before_entries_) : ordered_json();
+    after = part.after.exists ? std::move(after_entries_) : ordered_json();
+    before_entries_ = after_entries_ = nullptr;
+    read_before_ = read_after_ = nullptr;
+  } else {
+    before = SideJson(part, part.before);
+    after = SideJson(part, part.after);
+  }
+  if (part.section == Section::kRecords && part.type == kLocationRecord) {
+    t_card_seen_ = true;
+    t_card_before_ = before;
+    t_card_after_ = after;
+  }
+  if (IsKeyed(part.section)) {
+    section_ = section;
+    Member member;
+    member.key = part.section == Section::kObjects ? part.name : std::to_string(part.type);
+    member.before_id = part.before.exists ? part.before_id : 0;
+    member.after_id = part.after.exists ? part.after_id : 0;
+    member.differs = before != after;
+    if (member.differs) {
+      member.before = std::move(before);
+      member.after = std::move(after);
+    }
+    members_.push_back(std::move(member));
+    return;
+  }
+  if (before == after) return;
+  const SectionPlace& place = PlaceOf(part.section);
+  ordered_json entry = {{"at", ordered_json::array({place.key})}};
+  if (!before.is_null()) {
+    entry["before"] = std::move(before);
+    entry["index_before"] = place.index;
+  }
+  if (!after.is_null()) {
+    entry["after"] = std::move(after);
+    entry["index_after"] = place.index;
+  }
+  parts_.push_back(std::move(entry));
+}
+
+void RunParts::FlushSection() {
+  const Section section = static_cast<Section>(section_);
+  section_ = -1;
+  std::vector<zu::RunChangeLog::Member> now;
+  std::string error;
+  if (!log_.MembersNow(section, now, error)) {
+    if (error_.empty()) error_ = error;
+    members_.clear();
+    return;
+  }
+  // Before the run the section held what the run left alone, as it is now,
+  // and each member the run touched as it found it: both in the order of
+  // their ids.
+  std::map<std::string, const Member*> touched;
+  for (const Member& member : members_) touched[member.key] = &member;
+  std::vector<zu::RunChangeLog::Member> was;
+  was.reserve(now.size() + members_.size());
+  for (const zu::RunChangeLog::Member& member : now)
+    if (!touched.count(member.key)) was.push_back(member);
+  for (const Member& member : members_)
+    if (member.before_id != 0) was.push_back({member.key, member.before_id});
+  std::sort(was.begin(), was.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  std::map<std::string, long long> index_before, index_after;
+  for (std::size_t i = 0; i < was.size(); ++i) index_before[was[i].key] = static_cast<long long>(i);
+  for (std::size_t i = 0; i < now.size(); ++i) index_after[now[i].key] = static_cast<long long>(i);
+  const char* key = PlaceOf(section).key;
+  for (Member& member : members_) {
+    if (!member.differs) continue;
+    ordered_json entry = {{"at", ordered_json::array({key, member.key})}};
+    if (!member.before.is_null()) {
+      entry["before"] = std::move(member.before);
+      entry["index_before"] = index_before[member.key];
+    }
+    if (!member.after.is_null()) {
+      entry["after"] = std::move(member.after);
+      entry["index_after"] = index_after[member.key];
+    }
+    parts_.push_back(std::move(entry));
+  }
+  members_.clear();
+  // A member made anew moves in the order: the order of those both sides
+  // have, when it differs, is a part of its own.
+  std::vector<std::string> common_before, common_after;
+  for (const auto& member : was)
+    if (index_after.count(member.key)) common_before.push_back(member.key);
+  for (const auto& member : now)
+    if (index_before.count(member.key)) common_after.push_back(member.key);
+  if (common_before == common_after) return;
+  ordered_json order_before = ordered_json::array(), order_after = ordered_json::array();
+  for (const auto& member : was) order_before.push_back(member.key);
+  for (const auto& member : now) order_after.push_back(member.key);
+  parts_.push_back({{"at", ordered_json::array({key})},
+                    {"order", true},
+                    {"order_before", std::move(order_before)},
+                    {"order_after", std::move(order_after)}});
+}
+
+bool RunParts::Finish(ordered_json& parts, ordered_json& locations, std::string& error) {
+  if (section_ >= 0) FlushSection();
+  if (!t_card_seen_) {
+    // Left alone by the run: the same on both sides.
+    zu::RunChangeLog::Side side;
+    zu::RunChangeLog::Part part;
+    part.section = Section::kRecords;
+    if (!log_.Current(Section::kRecords, kLocationRecord, "", side)) {
+      if (error_.empty()) error_ = "the project's location record could not be read";
+    } else {
+      t_card_before_ = t_card_after_ = SideJson(part, side);
+    }
+  }
+  if (!error_.empty()) {
+    error = error_;
+    return false;
+  }
+  locations = {{"before", LocationOfCard(t_card_before_)},
+               {"after", LocationOfCard(t_card_after_)}};
+  parts = std::move(parts_);
+  parts_ = ordered_json::array();
+  return true;
+}
 
 ordered_json PartsOfRun(const ordered_json& before, const ordered_json& after) {
   ordered_json parts = ordered_json::array();

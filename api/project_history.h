@@ -29,6 +29,42 @@ namespace zel_api {
 // documents without a history), in after's order, then those only before has.
 nlohmann::ordered_json PartsOfRun(const nlohmann::ordered_json& before,
                                   const nlohmann::ordered_json& after);
+
+// The parts of a run made as ChangesOfRun reads the run's change log (pass it
+// as the observer): each part's sides written as the export writes them, and
+// placed by the store's order, so that the parts and the locations equal
+// PartsOfRun and LocationOf of the exports before and after the run, without
+// either export. A large item set's entries are seen one at a time as the
+// changes are found, and kept only when the set differs.
+class RunParts : public RunPartObserver {
+ public:
+  explicit RunParts(zu::RunChangeLog& log) : log_(log) {}
+  void Begin(zu::RunChangeLog::Part& part) override;
+  void End(zu::RunChangeLog::Part& part) override;
+  // Once ChangesOfRun is done: the parts, and {"before", "after"} of
+  // LocationOf. false (error) when the stores could not be read.
+  bool Finish(nlohmann::ordered_json& parts, nlohmann::ordered_json& locations, std::string& error);
+
+ private:
+  struct Member {  // a touched member of a keyed section
+    std::string key;
+    std::int64_t before_id = 0, after_id = 0;
+    bool differs = false;
+    nlohmann::ordered_json before, after;  // null where the side is not there
+  };
+  void FlushSection();
+
+  zu::RunChangeLog& log_;
+  nlohmann::ordered_json parts_ = nlohmann::ordered_json::array();
+  int section_ = -1;  // the keyed section whose members are held, -1: none
+  std::vector<Member> members_;
+  nlohmann::ordered_json before_entries_, after_entries_;
+  zu::RunChangeLog::NextEntry read_before_, read_after_;
+  bool t_card_seen_ = false;
+  nlohmann::ordered_json t_card_before_, t_card_after_;
+  std::string error_;
+};
+
 // The changes the parts make, as DiffProjects lists them for the documents.
 std::vector<Change> ChangesOfParts(const nlohmann::ordered_json& parts);
 

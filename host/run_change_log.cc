@@ -170,6 +170,8 @@ bool RunChangeLog::TakeChangedParts(const std::function<void(const Part&)>& visi
     part.before.exists = was.exists;
     part.before.meta = was.meta;
     part.before.objects.clear();
+    part.before_id = was.exists ? was.id : 0;
+    part.after_id = place.removed ? 0 : place.id;
     part.before_entries = nullptr;
     part.after_entries = nullptr;
     if (IsOfEntries(section)) {
@@ -225,6 +227,40 @@ bool RunChangeLog::TakeChangedParts(const std::function<void(const Part&)>& visi
   flat_ids_.clear();
   for (StoreFile* store : {std_store_, flat_file_})
     if (store) store->DropAside();
+  return true;
+}
+
+bool RunChangeLog::MembersNow(Section section, std::vector<Member>& members,
+                              std::string& error) const {
+  members.clear();
+  ObjectClass cls = ObjectClass::kRecord;
+  if (section == Section::kItemSets) cls = ObjectClass::kItemSet;
+  if (section == Section::kObjects) cls = ObjectClass::kObject;
+  if (section != Section::kRecords && section != Section::kItemSets &&
+      section != Section::kObjects) {
+    error = "not a section of members";
+    return false;
+  }
+  const std::vector<std::pair<int, std::string>> objects = std_store_->Objects(cls);
+  // The ids come a type at a time: a section has few types, or few members.
+  std::map<std::pair<int, std::string>, std::int64_t> ids;
+  std::map<int, bool> listed;
+  for (const auto& [type, name] : objects) {
+    if (listed[type]) continue;
+    listed[type] = true;
+    for (auto& [object, id] : std_store_->ObjectNamesAndIds(cls, type))
+      ids[{type, std::move(object)}] = id;
+  }
+  members.reserve(objects.size());
+  for (const auto& [type, name] : objects) {
+    const auto id = ids.find({type, name});
+    if (id == ids.end()) {
+      error = std_store_->last_error();
+      if (error.empty()) error = "the project's stores could not be read";
+      return false;
+    }
+    members.push_back({cls == ObjectClass::kObject ? name : std::to_string(type), id->second});
+  }
   return true;
 }
 

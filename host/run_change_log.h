@@ -77,6 +77,9 @@ class RunChangeLog {
     // visit only, so that a large item set is never held whole.
     Side before, after;
     NextEntry before_entries, after_entries;
+    // The record's, item set's or object's id on either side (0 where it is
+    // not there): the store's order of a section is the order of these ids.
+    std::int64_t before_id = 0, after_id = 0;
   };
   static bool IsOfEntries(Section section) {
     return section == Section::kItemSets || section == Section::kAreas ||
@@ -89,6 +92,22 @@ class RunChangeLog {
   // entries, the entries the visit holds): called once, at the run's end,
   // before the batch commits. false (error) when the stores cannot be read.
   bool TakeChangedParts(const std::function<void(const Part&)>& visit, std::string& error);
+
+  // What a part's members are keyed by in the interchange file: a record or
+  // item set by its type code, an object by its name.
+  struct Member {
+    std::string key;
+    std::int64_t id = 0;
+  };
+  // Every member of the records, item sets or objects as the stores hold them
+  // now, in the export's order, each with its id. false (error) when they
+  // cannot be read.
+  bool MembersNow(Section section, std::vector<Member>& members, std::string& error) const;
+  // What the stores hold of one part now (a part of entries: its objects
+  // listed whole).
+  bool Current(Section section, int type, const std::string& name, Side& side) const {
+    return Read({section, type, name}, side);
+  }
 
  private:
   using PartKey = std::tuple<Section, int, std::string>;  // section, type, name

@@ -2,7 +2,9 @@
 // the stores (values changed in place, item sets rebuilt as they were, with
 // entries gone, moved or added, records and objects), the same changes
 // in the same order as the difference of the exports before and after, both
-// for a run that began its batch and for one inside another run's batch.
+// for a run that began its batch and for one inside another run's batch; and,
+// from the same reading of the record, the history's parts and locations as
+// the exports before and after give them.
 #include "host/run_change_log.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "api/changes.h"
+#include "api/project_history.h"
 #include "host/project_run.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
@@ -131,6 +134,32 @@ const EditCase kEdits[] = {
        SetField(fields, "Project Location", "Elsewhere");
        ASSERT_TRUE(store.SaveFields(record, fields));
      }},
+    {"the location record made anew at the end of the records, with a new currency",
+     [](StoreFile& store) {
+       const std::int64_t record = store.FindObject(ObjectClass::kRecord, kLocationRecord, "");
+       ASSERT_NE(record, 0);
+       std::vector<zu::Field> fields;
+       ASSERT_TRUE(store.LoadFields(record, fields));
+       SetField(fields, "Currency Symbol", "EUR");
+       ASSERT_TRUE(store.DeleteObject(record)) << store.last_error();
+       const std::int64_t anew = store.CreateObject(ObjectClass::kRecord, kLocationRecord, "");
+       ASSERT_NE(anew, 0) << store.last_error();
+       ASSERT_TRUE(store.SaveFields(anew, fields)) << store.last_error();
+     }},
+    {"an item set removed, an object removed and one added",
+     [](StoreFile& store) {
+       ASSERT_TRUE(store.DeleteObjects(ObjectClass::kEntry, kCraftSet));
+       const std::int64_t set = store.FindObject(ObjectClass::kItemSet, kCraftSet, "");
+       ASSERT_NE(set, 0);
+       ASSERT_TRUE(store.DeleteObject(set)) << store.last_error();
+       const auto objects = store.Objects(ObjectClass::kObject);
+       ASSERT_FALSE(objects.empty());
+       const auto& [type, name] = objects.front();
+       ASSERT_TRUE(store.DeleteObject(store.FindObject(ObjectClass::kObject, type, name)));
+       const std::int64_t added = store.CreateObject(ObjectClass::kObject, type, "A new basis");
+       ASSERT_NE(added, 0) << store.last_error();
+       ASSERT_TRUE(store.SaveFields(added, {{"Code", Text("N")}})) << store.last_error();
+     }},
 };
 
 class RunChangeLogTest : public SampleProjectSuite, public ::testing::WithParamInterface<bool> {};
@@ -143,6 +172,7 @@ TEST_P(RunChangeLogTest, RecordsWhatTheExportsDiffer) {
     const std::string dir = tmp / "project";
     FreshCopy(dir);
     std::vector<zel_api::Change> recorded;
+    ordered_json parts, locations;
     {
       std::unique_ptr<zu::ProjectRun> outer;
       if (inside_another_run) {
@@ -158,18 +188,25 @@ TEST_P(RunChangeLogTest, RecordsWhatTheExportsDiffer) {
       ASSERT_NE(store, nullptr);
       edit.edit(*store);
       std::string error;
+      zel_api::RunParts history(*log);
       ASSERT_TRUE(zel_api::ChangesOfRun(
-          *log, [&](zel_api::Change&& change) { recorded.push_back(std::move(change)); }, error))
+          *log, [&](zel_api::Change&& change) { recorded.push_back(std::move(change)); }, &history,
+          error))
           << error;
+      ASSERT_TRUE(history.Finish(parts, locations, error)) << error;
       ASSERT_TRUE(run.Commit().ok);
       if (outer) {
         ASSERT_TRUE(outer->Commit().ok);
       }
     }
-    const std::vector<zel_api::Change> diffed =
-        zel_api::DiffProjects(ordered_json::parse(*original_), ordered_json::parse(ExportOf(dir)));
+    const ordered_json before = ordered_json::parse(*original_);
+    const ordered_json after = ordered_json::parse(ExportOf(dir));
+    const std::vector<zel_api::Change> diffed = zel_api::DiffProjects(before, after);
     EXPECT_FALSE(diffed.empty());
     EXPECT_EQ(zel_api::FormatChanges(recorded, false), zel_api::FormatChanges(diffed, false));
+    EXPECT_EQ(parts.dump(1), zel_api::PartsOfRun(before, after).dump(1));
+    EXPECT_EQ(locations["before"], zel_api::LocationOf(before));
+    EXPECT_EQ(locations["after"], zel_api::LocationOf(after));
   }
 }
 
