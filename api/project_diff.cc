@@ -17,6 +17,7 @@
 #include "host/path_text.h"
 #include "host/platform/open_file.h"
 #include "host/staged_output.h"
+#include "host/store_file.h"
 #include "host/system_constants.h"
 
 namespace zel_api {
@@ -94,9 +95,12 @@ Outcome ReadInterchangeFile(const std::string& given, ProjectSide& side) {
         imported.error);
   }
   std::string text;
-  if (const zu::Status exported = zu::ExportProject(dir, text, /*with_history=*/false);
-      !exported.ok)
-    return ExportAnswer(given, exported);
+  const zu::Status exported = zu::ExportProject(dir, text, /*with_history=*/false);
+  // The scratch stores are let go before their folder is removed: Windows
+  // keeps a file that is open, and so its folder, until its last handle goes.
+  for (const char* store : {kStandardBasisStore, kFlatFileName})
+    zu::StoreFile::Forget(zu::TextOf(zu::PathOf(dir) / store));
+  if (!exported.ok) return ExportAnswer(given, exported);
   return ParseExport(given, text, side);
 }
 
