@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -119,10 +120,13 @@ TEST_F(ProjectDiffTest, MistakesAreRefusedWithStatusTwoAndChangeNothing) {
     EXPECT_EQ(ExportOf(project_), *original_);
     EXPECT_EQ(ReadFile(not_json), "this is not JSON");
   }
-  // Nothing but what the test made is left in its folder.
+  // Nothing but what the test made is left in its folder (apart from the
+  // lock files that Windows keeps in folders).
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(tmp_.path()))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(tmp_.path())) {
+    const std::string name = entry.path().filename().string();
+    if (!zel_test::IsFolderLockFile(name)) names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"deep.json", "not-a-project.json", "project"}));
 }
