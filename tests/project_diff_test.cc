@@ -299,9 +299,16 @@ TEST_F(ProjectDiffTest, ScenariosOnStandardOutputAndAsAWorkbookChangeNothing) {
   const std::string book = tmp_ / "scenarios.xlsx";
   const RunResult workbook =
       Zel({"scenarios", project_, "--plant", "GERMANY", "--plant", "UNITED KINGDOM", "-o", book});
+#ifdef _WIN32
+  // The Windows build has no workbook writer: it says so and writes none.
+  ASSERT_EQ(workbook.status, 2) << workbook.err;
+  EXPECT_NE(workbook.err.find("xlsx output is not available in this build"), std::string::npos);
+  EXPECT_FALSE(fs::exists(book));
+#else
   ASSERT_EQ(workbook.status, 0) << workbook.err;
   // A workbook is a zip archive: it opens with the local header's signature.
   EXPECT_EQ(ReadFile(book).substr(0, 4), std::string("PK\x03\x04", 4));
+#endif
   EXPECT_EQ(ExportOf(project_), *original_);
 }
 
