@@ -15,6 +15,7 @@
 #include "host/platform/file_lock.h"
 #include "host/platform/process_id.h"
 #include "host/platform/system_error.h"
+#include "host/remove_tree.h"
 #include "host/staged_output.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
@@ -153,8 +154,7 @@ void RemoveFolder(const std::string& folder) {
   if (!platform::LookAt(folder, Links::kNoFollow, at) || at.kind != FileKind::kDirectory ||
       !at.owned)
     return;
-  std::error_code error;
-  fs::remove_all(PathOf(folder), error);
+  RemoveTree(folder);
   SyncDirectory(ParentOf(folder));
 }
 

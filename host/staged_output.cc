@@ -7,6 +7,7 @@
 #include "host/platform/durable_file.h"
 #include "host/platform/file_identity.h"
 #include "host/platform/system_error.h"
+#include "host/remove_tree.h"
 
 namespace zu {
 namespace fs = std::filesystem;
@@ -27,11 +28,6 @@ std::string Absolute(const std::string& path) {
 std::string ParentOf(const std::string& path) {
   const std::string parent = TextOf(PathOf(path).parent_path());
   return parent.empty() ? "." : parent;
-}
-
-void RemoveTree(const std::string& path) {
-  std::error_code error;
-  fs::remove_all(PathOf(path), error);
 }
 
 StagingRecorder g_recorder = nullptr;
