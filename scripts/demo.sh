@@ -73,8 +73,8 @@ main() {
   grep -E 'Location .* - ZEL Code' "$work/ZelReport.txt" | sed 's/^ */  /'
   echo
   echo "  (The sample amounts are illustrative values, see docs/sample-data.md.)"
-  echo "  (The summary above, printed by zel relocate, counts the changed values of"
-  echo "  each report section.)"
+  echo "  (The summary above, printed by zel relocate, counts the values each card"
+  echo "  changed, the records of the changes file, and beside them the report's rows.)"
 }
 
 main "$@"
