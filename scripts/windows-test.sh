@@ -61,7 +61,16 @@ done
 run_suite() {
   local suite="$1" log="$logs/$1.log" begin end status=0
   begin=$(date +%s)
-  timeout "${SUITE_TIMEOUT:-900}" wine "$BUILD_DIR/tests/$suite.exe" >"$log" 2>&1 || status=$?
+  # A suite that ran says so (GoogleTest prints before its first case); a
+  # failure with nothing written is Wine failing to start the program, which
+  # a loaded machine sees now and then: that, and only that, is tried again.
+  local attempt
+  for attempt in 1 2 3; do
+    status=0
+    timeout "${SUITE_TIMEOUT:-900}" wine "$BUILD_DIR/tests/$suite.exe" >"$log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ] || [ -s "$log" ]; then break; fi
+    echo "windows-test: $suite did not start under wine (exit $status, no output); starting it again" >&2
+  done
   end=$(date +%s)
   echo "$status $suite $((end - begin))s" >"$logs/$suite.status"
   if [ "$status" -eq 0 ]; then echo "passed  $suite ($((end - begin)) s)"; else echo "FAILED  $suite ($((end - begin)) s, exit $status; $log)"; fi
