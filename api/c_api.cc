@@ -31,6 +31,7 @@
 #include "api/workbook.h"
 #include "exports/entry_points.h"
 #include "host/czu_config.h"
+#include "host/per_thread.h"
 #include "host/czu_project.h"
 #include "host/interchange.h"
 #include "host/own_cache_dir.h"
@@ -66,12 +67,12 @@ using zel_api::Outcome;
 
 // Each thread reads the message and the summary of its own calls.
 std::string& LastError() {
-  thread_local std::string text;
-  return text;
+  static zu::PerThread<std::string> text;
+  return text.Mine();
 }
 std::string& LastSummary() {
-  thread_local std::string text;
-  return text;
+  static zu::PerThread<std::string> text;
+  return text.Mine();
 }
 
 // The header's version is the build's: a release that forgets one of them

@@ -1,6 +1,7 @@
 #include "api/call_gate.h"
 
 #include "api/host_checks.h"
+#include "host/per_thread.h"
 #include "host/store_file.h"
 
 namespace zel_api {
@@ -24,8 +25,8 @@ void ApplyToHost(const ThreadSettings& settings) {
 }  // namespace
 
 ThreadSettings& CallingThreadSettings() {
-  thread_local ThreadSettings settings;
-  return settings;
+  static zu::PerThread<ThreadSettings> settings;
+  return settings.Mine();
 }
 
 bool InCall() { return t_in_call; }

@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "host/per_thread.h"
+
 namespace zu {
 namespace {
 std::string& Folder() {
-  thread_local std::string folder;
-  return folder;
+  static PerThread<std::string> folder;
+  return folder.Mine();
 }
 }  // namespace
 

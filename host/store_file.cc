@@ -20,6 +20,7 @@
 
 #include "host/fault_switch.h"
 #include "host/interrupt.h"
+#include "host/per_thread.h"
 #include "host/path_text.h"
 #include "host/platform/file_identity.h"
 #include "host/platform/lock_table.h"
@@ -158,16 +159,20 @@ std::map<std::string, std::shared_ptr<StoreFile>>& Registry() {
 std::string CanonicalPath(const std::string& path) {
   // An absolute path's form depends on nothing else: a run opens the same
   // store again for every area it reads, and is spared making it each time.
-  thread_local std::string last_path, last_form;
+  struct LastForm {
+    std::string path, form;
+  };
+  static PerThread<LastForm> last_form;
+  LastForm& last = last_form.Mine();
   const bool absolute_path = !path.empty() && path.front() == '/';
-  if (absolute_path && path == last_path) return last_form;
+  if (absolute_path && path == last.path) return last.form;
   std::error_code error;
   auto absolute = std::filesystem::absolute(PathOf(path), error);
   if (error) return path;
   std::string form = TextOf(absolute.lexically_normal());
   if (absolute_path) {
-    last_path = path;
-    last_form = form;
+    last.path = path;
+    last.form = form;
   }
   return form;
 }

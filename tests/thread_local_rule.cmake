@@ -1,0 +1,25 @@
+# No thread_local object with a destructor in the product: under MinGW such a
+# destructor may run after its storage is freed (host/per_thread.h is the way
+# to keep an object per thread). Plain values and pointers are allowed.
+# LAYERS: the product's folders, separated by commas.
+string(REPLACE "," ";" layers "${LAYERS}")
+set(sources "")
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE layer_sources ${SOURCE_DIR}/${layer}/*.cc ${SOURCE_DIR}/${layer}/*.h)
+  list(APPEND sources ${layer_sources})
+endforeach()
+set(offenders "")
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} lines REGEX "thread_local ")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*//")
+      continue()
+    endif()
+    if(NOT line MATCHES "thread_local (const )?(bool|char|int|long|unsigned|double|std::size_t|DWORD|[A-Za-z_:]+ ?\\*)[ \t]")
+      string(APPEND offenders "\n  ${source}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "thread_local objects that have a destructor (use zu::PerThread):${offenders}")
+endif()
