@@ -20,8 +20,8 @@
 
 #include "host/fault_switch.h"
 #include "host/interrupt.h"
-#include "host/per_thread.h"
 #include "host/path_text.h"
+#include "host/per_thread.h"
 #include "host/platform/file_identity.h"
 #include "host/platform/lock_table.h"
 #include "host/platform/memory_release.h"
