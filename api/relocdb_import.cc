@@ -39,6 +39,12 @@ zu::Status ImportRelocationDatabase(const std::string& store_path, const std::st
   zu::StagedOutput staged("the relocation database");
   if (zu::Status prepared = staged.Prepare(store_path, /*open_file=*/false); !prepared.ok)
     return prepared;
+  // The built store's connection goes before its folder does, whichever way
+  // this ends: on Windows a file still open keeps its folder from removal.
+  struct LetGoOfStaged {
+    const zu::StagedOutput& staged;
+    ~LetGoOfStaged() { zu::StoreFile::Forget(staged.staged_path()); }
+  } let_go{staged};
   if (zu::Status built = zu::ImportObjectDatabase(staged.staged_path(), json_text, source);
       !built.ok)
     return built;
