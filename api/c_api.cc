@@ -47,6 +47,7 @@
 #include "report/report.h"
 #include "scaling/multipliers.h"
 #include "scaling/project_scaling.h"
+#include "study/location_facts.h"
 #include "study/project_factor.h"
 #include "study/siting_chart.h"
 #include "study/siting_formats.h"
@@ -287,7 +288,7 @@ zel_status EvaluateMultipliers(zel_project* project, const char* plant, const ch
 zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result* result);
 zel_status LastRunSummary(char** text, const std::string& summary);
 zel_status Compare(zel_project* project, const char* engineering, const char* sort,
-                   const char* format, char** text);
+                   const char* const* format_names, size_t count, char** texts);
 zel_status ReviewPage(const char* changes, size_t changes_length, const char* changes_name,
                       const char* report, size_t report_length, const char* report_name,
                       const char* cache_dir, char** html);
@@ -298,6 +299,7 @@ zel_status Scenarios(zel_project* project, const char* const* plants, size_t cou
 zel_status Locations(const char* cache_dir,
                      void (*each)(const char* name, const char* code, void* context),
                      void* context);
+zel_status LocationFacts(const char* cache_dir, const char* format, char** text);
 zel_status LocationCode(const char* cache_dir, const char* location, char* code, size_t size);
 zel_status Currency(const char* cache_dir, const char* location, char* name, char* symbol,
                     size_t size);
@@ -425,7 +427,14 @@ zel_status zel_compare(zel_project* project, const char* engineering, const char
                        const char* format, char** text) {
   return Guarded(__func__, [&] {
     return Gated(__func__, project,
-                 [&] { return Compare(project, engineering, sort, format, text); });
+                 [&] { return Compare(project, engineering, sort, &format, 1, text); });
+  });
+}
+zel_status zel_compare_formats(zel_project* project, const char* engineering, const char* sort,
+                               const char* const* formats, size_t count, char** texts) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, project,
+                 [&] { return Compare(project, engineering, sort, formats, count, texts); });
   });
 }
 zel_status zel_review_page(const char* changes, size_t changes_length, const char* changes_name,
@@ -457,6 +466,11 @@ zel_status zel_locations(const char* cache_dir,
                          void* context) {
   return Guarded(__func__, [&] {
     return Gated(__func__, nullptr, [&] { return Locations(cache_dir, each, context); });
+  });
+}
+zel_status zel_location_facts(const char* cache_dir, const char* format, char** text) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return LocationFacts(cache_dir, format, text); });
   });
 }
 zel_status zel_location_code(const char* cache_dir, const char* location, char* code, size_t size) {
@@ -789,20 +803,40 @@ zel_status LastRunSummary(char** text, const std::string& summary) {
   return Done();
 }
 
+// The study in format_name ("svg", "html" or a zel_study::StudyFormat).
+std::string StudyText(const zel_study::SitingStudy& study, const std::string& format_name,
+                      const std::string& sort_name) {
+  if (format_name == "html") {
+    return zel_api::RenderSitingPage(
+        zel_study::FormatStudy(study, zel_study::StudyFormat::kJson, sort_name),
+        zel_study::RenderSitingChart(study, sort_name));
+  }
+  if (format_name == "svg") return zel_study::RenderSitingChart(study, sort_name);
+  zel_study::StudyFormat study_format{};
+  zel_study::ParseStudyFormat(format_name, study_format);
+  return zel_study::FormatStudy(study, study_format, sort_name);
+}
+
+// The study, made once, in each of format_names (NULL entries: "table") into
+// texts, all of them or none.
 zel_status Compare(zel_project* project, const char* engineering, const char* sort,
-                   const char* format, char** text) {
-  if (!project || !text) return BadArgument("no project or no place for the study");
-  *text = nullptr;
+                   const char* const* format_names, size_t count, char** texts) {
+  if (!project || !texts) return BadArgument("no project or no place for the study");
+  for (size_t i = 0; i < count; ++i) texts[i] = nullptr;
+  if (!format_names || count == 0) return BadArgument("no format for the study");
   const std::string sort_name = sort ? sort : "name";
-  const std::string format_name = format ? format : "table";
   zel_study::SortColumn column{};
   if (!zel_study::ParseSortColumn(sort_name, column)) {
     return BadArgument("--sort " + sort_name + ": no such column");
   }
-  zel_study::StudyFormat study_format{};
-  const bool drawn = format_name == "svg" || format_name == "html";
-  if (!drawn && !zel_study::ParseStudyFormat(format_name, study_format)) {
-    return BadArgument("--format " + format_name + ": not table, csv, json, svg or html");
+  std::vector<std::string> formats;
+  for (size_t i = 0; i < count; ++i) {
+    formats.emplace_back(format_names[i] ? format_names[i] : "table");
+    zel_study::StudyFormat study_format{};
+    const bool drawn = formats.back() == "svg" || formats.back() == "html";
+    if (!drawn && !zel_study::ParseStudyFormat(formats.back(), study_format)) {
+      return BadArgument("--format " + formats.back() + ": not table, csv, json, svg or html");
+    }
   }
   Enter(*project);
   if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
@@ -841,14 +875,11 @@ zel_status Compare(zel_project* project, const char* engineering, const char* so
     return Answer(Outcome::Fail(ZEL_RUN_FAILED, project->dir + ": " + error));
   }
   zel_study::SortRows(study.rows, column);
-  if (format_name == "html") {
-    *text = CopyOut(zel_api::RenderSitingPage(
-        zel_study::FormatStudy(study, zel_study::StudyFormat::kJson, sort_name),
-        zel_study::RenderSitingChart(study, sort_name)));
-  } else {
-    *text = CopyOut(format_name == "svg" ? zel_study::RenderSitingChart(study, sort_name)
-                                         : zel_study::FormatStudy(study, study_format, sort_name));
+  std::vector<std::string> written;
+  for (const std::string& format_name : formats) {
+    written.push_back(StudyText(study, format_name, sort_name));
   }
+  for (size_t i = 0; i < count; ++i) texts[i] = CopyOut(written[i]);
   return Done();
 }
 
@@ -1018,6 +1049,26 @@ zel_status Locations(const char* cache_dir,
       each(location.name.c_str(), location.code.c_str(), context);
     }
   }
+  return Done();
+}
+
+zel_status LocationFacts(const char* cache_dir, const char* format, char** text) {
+  if (!text) return BadArgument("no place for the locations");
+  *text = nullptr;
+  const std::string format_name = format ? format : "table";
+  if (format_name != "table" && format_name != "csv" && format_name != "json") {
+    return BadArgument("--format " + format_name + ": not table, csv or json");
+  }
+  std::vector<zel_study::ListedName> listed;
+  const zel_status listing = Locations(
+      cache_dir,
+      [](const char* name, const char* code, void* context) {
+        static_cast<std::vector<zel_study::ListedName>*>(context)->push_back({name, code});
+      },
+      &listed);
+  if (listing != ZEL_OK) return listing;
+  *text = CopyOut(zel_study::FormatLocationFacts(
+      zel_study::ReadLocationFacts(zel_api::RelocationDatabasePath(), listed), format_name));
   return Done();
 }
 

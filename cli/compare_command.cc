@@ -39,18 +39,30 @@ struct CompareArgs {
   const CLI::Option* engr_option = nullptr;
 };
 
-// The study in format from the library; false after printing why not.
-bool Study(zel_project* project, const CompareArgs& args, const char* format, std::string& text,
+// A study format asked for and where its text goes.
+struct StudyOutput {
+  const char* format;
+  std::string* text;
+};
+
+// The study made once by the library, in every format of outputs; false after
+// printing why not.
+bool Study(zel_project* project, const CompareArgs& args, const std::vector<StudyOutput>& outputs,
            int* exit_status) {
-  char* study = nullptr;
-  const zel_status status = zel_compare(project, args.engr.empty() ? nullptr : args.engr.c_str(),
-                                        args.sort.c_str(), format, &study);
+  std::vector<const char*> formats;
+  for (const StudyOutput& output : outputs) formats.push_back(output.format);
+  std::vector<char*> texts(outputs.size(), nullptr);
+  const zel_status status =
+      zel_compare_formats(project, args.engr.empty() ? nullptr : args.engr.c_str(),
+                          args.sort.c_str(), formats.data(), formats.size(), texts.data());
   if (status != ZEL_OK) {
     *exit_status = Failed(status);
     return false;
   }
-  text = study;
-  zel_free(study);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    *outputs[i].text = texts[i];
+    zel_free(texts[i]);
+  }
   return true;
 }
 
@@ -224,9 +236,11 @@ int RunCompare(CompareArgs& args) {
   std::string text, chart, page;
   // A workbook is made of the study's CSV, cell for cell.
   const char* format = workbook ? "csv" : args.format.c_str();
-  const bool ok = (chart_only || Study(project, args, format, text, &exit_status)) &&
-                  (!args.chart.given || Study(project, args, "svg", chart, &exit_status)) &&
-                  (!args.html.given || Study(project, args, "html", page, &exit_status));
+  std::vector<StudyOutput> wanted;
+  if (!chart_only) wanted.push_back({format, &text});
+  if (args.chart.given) wanted.push_back({"svg", &chart});
+  if (args.html.given) wanted.push_back({"html", &page});
+  const bool ok = Study(project, args, wanted, &exit_status);
   zel_project_close(project);
   if (!ok) return exit_status;
   if (args.html.given && !WriteWholeFile("the page", args.html.path, page)) {

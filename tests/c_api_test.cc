@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -106,6 +107,20 @@ TEST_F(CApiTest, LookupsAnswerFromTheDatabase) {
   EXPECT_NE(std::string(zel_last_error()).find("(did you mean GERMANY?)"), std::string::npos)
       << zel_last_error();
 
+  // The facts of every location: what `zel locations --long` prints, in each format.
+  for (const char* format : {"table", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    char* facts = nullptr;
+    ASSERT_EQ(zel_location_facts(cache_.c_str(), format, &facts), ZEL_OK) << zel_last_error();
+    const RunResult listed =
+        RunZel({"--cache-dir", cache_, "locations", "--long", "--format", format});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(Take(facts), listed.out);
+  }
+  char* facts = reinterpret_cast<char*>(1);
+  EXPECT_EQ(zel_location_facts(cache_.c_str(), "xml", &facts), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(facts, nullptr);
+
   char name[64] = "", symbol[64] = "";
   EXPECT_EQ(zel_currency(cache_.c_str(), "36", name, symbol, sizeof name), ZEL_OK);
   EXPECT_STREQ(name, "Euro");
@@ -132,6 +147,9 @@ TEST_F(CApiTest, FailuresNameWhatIsWrong) {
       std::string(zel_last_error()).find(zel_test::Joined(no_cache, "ZEL") + " does not exist"),
       std::string::npos);
   EXPECT_EQ(zel_locations(no_cache.c_str(), nullptr, nullptr), ZEL_NO_DATABASE);
+  char* facts = nullptr;
+  EXPECT_EQ(zel_location_facts(no_cache.c_str(), nullptr, &facts), ZEL_NO_DATABASE);
+  EXPECT_EQ(facts, nullptr);
   EXPECT_EQ(zel_project_open(nullptr, nullptr, &project), ZEL_BAD_ARGUMENT);
   EXPECT_EQ(zel_relocate(nullptr, nullptr, nullptr), ZEL_BAD_ARGUMENT);
   EXPECT_EQ(zel_project_import((tmp_ / "bad").c_str(), "{", 1, "broken.json"), ZEL_BAD_INPUT);
@@ -223,6 +241,25 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
   const auto rows = nlohmann::json::parse(Take(study));
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(zel_compare(project, nullptr, "no-such-column", "json", &study), ZEL_BAD_ARGUMENT);
+
+  // Several formats of one study: each the same as asked alone; a bad one
+  // gives none.
+  const char* formats[] = {"csv", "svg", "html", "table"};
+  char* texts[std::size(formats)] = {};
+  ASSERT_EQ(zel_compare_formats(project, "41", "labour", formats, std::size(formats), texts),
+            ZEL_OK)
+      << zel_last_error();
+  for (std::size_t i = 0; i < std::size(formats); ++i) {
+    SCOPED_TRACE(formats[i]);
+    ASSERT_EQ(zel_compare(project, "41", "labour", formats[i], &study), ZEL_OK);
+    EXPECT_EQ(Take(texts[i]), Take(study));
+  }
+  const char* with_bad[] = {"csv", "pdf"};
+  char* none[2] = {};
+  EXPECT_EQ(zel_compare_formats(project, nullptr, nullptr, with_bad, 2, none), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(none[0], nullptr);
+  EXPECT_EQ(none[1], nullptr);
+  EXPECT_EQ(zel_compare_formats(project, nullptr, nullptr, formats, 0, texts), ZEL_BAD_ARGUMENT);
   zel_project_close(project);
 }
 

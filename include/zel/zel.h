@@ -334,6 +334,14 @@ ZEL_API zel_status zel_scale(zel_project* project, const zel_scaling* request,
 ZEL_API zel_status zel_compare(zel_project* project, const char* engineering, const char* sort,
                                const char* format, char** text);
 
+/* The siting study made once and given in each of formats[0..count) (at
+ * least one; each as zel_compare takes it): texts[i] (zel_free each) holds it
+ * in formats[i], byte for byte what zel_compare gives in that format. Any
+ * status other than ZEL_OK leaves every texts[i] NULL. */
+ZEL_API zel_status zel_compare_formats(zel_project* project, const char* engineering,
+                                       const char* sort, const char* const* formats, size_t count,
+                                       char** texts);
+
 /* The review page of a run from its changes file: one self-contained HTML
  * page (no network) listing every changed value card by card, with search,
  * filters, sortable columns and a chart of the largest relative changes.
@@ -388,6 +396,14 @@ ZEL_API zel_status zel_scenarios(zel_project* project, const char* const* plants
 ZEL_API zel_status zel_locations(const char* cache_dir,
                                  void (*each)(const char* name, const char* code, void* context),
                                  void* context);
+
+/* Every location of the database, in store order, with what its country data
+ * says of the place (ZEL code, country, currency symbol and name, mains
+ * frequency, wire-size system, country base, and the date and source of its
+ * newest recorded rate setting when the database's history holds one), as
+ * text in format "table", "csv" or "json" (NULL: "table"). ZEL_OK with *text
+ * (zel_free); ZEL_NO_DATABASE; ZEL_BAD_ARGUMENT for another format. */
+ZEL_API zel_status zel_location_facts(const char* cache_dir, const char* format, char** text);
 
 /* The ZEL code of a location (name or code) into code[size]. ZEL_OK;
  * ZEL_UNKNOWN_LOCATION when the database does not list it; ZEL_NO_DATABASE;
