@@ -33,6 +33,7 @@
 #include "host/czu_config.h"
 #include "host/czu_project.h"
 #include "host/interchange.h"
+#include "host/object_snapshot.h"
 #include "host/own_cache_dir.h"
 #include "host/path_text.h"
 #include "host/per_thread.h"
@@ -43,7 +44,9 @@
 #include "host/store_file.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
+#include "relocdb/check_findings_text.h"
 #include "relocdb/relocdb.h"
+#include "relocdb/relocdb_check.h"
 #include "report/report.h"
 #include "scaling/multipliers.h"
 #include "scaling/project_scaling.h"
@@ -317,6 +320,8 @@ zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
 zel_status RelocdbExport(const char* cache_dir, char** json);
 zel_status RelocdbHistory(const char* cache_dir, int entry, char** json);
 zel_status RelocdbUndo(const char* cache_dir);
+zel_status RelocdbCheck(const char* cache_dir, const char* format, char** text, size_t* findings,
+                        char** summary);
 
 }  // namespace
 
@@ -466,6 +471,13 @@ zel_status zel_locations(const char* cache_dir,
                          void* context) {
   return Guarded(__func__, [&] {
     return Gated(__func__, nullptr, [&] { return Locations(cache_dir, each, context); });
+  });
+}
+zel_status zel_relocdb_check(const char* cache_dir, const char* format, char** text,
+                             size_t* findings, char** summary) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr,
+                 [&] { return RelocdbCheck(cache_dir, format, text, findings, summary); });
   });
 }
 zel_status zel_location_facts(const char* cache_dir, const char* format, char** text) {
@@ -1049,6 +1061,31 @@ zel_status Locations(const char* cache_dir,
       each(location.name.c_str(), location.code.c_str(), context);
     }
   }
+  return Done();
+}
+
+zel_status RelocdbCheck(const char* cache_dir, const char* format, char** text, size_t* findings,
+                        char** summary) {
+  if (!text) return BadArgument("no place for the findings");
+  *text = nullptr;
+  if (summary) *summary = nullptr;
+  if (findings) *findings = 0;
+  const std::string format_name = format ? format : "table";
+  if (format_name != "table" && format_name != "json") {
+    return BadArgument("--format " + format_name + ": not table or json");
+  }
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  const std::string path = zel_api::RelocationDatabasePath();
+  std::vector<zu::NamedObject> database;
+  if (const zu::Status loaded = zu::LoadObjectDatabase(path, database); !loaded.ok) {
+    return Answer(
+        Outcome::Fail(ZEL_NO_DATABASE, "relocation database " + path + " " + loaded.error));
+  }
+  const std::vector<zel_relocdb::Finding> found = zel_relocdb::CheckDatabase(database);
+  *text = CopyOut(format_name == "json" ? zel_relocdb::FindingsJson(path, found)
+                                        : zel_relocdb::FindingsTable(found));
+  if (findings) *findings = found.size();
+  if (summary) *summary = CopyOut(zel_relocdb::FindingsCount(path, found));
   return Done();
 }
 

@@ -134,6 +134,45 @@ TEST_F(CApiTest, LookupsAnswerFromTheDatabase) {
   EXPECT_EQ(zel_std_voltage("50", "60", "KV", 11, "1,2,3,4,5,6,7", &volts), ZEL_BAD_ARGUMENT);
 }
 
+// The database check gives what `zel relocdb check` shows: the findings on
+// standard output, the counting line on standard error; for the sample, then
+// for a database that lacks a productivity.
+TEST_F(CApiTest, RelocdbCheckGivesTheFindingsTheCommandShows) {
+  nlohmann::ordered_json lacking = nlohmann::ordered_json::parse(ReadFile(kSampleRelocDb));
+  lacking["objects"]["$$$___Country Data - 36"].erase("WCard(Productivity)_US");
+  const std::string lacking_cache = tmp_ / "lacking";
+  const std::string text = lacking.dump();
+  ASSERT_EQ(zel_relocdb_import(lacking_cache.c_str(), text.data(), text.size(), "lacking"), ZEL_OK)
+      << zel_last_error();
+  for (const std::string& cache : {cache_, lacking_cache}) {
+    for (const char* format : {"table", "json"}) {
+      SCOPED_TRACE(cache + " " + format);
+      char* findings_text = nullptr;
+      char* summary = nullptr;
+      size_t findings = 99;
+      ASSERT_EQ(zel_relocdb_check(cache.c_str(), format, &findings_text, &findings, &summary),
+                ZEL_OK)
+          << zel_last_error();
+      const RunResult checked =
+          RunZel({"--cache-dir", cache, "relocdb", "check", "--format", format});
+      EXPECT_EQ(checked.status, findings == 0 ? 0 : 1);
+      EXPECT_EQ(Take(findings_text), checked.out);
+      EXPECT_EQ("zel: " + Take(summary) + "\n", checked.err);
+      EXPECT_EQ(findings == 0, cache == cache_) << findings;
+    }
+  }
+  char* findings_text = reinterpret_cast<char*>(1);
+  EXPECT_EQ(zel_relocdb_check(cache_.c_str(), "xml", &findings_text, nullptr, nullptr),
+            ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(findings_text, nullptr);
+  const std::string no_cache = tmp_ / "no-cache";
+  EXPECT_EQ(zel_relocdb_check(no_cache.c_str(), nullptr, &findings_text, nullptr, nullptr),
+            ZEL_NO_DATABASE);
+  EXPECT_EQ(findings_text, nullptr);
+  EXPECT_EQ(std::string(zel_last_error()),
+            "relocation database " + zel_test::Joined(no_cache, "ZEL") + " does not exist");
+}
+
 TEST_F(CApiTest, FailuresNameWhatIsWrong) {
   const std::string none = tmp_ / "none";
   zel_project* project = reinterpret_cast<zel_project*>(1);

@@ -480,6 +480,17 @@ ZEL_API zel_status zel_relocdb_history(const char* cache_dir, char** json);
  * object, slot, before and after (texts, or null where there was no value)
  * (zel_free); ZEL_BAD_INPUT when there is no such entry. */
 ZEL_API zel_status zel_relocdb_diff(const char* cache_dir, int entry, char** json);
+/* The check of the relocation database: every slot that a relocator or cost
+ * service reads and that is missing, of the wrong kind or out of range, per
+ * location and card, with what the system does instead; it changes nothing.
+ * The findings as text in format "table" or "json" (NULL: "table") into
+ * *text (zel_free), their number into *findings (findings may be NULL), and
+ * one line naming the database and counting them into *summary (zel_free;
+ * summary may be NULL). ZEL_OK; ZEL_NO_DATABASE when the database cannot be
+ * read; ZEL_BAD_ARGUMENT for another format. */
+ZEL_API zel_status zel_relocdb_check(const char* cache_dir, const char* format, char** text,
+                                     size_t* findings, char** summary);
+
 /* Takes back the newest edit of the relocation database that is not taken
  * back yet, all or nothing, under the database's lock; the undo is an entry
  * of its own. ZEL_OK; ZEL_BAD_INPUT (nothing changed) when there is nothing
