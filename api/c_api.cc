@@ -28,6 +28,7 @@
 #include "api/report_summary.h"
 #include "api/review_page.h"
 #include "api/scenarios.h"
+#include "api/study_workbook.h"
 #include "api/workbook.h"
 #include "exports/entry_points.h"
 #include "host/czu_config.h"
@@ -292,6 +293,8 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
 zel_status LastRunSummary(char** text, const std::string& summary);
 zel_status Compare(zel_project* project, const char* engineering, const char* sort,
                    const char* const* format_names, size_t count, char** texts);
+zel_status CompareWorkbook(const char* study_csv, size_t length, const char* project,
+                           const char* engineering, const char* sort, const char* output_path);
 zel_status ReviewPage(const char* changes, size_t changes_length, const char* changes_name,
                       const char* report, size_t report_length, const char* report_name,
                       const char* cache_dir, char** html);
@@ -440,6 +443,26 @@ zel_status zel_compare_formats(zel_project* project, const char* engineering, co
   return Guarded(__func__, [&] {
     return Gated(__func__, project,
                  [&] { return Compare(project, engineering, sort, formats, count, texts); });
+  });
+}
+const char* const* zel_compare_columns(size_t* count) {
+  static const std::vector<std::string> names = zel_study::SortColumnNames();
+  static const std::vector<const char*> texts = [] {
+    std::vector<const char*> pointers;
+    for (const std::string& name : names) pointers.push_back(name.c_str());
+    return pointers;
+  }();
+  if (count) *count = texts.size();
+  return texts.data();
+}
+int zel_workbooks_available(void) { return zel_api::WorkbooksAvailable() ? 1 : 0; }
+zel_status zel_compare_workbook(const char* study_csv, size_t length, const char* project,
+                                const char* engineering, const char* sort,
+                                const char* output_path) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] {
+      return CompareWorkbook(study_csv, length, project, engineering, sort, output_path);
+    });
   });
 }
 zel_status zel_review_page(const char* changes, size_t changes_length, const char* changes_name,
@@ -892,6 +915,24 @@ zel_status Compare(zel_project* project, const char* engineering, const char* so
     written.push_back(StudyText(study, format_name, sort_name));
   }
   for (size_t i = 0; i < count; ++i) texts[i] = CopyOut(written[i]);
+  return Done();
+}
+
+zel_status CompareWorkbook(const char* study_csv, size_t length, const char* project,
+                           const char* engineering, const char* sort, const char* output_path) {
+  if (!study_csv || !output_path) return BadArgument("no study or no path for the workbook");
+  const std::vector<std::pair<std::string, std::string>> facts = {
+      {"Project", project ? project : ""},
+      {"Engineering location",
+       engineering && *engineering ? engineering : "each row's plant location"},
+      {"Sorted by", sort ? sort : "name"}};
+  std::vector<zel_api::WorkbookSheet> sheets;
+  std::string error;
+  if (!zel_api::StudyWorkbook(std::string(study_csv, length), facts, sheets, error)) {
+    return Answer(Outcome::Fail(ZEL_BAD_INPUT, error));
+  }
+  const zu::Status placed = zel_api::PlaceWorkbook(output_path, sheets, "the workbook");
+  if (!placed.ok) return Answer(Outcome::Fail(ZEL_WRITE_ERROR, placed.error));
   return Done();
 }
 

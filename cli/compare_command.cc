@@ -20,13 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "api/study_workbook.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
 #include "cli/option_values.h"
 #include "host/platform/child_process.h"
 #include "host/platform/module_path.h"
-#include "study/siting_study.h"
 
 namespace zel_cli {
 namespace {
@@ -68,19 +66,19 @@ bool Study(zel_project* project, const CompareArgs& args, const std::vector<Stud
 
 // The study as a workbook at args.output; false after printing why not.
 bool WriteStudyWorkbook(const CompareArgs& args, const std::string& csv) {
-  const std::vector<std::pair<std::string, std::string>> facts = {
-      {"Project", args.dir},
-      {"Engineering location", args.engr.empty() ? "each row's plant location" : args.engr},
-      {"Sorted by", args.sort}};
-  std::vector<zel_api::WorkbookSheet> sheets;
-  std::string error;
-  if (!zel_api::StudyWorkbook(csv, facts, sheets, error)) {
-    std::fprintf(stderr, "zel: %s\n", error.c_str());
-    return false;
-  }
-  const zu::Status placed = zel_api::PlaceWorkbook(args.output.path, sheets, "the workbook");
-  if (!placed.ok) std::fprintf(stderr, "zel: %s\n", placed.error.c_str());
-  return placed.ok;
+  const zel_status status = zel_compare_workbook(csv.data(), csv.size(), args.dir.c_str(),
+                                                 args.engr.empty() ? nullptr : args.engr.c_str(),
+                                                 args.sort.c_str(), args.output.path.c_str());
+  if (status == ZEL_OK) return true;
+  Failed(status);
+  return false;
+}
+
+// The columns the study sorts by, as the library names them.
+std::vector<std::string> SortColumns() {
+  std::size_t count = 0;
+  const char* const* names = zel_compare_columns(&count);
+  return std::vector<std::string>(names, names + count);
 }
 
 // The command line of one project's study, made by a process of its own.
@@ -208,8 +206,8 @@ int RunCompare(CompareArgs& args) {
   if (args.dirs.size() > 1) return RunCompareMany(args);
   args.dir = args.dirs.front();
   const bool workbook = args.format == "xlsx";
-  if (workbook && !zel_api::WorkbooksAvailable()) {
-    std::fprintf(stderr, "zel: --format xlsx: %s\n", zel_api::kWorkbooksNotAvailable);
+  if (workbook && !zel_workbooks_available()) {
+    std::fprintf(stderr, "zel: --format xlsx: xlsx output is not available in this build\n");
     return 2;
   }
   if (workbook && !args.output.given) {
@@ -282,7 +280,7 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
                       "engineering location, a name or a ZEL code (default: each row's plant "
                       "location)");
   cmd->add_option("--sort", args->sort, "column the rows sort by, ascending")
-      ->transform(CLI::IsMember(zel_study::SortColumnNames(), CLI::ignore_case))
+      ->transform(CLI::IsMember(SortColumns(), CLI::ignore_case))
       // A transform runs before those added earlier: the spellings first.
       ->transform(ChoiceSpellings())
       ->default_str("project");

@@ -299,6 +299,33 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
   EXPECT_EQ(none[0], nullptr);
   EXPECT_EQ(none[1], nullptr);
   EXPECT_EQ(zel_compare_formats(project, nullptr, nullptr, formats, 0, texts), ZEL_BAD_ARGUMENT);
+
+  // Every column the library names is one zel_compare sorts by.
+  size_t count = 0;
+  const char* const* columns = zel_compare_columns(&count);
+  ASSERT_GT(count, 0u);
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(columns[i]);
+    EXPECT_EQ(zel_compare(project, nullptr, columns[i], "csv", &study), ZEL_OK) << zel_last_error();
+    zel_free(study);
+  }
+
+  // The study's CSV as a workbook; what is no CSV writes nothing.
+  ASSERT_EQ(zel_compare(project, nullptr, "money", "csv", &study), ZEL_OK);
+  const std::string csv = Take(study);
+  const std::string book = tmp_ / "study.xlsx";
+  ASSERT_EQ(zel_workbooks_available(), 1);
+  ASSERT_EQ(zel_compare_workbook(csv.data(), csv.size(), project_dir_.c_str(), nullptr, "money",
+                                 book.c_str()),
+            ZEL_OK)
+      << zel_last_error();
+  EXPECT_EQ(ReadFile(book).substr(0, 2), "PK");
+  const std::string broken = "name,code\n\"GERMANY,36\n";
+  const std::string no_book = tmp_ / "broken.xlsx";
+  EXPECT_EQ(
+      zel_compare_workbook(broken.data(), broken.size(), "p", nullptr, nullptr, no_book.c_str()),
+      ZEL_BAD_INPUT);
+  EXPECT_FALSE(std::filesystem::exists(no_book));
   zel_project_close(project);
 }
 

@@ -342,6 +342,26 @@ ZEL_API zel_status zel_compare_formats(zel_project* project, const char* enginee
                                        const char* sort, const char* const* formats, size_t count,
                                        char** texts);
 
+/* The columns the study sorts by, as zel_compare's sort takes them, in the
+ * order of the table: *count names, static (never freed). */
+ZEL_API const char* const* zel_compare_columns(size_t* count);
+
+/* 1 when this build writes workbooks (.xlsx); 0 when every workbook asked of
+ * it fails. */
+ZEL_API int zel_workbooks_available(void);
+
+/* The study for sign-off: study_csv[length] (the study as zel_compare gives
+ * it in "csv") as a workbook at output_path, staged beside it and renamed
+ * into place: a sheet "Summary" naming the project (as project gives it), the
+ * engineering location (NULL: each row's plant location) and the sort column,
+ * and a sheet "Siting study" of the CSV's rows cell for cell, numbers as
+ * number cells. ZEL_OK; ZEL_BAD_INPUT when study_csv is not CSV (the message
+ * names the line); ZEL_WRITE_ERROR when the workbook cannot be written or
+ * this build has none (output_path left as it was). */
+ZEL_API zel_status zel_compare_workbook(const char* study_csv, size_t length, const char* project,
+                                        const char* engineering, const char* sort,
+                                        const char* output_path);
+
 /* The review page of a run from its changes file: one self-contained HTML
  * page (no network) listing every changed value card by card, with search,
  * filters, sortable columns and a chart of the largest relative changes.
