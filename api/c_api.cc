@@ -446,14 +446,20 @@ zel_status zel_compare_formats(zel_project* project, const char* engineering, co
   });
 }
 const char* const* zel_compare_columns(size_t* count) {
-  static const std::vector<std::string> names = zel_study::SortColumnNames();
-  static const std::vector<const char*> texts = [] {
-    std::vector<const char*> pointers;
-    for (const std::string& name : names) pointers.push_back(name.c_str());
-    return pointers;
-  }();
-  if (count) *count = texts.size();
-  return texts.data();
+  if (count) *count = 0;
+  // Made once; memory running out the first time answers no columns.
+  try {
+    static const std::vector<std::string> names = zel_study::SortColumnNames();
+    static const std::vector<const char*> texts = [] {
+      std::vector<const char*> pointers;
+      for (const std::string& name : names) pointers.push_back(name.c_str());
+      return pointers;
+    }();
+    if (count) *count = texts.size();
+    return texts.data();
+  } catch (...) {
+    return nullptr;
+  }
 }
 int zel_workbooks_available(void) { return zel_api::WorkbooksAvailable() ? 1 : 0; }
 zel_status zel_compare_workbook(const char* study_csv, size_t length, const char* project,

@@ -78,6 +78,7 @@ bool WriteStudyWorkbook(const CompareArgs& args, const std::string& csv) {
 std::vector<std::string> SortColumns() {
   std::size_t count = 0;
   const char* const* names = zel_compare_columns(&count);
+  if (!names) return {};
   return std::vector<std::string>(names, names + count);
 }
 

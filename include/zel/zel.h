@@ -343,7 +343,8 @@ ZEL_API zel_status zel_compare_formats(zel_project* project, const char* enginee
                                        char** texts);
 
 /* The columns the study sorts by, as zel_compare's sort takes them, in the
- * order of the table: *count names, static (never freed). */
+ * order of the table: *count names, static (never freed); NULL and *count 0
+ * when memory ran out. */
 ZEL_API const char* const* zel_compare_columns(size_t* count);
 
 /* 1 when this build writes workbooks (.xlsx); 0 when every workbook asked of
