@@ -28,11 +28,13 @@
 #include "api/report_summary.h"
 #include "api/review_page.h"
 #include "api/scenarios.h"
+#include "api/study_workbook.h"
 #include "api/workbook.h"
 #include "exports/entry_points.h"
 #include "host/czu_config.h"
 #include "host/czu_project.h"
 #include "host/interchange.h"
+#include "host/object_snapshot.h"
 #include "host/own_cache_dir.h"
 #include "host/path_text.h"
 #include "host/per_thread.h"
@@ -43,10 +45,13 @@
 #include "host/store_file.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
+#include "relocdb/check_findings_text.h"
 #include "relocdb/relocdb.h"
+#include "relocdb/relocdb_check.h"
 #include "report/report.h"
 #include "scaling/multipliers.h"
 #include "scaling/project_scaling.h"
+#include "study/location_facts.h"
 #include "study/project_factor.h"
 #include "study/siting_chart.h"
 #include "study/siting_formats.h"
@@ -287,7 +292,9 @@ zel_status EvaluateMultipliers(zel_project* project, const char* plant, const ch
 zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result* result);
 zel_status LastRunSummary(char** text, const std::string& summary);
 zel_status Compare(zel_project* project, const char* engineering, const char* sort,
-                   const char* format, char** text);
+                   const char* const* format_names, size_t count, char** texts);
+zel_status CompareWorkbook(const char* study_csv, size_t length, const char* project,
+                           const char* engineering, const char* sort, const char* output_path);
 zel_status ReviewPage(const char* changes, size_t changes_length, const char* changes_name,
                       const char* report, size_t report_length, const char* report_name,
                       const char* cache_dir, char** html);
@@ -298,6 +305,7 @@ zel_status Scenarios(zel_project* project, const char* const* plants, size_t cou
 zel_status Locations(const char* cache_dir,
                      void (*each)(const char* name, const char* code, void* context),
                      void* context);
+zel_status LocationFacts(const char* cache_dir, const char* format, char** text);
 zel_status LocationCode(const char* cache_dir, const char* location, char* code, size_t size);
 zel_status Currency(const char* cache_dir, const char* location, char* name, char* symbol,
                     size_t size);
@@ -315,6 +323,8 @@ zel_status RelocdbImport(const char* cache_dir, const char* json, size_t length,
 zel_status RelocdbExport(const char* cache_dir, char** json);
 zel_status RelocdbHistory(const char* cache_dir, int entry, char** json);
 zel_status RelocdbUndo(const char* cache_dir);
+zel_status RelocdbCheck(const char* cache_dir, const char* format, char** text, size_t* findings,
+                        char** summary);
 
 }  // namespace
 
@@ -425,7 +435,40 @@ zel_status zel_compare(zel_project* project, const char* engineering, const char
                        const char* format, char** text) {
   return Guarded(__func__, [&] {
     return Gated(__func__, project,
-                 [&] { return Compare(project, engineering, sort, format, text); });
+                 [&] { return Compare(project, engineering, sort, &format, 1, text); });
+  });
+}
+zel_status zel_compare_formats(zel_project* project, const char* engineering, const char* sort,
+                               const char* const* formats, size_t count, char** texts) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, project,
+                 [&] { return Compare(project, engineering, sort, formats, count, texts); });
+  });
+}
+const char* const* zel_compare_columns(size_t* count) {
+  if (count) *count = 0;
+  // Made once; memory running out the first time answers no columns.
+  try {
+    static const std::vector<std::string> names = zel_study::SortColumnNames();
+    static const std::vector<const char*> texts = [] {
+      std::vector<const char*> pointers;
+      for (const std::string& name : names) pointers.push_back(name.c_str());
+      return pointers;
+    }();
+    if (count) *count = texts.size();
+    return texts.data();
+  } catch (...) {
+    return nullptr;
+  }
+}
+int zel_workbooks_available(void) { return zel_api::WorkbooksAvailable() ? 1 : 0; }
+zel_status zel_compare_workbook(const char* study_csv, size_t length, const char* project,
+                                const char* engineering, const char* sort,
+                                const char* output_path) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] {
+      return CompareWorkbook(study_csv, length, project, engineering, sort, output_path);
+    });
   });
 }
 zel_status zel_review_page(const char* changes, size_t changes_length, const char* changes_name,
@@ -457,6 +500,18 @@ zel_status zel_locations(const char* cache_dir,
                          void* context) {
   return Guarded(__func__, [&] {
     return Gated(__func__, nullptr, [&] { return Locations(cache_dir, each, context); });
+  });
+}
+zel_status zel_relocdb_check(const char* cache_dir, const char* format, char** text,
+                             size_t* findings, char** summary) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr,
+                 [&] { return RelocdbCheck(cache_dir, format, text, findings, summary); });
+  });
+}
+zel_status zel_location_facts(const char* cache_dir, const char* format, char** text) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] { return LocationFacts(cache_dir, format, text); });
   });
 }
 zel_status zel_location_code(const char* cache_dir, const char* location, char* code, size_t size) {
@@ -789,20 +844,40 @@ zel_status LastRunSummary(char** text, const std::string& summary) {
   return Done();
 }
 
+// The study in format_name ("svg", "html" or a zel_study::StudyFormat).
+std::string StudyText(const zel_study::SitingStudy& study, const std::string& format_name,
+                      const std::string& sort_name) {
+  if (format_name == "html") {
+    return zel_api::RenderSitingPage(
+        zel_study::FormatStudy(study, zel_study::StudyFormat::kJson, sort_name),
+        zel_study::RenderSitingChart(study, sort_name));
+  }
+  if (format_name == "svg") return zel_study::RenderSitingChart(study, sort_name);
+  zel_study::StudyFormat study_format{};
+  zel_study::ParseStudyFormat(format_name, study_format);
+  return zel_study::FormatStudy(study, study_format, sort_name);
+}
+
+// The study, made once, in each of format_names (NULL entries: "table") into
+// texts, all of them or none.
 zel_status Compare(zel_project* project, const char* engineering, const char* sort,
-                   const char* format, char** text) {
-  if (!project || !text) return BadArgument("no project or no place for the study");
-  *text = nullptr;
+                   const char* const* format_names, size_t count, char** texts) {
+  if (!project || !texts) return BadArgument("no project or no place for the study");
+  for (size_t i = 0; i < count; ++i) texts[i] = nullptr;
+  if (!format_names || count == 0) return BadArgument("no format for the study");
   const std::string sort_name = sort ? sort : "name";
-  const std::string format_name = format ? format : "table";
   zel_study::SortColumn column{};
   if (!zel_study::ParseSortColumn(sort_name, column)) {
     return BadArgument("--sort " + sort_name + ": no such column");
   }
-  zel_study::StudyFormat study_format{};
-  const bool drawn = format_name == "svg" || format_name == "html";
-  if (!drawn && !zel_study::ParseStudyFormat(format_name, study_format)) {
-    return BadArgument("--format " + format_name + ": not table, csv, json, svg or html");
+  std::vector<std::string> formats;
+  for (size_t i = 0; i < count; ++i) {
+    formats.emplace_back(format_names[i] ? format_names[i] : "table");
+    zel_study::StudyFormat study_format{};
+    const bool drawn = formats.back() == "svg" || formats.back() == "html";
+    if (!drawn && !zel_study::ParseStudyFormat(formats.back(), study_format)) {
+      return BadArgument("--format " + formats.back() + ": not table, csv, json, svg or html");
+    }
   }
   Enter(*project);
   if (Outcome outcome = CheckRunInputs(*project); !outcome.ok()) return Answer(outcome);
@@ -841,14 +916,29 @@ zel_status Compare(zel_project* project, const char* engineering, const char* so
     return Answer(Outcome::Fail(ZEL_RUN_FAILED, project->dir + ": " + error));
   }
   zel_study::SortRows(study.rows, column);
-  if (format_name == "html") {
-    *text = CopyOut(zel_api::RenderSitingPage(
-        zel_study::FormatStudy(study, zel_study::StudyFormat::kJson, sort_name),
-        zel_study::RenderSitingChart(study, sort_name)));
-  } else {
-    *text = CopyOut(format_name == "svg" ? zel_study::RenderSitingChart(study, sort_name)
-                                         : zel_study::FormatStudy(study, study_format, sort_name));
+  std::vector<std::string> written;
+  for (const std::string& format_name : formats) {
+    written.push_back(StudyText(study, format_name, sort_name));
   }
+  for (size_t i = 0; i < count; ++i) texts[i] = CopyOut(written[i]);
+  return Done();
+}
+
+zel_status CompareWorkbook(const char* study_csv, size_t length, const char* project,
+                           const char* engineering, const char* sort, const char* output_path) {
+  if (!study_csv || !output_path) return BadArgument("no study or no path for the workbook");
+  const std::vector<std::pair<std::string, std::string>> facts = {
+      {"Project", project ? project : ""},
+      {"Engineering location",
+       engineering && *engineering ? engineering : "each row's plant location"},
+      {"Sorted by", sort ? sort : "name"}};
+  std::vector<zel_api::WorkbookSheet> sheets;
+  std::string error;
+  if (!zel_api::StudyWorkbook(std::string(study_csv, length), facts, sheets, error)) {
+    return Answer(Outcome::Fail(ZEL_BAD_INPUT, error));
+  }
+  const zu::Status placed = zel_api::PlaceWorkbook(output_path, sheets, "the workbook");
+  if (!placed.ok) return Answer(Outcome::Fail(ZEL_WRITE_ERROR, placed.error));
   return Done();
 }
 
@@ -1018,6 +1108,51 @@ zel_status Locations(const char* cache_dir,
       each(location.name.c_str(), location.code.c_str(), context);
     }
   }
+  return Done();
+}
+
+zel_status RelocdbCheck(const char* cache_dir, const char* format, char** text, size_t* findings,
+                        char** summary) {
+  if (!text) return BadArgument("no place for the findings");
+  *text = nullptr;
+  if (summary) *summary = nullptr;
+  if (findings) *findings = 0;
+  const std::string format_name = format ? format : "table";
+  if (format_name != "table" && format_name != "json") {
+    return BadArgument("--format " + format_name + ": not table or json");
+  }
+  zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
+  const std::string path = zel_api::RelocationDatabasePath();
+  std::vector<zu::NamedObject> database;
+  if (const zu::Status loaded = zu::LoadObjectDatabase(path, database); !loaded.ok) {
+    return Answer(
+        Outcome::Fail(ZEL_NO_DATABASE, "relocation database " + path + " " + loaded.error));
+  }
+  const std::vector<zel_relocdb::Finding> found = zel_relocdb::CheckDatabase(database);
+  *text = CopyOut(format_name == "json" ? zel_relocdb::FindingsJson(path, found)
+                                        : zel_relocdb::FindingsTable(found));
+  if (findings) *findings = found.size();
+  if (summary) *summary = CopyOut(zel_relocdb::FindingsCount(path, found));
+  return Done();
+}
+
+zel_status LocationFacts(const char* cache_dir, const char* format, char** text) {
+  if (!text) return BadArgument("no place for the locations");
+  *text = nullptr;
+  const std::string format_name = format ? format : "table";
+  if (format_name != "table" && format_name != "csv" && format_name != "json") {
+    return BadArgument("--format " + format_name + ": not table, csv or json");
+  }
+  std::vector<zel_study::ListedName> listed;
+  const zel_status listing = Locations(
+      cache_dir,
+      [](const char* name, const char* code, void* context) {
+        static_cast<std::vector<zel_study::ListedName>*>(context)->push_back({name, code});
+      },
+      &listed);
+  if (listing != ZEL_OK) return listing;
+  *text = CopyOut(zel_study::FormatLocationFacts(
+      zel_study::ReadLocationFacts(zel_api::RelocationDatabasePath(), listed), format_name));
   return Done();
 }
 

@@ -53,12 +53,4 @@ Location LocationOfCode(const std::string& code);
 // Every location of the database in store order; false when it cannot be read.
 bool ListLocations(std::vector<Location>& locations);
 
-// The listed names nearest to text by edit distance (letter case ignored), at
-// most count of them, nearest first; none that differ in more than a third of
-// the letters (or two, for short words).
-std::vector<std::string> NearestNames(const std::string& text,
-                                      const std::vector<std::string>& names, std::size_t count);
-// Edit distance between two texts, letter case ignored.
-std::size_t EditDistance(const std::string& a, const std::string& b);
-
 }  // namespace zel_api

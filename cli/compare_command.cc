@@ -20,13 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "api/study_workbook.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
 #include "cli/option_values.h"
 #include "host/platform/child_process.h"
 #include "host/platform/module_path.h"
-#include "study/siting_study.h"
 
 namespace zel_cli {
 namespace {
@@ -39,36 +37,49 @@ struct CompareArgs {
   const CLI::Option* engr_option = nullptr;
 };
 
-// The study in format from the library; false after printing why not.
-bool Study(zel_project* project, const CompareArgs& args, const char* format, std::string& text,
+// A study format asked for and where its text goes.
+struct StudyOutput {
+  const char* format;
+  std::string* text;
+};
+
+// The study made once by the library, in every format of outputs; false after
+// printing why not.
+bool Study(zel_project* project, const CompareArgs& args, const std::vector<StudyOutput>& outputs,
            int* exit_status) {
-  char* study = nullptr;
-  const zel_status status = zel_compare(project, args.engr.empty() ? nullptr : args.engr.c_str(),
-                                        args.sort.c_str(), format, &study);
+  std::vector<const char*> formats;
+  for (const StudyOutput& output : outputs) formats.push_back(output.format);
+  std::vector<char*> texts(outputs.size(), nullptr);
+  const zel_status status =
+      zel_compare_formats(project, args.engr.empty() ? nullptr : args.engr.c_str(),
+                          args.sort.c_str(), formats.data(), formats.size(), texts.data());
   if (status != ZEL_OK) {
     *exit_status = Failed(status);
     return false;
   }
-  text = study;
-  zel_free(study);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    *outputs[i].text = texts[i];
+    zel_free(texts[i]);
+  }
   return true;
 }
 
 // The study as a workbook at args.output; false after printing why not.
 bool WriteStudyWorkbook(const CompareArgs& args, const std::string& csv) {
-  const std::vector<std::pair<std::string, std::string>> facts = {
-      {"Project", args.dir},
-      {"Engineering location", args.engr.empty() ? "each row's plant location" : args.engr},
-      {"Sorted by", args.sort}};
-  std::vector<zel_api::WorkbookSheet> sheets;
-  std::string error;
-  if (!zel_api::StudyWorkbook(csv, facts, sheets, error)) {
-    std::fprintf(stderr, "zel: %s\n", error.c_str());
-    return false;
-  }
-  const zu::Status placed = zel_api::PlaceWorkbook(args.output.path, sheets, "the workbook");
-  if (!placed.ok) std::fprintf(stderr, "zel: %s\n", placed.error.c_str());
-  return placed.ok;
+  const zel_status status = zel_compare_workbook(csv.data(), csv.size(), args.dir.c_str(),
+                                                 args.engr.empty() ? nullptr : args.engr.c_str(),
+                                                 args.sort.c_str(), args.output.path.c_str());
+  if (status == ZEL_OK) return true;
+  Failed(status);
+  return false;
+}
+
+// The columns the study sorts by, as the library names them.
+std::vector<std::string> SortColumns() {
+  std::size_t count = 0;
+  const char* const* names = zel_compare_columns(&count);
+  if (!names) return {};
+  return std::vector<std::string>(names, names + count);
 }
 
 // The command line of one project's study, made by a process of its own.
@@ -196,8 +207,8 @@ int RunCompare(CompareArgs& args) {
   if (args.dirs.size() > 1) return RunCompareMany(args);
   args.dir = args.dirs.front();
   const bool workbook = args.format == "xlsx";
-  if (workbook && !zel_api::WorkbooksAvailable()) {
-    std::fprintf(stderr, "zel: --format xlsx: %s\n", zel_api::kWorkbooksNotAvailable);
+  if (workbook && !zel_workbooks_available()) {
+    std::fprintf(stderr, "zel: --format xlsx: xlsx output is not available in this build\n");
     return 2;
   }
   if (workbook && !args.output.given) {
@@ -224,9 +235,11 @@ int RunCompare(CompareArgs& args) {
   std::string text, chart, page;
   // A workbook is made of the study's CSV, cell for cell.
   const char* format = workbook ? "csv" : args.format.c_str();
-  const bool ok = (chart_only || Study(project, args, format, text, &exit_status)) &&
-                  (!args.chart.given || Study(project, args, "svg", chart, &exit_status)) &&
-                  (!args.html.given || Study(project, args, "html", page, &exit_status));
+  std::vector<StudyOutput> wanted;
+  if (!chart_only) wanted.push_back({format, &text});
+  if (args.chart.given) wanted.push_back({"svg", &chart});
+  if (args.html.given) wanted.push_back({"html", &page});
+  const bool ok = Study(project, args, wanted, &exit_status);
   zel_project_close(project);
   if (!ok) return exit_status;
   if (args.html.given && !WriteWholeFile("the page", args.html.path, page)) {
@@ -268,7 +281,7 @@ const CommandRegistration compare_command("72-compare", [](CLI::App& app, int* s
                       "engineering location, a name or a ZEL code (default: each row's plant "
                       "location)");
   cmd->add_option("--sort", args->sort, "column the rows sort by, ascending")
-      ->transform(CLI::IsMember(zel_study::SortColumnNames(), CLI::ignore_case))
+      ->transform(CLI::IsMember(SortColumns(), CLI::ignore_case))
       // A transform runs before those added earlier: the spellings first.
       ->transform(ChoiceSpellings())
       ->default_str("project");

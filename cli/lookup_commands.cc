@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "api/host_checks.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
-#include "cli/location_facts.h"
 #include "cli/option_values.h"
 #include "host/czu_project.h"
 #include "host/system_constants.h"
@@ -36,17 +34,11 @@ std::size_t UserVoltageCount(const std::string& text) {
 
 // zel locations --long: every location with what its country data says.
 int ListLocationFacts(const std::string& format) {
-  std::vector<ListedName> listed;
-  const zel_status result = zel_locations(
-      CacheDir(),
-      [](const char* name, const char* code, void* context) {
-        static_cast<std::vector<ListedName>*>(context)->push_back({name, code});
-      },
-      &listed);
+  char* text = nullptr;
+  const zel_status result = zel_location_facts(CacheDir(), format.c_str(), &text);
   if (result != ZEL_OK) return Failed(result);
-  const std::string text =
-      FormatLocationFacts(ReadLocationFacts(zel_api::RelocationDatabasePath(), listed), format);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputs(text, stdout);
+  zel_free(text);
   return 0;
 }
 

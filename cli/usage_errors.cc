@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "api/host_checks.h"
+#include "host/nearest_names.h"
 
 namespace zel_cli {
 namespace {
 
 // " (did you mean NAME?)" for the name nearest to word, "" when none is near.
 std::string Suggestion(const std::string& word, const std::vector<std::string>& names) {
-  const std::vector<std::string> nearest = zel_api::NearestNames(word, names, 1);
+  const std::vector<std::string> nearest = zu::NearestNames(word, names, 1);
   return nearest.empty() ? "" : " (did you mean " + nearest.front() + "?)";
 }
 

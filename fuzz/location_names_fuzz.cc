@@ -14,6 +14,7 @@
 
 #include "api/host_checks.h"
 #include "fuzz/fuzz_support.h"
+#include "host/nearest_names.h"
 
 namespace {
 
@@ -65,13 +66,13 @@ void Resolve(const std::string& text) {
 void Suggest(const std::string& text) {
   std::vector<std::string> names;
   for (const zel_api::Location& listed : Listed()) names.push_back(listed.name);
-  const std::vector<std::string> nearest = zel_api::NearestNames(text, names, 3);
+  const std::vector<std::string> nearest = zu::NearestNames(text, names, 3);
   Require(nearest.size() <= 3);
   std::size_t previous = 0;
   for (const std::string& name : nearest) {
     Require(std::find(names.begin(), names.end(), name) != names.end());
-    const std::size_t distance = zel_api::EditDistance(text, name);
-    Require(distance == zel_api::EditDistance(name, text));
+    const std::size_t distance = zu::EditDistance(text, name);
+    Require(distance == zu::EditDistance(name, text));
     Require(distance >= previous);
     Require(distance <= std::max<std::size_t>(2, std::max(text.size(), name.size()) / 3));
     previous = distance;

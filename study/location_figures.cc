@@ -1,15 +1,21 @@
 #include "study/location_figures.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "host/czu_object.h"
+#include "host/czu_project.h"
 #include "host/czu_slot.h"
 #include "host/czu_string.h"
+#include "host/host_message_capture.h"
+#include "host/missing_value.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "relocdb/country_data_cache.h"
+#include "relocdb/relocdb.h"
+#include "relocdb/relocdb_check.h"
 
 namespace zel_study {
 namespace {
@@ -29,17 +35,10 @@ constexpr const char* kRebarSlot = "GSTEELCard_GpRebarCost_";
 constexpr const char* kIndexNamesSlot = "X4 LOCCard_IxLocationDescription";
 constexpr const char* kIndexValuesSlot = "X4 LOCCard_IxConstructionLocationIndex_";
 constexpr const char* kEquipmentIndexName = "Equipment";
-
-// A number text with nothing but blanks after it.
-std::optional<double> ParseNumber(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  if (end == begin || !std::isfinite(value)) return std::nullopt;
-  while (*end == ' ') ++end;
-  if (*end != '\0') return std::nullopt;
-  return value;
-}
+// What the place itself is, whatever the country base.
+constexpr const char* kCountryNameSlot = "CountryName";
+constexpr const char* kOwnCurrencySymbolSlot = "TCard_Currency Symbol";
+constexpr const char* kOwnCurrencyNameSlot = "TCard_Currency Name";
 
 std::optional<double> Positive(const CzuGenericObject& data, const std::string& slot) {
   double value = 0;
@@ -70,15 +69,35 @@ std::optional<double> MeanOfList(const CzuGenericObject& data, const char* slot)
   return sum / count;
 }
 
-// The leading integer of the stored frequency, as the electrical relocator
-// writes it; "" when the text does not begin with one.
 std::string FrequencyText(const CzuGenericObject& data) {
   char text[kTextSize] = "";
   if (!data.GetValue(kFrequencySlot, text)) return "";
-  char* end = nullptr;
-  const long hertz = std::strtol(text, &end, 10);
-  if (end == text) return "";
-  return std::to_string(hertz);
+  return LeadingHertz(text);
+}
+
+// A text slot without its surrounding blanks; "" when missing or a missing value.
+std::string BlankTrimmedText(const CzuGenericObject& data, const char* slot) {
+  char text[kTextSize] = "";
+  if (!data.GetValue(slot, text) || IsMissingValue(text)) return "";
+  const std::string value = text;
+  const std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+std::string RelocationDatabasePath() {
+  char path[kTextSize] = "";
+  ZEL_RelocDB_GetPath(path);
+  return path;
+}
+
+std::string OwnCountryBase(const CzuGenericObject& data) {
+  for (const char* base : zel_relocdb::CountryBases()) {
+    double rate = 0;
+    if (data.GetValue((kConversionRateSlot + std::string(base)).c_str(), rate) && rate == 1)
+      return base;
+  }
+  return "";
 }
 
 std::optional<double> EquipmentIndex(const CzuGenericObject& data, const std::string& base) {
@@ -94,6 +113,59 @@ std::optional<double> EquipmentIndex(const CzuGenericObject& data, const std::st
 }
 
 }  // namespace
+
+std::optional<double> ParseNumber(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double value = std::strtod(begin, &end);
+  if (end == begin || !std::isfinite(value)) return std::nullopt;
+  while (*end == ' ') ++end;
+  if (*end != '\0') return std::nullopt;
+  return value;
+}
+
+std::string Trimmed(const char* text) {
+  std::string value = text;
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+  std::size_t first = 0;
+  while (first < value.size() && std::isspace(static_cast<unsigned char>(value[first]))) ++first;
+  return value.substr(first);
+}
+
+std::string LeadingHertz(const std::string& stored) {
+  char* end = nullptr;
+  const long hertz = std::strtol(stored.c_str(), &end, 10);
+  return end == stored.c_str() ? "" : std::to_string(hertz);
+}
+
+ProjectPlace ReadProjectPlace(CzuProject& project) {
+  char szSymbol[kTextSize] = "";
+  char szBase[kTextSize] = "";
+  {
+    HostMessageCapture quiet;
+    ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, &project, szSymbol, szBase);
+  }
+  CzuString base(Trimmed(szBase).c_str());
+  base.MakeUpper();
+  return {Trimmed(szSymbol), base.str()};
+}
+
+StudyCountryData::StudyCountryData(std::string base, std::string units)
+    : cache_(std::make_unique<CountryDataCache>(RelocationDatabasePath())),
+      figures_(*cache_, std::move(base), std::move(units)) {}
+
+PlaceFacts ReadPlaceFacts(CountryDataCache& cache, const std::string& code) {
+  PlaceFacts facts;
+  const CzuGenericObject& data = cache.ForCode(code.c_str());
+  if (!data.IsValid()) return facts;
+  facts.found = true;
+  facts.country = BlankTrimmedText(data, kCountryNameSlot);
+  facts.currency_symbol = BlankTrimmedText(data, kOwnCurrencySymbolSlot);
+  facts.currency_name = BlankTrimmedText(data, kOwnCurrencyNameSlot);
+  facts.frequency = LeadingHertz(BlankTrimmedText(data, kFrequencySlot));
+  facts.country_base = OwnCountryBase(data);
+  return facts;
+}
 
 std::optional<double> LocationFigures::InBase(const std::optional<double>& amount) const {
   if (!rate || !amount) return std::nullopt;

@@ -9,12 +9,35 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 class CountryDataCache;
+class CzuProject;
 
 namespace zel_study {
+
+// A number text with nothing but blanks after it; empty for anything else.
+std::optional<double> ParseNumber(const std::string& text);
+
+// text without the white space around it.
+std::string Trimmed(const char* text);
+
+// The leading whole number of a stored supply frequency, as the electrical
+// relocator reads it ("50" of "50 Hz"); "" when the text does not begin with one.
+std::string LeadingHertz(const std::string& stored);
+
+// Where a project lies, as the evaluation itself determines it from the
+// standard basis: a basis without "Country Symbol" lies at its country base.
+struct ProjectPlace {
+  std::string present_code;  // ZEL code of the present plant location
+  std::string country_base;  // upper case
+  // false when the standard basis gives no "Country Base"
+  bool known() const { return !present_code.empty() && !country_base.empty(); }
+};
+// REQUIRES: project is the host's current project.
+ProjectPlace ReadProjectPlace(CzuProject& project);
 
 struct LocationFigures {
   bool found = false;                      // the database holds country data for the code
@@ -52,5 +75,34 @@ class LocationFiguresReader {
   std::string base_, units_;
   std::map<std::string, LocationFigures> read_;
 };
+
+// The relocation database's country data opened for one study: the cache
+// every evaluation of the study reads through, and the figures read from it
+// for country base base and bulk-price units units.
+class StudyCountryData {
+ public:
+  StudyCountryData(std::string base, std::string units);
+  StudyCountryData(const StudyCountryData&) = delete;
+  StudyCountryData& operator=(const StudyCountryData&) = delete;
+
+  CountryDataCache& cache() { return *cache_; }
+  LocationFiguresReader& figures() { return figures_; }
+
+ private:
+  std::unique_ptr<CountryDataCache> cache_;
+  LocationFiguresReader figures_;
+};
+
+// What a location's country data says of the place itself, whatever the
+// country base; every member "" (and found false) without country data.
+struct PlaceFacts {
+  bool found = false;
+  std::string country;  // "CountryName"; "" when missing
+  std::string currency_symbol, currency_name;
+  std::string frequency;     // LeadingHertz of the stored frequency
+  std::string country_base;  // the base whose currency is the location's own (rate 1)
+};
+// The facts of the location with ZEL code code, read through cache.
+PlaceFacts ReadPlaceFacts(CountryDataCache& cache, const std::string& code);
 
 }  // namespace zel_study

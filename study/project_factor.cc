@@ -139,14 +139,6 @@ std::optional<double> PriceOf(const LocationPrices& prices, Part part) {
   return std::nullopt;
 }
 
-std::string Trimmed(const char* text) {
-  std::string value = text;
-  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
-  std::size_t first = 0;
-  while (first < value.size() && std::isspace(static_cast<unsigned char>(value[first]))) ++first;
-  return value.substr(first);
-}
-
 }  // namespace
 
 bool HoldsCost(const std::vector<FactorPart>& mix) {
@@ -236,28 +228,18 @@ ProjectFactor ProjectFactorAt(CzuProject& project, const std::string& plantCode,
     none.note = "no project";
     return none;
   }
-  char szSymbol[kTextSize] = "";
-  char szBase[kTextSize] = "";
-  {
-    HostMessageCapture quiet;
-    ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, &project, szSymbol, szBase);
-  }
-  CzuString base(Trimmed(szBase));
-  base.MakeUpper();
-  const std::string present = Trimmed(szSymbol);
-  if (present.empty() || base.str().empty()) {
+  const ProjectPlace place = ReadProjectPlace(project);
+  if (!place.known()) {
     ProjectFactor none;
     none.parts = ReadProjectMix(project);
     none.note = "the project's standard basis has no \"Country Base\"";
     return none;
   }
-  char szDbPath[kTextSize] = "";
-  ZEL_RelocDB_GetPath(szDbPath);
-  CountryDataCache cache(szDbPath);
   // The project factor reads no bulk prices: the units do not matter here.
-  LocationFiguresReader figures(cache, base.str(), "");
+  StudyCountryData data(place.country_base, "");
+  const std::string& present = place.present_code;
   const std::string plant = plantCode.empty() ? present : plantCode;
-  return EvaluateProjectFactor(figures, ReadProjectMix(project), present, plant,
+  return EvaluateProjectFactor(data.figures(), ReadProjectMix(project), present, plant,
                                engrCode.empty() ? present : engrCode);
 }
 

@@ -38,17 +38,6 @@ bool IsWarning(const std::string& message) {
   return true;
 }
 
-// A number text with nothing but blanks after it.
-std::optional<double> ParseNumber(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  if (end == begin || !std::isfinite(value)) return std::nullopt;
-  while (*end == ' ') ++end;
-  if (*end != '\0') return std::nullopt;
-  return value;
-}
-
 // Hourly labour cost in the base currency, man-hour multiplier included.
 std::optional<double> LabourCost(const LocationFigures& figures) {
   if (!figures.rate || !figures.productivity || !figures.craft_wage) return std::nullopt;
@@ -93,14 +82,6 @@ std::optional<double> BulkIndex(const LocationFigures& at, const LocationFigures
   const auto rebar = Ratio100(at.InBase(at.rebar), present.InBase(present.rebar));
   if (!concrete || !rebar) return std::nullopt;
   return (concrete.value() + rebar.value()) / 2;
-}
-
-std::string Trimmed(const char* text) {
-  std::string value = text;
-  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
-  std::size_t first = 0;
-  while (first < value.size() && std::isspace(static_cast<unsigned char>(value[first]))) ++first;
-  return value.substr(first);
 }
 
 std::string ReadText(const CzuGenericObject& record, const char* field) {
@@ -167,22 +148,13 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
     error = "the project has no standard-basis record";
     return 0;
   }
-  // The present location as the evaluation itself determines it: a standard
-  // basis without "Country Symbol" lies at its country base.
-  char szSymbol[kTextSize] = "";
-  char szBase[kTextSize] = "";
-  {
-    HostMessageCapture quiet;
-    ZEL_DetCountryAndBaseCodes_fromSTD(kStandardBasisStore, &project, szSymbol, szBase);
-  }
+  const ProjectPlace place = ReadProjectPlace(project);
   SitingStudy result;
   result.project = project.ProjectName();
   result.scenario = project.ScenarioName();
-  result.present_code = Trimmed(szSymbol);
-  CzuString base(Trimmed(szBase));
-  base.MakeUpper();
-  result.country_base = base.str();
-  if (result.present_code.empty() || result.country_base.empty()) {
+  result.present_code = place.present_code;
+  result.country_base = place.country_base;
+  if (!place.known()) {
     error = "the project's standard basis has no \"Country Base\"";
     return 0;
   }
@@ -190,11 +162,10 @@ int RunSitingStudy(CzuProject& project, const std::vector<SitingLocation>& locat
   if (result.units.empty()) result.units = kDefaultUnits;
   result.engr_code = engrCode;
 
-  char szDbPath[kTextSize] = "";
-  ZEL_RelocDB_GetPath(szDbPath);
   // Each country's data is read once for the whole study.
-  CountryDataCache cache(szDbPath);
-  LocationFiguresReader figures_of(cache, result.country_base, result.units);
+  StudyCountryData data(result.country_base, result.units);
+  CountryDataCache& cache = data.cache();
+  LocationFiguresReader& figures_of = data.figures();
   const LocationFigures& reference = figures_of.ForCode(result.present_code);
   const std::optional<double> reference_labour = LabourCost(reference);
 

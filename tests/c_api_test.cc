@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -106,6 +107,20 @@ TEST_F(CApiTest, LookupsAnswerFromTheDatabase) {
   EXPECT_NE(std::string(zel_last_error()).find("(did you mean GERMANY?)"), std::string::npos)
       << zel_last_error();
 
+  // The facts of every location: what `zel locations --long` prints, in each format.
+  for (const char* format : {"table", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    char* facts = nullptr;
+    ASSERT_EQ(zel_location_facts(cache_.c_str(), format, &facts), ZEL_OK) << zel_last_error();
+    const RunResult listed =
+        RunZel({"--cache-dir", cache_, "locations", "--long", "--format", format});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(Take(facts), listed.out);
+  }
+  char* facts = reinterpret_cast<char*>(1);
+  EXPECT_EQ(zel_location_facts(cache_.c_str(), "xml", &facts), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(facts, nullptr);
+
   char name[64] = "", symbol[64] = "";
   EXPECT_EQ(zel_currency(cache_.c_str(), "36", name, symbol, sizeof name), ZEL_OK);
   EXPECT_STREQ(name, "Euro");
@@ -117,6 +132,45 @@ TEST_F(CApiTest, LookupsAnswerFromTheDatabase) {
   EXPECT_EQ(zel_std_voltage("70", "60", "KV", 11, nullptr, &volts), ZEL_BAD_ARGUMENT);
   EXPECT_EQ(zel_std_voltage("50", "60", "XX", 11, nullptr, &volts), ZEL_BAD_ARGUMENT);
   EXPECT_EQ(zel_std_voltage("50", "60", "KV", 11, "1,2,3,4,5,6,7", &volts), ZEL_BAD_ARGUMENT);
+}
+
+// The database check gives what `zel relocdb check` shows: the findings on
+// standard output, the counting line on standard error; for the sample, then
+// for a database that lacks a productivity.
+TEST_F(CApiTest, RelocdbCheckGivesTheFindingsTheCommandShows) {
+  nlohmann::ordered_json lacking = nlohmann::ordered_json::parse(ReadFile(kSampleRelocDb));
+  lacking["objects"]["$$$___Country Data - 36"].erase("WCard(Productivity)_US");
+  const std::string lacking_cache = tmp_ / "lacking";
+  const std::string text = lacking.dump();
+  ASSERT_EQ(zel_relocdb_import(lacking_cache.c_str(), text.data(), text.size(), "lacking"), ZEL_OK)
+      << zel_last_error();
+  for (const std::string& cache : {cache_, lacking_cache}) {
+    for (const char* format : {"table", "json"}) {
+      SCOPED_TRACE(cache + " " + format);
+      char* findings_text = nullptr;
+      char* summary = nullptr;
+      size_t findings = 99;
+      ASSERT_EQ(zel_relocdb_check(cache.c_str(), format, &findings_text, &findings, &summary),
+                ZEL_OK)
+          << zel_last_error();
+      const RunResult checked =
+          RunZel({"--cache-dir", cache, "relocdb", "check", "--format", format});
+      EXPECT_EQ(checked.status, findings == 0 ? 0 : 1);
+      EXPECT_EQ(Take(findings_text), checked.out);
+      EXPECT_EQ("zel: " + Take(summary) + "\n", checked.err);
+      EXPECT_EQ(findings == 0, cache == cache_) << findings;
+    }
+  }
+  char* findings_text = reinterpret_cast<char*>(1);
+  EXPECT_EQ(zel_relocdb_check(cache_.c_str(), "xml", &findings_text, nullptr, nullptr),
+            ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(findings_text, nullptr);
+  const std::string no_cache = tmp_ / "no-cache";
+  EXPECT_EQ(zel_relocdb_check(no_cache.c_str(), nullptr, &findings_text, nullptr, nullptr),
+            ZEL_NO_DATABASE);
+  EXPECT_EQ(findings_text, nullptr);
+  EXPECT_EQ(std::string(zel_last_error()),
+            "relocation database " + zel_test::Joined(no_cache, "ZEL") + " does not exist");
 }
 
 TEST_F(CApiTest, FailuresNameWhatIsWrong) {
@@ -132,6 +186,9 @@ TEST_F(CApiTest, FailuresNameWhatIsWrong) {
       std::string(zel_last_error()).find(zel_test::Joined(no_cache, "ZEL") + " does not exist"),
       std::string::npos);
   EXPECT_EQ(zel_locations(no_cache.c_str(), nullptr, nullptr), ZEL_NO_DATABASE);
+  char* facts = nullptr;
+  EXPECT_EQ(zel_location_facts(no_cache.c_str(), nullptr, &facts), ZEL_NO_DATABASE);
+  EXPECT_EQ(facts, nullptr);
   EXPECT_EQ(zel_project_open(nullptr, nullptr, &project), ZEL_BAD_ARGUMENT);
   EXPECT_EQ(zel_relocate(nullptr, nullptr, nullptr), ZEL_BAD_ARGUMENT);
   EXPECT_EQ(zel_project_import((tmp_ / "bad").c_str(), "{", 1, "broken.json"), ZEL_BAD_INPUT);
@@ -223,6 +280,52 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
   const auto rows = nlohmann::json::parse(Take(study));
   EXPECT_FALSE(rows.empty());
   EXPECT_EQ(zel_compare(project, nullptr, "no-such-column", "json", &study), ZEL_BAD_ARGUMENT);
+
+  // Several formats of one study: each the same as asked alone; a bad one
+  // gives none.
+  const char* formats[] = {"csv", "svg", "html", "table"};
+  char* texts[std::size(formats)] = {};
+  ASSERT_EQ(zel_compare_formats(project, "41", "labour", formats, std::size(formats), texts),
+            ZEL_OK)
+      << zel_last_error();
+  for (std::size_t i = 0; i < std::size(formats); ++i) {
+    SCOPED_TRACE(formats[i]);
+    ASSERT_EQ(zel_compare(project, "41", "labour", formats[i], &study), ZEL_OK);
+    EXPECT_EQ(Take(texts[i]), Take(study));
+  }
+  const char* with_bad[] = {"csv", "pdf"};
+  char* none[2] = {};
+  EXPECT_EQ(zel_compare_formats(project, nullptr, nullptr, with_bad, 2, none), ZEL_BAD_ARGUMENT);
+  EXPECT_EQ(none[0], nullptr);
+  EXPECT_EQ(none[1], nullptr);
+  EXPECT_EQ(zel_compare_formats(project, nullptr, nullptr, formats, 0, texts), ZEL_BAD_ARGUMENT);
+
+  // Every column the library names is one zel_compare sorts by.
+  size_t count = 0;
+  const char* const* columns = zel_compare_columns(&count);
+  ASSERT_GT(count, 0u);
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(columns[i]);
+    EXPECT_EQ(zel_compare(project, nullptr, columns[i], "csv", &study), ZEL_OK) << zel_last_error();
+    zel_free(study);
+  }
+
+  // The study's CSV as a workbook; what is no CSV writes nothing.
+  ASSERT_EQ(zel_compare(project, nullptr, "money", "csv", &study), ZEL_OK);
+  const std::string csv = Take(study);
+  const std::string book = tmp_ / "study.xlsx";
+  ASSERT_EQ(zel_workbooks_available(), 1);
+  ASSERT_EQ(zel_compare_workbook(csv.data(), csv.size(), project_dir_.c_str(), nullptr, "money",
+                                 book.c_str()),
+            ZEL_OK)
+      << zel_last_error();
+  EXPECT_EQ(ReadFile(book).substr(0, 2), "PK");
+  const std::string broken = "name,code\n\"GERMANY,36\n";
+  const std::string no_book = tmp_ / "broken.xlsx";
+  EXPECT_EQ(
+      zel_compare_workbook(broken.data(), broken.size(), "p", nullptr, nullptr, no_book.c_str()),
+      ZEL_BAD_INPUT);
+  EXPECT_FALSE(std::filesystem::exists(no_book));
   zel_project_close(project);
 }
 

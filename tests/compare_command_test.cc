@@ -239,6 +239,40 @@ TEST_F(CompareCommandTest, MissingDataIsCollectedIntoTheRowAndTheHostLogStaysCom
             std::string::npos);
 }
 
+// The evaluation's messages reach the host log once per study made: every
+// output of one command comes from one study, each the same as asked alone.
+TEST_F(CompareCommandTest, AllOutputsOfOneCommandComeFromOneStudy) {
+  json database = json::parse(zel_test::ReadFile(kRelocDbFile));
+  database["objects"]["$$$___Country Data - 36"].erase("WCard(Productivity)_US");
+  Install(database.dump());
+  const auto messages_in = [](const std::string& log) {
+    const std::string text = zel_test::ReadFile(log);
+    const std::string message = R"({"call":"MessageBoxA","text":"Invalid manhour multiplier)";
+    std::size_t count = 0;
+    for (std::size_t at = text.find(message); at != std::string::npos;
+         at = text.find(message, at + 1))
+      ++count;
+    return count;
+  };
+  const std::string alone_log = tmp_ / "alone.log", all_log = tmp_ / "all.log";
+  const auto alone = Zel({"compare", project_, "--format", "csv", "--host-log", alone_log});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const std::string out = tmp_ / "study.csv", chart = tmp_ / "chart.svg", page = tmp_ / "page.html";
+  const auto all = Zel({"compare", project_, "--format", "csv", "-o", out, "--chart", chart,
+                        "--html", page, "--host-log", all_log});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_GT(messages_in(alone_log), 0u);
+  EXPECT_EQ(messages_in(all_log), messages_in(alone_log));
+
+  EXPECT_EQ(zel_test::ReadFile(out), alone.out);
+  const auto chart_alone = Zel({"compare", project_, "--chart", "-"});
+  ASSERT_EQ(chart_alone.status, 0) << chart_alone.err;
+  EXPECT_EQ(zel_test::ReadFile(chart), chart_alone.out);
+  const std::string page_alone = tmp_ / "page-alone.html";
+  ASSERT_EQ(Zel({"compare", project_, "--html", page_alone}).status, 0);
+  EXPECT_EQ(zel_test::ReadFile(page), zel_test::ReadFile(page_alone));
+}
+
 TEST_F(CompareCommandTest, BadCommandLinesAreUsageErrorsAndAMissingProjectFails) {
   struct Case {
     std::vector<std::string> args;

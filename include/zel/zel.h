@@ -334,6 +334,35 @@ ZEL_API zel_status zel_scale(zel_project* project, const zel_scaling* request,
 ZEL_API zel_status zel_compare(zel_project* project, const char* engineering, const char* sort,
                                const char* format, char** text);
 
+/* The siting study made once and given in each of formats[0..count) (at
+ * least one; each as zel_compare takes it): texts[i] (zel_free each) holds it
+ * in formats[i], byte for byte what zel_compare gives in that format. Any
+ * status other than ZEL_OK leaves every texts[i] NULL. */
+ZEL_API zel_status zel_compare_formats(zel_project* project, const char* engineering,
+                                       const char* sort, const char* const* formats, size_t count,
+                                       char** texts);
+
+/* The columns the study sorts by, as zel_compare's sort takes them, in the
+ * order of the table: *count names, static (never freed); NULL and *count 0
+ * when memory ran out. */
+ZEL_API const char* const* zel_compare_columns(size_t* count);
+
+/* 1 when this build writes workbooks (.xlsx); 0 when every workbook asked of
+ * it fails. */
+ZEL_API int zel_workbooks_available(void);
+
+/* The study for sign-off: study_csv[length] (the study as zel_compare gives
+ * it in "csv") as a workbook at output_path, staged beside it and renamed
+ * into place: a sheet "Summary" naming the project (as project gives it), the
+ * engineering location (NULL: each row's plant location) and the sort column,
+ * and a sheet "Siting study" of the CSV's rows cell for cell, numbers as
+ * number cells. ZEL_OK; ZEL_BAD_INPUT when study_csv is not CSV (the message
+ * names the line); ZEL_WRITE_ERROR when the workbook cannot be written or
+ * this build has none (output_path left as it was). */
+ZEL_API zel_status zel_compare_workbook(const char* study_csv, size_t length, const char* project,
+                                        const char* engineering, const char* sort,
+                                        const char* output_path);
+
 /* The review page of a run from its changes file: one self-contained HTML
  * page (no network) listing every changed value card by card, with search,
  * filters, sortable columns and a chart of the largest relative changes.
@@ -388,6 +417,14 @@ ZEL_API zel_status zel_scenarios(zel_project* project, const char* const* plants
 ZEL_API zel_status zel_locations(const char* cache_dir,
                                  void (*each)(const char* name, const char* code, void* context),
                                  void* context);
+
+/* Every location of the database, in store order, with what its country data
+ * says of the place (ZEL code, country, currency symbol and name, mains
+ * frequency, wire-size system, country base, and the date and source of its
+ * newest recorded rate setting when the database's history holds one), as
+ * text in format "table", "csv" or "json" (NULL: "table"). ZEL_OK with *text
+ * (zel_free); ZEL_NO_DATABASE; ZEL_BAD_ARGUMENT for another format. */
+ZEL_API zel_status zel_location_facts(const char* cache_dir, const char* format, char** text);
 
 /* The ZEL code of a location (name or code) into code[size]. ZEL_OK;
  * ZEL_UNKNOWN_LOCATION when the database does not list it; ZEL_NO_DATABASE;
@@ -464,6 +501,17 @@ ZEL_API zel_status zel_relocdb_history(const char* cache_dir, char** json);
  * object, slot, before and after (texts, or null where there was no value)
  * (zel_free); ZEL_BAD_INPUT when there is no such entry. */
 ZEL_API zel_status zel_relocdb_diff(const char* cache_dir, int entry, char** json);
+/* The check of the relocation database: every slot that a relocator or cost
+ * service reads and that is missing, of the wrong kind or out of range, per
+ * location and card, with what the system does instead; it changes nothing.
+ * The findings as text in format "table" or "json" (NULL: "table") into
+ * *text (zel_free), their number into *findings (findings may be NULL), and
+ * one line naming the database and counting them into *summary (zel_free;
+ * summary may be NULL). ZEL_OK; ZEL_NO_DATABASE when the database cannot be
+ * read; ZEL_BAD_ARGUMENT for another format. */
+ZEL_API zel_status zel_relocdb_check(const char* cache_dir, const char* format, char** text,
+                                     size_t* findings, char** summary);
+
 /* Takes back the newest edit of the relocation database that is not taken
  * back yet, all or nothing, under the database's lock; the undo is an entry
  * of its own. ZEL_OK; ZEL_BAD_INPUT (nothing changed) when there is nothing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zel_cli {
+namespace zel_study {
 
 struct LocationFacts {
   std::string name, code;
@@ -26,7 +26,7 @@ struct ListedName {
 };
 
 // The facts of every location of listed, read from the relocation database at
-// database_path.
+// database_path (the country data through study/location_figures.h).
 std::vector<LocationFacts> ReadLocationFacts(const std::string& database_path,
                                              const std::vector<ListedName>& listed);
 
@@ -37,4 +37,4 @@ std::vector<LocationFacts> ReadLocationFacts(const std::string& database_path,
 // history records no rate lists as before.
 std::string FormatLocationFacts(const std::vector<LocationFacts>& facts, const std::string& format);
 
-}  // namespace zel_cli
+}  // namespace zel_study

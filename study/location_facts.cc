@@ -1,4 +1,4 @@
-#include "cli/location_facts.h"
+#include "study/location_facts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,22 +6,15 @@
 #include <span>
 
 #include "host/csv_text.h"
-#include "host/missing_value.h"
 #include "host/object_snapshot.h"
-#include "host/system_constants.h"
 #include "relocdb/country_data_cache.h"
 #include "relocdb/database_history.h"
 #include "relocdb/relocdb_check.h"
 #include "relocdb/wire_size_units.h"
+#include "study/location_figures.h"
 
-namespace zel_cli {
+namespace zel_study {
 namespace {
-
-constexpr const char* kCountryNameSlot = "CountryName";
-constexpr const char* kCurrencySymbolSlot = "TCard_Currency Symbol";
-constexpr const char* kCurrencyNameSlot = "TCard_Currency Name";
-constexpr const char* kFrequencySlot = "GELECCard_GpPowerSupplyFrequency";
-constexpr const char* kConversionRateSlot = "TCard_GpCurrencyConversionRate_";
 
 // The columns, in order: heading (table and CSV), JSON key, member.
 constexpr struct Column {
@@ -47,32 +40,6 @@ std::span<const Column> ShownColumns(const std::vector<LocationFacts>& facts) {
   for (const LocationFacts& row : facts)
     if (!row.rate_set.empty()) return kColumns;
   return std::span<const Column>(kColumns, kPlainColumns);
-}
-
-std::string Text(const CzuGenericObject& data, const char* slot) {
-  char text[kTextSize] = "";
-  if (!data.GetValue(slot, text) || IsMissingValue(text)) return "";
-  const std::string value = text;
-  const std::size_t first = value.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return value.substr(first, value.find_last_not_of(' ') - first + 1);
-}
-
-// The leading integer of the stored frequency, as the electrical card reads it.
-std::string FrequencyText(const std::string& stored) {
-  char* end = nullptr;
-  const long hertz = std::strtol(stored.c_str(), &end, 10);
-  return end == stored.c_str() ? "" : std::to_string(hertz);
-}
-
-// The country base in whose currency the location's own rate is 1.
-std::string CountryBase(const CzuGenericObject& data) {
-  for (const char* base : zel_relocdb::CountryBases()) {
-    double rate = 0;
-    if (data.GetValue((kConversionRateSlot + std::string(base)).c_str(), rate) && rate == 1)
-      return base;
-  }
-  return "";
 }
 
 std::string Table(const std::vector<LocationFacts>& facts) {
@@ -161,15 +128,14 @@ std::vector<LocationFacts> ReadLocationFacts(const std::string& database_path,
     LocationFacts row;
     row.name = location.name;
     row.code = location.code;
-    const CzuGenericObject& data = cache.ForCode(location.code.c_str());
-    if (data.IsValid()) {
+    const PlaceFacts place = ReadPlaceFacts(cache, location.code);
+    if (place.found) {
       row.wire_sizes = IsWireGaugeLocation(location.code.c_str()) ? "AWG" : "mm2";
-      row.country = Text(data, kCountryNameSlot);
-      if (row.country.empty()) row.country = location.name;
-      row.currency_symbol = Text(data, kCurrencySymbolSlot);
-      row.currency_name = Text(data, kCurrencyNameSlot);
-      row.frequency = FrequencyText(Text(data, kFrequencySlot));
-      row.country_base = CountryBase(data);
+      row.country = place.country.empty() ? location.name : place.country;
+      row.currency_symbol = place.currency_symbol;
+      row.currency_name = place.currency_name;
+      row.frequency = place.frequency;
+      row.country_base = place.country_base;
     }
     facts.push_back(row);
   }
@@ -184,4 +150,4 @@ std::string FormatLocationFacts(const std::vector<LocationFacts>& facts,
   return Table(facts);
 }
 
-}  // namespace zel_cli
+}  // namespace zel_study
