@@ -227,6 +227,7 @@ for file in ./usr/bin/zel ./usr/include/zel/zel.h ./usr/share/zel/ZEL ./usr/shar
 done
 grep -qE '/libZEL1\.so\.2$' <<<"$contents" || fail "the package lacks libZEL1.so.2"
 dpkg-deb -f "$deb" Depends | grep -q libsqlite3 || fail "the package does not depend on libsqlite3"
+dpkg-deb -f "$deb" Depends | grep -q libxlsxwriter || fail "the package does not depend on libxlsxwriter"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install check: not root: the package was built but not installed"
