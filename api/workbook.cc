@@ -96,7 +96,7 @@ std::vector<std::string> SheetNames(const std::vector<std::string>& wanted) {
 zu::Status PlaceWorkbook(const std::string& target, const std::vector<WorkbookSheet>& sheets,
                          const std::string& what) {
   if (!WorkbooksAvailable())
-    return zu::Status::Failure(zu::StatusCode::kFailed, kWorkbooksNotAvailable);
+    return zu::Status::Failure(zu::StatusCode::kFailed, WorkbooksNotAvailable());
   zu::StagedOutput staged(what);
   if (zu::Status prepared = staged.Prepare(target); !prepared.ok) return prepared;
   if (zu::Status written = WriteWorkbook(staged.staged_path(), staged.folder(), sheets, what);
@@ -108,6 +108,12 @@ zu::Status PlaceWorkbook(const std::string& target, const std::vector<WorkbookSh
 #if ZEL_HAVE_XLSXWRITER
 
 bool WorkbooksAvailable() { return XlsxLibrary() != nullptr; }
+
+std::string WorkbooksNotAvailable() {
+  const std::string why = XlsxLibraryProblem();
+  return why.empty() ? kWorkbooksNotAvailable
+                     : std::string(kWorkbooksNotAvailable) + " (" + why + ")";
+}
 
 namespace {
 
@@ -246,6 +252,8 @@ zu::Status WriteWorkbook(const std::string& path, const std::string& scratch_dir
 #else  // a build without the workbook library
 
 bool WorkbooksAvailable() { return false; }
+
+std::string WorkbooksNotAvailable() { return kWorkbooksNotAvailable; }
 
 zu::Status WriteWorkbook(const std::string&, const std::string&, const std::vector<WorkbookSheet>&,
                          const std::string&) {

@@ -197,7 +197,7 @@ int RunCompare(CompareArgs& args) {
   args.dir = args.dirs.front();
   const bool workbook = args.format == "xlsx";
   if (workbook && !zel_api::WorkbooksAvailable()) {
-    std::fprintf(stderr, "zel: --format xlsx: %s\n", zel_api::kWorkbooksNotAvailable);
+    std::fprintf(stderr, "zel: --format xlsx: %s\n", zel_api::WorkbooksNotAvailable().c_str());
     return 2;
   }
   if (workbook && !args.output.given) {
