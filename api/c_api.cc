@@ -213,7 +213,7 @@ Outcome RunOutputs(const zel_project& project, const zel_run_options& options,
   if (review) outputs.push_back({"the review page", settings.review});
   if (changes && zel_api::IsWorkbookPath(settings.changes) && !zel_api::WorkbooksAvailable())
     return Outcome::Fail(ZEL_BAD_ARGUMENT, std::string("the changes file ") + changes + ": " +
-                                               zel_api::kWorkbooksNotAvailable);
+                                               zel_api::WorkbooksNotAvailable());
   return zel_api::CheckOutputs(outputs, project.dir);
 }
 
@@ -1004,7 +1004,7 @@ Outcome CheckOwnOutput(const std::string& what, const std::string& path,
                        const std::vector<zu::GuardedFile>& inputs = {}) {
   if (zel_api::IsWorkbookPath(path) && !zel_api::WorkbooksAvailable())
     return Outcome::Fail(ZEL_BAD_ARGUMENT,
-                         what + " " + path + ": " + zel_api::kWorkbooksNotAvailable);
+                         what + " " + path + ": " + zel_api::WorkbooksNotAvailable());
   return zel_api::CheckOutputs({{what, path}}, project_dir, inputs);
 }
 

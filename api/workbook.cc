@@ -11,7 +11,7 @@
 #include "host/utf8_text.h"
 
 #if ZEL_HAVE_XLSXWRITER
-#include <xlsxwriter.h>
+#include "api/xlsx_library.h"
 #endif
 
 namespace zel_api {
@@ -96,7 +96,7 @@ std::vector<std::string> SheetNames(const std::vector<std::string>& wanted) {
 zu::Status PlaceWorkbook(const std::string& target, const std::vector<WorkbookSheet>& sheets,
                          const std::string& what) {
   if (!WorkbooksAvailable())
-    return zu::Status::Failure(zu::StatusCode::kFailed, kWorkbooksNotAvailable);
+    return zu::Status::Failure(zu::StatusCode::kFailed, WorkbooksNotAvailable());
   zu::StagedOutput staged(what);
   if (zu::Status prepared = staged.Prepare(target); !prepared.ok) return prepared;
   if (zu::Status written = WriteWorkbook(staged.staged_path(), staged.folder(), sheets, what);
@@ -107,7 +107,13 @@ zu::Status PlaceWorkbook(const std::string& target, const std::vector<WorkbookSh
 
 #if ZEL_HAVE_XLSXWRITER
 
-bool WorkbooksAvailable() { return true; }
+bool WorkbooksAvailable() { return XlsxLibrary() != nullptr; }
+
+std::string WorkbooksNotAvailable() {
+  const std::string why = XlsxLibraryProblem();
+  return why.empty() ? kWorkbooksNotAvailable
+                     : std::string(kWorkbooksNotAvailable) + " (" + why + ")";
+}
 
 namespace {
 
@@ -137,18 +143,19 @@ double WidthOf(const WorkbookSheet& sheet, std::size_t column) {
 
 class Writer {
  public:
-  Writer(const std::string& path, const std::string& scratch_dir) : scratch_(scratch_dir) {
+  Writer(const XlsxCalls& x, const std::string& path, const std::string& scratch_dir)
+      : x_(x), scratch_(scratch_dir) {
     lxw_workbook_options options = {};
     options.tmpdir = scratch_.data();
-    book_ = workbook_new_opt(path.c_str(), &options);
+    book_ = x_.workbook_new_opt(path.c_str(), &options);
     if (book_ == nullptr) return;
-    bold_ = workbook_add_format(book_);
-    format_set_bold(bold_);
-    percent_ = workbook_add_format(book_);
-    format_set_num_format(percent_, "0.0%");
+    bold_ = x_.workbook_add_format(book_);
+    x_.format_set_bold(bold_);
+    percent_ = x_.workbook_add_format(book_);
+    x_.format_set_num_format(percent_, "0.0%");
   }
   ~Writer() {
-    if (book_ != nullptr) workbook_close(book_);
+    if (book_ != nullptr) x_.workbook_close(book_);
   }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -157,7 +164,7 @@ class Writer {
 
   // "" when the sheet was written, else what went wrong.
   std::string Sheet(const WorkbookSheet& sheet, const std::string& name) {
-    lxw_worksheet* page = workbook_add_worksheet(book_, name.c_str());
+    lxw_worksheet* page = x_.workbook_add_worksheet(book_, name.c_str());
     if (page == nullptr) return "the sheet \"" + name + "\" cannot be made";
     if (sheet.rows.size() >= LXW_ROW_MAX) {
       return "the sheet \"" + name + "\" has " + std::to_string(sheet.rows.size()) +
@@ -171,7 +178,8 @@ class Writer {
       if (error == LXW_NO_ERROR) error = result;
     };
     for (std::size_t c = 0; c < sheet.heading.size(); ++c)
-      keep(worksheet_write_string(page, 0, Column(c), CellText(sheet.heading[c]).c_str(), bold_));
+      keep(
+          x_.worksheet_write_string(page, 0, Column(c), CellText(sheet.heading[c]).c_str(), bold_));
     for (std::size_t r = 0; r < sheet.rows.size() && error == LXW_NO_ERROR; ++r) {
       const auto row = static_cast<lxw_row_t>(r + 1);
       for (std::size_t c = 0; c < sheet.rows[r].size(); ++c) {
@@ -179,39 +187,40 @@ class Writer {
         switch (cell.type) {
           case WorkbookCell::Type::kText:
             if (!cell.text.empty())
-              keep(worksheet_write_string(page, row, Column(c), CellText(cell.text).c_str(),
-                                          nullptr));
+              keep(x_.worksheet_write_string(page, row, Column(c), CellText(cell.text).c_str(),
+                                             nullptr));
             break;
           case WorkbookCell::Type::kNumber:
-            keep(worksheet_write_number(page, row, Column(c), cell.number, nullptr));
+            keep(x_.worksheet_write_number(page, row, Column(c), cell.number, nullptr));
             break;
           case WorkbookCell::Type::kFraction:
-            keep(worksheet_write_number(page, row, Column(c), cell.number, percent_));
+            keep(x_.worksheet_write_number(page, row, Column(c), cell.number, percent_));
             break;
         }
       }
     }
-    if (error != LXW_NO_ERROR) return "the sheet \"" + name + "\": " + lxw_strerror(error);
+    if (error != LXW_NO_ERROR) return "the sheet \"" + name + "\": " + x_.lxw_strerror(error);
     for (std::size_t c = 0; c < columns; ++c)
-      worksheet_set_column(page, Column(c), Column(c), WidthOf(sheet, c), nullptr);
-    worksheet_freeze_panes(page, 1, 0);
+      x_.worksheet_set_column(page, Column(c), Column(c), WidthOf(sheet, c), nullptr);
+    x_.worksheet_freeze_panes(page, 1, 0);
     if (columns > 0) {
-      worksheet_autofilter(page, 0, 0, static_cast<lxw_row_t>(sheet.rows.size()),
-                           Column(columns - 1));
+      x_.worksheet_autofilter(page, 0, 0, static_cast<lxw_row_t>(sheet.rows.size()),
+                              Column(columns - 1));
     }
     return "";
   }
 
   // "" when the workbook reached its file, else what went wrong.
   std::string Close() {
-    const lxw_error closed = workbook_close(book_);
+    const lxw_error closed = x_.workbook_close(book_);
     book_ = nullptr;
-    return closed == LXW_NO_ERROR ? "" : lxw_strerror(closed);
+    return closed == LXW_NO_ERROR ? "" : x_.lxw_strerror(closed);
   }
 
  private:
   static lxw_col_t Column(std::size_t c) { return static_cast<lxw_col_t>(c); }
 
+  const XlsxCalls& x_;
   std::string scratch_;
   lxw_workbook* book_ = nullptr;
   lxw_format* bold_ = nullptr;
@@ -226,7 +235,9 @@ zu::Status WriteWorkbook(const std::string& path, const std::string& scratch_dir
     return zu::Status::Failure(zu::StatusCode::kFailed,
                                what + " " + path + " could not be written (" + why + ")");
   };
-  Writer writer(path, scratch_dir);
+  const XlsxCalls* library = XlsxLibrary();
+  if (library == nullptr) return failed(XlsxLibraryProblem());
+  Writer writer(*library, path, scratch_dir);
   if (!writer.opened()) return failed("the workbook cannot be made");
   std::vector<std::string> wanted;
   for (const WorkbookSheet& sheet : sheets) wanted.push_back(sheet.name);
@@ -241,6 +252,8 @@ zu::Status WriteWorkbook(const std::string& path, const std::string& scratch_dir
 #else  // a build without the workbook library
 
 bool WorkbooksAvailable() { return false; }
+
+std::string WorkbooksNotAvailable() { return kWorkbooksNotAvailable; }
 
 zu::Status WriteWorkbook(const std::string&, const std::string&, const std::vector<WorkbookSheet>&,
                          const std::string&) {

@@ -41,10 +41,13 @@ WorkbookCell NumberOrTextCell(const std::string& text);
 // True when path names a workbook (".xlsx", letter case ignored).
 bool IsWorkbookPath(const std::string& path);
 
-// False in a build without the workbook library (the Windows build); every
-// write then fails with kWorkbooksNotAvailable.
+// False in a build without the workbook library (the Windows build), or when
+// the library cannot be loaded; every write then fails with
+// WorkbooksNotAvailable(): kWorkbooksNotAvailable, with why the library did
+// not load when it did not.
 bool WorkbooksAvailable();
 inline constexpr const char* kWorkbooksNotAvailable = "xlsx output is not available in this build";
+std::string WorkbooksNotAvailable();
 
 // Valid, unique sheet names for wanted, in its order: forbidden characters
 // made "_", cut to fit, an empty name "Sheet", a taken name given " (2)",

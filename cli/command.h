@@ -18,6 +18,9 @@ inline constexpr int kUsageError = 2;
 // status in *status.
 using CommandSetup = std::function<void(CLI::App& app, int* status)>;
 
+// order_key is "NN-<command>" for a command of the tool, "NN-<command>-<part>"
+// for a part that adds to one set up before it (relocdb's); NN orders them.
+// A command line that names a command sets up only its registrations.
 struct CommandRegistration {
   CommandRegistration(std::string order_key, CommandSetup setup);
 };

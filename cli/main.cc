@@ -69,6 +69,31 @@ int CheckCommandWord(const CLI::App& app, const std::string& word) {
   return zel_cli::kUsageError;
 }
 
+// The command an order key sets up (cli/command.h): what follows "NN-".
+std::string KeyCommand(const std::string& key) {
+  const std::size_t dash = key.find('-');
+  return dash == std::string::npos ? key : key.substr(dash + 1);
+}
+
+// True when the registration under key is needed for the command word: its
+// own, or a part of it. Setting up every command's options is most of what a
+// short command does before its work, so a command line that names one sets
+// up that one alone. "" (no command, --help, --version), "help", or a word no
+// key names exactly (a mistyped command, answered with the nearest name), or
+// one that reads as a part of a command: every registration.
+bool NeededFor(const std::string& word, const std::string& key) {
+  if (word.empty() || word == "help") return true;
+  bool named = false;
+  for (const auto& [other, setup] : zel_cli::Registrations()) {
+    const std::string command = KeyCommand(other);
+    if (command == word) named = true;
+    if (word.rfind(command + "-", 0) == 0) return true;
+  }
+  if (!named) return true;
+  const std::string command = KeyCommand(key);
+  return command == word || command.rfind(word + "-", 0) == 0;
+}
+
 // Expands commands of commands too (project import, relocdb export), so that
 // the help of the tool names every argument and option of every command.
 class ExpandingFormatter : public CLI::Formatter {
@@ -137,7 +162,9 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "zel " ZEL_VERSION ", library libZEL1 " ZEL_VERSION);
 
   int status = 0;
-  for (auto& [key, setup] : zel_cli::Registrations()) setup(app, &status);
+  const std::string word = CommandWord(argc, argv);
+  for (auto& [key, setup] : zel_cli::Registrations())
+    if (NeededFor(word, key)) setup(app, &status);
   // The global options are the main command's, so a command's own help would
   // not show them although every command accepts them.
   for (CLI::App* command : app.get_subcommands({})) AddGlobalOptionsFooter(*command);
@@ -155,7 +182,7 @@ int main(int argc, char** argv) {
     }
   });
 
-  if (int status = CheckCommandWord(app, CommandWord(argc, argv))) return status;
+  if (int status = CheckCommandWord(app, word)) return status;
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

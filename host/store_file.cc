@@ -297,17 +297,38 @@ bool ReadCatalogue(sqlite3* db, const std::string& schema, SchemaRows& rows, int
   return *rc == SQLITE_OK;
 }
 
-// The catalogue that kSchema makes: a store's file holds exactly this.
+// The catalogue that kSchema makes, as SQLite records it (the statements
+// without "IF NOT EXISTS", an automatic index for each key that is not the
+// row id): a store's file holds exactly this. Written out rather than made
+// in a database in memory on every start, which cost a short command a
+// seventh of its instructions; should the two ever differ, every store this
+// system makes is refused on its next open, which any test that reopens a
+// store shows.
 const SchemaRows& StoreCatalogue() {
-  static const SchemaRows rows = [] {
-    SchemaRows made;
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open(":memory:", &db);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) ReadCatalogue(db, "main", made, &rc);
-    sqlite3_close(db);
-    return made;
-  }();
+  static const SchemaRows rows = {
+      {"table", "fields", "fields",
+       "CREATE TABLE fields(\n"
+       "  object INTEGER NOT NULL,\n"
+       "  seq INTEGER NOT NULL,\n"
+       "  name TEXT NOT NULL,\n"
+       "  kind INTEGER NOT NULL,\n"
+       "  text TEXT,\n"
+       "  number REAL,\n"
+       "  units TEXT,\n"
+       "  PRIMARY KEY(object, seq)) WITHOUT ROWID"},
+      {"table", "meta", "meta", "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)"},
+      {"table", "objects", "objects",
+       "CREATE TABLE objects(\n"
+       "  id INTEGER PRIMARY KEY,\n"
+       "  class INTEGER NOT NULL,\n"
+       "  type INTEGER NOT NULL,\n"
+       "  name TEXT NOT NULL,\n"
+       "  seq INTEGER NOT NULL,\n"
+       "  UNIQUE(class, type, name))"},
+      {"index", "objects_order", "objects",
+       "CREATE INDEX objects_order ON objects(class, type, seq)"},
+      {"index", "sqlite_autoindex_meta_1", "meta", ""},
+      {"index", "sqlite_autoindex_objects_1", "objects", ""}};
   return rows;
 }
 

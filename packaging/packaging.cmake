@@ -71,6 +71,16 @@ set(CPACK_STRIP_FILES ON)
 # file with the ldconfig trigger for libZEL1.so.2.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The workbook library is loaded when a workbook is written, not linked, so
+# the binaries do not name it: the package that holds it is named here.
+if(XLSXWRITER_LIBRARY)
+  get_filename_component(xlsxwriter_file "${XLSXWRITER_LIBRARY}" REALPATH)
+  execute_process(COMMAND dpkg-query -S "${xlsxwriter_file}"
+    OUTPUT_VARIABLE xlsxwriter_owner ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(xlsxwriter_owner MATCHES "^([a-z0-9][a-z0-9.+-]*)(:[a-z0-9]+)?: ")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+  endif()
+endif()
 # The Python module needs only the interpreter's standard library.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS python3)
 # Install with DESTDIR, so that the install step sees the package's own prefix

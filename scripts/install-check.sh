@@ -137,6 +137,10 @@ diff <("$zel" project export "$host_project") <("$zel" project export "$work/too
 diff <(grep -v '^ Date ' "$host_report") <(grep -v '^ Date ' "$work/tool/ZelReport.txt") >/dev/null ||
   fail "the example's report differs from the tool's"
 echo "the example's project and report are the tool's"
+# The workbook library is loaded by its soname when a workbook is written.
+"$zel" scenarios "$work/tool/project" --plant "$PLANT" -o "$work/tool/scenarios.xlsx" >/dev/null ||
+  fail "the installed tool does not write a workbook"
+[ "$(head -c 2 "$work/tool/scenarios.xlsx")" = PK ] || fail "the workbook is not a zip archive"
 
 say "CMake consumer with find_package(ZEL) from $prefix"
 cmake -S "$source_dir/examples/cmake-consumer" -B "$work/consumer" -G Ninja \
@@ -227,6 +231,7 @@ for file in ./usr/bin/zel ./usr/include/zel/zel.h ./usr/share/zel/ZEL ./usr/shar
 done
 grep -qE '/libZEL1\.so\.2$' <<<"$contents" || fail "the package lacks libZEL1.so.2"
 dpkg-deb -f "$deb" Depends | grep -q libsqlite3 || fail "the package does not depend on libsqlite3"
+dpkg-deb -f "$deb" Depends | grep -q libxlsxwriter || fail "the package does not depend on libxlsxwriter"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install check: not root: the package was built but not installed"
