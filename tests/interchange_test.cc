@@ -128,6 +128,10 @@ TEST(Interchange, ErrorsOfALargeFileAreTheFirstInTheFilesOrder) {
       {kAreas - 1, false,
        "big.json: areas/" + std::to_string(kAreas - 1) + ": \"Area " + std::to_string(kAreas - 2) +
            "\" is given twice"},
+      // The parser reaches its error while the store is still far behind.
+      {kAreas - 1, true,
+       "big.json: areas/" + std::to_string(kAreas - 1) + ": \"Area " + std::to_string(kAreas - 2) +
+           "\" is given twice"},
       {-1, true, "big.json: not JSON"},
   };
   for (const Case& c : cases) {
