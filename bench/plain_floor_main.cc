@@ -4,12 +4,17 @@
 //                                            relocation of project BEFORE into
 //                                            AFTER changed; prints its size
 //   zel-plain-floor write DIR LIST           writes it into project DIR
+//   zel-plain-floor rows STORE               every object's field rows of
+//                                            the store file, to the standard
+//                                            output (rows_floor.h)
 //
-// The benchmark times "write" as a whole process, as it times a relocation.
+// The benchmark times "write" as a whole process, as it times a relocation,
+// and "rows" as it times an export.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
 #include "bench/plain_floor.h"
+#include "bench/rows_floor.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Writes what a relocation changed with plain SQLite"};
@@ -26,6 +31,9 @@ int main(int argc, char** argv) {
   write->add_option("--mmap-size", mmap_bytes,
                     "bytes of each file read through a mapping (0: none; default: the whole "
                     "file when it is larger than 64 MiB)");
+  std::string store;
+  CLI::App* rows = app.add_subcommand("rows", "read every field row of a store file");
+  rows->add_option("STORE", store, "the store file (a project's STD)")->required();
   CLI11_PARSE(app, argc, argv);
 
   std::string error;
@@ -37,6 +45,14 @@ int main(int argc, char** argv) {
     }
     std::printf("%ld objects, %ld fields, %ld groups rebuilt\n", size.objects_written,
                 size.fields_written, size.groups_rebuilt);
+    return 0;
+  }
+  if (rows->parsed()) {
+    long count = 0;
+    if (!zel_bench::WriteEveryRow(store, stdout, count, error)) {
+      std::fprintf(stderr, "zel-plain-floor: %s\n", error.c_str());
+      return 1;
+    }
     return 0;
   }
   if (!zel_bench::WriteWorkList(dir, list, mmap_bytes, error)) {

@@ -1,8 +1,9 @@
 // zel-bench: relocates generated projects of each size with the zel tool and
 // runs zel scale on them, each as a whole process, and measures in the same run
 // the floor (store_floor.h) and the lookups zel locations and zel code on the
-// sample database, and the siting study (zel compare) over generated
-// relocation databases. Prints medians and each goal with its verdict.
+// sample database, the siting study (zel compare) over generated relocation
+// databases, and the import and export of each project against their floors.
+// Prints medians and each goal with its verdict.
 //
 // Each size N gets a folder in the work directory: the generated project.json,
 // the imported project (master) and a fresh copy of it for every measured run.
@@ -48,6 +49,7 @@ struct Options {
   int study_repeat = 5;
   std::string relocdb = ZEL_SOURCE_DATA_DIR "/relocdb.json";
   std::string thread_runs = ZEL_BENCH_THREAD_RUNS_PATH;
+  std::string insert_floor = ZEL_BENCH_INSERT_FLOOR_PATH;
   int parallel_projects = 8;
   long parallel_size = 0;  // 0: N = 10,000 when measured, else the smallest N
 };
@@ -90,6 +92,14 @@ struct SizeFigures {
   double scale_s = 0;
   double scale_peak_mib = 0;
   std::vector<double> relocate_runs, plain_floor_runs;  // in the order they ran
+  // zel project import of the generated file and zel project export of the
+  // project, against their floors (MeasureInterchange).
+  double import_s = 0;
+  double import_peak_mib = 0;
+  double insert_floor_s = 0;
+  double export_s = 0;
+  double export_peak_mib = 0;
+  double rows_floor_s = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -423,6 +433,76 @@ bool MeasureFloor(const fs::path& master, const fs::path& copy, int repeat,
   return true;
 }
 
+// The import of the generated file and the export of the imported project
+// (master), each a whole process, in turn with their floors: the insert floor
+// (zel-insert-floor: the project's objects written into fresh stores with the
+// store's own calls, timed inside its process after an untimed read) and the
+// rows floor (zel-plain-floor rows: every field row of "STD" read with plain
+// SQLite in the export's order). Every import must hold all n entries; every
+// export must be the same bytes, and the rows floor writes its text to a file
+// as the export does.
+bool MeasureInterchange(const Options& options, const fs::path& dir, const fs::path& file,
+                        const fs::path& master, SizeFigures& figures) {
+  const fs::path imported = dir / "imported";
+  const fs::path floor_target = dir / "insert-floor";
+  const fs::path exported = dir / "export.json";
+  const fs::path rows = dir / "rows.txt";
+  const fs::path floor_log = dir / "insert-floor.log";
+  std::vector<double> import, import_peak, insert_floor, export_s, export_peak, rows_s;
+  std::uintmax_t export_bytes = 0;
+  zel_bench::MeasuredRun run;
+  for (int i = 0; i < options.repeat; ++i) {
+    zu::StoreFile::CloseAll();
+    fs::remove_all(imported);
+    if (!RunTool(options, {"project", "import", imported.string(), file.string()}, dir, run))
+      return false;
+    import.push_back(run.seconds);
+    import_peak.push_back(Mib(run.peak_kib * 1024.0));
+    if (!CheckStoreCounts(imported, figures.n)) return false;
+
+    fs::remove_all(floor_target);
+    fs::remove(floor_log);
+    run = zel_bench::RunMeasured(options.insert_floor, {master.string(), floor_target.string()},
+                                 dir.string(), floor_log.string());
+    std::istringstream printed(ReadText(floor_log.string()));
+    double seconds = 0;
+    if (run.exit_status != 0 || !(printed >> seconds))
+      return Fail(options.insert_floor + " failed (see " + floor_log.string() + ")");
+    insert_floor.push_back(seconds);
+
+    fs::remove(exported);
+    run = zel_bench::RunMeasured(options.zel, {"project", "export", master.string()}, dir.string(),
+                                 exported.string());
+    std::error_code error;
+    const std::uintmax_t bytes = fs::file_size(exported, error);
+    if (run.exit_status != 0 || error || bytes == 0 || (i > 0 && bytes != export_bytes))
+      return Fail("zel project export " + master.string() + " failed or differs (see " +
+                  exported.string() + ")");
+    export_bytes = bytes;
+    export_s.push_back(run.seconds);
+    export_peak.push_back(Mib(run.peak_kib * 1024.0));
+
+    fs::remove(rows);
+    run = zel_bench::RunMeasured(options.plain_floor, {"rows", (master / "STD").string()},
+                                 dir.string(), rows.string());
+    if (run.exit_status != 0 || fs::file_size(rows, error) == 0 || error)
+      return Fail(options.plain_floor + " rows failed (see " + rows.string() + ")");
+    rows_s.push_back(run.seconds);
+  }
+  fs::remove_all(imported);
+  fs::remove_all(floor_target);
+  fs::remove(exported);
+  fs::remove(rows);
+  fs::remove(floor_log);
+  figures.import_s = Median(import);
+  figures.import_peak_mib = Median(import_peak);
+  figures.insert_floor_s = Median(insert_floor);
+  figures.export_s = Median(export_s);
+  figures.export_peak_mib = Median(export_peak);
+  figures.rows_floor_s = Median(rows_s);
+  return true;
+}
+
 bool MeasureSize(const Options& options, const std::string& sample_text, const Reference& reference,
                  const fs::path& dir, SizeFigures& figures) {
   fs::create_directories(dir);
@@ -494,6 +574,7 @@ bool MeasureSize(const Options& options, const std::string& sample_text, const R
     scale.push_back(run.seconds);
     scale_peak.push_back(Mib(run.peak_kib * 1024.0));
   }
+  if (!MeasureInterchange(options, dir, file, master, figures)) return false;
   figures.relocate_runs = relocate;
   figures.plain_floor_runs = plain_floor;
   figures.relocate_s = Median(relocate);
@@ -805,6 +886,12 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
   for (const SizeFigures& s : sizes)
     std::printf("%8ld %12.1f MiB %12.1f MiB %14.1f MiB\n", s.n, s.relocate_written_mib,
                 s.plain_floor_written_mib, s.plain_floor_peak_mib);
+  std::printf("\n%8s %9s %11s %9s %8s %9s %11s %9s %8s\n", "N", "import s", "import peak",
+              "insert s", "x insert", "export s", "export peak", "rows s", "x rows");
+  for (const SizeFigures& s : sizes)
+    std::printf("%8ld %9.3f %7.1f MiB %9.3f %8.2f %9.3f %7.1f MiB %9.3f %8.2f\n", s.n, s.import_s,
+                s.import_peak_mib, s.insert_floor_s, s.import_s / s.insert_floor_s, s.export_s,
+                s.export_peak_mib, s.rows_floor_s, s.export_s / s.rows_floor_s);
   std::printf("\nzel locations: %.1f ms, zel code: %.1f ms (whole processes, medians)\n",
               locations_ms, code_ms);
   for (const StudyFigures& s : studies)
@@ -842,6 +929,21 @@ void PrintFigures(const std::vector<SizeFigures>& sizes, double locations_ms, do
     std::printf("goal: relocation of N = %ld within 1.25x the plain floor: %.2fx, %s\n", s->n,
                 ratio, Verdict(ratio <= 1.25));
   }
+  for (const SizeFigures* s : {n10k, n100k}) {
+    if (!s) continue;
+    std::printf("goal: import of N = %ld within the file + 32 MiB (%.1f MiB): %.1f MiB, %s\n", s->n,
+                s->file_mib + 32, s->import_peak_mib,
+                Verdict(s->import_peak_mib <= s->file_mib + 32));
+    const double import_ratio = s->import_s / s->insert_floor_s;
+    std::printf("goal: import of N = %ld within 1.3x the insert floor: %.2fx, %s\n", s->n,
+                import_ratio, Verdict(import_ratio <= 1.3));
+    const double export_ratio = s->export_s / s->rows_floor_s;
+    std::printf("goal: export of N = %ld within 1.5x reading the rows: %.2fx, %s\n", s->n,
+                export_ratio, Verdict(export_ratio <= 1.5));
+  }
+  if (n100k)
+    std::printf("goal: export of N = 100000 within 64 MiB: %.1f MiB, %s\n", n100k->export_peak_mib,
+                Verdict(n100k->export_peak_mib <= 64));
   if (n10k && n100k) {
     const double ratio = growth_100k_s / growth_10k_s;
     std::printf(
@@ -921,6 +1023,9 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile)
       ->capture_default_str();
   app.add_option("--thread-runs", options.thread_runs, "the program of the library's threaded runs")
+      ->check(CLI::ExistingFile)
+      ->capture_default_str();
+  app.add_option("--insert-floor", options.insert_floor, "the import's floor program")
       ->check(CLI::ExistingFile)
       ->capture_default_str();
   app.add_option("--parallel-projects", options.parallel_projects,

@@ -11,15 +11,15 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <istream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <streambuf>
 #include <thread>
 
 #include "host/cache_dir_lock.h"
 #include "host/czu_object.h"
+#include "host/handoff_queue.h"
 #include "host/interchange_form.h"
 #include "host/interrupt.h"
 #include "host/own_cache_dir.h"
@@ -112,8 +112,25 @@ void Write(StoreFile& store, ObjectClass cls, int type, const std::string& name,
 // objects stays small.
 bool Stored(const json& node) { return node.is_discarded(); }
 
+// A record, named object or entry as read from a project file, checked and
+// ready to be stored.
+struct StoredPart {
+  bool in_flat_file = false;
+  ObjectClass cls = ObjectClass::kRecord;
+  int type = 0;
+  std::string name;
+  std::vector<Field> fields;
+  std::string place;
+  std::optional<BadInput> twice;  // the message for a name given twice
+};
+
+void Write(StoreFile& store, const StoredPart& part) {
+  Write(store, part.cls, part.type, part.name, part.fields, part.place,
+        part.twice ? &*part.twice : nullptr);
+}
+
 // One named entry, {"name": ..., "fields": {...}}, at here.
-void ReadEntry(json& entry, const std::string& here, StoreFile& store, ObjectClass cls, int type) {
+StoredPart ReadEntryPart(json& entry, const std::string& here, ObjectClass cls, int type) {
   if (!entry.is_object()) throw BadInput{here, "an entry must be an object"};
   if (!entry.contains("name") || !entry["name"].is_string())
     throw BadInput{here, "an entry without a name"};
@@ -121,9 +138,17 @@ void ReadEntry(json& entry, const std::string& here, StoreFile& store, ObjectCla
     if (it.key() != "name" && it.key() != "fields")
       throw BadInput{here, "unknown key \"" + it.key() + "\""};
   }
-  std::vector<Field> fields;
-  if (entry.contains("fields")) fields = ReadFields(entry["fields"], Place(here, "fields"));
-  Write(store, cls, type, entry["name"].get<std::string>(), fields, here);
+  StoredPart part;
+  part.cls = cls;
+  part.type = type;
+  if (entry.contains("fields")) part.fields = ReadFields(entry["fields"], Place(here, "fields"));
+  part.name = std::move(entry["name"].get_ref<std::string&>());
+  part.place = here;
+  return part;
+}
+
+void ReadEntry(json& entry, const std::string& here, StoreFile& store, ObjectClass cls, int type) {
+  Write(store, ReadEntryPart(entry, here, cls, type));
 }
 
 // Named entries: [{"name": ..., "fields": {...}}, ...].
@@ -453,36 +478,68 @@ class DocumentBuilder {
 // file is never held whole. A read that fails ends the characters as the
 // end of the file would, and is remembered, so that the parser's complaint
 // about the cut-off text can be replaced by the real cause.
-class FileChars : public std::streambuf {
+class FileBlocks {
  public:
-  explicit FileChars(std::FILE* file) : file_(file) {}
+  explicit FileBlocks(std::FILE* file) : file_(file) {}
   int read_error() const { return read_error_; }
+  // Whether a character is there to read, reading the next block if need be.
+  bool Ready() { return next_ < end_ || Refill(); }
+  char Peek() const { return *next_; }
+  void Skip() { ++next_; }
 
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (read_error_ != 0) return traits_type::eof();
+ private:
+  bool Refill() {
+    if (read_error_ != 0 || std::feof(file_)) return false;
     errno = 0;
     const std::size_t got = std::fread(block_.data(), 1, block_.size(), file_);
     if (got == 0) {
       if (std::ferror(file_)) read_error_ = errno != 0 ? errno : EIO;
-      return traits_type::eof();
+      return false;
     }
-    setg(block_.data(), block_.data(), block_.data() + got);
-    return traits_type::to_int_type(*gptr());
+    next_ = block_.data();
+    end_ = next_ + got;
+    return true;
   }
 
- private:
   std::FILE* file_;
   int read_error_ = 0;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
   std::array<char, 1 << 16> block_{};
 };
 
-// Runs the parser over input (a text, or an istream over a file) into builder.
-template <typename Input>
-void RunParser(Input&& input, DocumentBuilder& builder) {
+// The parser's view of FileBlocks: an input iterator that equals the end one
+// (made without blocks) once the file is read. The parser takes a character
+// through a plain pointer comparison, not through a stream's calls.
+class FileCharIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  FileCharIterator() = default;
+  explicit FileCharIterator(FileBlocks& blocks) : blocks_(&blocks) {}
+  char operator*() const { return blocks_->Peek(); }
+  FileCharIterator& operator++() {
+    blocks_->Skip();
+    return *this;
+  }
+  friend bool operator==(const FileCharIterator& a, const FileCharIterator& b) {
+    return a.Done() == b.Done();
+  }
+
+ private:
+  bool Done() const { return blocks_ == nullptr || !blocks_->Ready(); }
+  FileBlocks* blocks_ = nullptr;
+};
+
+// Runs the parser over the characters from first to last into builder.
+template <typename Iterator>
+void RunParser(Iterator first, Iterator last, DocumentBuilder& builder) {
   try {
-    json::sax_parse(std::forward<Input>(input), &builder);
+    json::sax_parse(first, last, &builder);
   } catch (const json::exception& error) {
     throw BadInput{"", std::string("not JSON: ") + error.what()};
   }
@@ -490,22 +547,21 @@ void RunParser(Input&& input, DocumentBuilder& builder) {
 
 json Parse(const std::string& text, DocumentBuilder::ObjectTaker take = {}) {
   DocumentBuilder builder(std::move(take));
-  RunParser(text, builder);
+  RunParser(text.begin(), text.end(), builder);
   return builder.Take();
 }
 
 // The same from an open file, read to its end.
 json Parse(std::FILE* file, DocumentBuilder::ObjectTaker take = {}) {
   DocumentBuilder builder(std::move(take));
-  FileChars chars(file);
-  std::istream stream(&chars);
+  FileBlocks blocks(file);
   try {
-    RunParser(stream, builder);
+    RunParser(FileCharIterator(blocks), FileCharIterator(), builder);
   } catch (const BadInput&) {
-    if (chars.read_error() == 0) throw;
+    if (blocks.read_error() == 0) throw;
   }
-  if (chars.read_error() != 0)
-    throw BadInput{"", std::string("cannot be read (") + std::strerror(chars.read_error()) + ")"};
+  if (blocks.read_error() != 0)
+    throw BadInput{"", std::string("cannot be read (") + std::strerror(blocks.read_error()) + ")"};
   return builder.Take();
 }
 
@@ -554,40 +610,39 @@ Status Failure(const std::string& source, const BadInput& bad) {
       source + ": " + (bad.place.empty() ? std::string() : bad.place + ": ") + bad.what);
 }
 
-// Stores a record, named object or entry of a project file as soon as the
-// parser has read it, exactly as ReadProject would (same checks, same
-// messages); false for anything else, which ReadProject reads.
-bool StoreProjectPart(const DocumentBuilder& at, json& object, StoreFile& std_store,
-                      StoreFile& flat_file) {
+// A record, named object or entry of a project file as soon as the parser
+// has read it, checked exactly as ReadProject would check it (same messages);
+// nothing for anything else, which ReadProject reads.
+std::optional<StoredPart> ProjectPartAt(const DocumentBuilder& at, json& object) {
   const std::size_t depth = at.Depth();
-  if (depth < 3 || !at.ObjectAt(0)) return false;
+  if (depth < 3 || !at.ObjectAt(0)) return std::nullopt;
   const std::string section = at.Step(0);
   if ((section == "records" || section == "objects") && depth == 3 && at.ObjectAt(1)) {
     const std::string name = at.Step(1);
-    const std::string place = Place(section, name);
     const bool record = section == "records";
-    const ObjectClass cls = record ? ObjectClass::kRecord : ObjectClass::kObject;
-    const int type = record ? ReadTypeCode(name, place) : 0;
+    StoredPart part;
+    part.place = Place(section, name);
+    part.cls = record ? ObjectClass::kRecord : ObjectClass::kObject;
+    part.type = record ? ReadTypeCode(name, part.place) : 0;
+    part.fields = ReadFields(object, part.place);
+    if (!record) part.name = name;
     // A key given twice is said as the parser's check says it.
-    const BadInput twice{section, "\"" + name + "\" is given twice"};
-    Write(std_store, cls, type, record ? "" : name, ReadFields(object, place), place, &twice);
-    return true;
+    part.twice = BadInput{section, "\"" + name + "\" is given twice"};
+    return part;
   }
   if ((section == "areas" || section == "indexing") && depth == 3 && !at.ObjectAt(1)) {
     const std::string here = Place(section, at.Step(1));
-    if (section == "areas")
-      ReadEntry(object, here, std_store, ObjectClass::kArea, kAreaType);
-    else
-      ReadEntry(object, here, flat_file, ObjectClass::kEntry, kLocationIndexSet);
-    return true;
+    if (section == "areas") return ReadEntryPart(object, here, ObjectClass::kArea, kAreaType);
+    StoredPart part = ReadEntryPart(object, here, ObjectClass::kEntry, kLocationIndexSet);
+    part.in_flat_file = true;
+    return part;
   }
   if (section == "itemsets" && depth == 4 && at.ObjectAt(1) && !at.ObjectAt(2)) {
     const std::string place = Place(section, at.Step(1));
-    ReadEntry(object, Place(place, at.Step(2)), std_store, ObjectClass::kEntry,
-              ReadTypeCode(at.Step(1), place));
-    return true;
+    return ReadEntryPart(object, Place(place, at.Step(2)), ObjectClass::kEntry,
+                         ReadTypeCode(at.Step(1), place));
   }
-  return false;
+  return std::nullopt;
 }
 
 void ReadProject(json& document, StoreFile& std_store, StoreFile& flat_file) {
@@ -651,6 +706,45 @@ namespace {
 // Reads the document with the taker given: from a text or from a file.
 using DocumentParser = std::function<json(DocumentBuilder::ObjectTaker)>;
 
+// Parses on a thread of its own while this one stores the parts it read, in
+// the file's order, so that reading the file and writing the stores overlap.
+// The import fails with the first error in the file's order, as when one
+// thread did both: a part the store refuses stops the parser, and the
+// parser's own error comes after every part it read before it.
+json ParseWhileStoring(const DocumentParser& parse, StoreFile& std_store, StoreFile& flat_file) {
+  HandoffQueue<StoredPart> parts;
+  json outline;
+  std::thread parser([&] {
+    std::exception_ptr error;
+    try {
+      outline = parse([&parts](const DocumentBuilder& at, json& object) {
+        std::optional<StoredPart> part = ProjectPartAt(at, object);
+        if (!part) return false;
+        parts.Put(std::move(*part));
+        return true;
+      });
+    } catch (const HandoffAbandoned&) {
+      // The store refused a part: its error is the import's.
+    } catch (...) {
+      error = std::current_exception();
+    }
+    parts.Finish(std::move(error));
+  });
+  try {
+    std::vector<StoredPart> chunk;
+    while (parts.Take(chunk)) {
+      for (const StoredPart& part : chunk) Write(part.in_flat_file ? flat_file : std_store, part);
+    }
+  } catch (...) {
+    parts.Abandon();
+    parser.join();
+    throw;
+  }
+  parser.join();
+  if (std::exception_ptr error = parts.error()) std::rethrow_exception(error);
+  return outline;
+}
+
 Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
                          const std::string& source, double wait_seconds) {
   std::error_code error;
@@ -687,9 +781,7 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
         throw BadInput{"", "cannot write the store in " + dir};
       // Records and entries are stored as they are read; what is left of the
       // document is its outline.
-      json document = parse([&](const DocumentBuilder& at, json& object) {
-        return StoreProjectPart(at, object, *std_store, *flat_file);
-      });
+      json document = ParseWhileStoring(parse, *std_store, *flat_file);
       ReadProject(document, *std_store, *flat_file);
       // The import is itself a step of the project's history; a file that
       // carries a history goes on with it, so that it exports as it came in.

@@ -30,7 +30,9 @@ inline constexpr int kMaxInterchangeDepth = 128;
 // project interchange text; source names the file in messages. Both files
 // are replaced together or not at all, even when the process is killed (see
 // host/project_dir.h); a run on the project is waited for up to wait_seconds
-// (below 0: RunWaitSeconds()), and then the import fails "in use".
+// (below 0: RunWaitSeconds()), and then the import fails "in use". The text is
+// parsed on a thread of its own, started and ended by the call, while the
+// calling thread stores what it read.
 Status ImportProject(const std::string& dir, const std::string& json_text,
                      const std::string& source, double wait_seconds = -1);
 // The same from an open file (or standard input), read to its end once: what

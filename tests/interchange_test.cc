@@ -111,6 +111,49 @@ TEST(Interchange, BadInputNamesFileAndPlaceExitsTwoAndLeavesTheStoreAsItWas) {
   }
 }
 
+// A file of many entries is read on one thread while another stores them:
+// the error is still the first in the file's order, whether the store refuses
+// an entry far before the parser's own error or the parser fails last.
+TEST(Interchange, ErrorsOfALargeFileAreTheFirstInTheFilesOrder) {
+  zel_test::TempDir dir;
+  ASSERT_EQ(RunZel({"project", "import", dir / "p", "-"}, kProject).status, 0);
+  const std::string before = RunZel({"project", "export", dir / "p"}).out;
+  constexpr int kAreas = 20000;
+  struct Case {
+    int repeated;  // the area that repeats the name of the one before, or -1
+    bool cut_off;  // the file ends in the middle of its text
+    std::string message;
+  } cases[] = {
+      {5, true, "big.json: areas/5: \"Area 4\" is given twice"},
+      {kAreas - 1, false,
+       "big.json: areas/" + std::to_string(kAreas - 1) + ": \"Area " + std::to_string(kAreas - 2) +
+           "\" is given twice"},
+      // The parser reaches its error while the store is still far behind.
+      {kAreas - 1, true,
+       "big.json: areas/" + std::to_string(kAreas - 1) + ": \"Area " + std::to_string(kAreas - 2) +
+           "\" is given twice"},
+      {-1, true, "big.json: not JSON"},
+  };
+  for (const Case& c : cases) {
+    std::string text = R"({"project": "Big", "areas": [)";
+    for (int i = 0; i < kAreas; ++i) {
+      const int name = i == c.repeated ? i - 1 : i;
+      text += (i ? "," : "") + std::string(R"({"name": "Area )") + std::to_string(name) +
+              R"(", "fields": {"ArSoilType": "SOFT CLAY", "ArDepth": 1.5}})";
+    }
+    text += c.cut_off ? R"(], "objects": {"Stand)" : "]}";
+    zel_test::WriteFile(dir / "big.json", text);
+    auto run = RunZel({"project", "import", dir / "p", dir / "big.json"});
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(RunZel({"project", "export", dir / "p"}).out, before) << c.message;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "p")) {
+    EXPECT_EQ(entry.path().filename().string().find(".import-"), std::string::npos)
+        << "no staging file is left behind";
+  }
+}
+
 TEST(Interchange, ObjectGivenTwiceInARelocationDatabaseFileIsRefused) {
   zel_test::TempDir dir;
   ASSERT_EQ(RunZel({"--cache-dir", dir.path(), "relocdb", "import", "-"},
