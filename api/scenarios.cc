@@ -5,10 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "api/change_terms.h"
 #include "api/guarded_run.h"
-#include "api/page_template.h"
-#include "api/review_page.h"
 #include "exports/entry_points.h"
 #include "host/czu_project.h"
 #include "host/markup_text.h"
@@ -17,6 +14,9 @@
 #include "host/staged_output.h"
 #include "host/text_buffer.h"
 #include "host/utf8_text.h"
+#include "pages/change_terms.h"
+#include "pages/page_template.h"
+#include "pages/review_page.h"
 #include "study/project_factor.h"
 
 namespace zel_api {

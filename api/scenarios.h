@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "api/changes.h"
 #include "api/host_checks.h"
 #include "api/outcome.h"
-#include "api/workbook.h"
+#include "pages/changes.h"
+#include "pages/workbook.h"
 
 namespace zel_api {
 

@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "api/study_workbook.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
 #include "cli/option_values.h"
 #include "host/platform/child_process.h"
 #include "host/platform/module_path.h"
+#include "pages/study_workbook.h"
 #include "study/siting_study.h"
 
 namespace zel_cli {

@@ -3,7 +3,7 @@
 // Kept as plain CSS and JavaScript in raw strings so that they read and diff
 // as such. The scripts take their data from the page's JSON element and write
 // every text with textContent, never as markup.
-#include "api/page_template.h"
+#include "pages/page_template.h"
 
 namespace zel_api {
 

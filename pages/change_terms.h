@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "api/changes.h"
 #include "cards/field_table.h"
+#include "pages/changes.h"
 
 namespace zel_api {
 

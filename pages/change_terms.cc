@@ -1,4 +1,4 @@
-#include "api/change_terms.h"
+#include "pages/change_terms.h"
 
 #include <charconv>
 #include <cmath>

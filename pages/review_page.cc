@@ -1,4 +1,4 @@
-#include "api/review_page.h"
+#include "pages/review_page.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,12 +9,12 @@
 #include <regex>
 #include <sstream>
 
-#include "api/card_order.h"
-#include "api/change_terms.h"
-#include "api/page_template.h"
-#include "api/report_summary.h"
 #include "host/markup_text.h"
 #include "host/utf8_text.h"
+#include "pages/card_order.h"
+#include "pages/change_terms.h"
+#include "pages/page_template.h"
+#include "pages/report_summary.h"
 
 namespace zel_api {
 namespace {

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "api/changes.h"
-#include "api/report_observed.h"
-#include "api/report_summary.h"
+#include "pages/changes.h"
+#include "pages/report_observed.h"
+#include "pages/report_summary.h"
 
 namespace zel_api {
 
@@ -73,7 +73,7 @@ bool RelativeChange(const std::string& before, const std::string& after, double*
                     bool* from_zero);
 
 // The whole page: every change under its card with its label and kind and,
-// where it means something (api/change_terms.h), its relative change; the
+// where it means something (pages/change_terms.h), its relative change; the
 // chart of the largest of those and the money change per card in the new
 // currency; cards in card_order (cards of changes that card_order does not
 // name follow it).

@@ -1,4 +1,4 @@
-#include "api/workbook.h"
+#include "pages/workbook.h"
 
 #include <algorithm>
 #include <cctype>

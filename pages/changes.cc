@@ -1,4 +1,4 @@
-#include "api/changes.h"
+#include "pages/changes.h"
 
 #include <algorithm>
 #include <map>
@@ -7,11 +7,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "api/change_terms.h"
 #include "host/csv_text.h"
 #include "host/interchange_form.h"
 #include "host/run_change_log.h"
 #include "host/system_constants.h"
+#include "pages/change_terms.h"
 
 namespace zel_api {
 namespace {
