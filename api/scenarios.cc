@@ -175,7 +175,7 @@ std::string RenderScenariosPage(const ScenarioStudy& study) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-      "style-src 'unsafe-inline'\">\n<title>Scenarios side by side</title>\n<style>" +
+      "style-src 'unsafe-inline'\">\n<title>Scenarios side by side</title>\n<style>\n" +
       std::string(kPageStyle) + kScenarioStyle + "</style>\n</head>\n<body>\n";
   html +=
       "<header><h1>Scenarios side by side</h1>\n<p class=\"dry-run\">Every scenario is a dry "

@@ -194,7 +194,7 @@ std::string PageHead(const std::string& title) {
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
          "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n"
          "<title>" +
-         Html(title) + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n";
+         Html(title) + "</title>\n<style>\n" + kPageStyle + "</style>\n</head>\n<body>\n";
 }
 
 }  // namespace
@@ -467,7 +467,7 @@ bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& chan
          term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2) : std::string(),
          Utf8(ChangeCsvLine(change, term))}));
   }
-  html += "]}</script>\n<script>";
+  html += "]}</script>\n<script>\n";
   html += kReviewScript;
   html += "</script>\n</body>\n</html>\n";
   return sink(html);
@@ -514,7 +514,7 @@ std::string RenderSitingPage(const std::string& study_json, const std::string& c
       "<noscript><p>The table needs JavaScript.</p></noscript>\n"
       "<table id=\"study\"></table>\n</main>\n";
   html += "<script type=\"application/json\" id=\"siting-data\">" +
-          ScriptJson(study.is_object() ? study : ordered_json::object()) + "</script>\n<script>" +
+          ScriptJson(study.is_object() ? study : ordered_json::object()) + "</script>\n<script>\n" +
           kSitingScript + "</script>\n</body>\n</html>\n";
   return html;
 }
