@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ struct ReviewHeader {
 // The heading facts that a report gives: project, scenario, date, the new
 // locations with their codes and the factors. What it does not give is left.
 void ReadReportHeader(const std::string& report, ReviewHeader& header);
+// The same facts but the factors, from a report read a line at a time.
+void ReadReportFacts(std::istream& report, ReviewHeader& header);
 // The same facts as a run's report told them while it was written, with the
 // factors it counted (a run's record, guarded_run.h): no report is read.
 void TakeReportedHeader(const ReportedOpening& opening,
@@ -83,6 +86,15 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
 // so that a page of a large project is never held whole; false as soon as
 // sink returns false.
 bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
+                     const std::vector<std::string>& card_order,
+                     const std::function<bool(std::string_view piece)>& sink);
+
+// Each change of a run in order, handed to each, as often as asked: false
+// when they could not be read (again).
+using ChangePasses = std::function<bool(const std::function<void(const Change&)>& each)>;
+// The same page from changes read in passes (three), so that a page of a
+// large changes file is made holding neither the file nor its changes.
+bool WriteReviewPage(const ReviewHeader& header, const ChangePasses& changes,
                      const std::vector<std::string>& card_order,
                      const std::function<bool(std::string_view piece)>& sink);
 
