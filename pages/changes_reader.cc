@@ -1,6 +1,7 @@
 #include "pages/changes_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -53,7 +54,8 @@ class FileLines final : public LineSource {
   explicit FileLines(const std::string& path) {
     // A large buffer: few reads however long the file.
     file_.rdbuf()->pubsetbuf(buffer_.get(), kBuffer);
-    if (!std::filesystem::is_directory(zu::PathOf(path)))
+    std::error_code error;
+    if (!std::filesystem::is_directory(zu::PathOf(path), error))
       file_.open(zu::PathOf(path), std::ios::binary);
   }
   bool is_open() const { return file_.is_open(); }
@@ -92,6 +94,12 @@ class EntryGroups {
   const std::function<void(const Change&)>& each_;
   std::vector<Change> group_;
 };
+
+std::uintmax_t SizeOf(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(zu::PathOf(path), error);
+  return error ? static_cast<std::uintmax_t>(-1) : size;
+}
 
 }  // namespace
 
@@ -271,6 +279,7 @@ bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>&
 bool ChangesFile::Open(const std::string& path, bool json_lines, std::string& error) {
   path_ = path;
   json_lines_ = json_lines;
+  count_ = 0;
   FileLines lines(path);
   if (!lines.is_open()) {
     error = "cannot be read";
@@ -282,30 +291,37 @@ bool ChangesFile::Open(const std::string& path, bool json_lines, std::string& er
   if (!started) return false;
   Change change;
   int read = 0;
-  while ((read = records.Next(change, error)) == 1) {
-  }
+  while ((read = records.Next(change, error)) == 1) ++count_;
   if (read < 0) return false;
   if (lines.bad()) {
     error = "cannot be read";
     return false;
   }
   marked_ = records.marked();
+  size_ = SizeOf(path);
   return true;
 }
 
 bool ChangesFile::ForEach(const std::function<void(const Change&)>& each,
                           std::string& error) const {
+  constexpr const char* kChanged = "changed while it was read";
   FileLines lines(path_);
   if (!lines.is_open()) {
     error = "cannot be read again";
     return false;
   }
+  if (SizeOf(path_) != size_) {
+    error = kChanged;
+    return false;
+  }
+  std::size_t count = 0;
   ChangeRecords records(lines, json_lines_);
   if (!records.Start(error)) return false;
   EntryGroups groups(each);
   Change change;
   int read = 0;
   while ((read = records.Next(change, error)) == 1) {
+    ++count;
     if (marked_)
       each(change);
     else
@@ -314,6 +330,10 @@ bool ChangesFile::ForEach(const std::function<void(const Change&)>& each,
   if (read < 0) return false;
   if (lines.bad()) {
     error = "cannot be read again";
+    return false;
+  }
+  if (count != count_) {
+    error = kChanged;
     return false;
   }
   if (!marked_) groups.Flush();

@@ -4,6 +4,7 @@
 // a list of its changes. ParseChanges reads through the same records.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,7 +70,8 @@ class ChangesFile {
   bool dry_run() const { return dry_run_; }
   // Each change in order, its entry marker as ParseChanges gives it (inferred
   // an entry at a time for a file without markers). false, with error, when
-  // the file can no longer be read as it was.
+  // the file can no longer be read, or was changed since Open (its size, or
+  // the number of its changes, differs).
   bool ForEach(const std::function<void(const Change&)>& each, std::string& error) const;
 
  private:
@@ -77,6 +79,8 @@ class ChangesFile {
   bool json_lines_ = false;
   bool dry_run_ = false;
   bool marked_ = true;
+  std::uintmax_t size_ = 0;
+  std::size_t count_ = 0;
 };
 
 // Sets the entry markers of changes (one entry's, or a whole file's in

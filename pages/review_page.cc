@@ -207,6 +207,12 @@ std::string MoneyByCard::Markup(const std::vector<std::string>& cards,
          "hour) are left out, as they do not add up.</p></section>\n";
 }
 
+// The card's place (from 1) among the page's cards; 0 for a card not among them.
+int CardPlace(const std::map<std::string, int>& listed, const std::string& card) {
+  const auto found = listed.find(card);
+  return found == listed.end() ? 0 : found->second;
+}
+
 std::string PageHead(const std::string& title) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -401,7 +407,11 @@ bool WriteReviewPage(const ReviewHeader& header, const ChangePasses& changes,
   std::size_t index = 0;
   if (!changes([&](const Change& change) {
         const ChangeTerms term = TermsOf(change, run);
-        money.Add(static_cast<std::size_t>(listed[change.card] - 1), term);
+        // A card the first pass did not see has no place: a source that
+        // changed between passes fails the pass (ChangesFile), so such a page
+        // is never written.
+        if (const int at = CardPlace(listed, change.card))
+          money.Add(static_cast<std::size_t>(at - 1), term);
         chart.Add(index++, change, term);
       }))
     return false;
@@ -517,9 +527,9 @@ bool WriteReviewPage(const ReviewHeader& header, const ChangePasses& changes,
       if (!sunk) return;
     }
     html += ScriptJson(ordered_json::array(
-        {listed[change.card] - 1, Utf8(type_code ? change.card : change.set), Utf8(change.entry),
-         Utf8(change.field), Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
-         Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
+        {CardPlace(listed, change.card) - 1, Utf8(type_code ? change.card : change.set),
+         Utf8(change.entry), Utf8(change.field), Utf8(change.before), Utf8(change.after),
+         Utf8(change.units_before), Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
          term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
          Utf8(term.label), FieldKindName(term.kind),
          term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2) : std::string(),

@@ -103,6 +103,29 @@ TEST(ChangesReaderTest, AFileReadInPassesGivesWhatTheTextGives) {
   EXPECT_EQ(old[4].before, "x\ny");
 }
 
+TEST(ChangesReaderTest, AFileChangedBetweenPassesFailsThePass) {
+  zel_test::TempDir dir;
+  const std::string path = dir / "changes.csv";
+  const std::string text = FormatChanges({{"T Card", "2230", "", "Name", "a", "b", "", ""}}, false);
+  zel_test::WriteFile(path, text);
+  ChangesFile changes;
+  std::string error;
+  ASSERT_TRUE(changes.Open(path, false, error)) << error;
+  int seen = 0;
+  ASSERT_TRUE(changes.ForEach([&](const Change&) { ++seen; }, error)) << error;
+  EXPECT_EQ(seen, 1);
+  // Longer; or as long, the change's line now blank lines: either is found.
+  const std::size_t heading_end = text.find('\n') + 1;
+  const std::string changed[] = {
+      text + "A,1,,f,1,2,,,f,text,,,changed\n",
+      text.substr(0, heading_end) + std::string(text.size() - heading_end, '\n')};
+  for (const std::string& now : changed) {
+    zel_test::WriteFile(path, now);
+    EXPECT_FALSE(changes.ForEach([](const Change&) {}, error));
+    EXPECT_EQ(error, "changed while it was read");
+  }
+}
+
 TEST(ChangesReaderTest, ChartKeepsTheLargestRelativeChangesInOrderOfTheFile) {
   // Thirty money changes of one card, relative changes (k % 10 + 1) / 10 with
   // signs alternating: the chart shows the twenty largest by size, a tie kept
