@@ -14,5 +14,8 @@ namespace zel_api {
 extern const char* const kPageStyle;
 extern const char* const kReviewScript;
 extern const char* const kSitingScript;
+// The scenarios page's rules over kPageStyle: its marked cells
+// (pages/assets/scenarios.css, written right after kPageStyle).
+extern const char* const kScenarioStyle;
 
 }  // namespace zel_api
