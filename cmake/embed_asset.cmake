@@ -31,6 +31,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
+# The source tree's root, for a build (the fuzz targets') whose own source
+# folder is another.
+get_filename_component(ZEL_EMBED_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
 # zel_embed_assets(TARGET NAMESPACE ns HEADER header ASSETS file=SYMBOL...)
 # Adds to TARGET one generated source per asset (a path relative to the source
 # tree), defining SYMBOL, declared in HEADER, as the asset's text.
@@ -40,17 +44,26 @@ function(zel_embed_assets target)
     string(REPLACE "=" ";" fields "${pair}")
     list(GET fields 0 asset)
     list(GET fields 1 symbol)
-    set(input ${CMAKE_SOURCE_DIR}/${asset})
+    set(input ${ZEL_EMBED_ROOT}/${asset})
     string(MAKE_C_IDENTIFIER "${asset}" stem)
     set(output ${CMAKE_BINARY_DIR}/embedded/${stem}.cc)
     add_custom_command(
       OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -DASSET=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
               -DNAMESPACE=${ARG_NAMESPACE} -DHEADER=${ARG_HEADER}
-              -P ${CMAKE_SOURCE_DIR}/cmake/embed_asset.cmake
-      DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/embed_asset.cmake
+              -P ${ZEL_EMBED_ROOT}/cmake/embed_asset.cmake
+      DEPENDS ${input} ${ZEL_EMBED_ROOT}/cmake/embed_asset.cmake
       COMMENT "Embedding ${asset}"
       VERBATIM)
     target_sources(${target} PRIVATE ${output})
   endforeach()
+endfunction()
+
+# The pages' style sheet and scripts (pages/page_template.h), added to TARGET.
+function(zel_embed_pages_assets target)
+  zel_embed_assets(${target} NAMESPACE zel_api HEADER pages/page_template.h ASSETS
+    pages/assets/page.css=kPageStyle
+    pages/assets/review.js=kReviewScript
+    pages/assets/siting.js=kSitingScript
+    pages/assets/scenarios.css=kScenarioStyle)
 endfunction()
