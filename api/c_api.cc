@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -25,11 +26,7 @@
 #include "api/project_history.h"
 #include "api/relocdb_import.h"
 #include "api/relocdb_versions.h"
-#include "api/report_summary.h"
-#include "api/review_page.h"
 #include "api/scenarios.h"
-#include "api/study_workbook.h"
-#include "api/workbook.h"
 #include "exports/entry_points.h"
 #include "host/czu_config.h"
 #include "host/czu_project.h"
@@ -45,6 +42,12 @@
 #include "host/store_file.h"
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
+#include "pages/card_order.h"
+#include "pages/changes_reader.h"
+#include "pages/report_summary.h"
+#include "pages/review_page.h"
+#include "pages/study_workbook.h"
+#include "pages/workbook.h"
 #include "relocdb/check_findings_text.h"
 #include "relocdb/relocdb.h"
 #include "relocdb/relocdb_check.h"
@@ -298,6 +301,8 @@ zel_status CompareWorkbook(const char* study_csv, size_t length, const char* pro
 zel_status ReviewPage(const char* changes, size_t changes_length, const char* changes_name,
                       const char* report, size_t report_length, const char* report_name,
                       const char* cache_dir, char** html);
+zel_status ReviewPageFile(const char* changes_path, const char* report_path, const char* cache_dir,
+                          const char* output_path, char** html);
 zel_status Diff(const char* before, const char* after, const char* cache_dir,
                 const char* output_path, char** csv, size_t* changes);
 zel_status Scenarios(zel_project* project, const char* const* plants, size_t count,
@@ -478,6 +483,14 @@ zel_status zel_review_page(const char* changes, size_t changes_length, const cha
     return Gated(__func__, nullptr, [&] {
       return ReviewPage(changes, changes_length, changes_name, report, report_length, report_name,
                         cache_dir, html);
+    });
+  });
+}
+zel_status zel_review_page_file(const char* changes_path, const char* report_path,
+                                const char* cache_dir, const char* output_path, char** html) {
+  return Guarded(__func__, [&] {
+    return Gated(__func__, nullptr, [&] {
+      return ReviewPageFile(changes_path, report_path, cache_dir, output_path, html);
     });
   });
 }
@@ -942,6 +955,34 @@ zel_status CompareWorkbook(const char* study_csv, size_t length, const char* pro
   return Done();
 }
 
+// An output of a command that the library writes itself: refused before
+// anything is read when it may not be written, or names a workbook that this
+// build cannot make.
+Outcome CheckOwnOutput(const std::string& what, const std::string& path,
+                       const std::string& project_dir,
+                       const std::vector<zu::GuardedFile>& inputs = {}) {
+  if (zel_api::IsWorkbookPath(path) && !zel_api::WorkbooksAvailable())
+    return Outcome::Fail(ZEL_BAD_ARGUMENT,
+                         what + " " + path + ": " + zel_api::WorkbooksNotAvailable());
+  return zel_api::CheckOutputs({{what, path}}, project_dir, inputs);
+}
+
+constexpr const char* kNoReportNote =
+    "No report was given (zel review --report): the project, scenario, date, new "
+    "locations and factors are not known, and the cards are in the order of the changes "
+    "file.";
+
+// The plant's country symbol before the run: the first one changes give.
+void TakePresentCode(const zel_api::Change& change, std::string& present_code) {
+  if ((change.card == "Standard basis" || change.card == "T Card") &&
+      change.field == "Country Symbol" && present_code.empty()) {
+    present_code = change.before;
+  }
+}
+
+void TakePresentLocation(const std::string& present_code, const char* cache_dir,
+                         zel_api::ReviewHeader& header);
+
 zel_status ReviewPage(const char* changes, size_t changes_length, const char* changes_name,
                       const char* report, size_t report_length, const char* report_name,
                       const char* cache_dir, char** html) {
@@ -965,20 +1006,96 @@ zel_status ReviewPage(const char* changes, size_t changes_length, const char* ch
     header.source += " and the report " + SourceName(report_name);
     if (!header.new_plant.empty()) header.title = "Relocation review";
   } else {
-    header.unknown_note =
-        "No report was given (zel review --report): the project, scenario, date, new "
-        "locations and factors are not known, and the cards are in the order of the changes "
-        "file.";
+    header.unknown_note = kNoReportNote;
   }
-  // The present location is the plant's country symbol before the run; one
-  // that the run did not change is the new plant location's.
   std::string present_code;
-  for (const zel_api::Change& change : listed) {
-    if ((change.card == "Standard basis" || change.card == "T Card") &&
-        change.field == "Country Symbol" && present_code.empty()) {
-      present_code = change.before;
-    }
+  for (const zel_api::Change& change : listed) TakePresentCode(change, present_code);
+  TakePresentLocation(present_code, cache_dir, header);
+  *html = CopyOut(
+      zel_api::RenderReviewPage(header, listed, zel_api::ReviewCardOrder(listed, report_text)));
+  return Done();
+}
+
+zel_status ReviewPageFile(const char* changes_path, const char* report_path, const char* cache_dir,
+                          const char* output_path, char** html) {
+  if (html) *html = nullptr;
+  if (!changes_path) return BadArgument("no changes file given");
+  if (!output_path && !html) return BadArgument("no output path and no place for the page");
+  const std::string name = SourceName(changes_path);
+  if (output_path) {
+    std::vector<zu::GuardedFile> inputs = {{"the changes file read", changes_path}};
+    if (report_path) inputs.push_back({"the report read", report_path});
+    if (Outcome outcome = CheckOwnOutput("the review page", output_path, "", inputs); !outcome.ok())
+      return Answer(outcome);
   }
+  zel_api::ChangesFile changes;
+  std::string error;
+  if (!changes.Open(changes_path, zel_api::IsJsonLinesPath(name), error))
+    return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": " + error + ": not a changes file"));
+  // The first pass reads the whole file: a fault anywhere in it is found
+  // before anything is written.
+  zel_api::ChangeTally tally;
+  std::string present_code;
+  if (!changes.ForEach(
+          [&](const zel_api::Change& change) {
+            tally.Add(change);
+            TakePresentCode(change, present_code);
+          },
+          error))
+    return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": " + error + ": not a changes file"));
+  zel_api::ReviewHeader header;
+  header.title = "Review of changes";
+  header.source = "the changes file " + name;
+  header.dry_run = changes.dry_run();
+  zel_api::ReportTally report;
+  if (report_path) {
+    std::ifstream facts(zu::PathOf(report_path), std::ios::binary);
+    if (!facts || !report.File(report_path))
+      return Answer(Outcome::Fail(ZEL_BAD_INPUT,
+                                  "the report " + SourceName(report_path) + " cannot be read"));
+    zel_api::ReadReportFacts(facts, header);
+    if (header.factors.empty()) header.factors = report.factors();
+    header.source += " and the report " + SourceName(report_path);
+    if (!header.new_plant.empty()) header.title = "Relocation review";
+  } else {
+    header.unknown_note = kNoReportNote;
+  }
+  TakePresentLocation(present_code, cache_dir, header);
+  const std::vector<std::string> order = zel_api::CardOrder(tally, report.sections());
+  const zel_api::ChangePasses passes =
+      [&](const std::function<void(const zel_api::Change&)>& each) {
+        return changes.ForEach(each, error);
+      };
+  if (!output_path) {
+    std::string page;
+    if (!zel_api::WriteReviewPage(header, passes, order, [&page](std::string_view piece) {
+          page += piece;
+          return true;
+        }))
+      return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": " + error));
+    *html = CopyOut(page);
+    return Done();
+  }
+  zu::StagedOutput staged("the review page");
+  zu::Status status = staged.Prepare(Absolute(output_path));
+  if (!status.ok) return Answer(Outcome::Fail(ZEL_WRITE_ERROR, status.error));
+  if (!zel_api::WriteReviewPage(header, passes, order, [&](std::string_view piece) {
+        status = staged.Write(piece);
+        return status.ok;
+      })) {
+    if (status.ok) return Answer(Outcome::Fail(ZEL_BAD_INPUT, name + ": " + error));
+    return Answer(Outcome::Fail(ZEL_WRITE_ERROR, status.error));
+  }
+  status = staged.Place();
+  if (!status.ok) return Answer(Outcome::Fail(ZEL_WRITE_ERROR, status.error));
+  return Done();
+}
+
+// The review page's present location, from the plant's country symbol
+// before the run (present_code); one that the run did not change is the new
+// plant location's.
+void TakePresentLocation(const std::string& present_code, const char* cache_dir,
+                         zel_api::ReviewHeader& header) {
   if (!present_code.empty()) {
     zel_api::UseCacheDirectory(cache_dir ? cache_dir : "");
     Location present = zel_api::CheckRelocationDatabase().ok()
@@ -991,21 +1108,6 @@ zel_status ReviewPage(const char* changes, size_t changes_length, const char* ch
                            ", as after the run (its country symbol did not "
                            "change)";
   }
-  *html = CopyOut(
-      zel_api::RenderReviewPage(header, listed, zel_api::ReviewCardOrder(listed, report_text)));
-  return Done();
-}
-
-// An output of a command that the library writes itself: refused before
-// anything is read when it may not be written, or names a workbook that this
-// build cannot make.
-Outcome CheckOwnOutput(const std::string& what, const std::string& path,
-                       const std::string& project_dir,
-                       const std::vector<zu::GuardedFile>& inputs = {}) {
-  if (zel_api::IsWorkbookPath(path) && !zel_api::WorkbooksAvailable())
-    return Outcome::Fail(ZEL_BAD_ARGUMENT,
-                         what + " " + path + ": " + zel_api::WorkbooksNotAvailable());
-  return zel_api::CheckOutputs({{what, path}}, project_dir, inputs);
 }
 
 zel_status Diff(const char* before, const char* after, const char* cache_dir,

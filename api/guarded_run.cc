@@ -4,12 +4,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "api/change_terms.h"
-#include "api/changes.h"
-#include "api/changes_workbook.h"
+#include "api/changes_output.h"
 #include "api/project_history.h"
-#include "api/report_observed.h"
-#include "api/report_summary.h"
 #include "api/staged_report.h"
 #include "host/fault_switch.h"
 #include "host/host_message_capture.h"
@@ -22,6 +18,11 @@
 #include "host/run_marker.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
+#include "pages/change_terms.h"
+#include "pages/changes.h"
+#include "pages/changes_workbook.h"
+#include "pages/report_observed.h"
+#include "pages/report_summary.h"
 #include "report/report.h"
 #include "report/report_observer.h"
 

@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "api/card_order.h"
-#include "api/changes.h"
 #include "api/outcome.h"
-#include "api/report_observed.h"
-#include "api/report_summary.h"
-#include "api/review_page.h"
+#include "pages/card_order.h"
+#include "pages/changes.h"
+#include "pages/report_observed.h"
+#include "pages/report_summary.h"
+#include "pages/review_page.h"
 
 namespace zel_api {
 

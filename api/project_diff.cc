@@ -7,18 +7,18 @@
 #include <memory>
 #include <system_error>
 
-#include "api/card_order.h"
-#include "api/changes_workbook.h"
 #include "api/host_checks.h"
 #include "api/project_history.h"
-#include "api/review_page.h"
-#include "api/workbook.h"
 #include "host/interchange.h"
 #include "host/path_text.h"
 #include "host/platform/open_file.h"
 #include "host/staged_output.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
+#include "pages/card_order.h"
+#include "pages/changes_workbook.h"
+#include "pages/review_page.h"
+#include "pages/workbook.h"
 
 namespace zel_api {
 namespace {

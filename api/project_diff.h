@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "api/changes.h"
 #include "api/outcome.h"
+#include "pages/changes.h"
 
 namespace zel_api {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <utility>
 
-#include "api/report_summary.h"
 #include "host/staged_output.h"
+#include "pages/report_summary.h"
 
 namespace zel_api {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "api/card_order.h"
-#include "api/changes.h"
 #include "api/project_history.h"
-#include "api/review_page.h"
 #include "cli/command.h"
 #include "cli/library_calls.h"
 #include "host/csv_text.h"
+#include "pages/card_order.h"
+#include "pages/changes.h"
+#include "pages/review_page.h"
 
 namespace zel_cli {
 namespace {

@@ -6,10 +6,10 @@
 // written; 1 when it cannot be written; 2 for a bad command line or a file
 // that cannot be read or is not a changes file.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,14 +25,11 @@ struct ReviewArgs {
   OutputOption output;  // not given: CHANGES with the extension .html
 };
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
+// Whether the file at path opens for reading (the page reads it in passes).
+bool Readable(const std::string& path) {
   if (std::filesystem::is_directory(zu::PathOf(path))) return false;
   std::ifstream file(zu::PathOf(path), std::ios::binary);
-  if (!file) return false;
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  text = buffer.str();
-  return !file.bad();
+  return file.is_open();
 }
 
 // CHANGES with its extension replaced by ".html".
@@ -51,29 +48,29 @@ int Review(const ReviewArgs& args) {
     if (!args.report.empty()) inputs.push_back({"the report read", args.report});
     if (int status = CheckOutputs({{"the review page", output}}, "", inputs)) return status;
   }
-  std::string changes, report;
-  if (!ReadWholeFile(args.changes, changes)) {
+  if (!Readable(args.changes)) {
     std::fprintf(stderr, "zel: the changes file %s cannot be read\n", args.changes.c_str());
     return kUsageError;
   }
-  if (!args.report.empty() && !ReadWholeFile(args.report, report)) {
+  if (!args.report.empty() && !Readable(args.report)) {
     std::fprintf(stderr, "zel: the report %s cannot be read\n", args.report.c_str());
     return kUsageError;
   }
+  // The library reads both files in passes and writes the page as it makes
+  // it: neither file nor the page is held here.
   char* page = nullptr;
-  const zel_status status = zel_review_page(changes.data(), changes.size(), args.changes.c_str(),
-                                            args.report.empty() ? nullptr : report.data(),
-                                            report.size(), args.report.c_str(), CacheDir(), &page);
-  if (status != ZEL_OK) return Failed(status);
-  const std::string html = page;
-  zel_free(page);
-  if (to_stdout) {
-    std::fwrite(html.data(), 1, html.size(), stdout);
-    return 0;
-  }
-  if (!WriteWholeFile("the review page", output, html)) {
+  const zel_status status = zel_review_page_file(
+      args.changes.c_str(), args.report.empty() ? nullptr : args.report.c_str(), CacheDir(),
+      to_stdout ? nullptr : output.c_str(), to_stdout ? &page : nullptr);
+  if (status == ZEL_WRITE_ERROR) {
     std::fprintf(stderr, "zel: cannot write the review page %s\n", output.c_str());
     return 1;
+  }
+  if (status != ZEL_OK) return Failed(status);
+  if (to_stdout) {
+    std::fwrite(page, 1, std::strlen(page), stdout);
+    zel_free(page);
+    return 0;
   }
   std::printf("zel: wrote the review page %s\n", output.c_str());
   return 0;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "api/changes.h"
 #include "fuzz/fuzz_support.h"
+#include "pages/changes.h"
 
 namespace {
 

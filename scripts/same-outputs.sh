@@ -60,12 +60,12 @@ run_all after "$AFTER_ZEL"
 files=(summary.txt report.txt changes.csv review.html scale-summary.txt scale-report.txt
   scale-changes.csv export.json)
 # What the clock and the folder give: the report's Date line, the review page's
-# date, the times of the export's history entries, the run's folder in a
+# date, the time of each history entry in an export, the run's folder in a
 # summary, and the wait for a shared file that a parallel run held.
 normalise() {
   grep -Ev '^ Date +\||is in use by another edit.*; waiting' "$1" |
     sed -e "s|$work/$2/|RUN/|g" -e 's|<dt>Date</dt><dd>[^<]*</dd>|<dt>Date</dt>|' \
-      -e 's|^\( *"when": \)"[^"]*"|\1""|' -e 's|^\( *"date": \)"[^"]*"|\1""|'
+      -e 's#"\(when\|date\)": *"[^"]*"#"\1":""#g'
 }
 
 compared=0

@@ -1,6 +1,6 @@
 // A change in the estimator's terms, case by case: which changes are
 // compared, at which rate, and which are shown as they are.
-#include "api/change_terms.h"
+#include "pages/change_terms.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "api/card_order.h"
-#include "api/changes.h"
-#include "api/report_summary.h"
+#include "pages/card_order.h"
+#include "pages/changes.h"
+#include "pages/report_summary.h"
 #include "support/environment.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/changes.h"
+#include "pages/changes.h"
 #include "relocdb/location_table.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"

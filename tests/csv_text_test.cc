@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/changes.h"
+#include "pages/changes.h"
 #include "relocdb/location_table.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "api/guarded_run.h"
-#include "api/report_observed.h"
-#include "api/review_page.h"
 #include "exports/entry_points.h"
 #include "host/report_folder.h"
+#include "pages/report_observed.h"
+#include "pages/review_page.h"
 #include "report/report.h"
 #include "report/report_rows.h"
 #include "support/relocation_fixture.h"

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "api/changes.h"
+#include "pages/changes.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 

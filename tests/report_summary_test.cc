@@ -1,4 +1,4 @@
-#include "api/report_summary.h"
+#include "pages/report_summary.h"
 
 #include <gtest/gtest.h>
 

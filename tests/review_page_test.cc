@@ -1,6 +1,6 @@
 // The review page's data: changes files read back as written, relative
 // changes, and the order of the cards.
-#include "api/review_page.h"
+#include "pages/review_page.h"
 
 #include <gtest/gtest.h>
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "api/changes.h"
 #include "api/project_history.h"
 #include "host/project_run.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
+#include "pages/changes.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 

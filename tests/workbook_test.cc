@@ -2,14 +2,14 @@
 // whatever the cards are called, and the cells a run's changes become. The
 // written file is read back against the changes file and the study by
 // tests/workbook/test_workbook.py.
-#include "api/workbook.h"
+#include "pages/workbook.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "api/changes_workbook.h"
+#include "pages/changes_workbook.h"
 
 namespace zel_api {
 namespace {

@@ -378,6 +378,17 @@ ZEL_API zel_status zel_review_page(const char* changes, size_t changes_length,
                                    size_t report_length, const char* report_name,
                                    const char* cache_dir, char** html);
 
+/* The same page from the changes file at changes_path and the report at
+ * report_path (NULL: none), read from disk in passes, so that neither is held
+ * in memory: the page is written as it is made. output_path NULL: the page
+ * into *html (zel_free); else written there, staged beside it and renamed
+ * into place (never over either file read), and *html (html may be NULL) set
+ * to NULL. ZEL_BAD_INPUT when changes_path is not a changes file or a file
+ * cannot be read; ZEL_WRITE_ERROR when the page cannot be written. */
+ZEL_API zel_status zel_review_page_file(const char* changes_path, const char* report_path,
+                                        const char* cache_dir, const char* output_path,
+                                        char** html);
+
 /* ---- Differences and scenarios --------------------------------------- */
 
 /* The differences from the project before to the project after, each a

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "api/report_summary.h"
+#include "pages/report_summary.h"
 #include "report/report_observer.h"
 
 namespace zel_api {

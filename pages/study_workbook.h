@@ -1,4 +1,4 @@
-// The siting study as a workbook for sign-off (api/workbook.h): a sheet
+// The siting study as a workbook for sign-off (pages/workbook.h): a sheet
 // "Summary" with what the study was made of, and a sheet "Siting study" with
 // the study's rows exactly as its CSV gives them (heading included), numbers
 // as number cells; a location's ZEL code stays a text.
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/workbook.h"
+#include "pages/workbook.h"
 
 namespace zel_api {
 

@@ -1,4 +1,4 @@
-#include "api/workbook.h"
+#include "pages/workbook.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include "host/utf8_text.h"
 
 #if ZEL_HAVE_XLSXWRITER
-#include "api/xlsx_library.h"
+#include "pages/xlsx_library.h"
 #endif
 
 namespace zel_api {

@@ -1,4 +1,4 @@
-#include "api/review_page.h"
+#include "pages/review_page.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,12 +9,12 @@
 #include <regex>
 #include <sstream>
 
-#include "api/card_order.h"
-#include "api/change_terms.h"
-#include "api/page_template.h"
-#include "api/report_summary.h"
 #include "host/markup_text.h"
 #include "host/utf8_text.h"
+#include "pages/card_order.h"
+#include "pages/change_terms.h"
+#include "pages/page_template.h"
+#include "pages/report_summary.h"
 
 namespace zel_api {
 namespace {
@@ -81,33 +81,44 @@ void Fact(std::string& html, const char* name, const std::string& value,
 // first. Drawn as a list laid out by the style sheet rather than a picture of
 // fixed width, so that on a narrow screen the label goes above its bar and
 // neither is cut; each bar's title tells the values.
-std::string ChangeChart(const std::vector<Change>& changes, const std::vector<ChangeTerms>& terms) {
-  constexpr std::size_t kBars = 20;
+class ChangeChart {
+ public:
+  // Keeps a change while it is among the largest seen so far.
+  void Add(std::size_t index, const Change& change, const ChangeTerms& term) {
+    if (!term.comparable || term.from_zero || term.relative == 0) return;
+    const auto larger = [](const Bar& a, const Bar& b) {
+      return std::fabs(a.relative) > std::fabs(b.relative) ||
+             (std::fabs(a.relative) == std::fabs(b.relative) && a.index < b.index);
+    };
+    Bar bar{term.relative, index, change, term};
+    if (bars_.size() == kBars && !larger(bar, bars_.back())) return;
+    bars_.insert(std::upper_bound(bars_.begin(), bars_.end(), bar, larger), std::move(bar));
+    if (bars_.size() > kBars) bars_.pop_back();
+  }
+  std::string Markup() const;
+
+ private:
+  static constexpr std::size_t kBars = 20;
   struct Bar {
     double relative;
     std::size_t index;
+    Change change;
+    ChangeTerms term;
   };
-  std::vector<Bar> bars;
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    if (terms[i].comparable && !terms[i].from_zero && terms[i].relative != 0)
-      bars.push_back({terms[i].relative, i});
-  }
-  if (bars.empty())
+  std::vector<Bar> bars_;  // largest first
+};
+
+std::string ChangeChart::Markup() const {
+  if (bars_.empty())
     return "<p class=\"unknown\">No number changed relative to a value before.</p>\n";
-  const std::size_t count = std::min(kBars, bars.size());
-  std::partial_sort(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(count), bars.end(),
-                    [](const Bar& a, const Bar& b) {
-                      return std::fabs(a.relative) > std::fabs(b.relative) ||
-                             (std::fabs(a.relative) == std::fabs(b.relative) && a.index < b.index);
-                    });
-  bars.resize(count);
-  const double largest = std::fabs(bars.front().relative);
+  const std::size_t count = bars_.size();
+  const double largest = std::fabs(bars_.front().relative);
   std::string html = "<h2 id=\"chart-title\">The " + std::to_string(count) +
                      " largest relative changes</h2>\n<ol class=\"bars\" "
                      "aria-labelledby=\"chart-title\">\n";
-  for (const Bar& bar : bars) {
-    const Change& change = changes[bar.index];
-    const ChangeTerms& term = terms[bar.index];
+  for (const Bar& bar : bars_) {
+    const Change& change = bar.change;
+    const ChangeTerms& term = bar.term;
     const std::string label =
         Utf8(change.card + (change.entry.empty() ? "" : " \u00b7 " + change.entry) + " \u00b7 " +
              term.label);
@@ -132,19 +143,28 @@ std::string ChangeChart(const std::vector<Change>& changes, const std::vector<Ch
 // after minus before in the new currency, in the order of the cards; each
 // card's relative change also as a bar, so that where the money moved reads
 // at a glance.
-std::string MoneyByCard(const std::vector<Change>& changes, const std::vector<ChangeTerms>& terms,
-                        const std::vector<std::string>& cards, const RunCurrency& run) {
-  std::vector<double> before(cards.size()), after(cards.size());
-  std::vector<int> counted(cards.size());
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    if (terms[i].kind != FieldKind::kMoney || !terms[i].comparable) continue;
-    const auto card = std::find(cards.begin(), cards.end(), changes[i].card);
-    if (card == cards.end()) continue;
-    const std::size_t at = static_cast<std::size_t>(card - cards.begin());
-    before[at] += terms[i].before_in_after;
-    after[at] += terms[i].after_value;
-    ++counted[at];
+class MoneyByCard {
+ public:
+  explicit MoneyByCard(std::size_t cards) : before_(cards), after_(cards), counted_(cards) {}
+  // A change of the card at (its place in the page's cards).
+  void Add(std::size_t at, const ChangeTerms& term) {
+    if (term.kind != FieldKind::kMoney || !term.comparable) return;
+    before_[at] += term.before_in_after;
+    after_[at] += term.after_value;
+    ++counted_[at];
   }
+  std::string Markup(const std::vector<std::string>& cards, const RunCurrency& run) const;
+
+ private:
+  std::vector<double> before_, after_;
+  std::vector<int> counted_;
+};
+
+std::string MoneyByCard::Markup(const std::vector<std::string>& cards,
+                                const RunCurrency& run) const {
+  const std::vector<double>& before = before_;
+  const std::vector<double>& after = after_;
+  const std::vector<int>& counted = counted_;
   // Bars are drawn to the largest relative change of a card.
   double largest = 0;
   for (std::size_t at = 0; at < cards.size(); ++at) {
@@ -187,6 +207,12 @@ std::string MoneyByCard(const std::vector<Change>& changes, const std::vector<Ch
          "hour) are left out, as they do not add up.</p></section>\n";
 }
 
+// The card's place (from 1) among the page's cards; 0 for a card not among them.
+int CardPlace(const std::map<std::string, int>& listed, const std::string& card) {
+  const auto found = listed.find(card);
+  return found == listed.end() ? 0 : found->second;
+}
+
 std::string PageHead(const std::string& title) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -194,7 +220,7 @@ std::string PageHead(const std::string& title) {
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
          "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n"
          "<title>" +
-         Html(title) + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n";
+         Html(title) + "</title>\n<style>\n" + kPageStyle + "</style>\n</head>\n<body>\n";
 }
 
 }  // namespace
@@ -209,10 +235,15 @@ bool RelativeChange(const std::string& before, const std::string& after, double*
 }
 
 void ReadReportHeader(const std::string& report, ReviewHeader& header) {
+  std::stringstream stream(report);
+  ReadReportFacts(stream, header);
+  if (header.factors.empty()) header.factors = ReportFactors(report);
+}
+
+void ReadReportFacts(std::istream& stream, ReviewHeader& header) {
   static const std::regex kFact(R"(^\s*(Project Name|Scenario Name|Date)\s*\|\s*(.*?)\s*$)");
   static const std::regex kLocation(
       R"(^\s*(Plant|Engineering) Location (.*) - ZEL Code \|\s*(.*?)\s*$)");
-  std::stringstream stream(report);
   std::string line;
   bool project = false, scenario = false, date = false, plant = false, engineering = false;
   while (std::getline(stream, line)) {
@@ -233,7 +264,6 @@ void ReadReportHeader(const std::string& report, ReviewHeader& header) {
       seen = true;
     }
   }
-  if (header.factors.empty()) header.factors = ReportFactors(report);
 }
 
 void TakeReportedHeader(const ReportedOpening& opening,
@@ -330,11 +360,34 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
 bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
                      const std::vector<std::string>& card_order,
                      const std::function<bool(std::string_view piece)>& sink) {
+  return WriteReviewPage(
+      header,
+      [&changes](const std::function<void(const Change&)>& each) {
+        for (const Change& change : changes) each(change);
+        return true;
+      },
+      card_order, sink);
+}
+
+bool WriteReviewPage(const ReviewHeader& header, const ChangePasses& changes,
+                     const std::vector<std::string>& card_order,
+                     const std::function<bool(std::string_view piece)>& sink) {
   constexpr std::size_t kPiece = 256 * 1024;
+  // The page is made in three passes over the changes, so that none of them
+  // need be held: what the heading counts, then the money and the chart of
+  // the glance, then the rows.
+  std::map<std::string, int> listed;
+  std::vector<std::string> first_order;
+  std::size_t count = 0;
+  RunCurrencyTally currency;
+  if (!changes([&](const Change& change) {
+        ++count;
+        if (listed.emplace(change.card, 0).second) first_order.push_back(change.card);
+        currency.Add(change);
+      }))
+    return false;
   // The cards that have changes, in card_order, then in their first order.
   std::vector<std::string> cards;
-  std::map<std::string, int> listed;
-  for (const Change& change : changes) listed.emplace(change.card, 0);
   auto take = [&](const std::string& card) {
     auto found = listed.find(card);
     if (found == listed.end() || found->second) return;
@@ -342,15 +395,26 @@ bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& chan
     found->second = static_cast<int>(cards.size());
   };
   for (const std::string& card : card_order) take(card);
-  for (const Change& change : changes) take(change.card);
+  for (const std::string& card : first_order) take(card);
+  first_order.clear();
 
   using nlohmann::ordered_json;
   ordered_json card_names = ordered_json::array();
   for (const std::string& card : cards) card_names.push_back(Utf8(card));
-  const RunCurrency run = RunCurrencyOf(changes);
-  std::vector<ChangeTerms> terms;
-  terms.reserve(changes.size());
-  for (const Change& change : changes) terms.push_back(TermsOf(change, run));
+  const RunCurrency run = currency.Of();
+  MoneyByCard money(cards.size());
+  ChangeChart chart;
+  std::size_t index = 0;
+  if (!changes([&](const Change& change) {
+        const ChangeTerms term = TermsOf(change, run);
+        // A card the first pass did not see has no place: a source that
+        // changed between passes fails the pass (ChangesFile), so such a page
+        // is never written.
+        if (const int at = CardPlace(listed, change.card))
+          money.Add(static_cast<std::size_t>(at - 1), term);
+        chart.Add(index++, change, term);
+      }))
+    return false;
   std::string heading = header.title;
   if (header.dry_run) heading += " (dry run)";
   if (!header.project.empty()) {
@@ -401,7 +465,7 @@ bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& chan
   }
   html += "</dd>\n";
   Fact(html, "Made from", header.source);
-  html += "<dt>Changed values</dt><dd>" + std::to_string(changes.size()) + " in " +
+  html += "<dt>Changed values</dt><dd>" + std::to_string(count) + " in " +
           std::to_string(cards.size()) + (cards.size() == 1 ? " card" : " cards") + "</dd>\n";
   html += "</dl>\n";
   if (!header.unknown_note.empty()) {
@@ -410,8 +474,8 @@ bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& chan
   html += "</header>\n";
   // What the money did comes first, then the largest changes; the controls
   // and every value follow.
-  html += "<div class=\"glance\">\n" + MoneyByCard(changes, terms, cards, run);
-  html += "<figure id=\"chart\">\n" + ChangeChart(changes, terms) +
+  html += "<div class=\"glance\">\n" + money.Markup(cards, run);
+  html += "<figure id=\"chart\">\n" + chart.Markup() +
           "<figcaption>Relative change (after \u2212 before) / |before| of money (before "
           "converted into the new currency at the run's rate) and of quantities in the same "
           "units on both sides; codes, texts, dates and wire sizes are not ranked. Red rose, green "
@@ -444,30 +508,35 @@ bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& chan
   html += ",\"csv_heading\":";
   html += ScriptJson(kChangesCsvHeading);
   html += ",\"rows\":[";
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    const Change& change = changes[i];
-    const ChangeTerms& term = terms[i];
+  bool sunk = true;
+  bool first = true;
+  const bool read = changes([&](const Change& change) {
+    if (!sunk) return;
+    const ChangeTerms term = TermsOf(change, run);
     const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
                              : change.entry_change == EntryChange::kRemoved ? 2
                                                                             : 0;
     // A record or item set is named by its card, not by its type code.
     const bool type_code =
         !change.set.empty() && change.set.find_first_not_of("0123456789") == std::string::npos;
-    if (i) html += ',';
+    if (!first) html += ',';
+    first = false;
     if (html.size() >= kPiece) {
-      if (!sink(html)) return false;
+      sunk = sink(html);
       html.clear();
+      if (!sunk) return;
     }
     html += ScriptJson(ordered_json::array(
-        {listed[change.card] - 1, Utf8(type_code ? change.card : change.set), Utf8(change.entry),
-         Utf8(change.field), Utf8(change.before), Utf8(change.after), Utf8(change.units_before),
-         Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
+        {CardPlace(listed, change.card) - 1, Utf8(type_code ? change.card : change.set),
+         Utf8(change.entry), Utf8(change.field), Utf8(change.before), Utf8(change.after),
+         Utf8(change.units_before), Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
          term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
          Utf8(term.label), FieldKindName(term.kind),
          term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2) : std::string(),
          Utf8(ChangeCsvLine(change, term))}));
-  }
-  html += "]}</script>\n<script>";
+  });
+  if (!read || !sunk) return false;
+  html += "]}</script>\n<script>\n";
   html += kReviewScript;
   html += "</script>\n</body>\n</html>\n";
   return sink(html);
@@ -514,7 +583,7 @@ std::string RenderSitingPage(const std::string& study_json, const std::string& c
       "<noscript><p>The table needs JavaScript.</p></noscript>\n"
       "<table id=\"study\"></table>\n</main>\n";
   html += "<script type=\"application/json\" id=\"siting-data\">" +
-          ScriptJson(study.is_object() ? study : ordered_json::object()) + "</script>\n<script>" +
+          ScriptJson(study.is_object() ? study : ordered_json::object()) + "</script>\n<script>\n" +
           kSitingScript + "</script>\n</body>\n</html>\n";
   return html;
 }

@@ -1,7 +1,7 @@
 // Only a build with the workbook library (not the Windows build) has one to load.
 #if ZEL_HAVE_XLSXWRITER
 
-#include "api/xlsx_library.h"
+#include "pages/xlsx_library.h"
 
 #include <dlfcn.h>
 

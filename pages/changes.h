@@ -74,7 +74,7 @@ inline constexpr const char* kDryRunCsvLine = "# dry run: nothing was changed";
 // escaped for spreadsheets as host/csv_text.h says) or, when json_lines, one JSON object per line;
 // a dry run's file opens with the line that says so. After the eight cells of
 // the change come its label and kind, the value before in the after-currency
-// (money) and the relative change as a fraction, as api/change_terms.h says,
+// (money) and the relative change as a fraction, as pages/change_terms.h says,
 // and last the entry marker (EntryChangeName).
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
                           bool dry_run = false);
@@ -85,7 +85,7 @@ bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry
                    const std::function<bool(std::string_view piece)>& sink);
 
 // The heading line of a CSV changes file, and the line of one change in it
-// with the terms TermsOf (api/change_terms.h) gives it; each ends in "\n". The
+// with the terms TermsOf (pages/change_terms.h) gives it; each ends in "\n". The
 // review page copies a card's rows as CSV through these, so that they read as
 // the file does.
 struct ChangeTerms;

@@ -1,4 +1,4 @@
-#include "api/study_workbook.h"
+#include "pages/study_workbook.h"
 
 #include <algorithm>
 #include <array>

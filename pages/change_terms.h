@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "api/changes.h"
 #include "cards/field_table.h"
+#include "pages/changes.h"
 
 namespace zel_api {
 
@@ -25,6 +25,15 @@ struct RunCurrency {
   double rate = 1;            // units of after per unit of before
 };
 RunCurrency RunCurrencyOf(const std::vector<Change>& changes);
+// The same from changes seen one at a time: keeps only the few that tell it.
+class RunCurrencyTally {
+ public:
+  void Add(const Change& change);
+  RunCurrency Of() const { return RunCurrencyOf(telling_); }
+
+ private:
+  std::vector<Change> telling_;  // the first of each change RunCurrencyOf reads
+};
 
 struct ChangeTerms {
   std::string label;  // the table's label, else the field's own name

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "api/changes.h"
-#include "api/report_summary.h"
+#include "pages/changes.h"
+#include "pages/report_summary.h"
 
 namespace zel_api {
 

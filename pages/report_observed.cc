@@ -1,4 +1,4 @@
-#include "api/report_observed.h"
+#include "pages/report_observed.h"
 
 namespace zel_api {
 namespace {

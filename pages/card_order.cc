@@ -1,4 +1,4 @@
-#include "api/card_order.h"
+#include "pages/card_order.h"
 
 #include <algorithm>
 #include <map>

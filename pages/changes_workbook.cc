@@ -1,11 +1,10 @@
-#include "api/changes_workbook.h"
+#include "pages/changes_workbook.h"
 
 #include <cstdlib>
 #include <map>
 
-#include "api/change_terms.h"
-#include "api/staged_report.h"
 #include "cards/field_table.h"
+#include "pages/change_terms.h"
 
 namespace zel_api {
 namespace {
@@ -134,23 +133,6 @@ std::vector<WorkbookSheet> ChangesWorkbook(const ChangesWorkbookFacts& facts,
     sheets.push_back(std::move(cards[i]));
   }
   return sheets;
-}
-
-std::string WriteChangesFile(
-    StagedFile& file, const std::vector<Change>& changes, bool dry_run, const StagedReport& report,
-    const std::vector<std::pair<std::string, std::string>>& project_factor) {
-  if (!IsWorkbookPath(file.path())) {
-    const bool written =
-        StreamChanges(changes, IsJsonLinesPath(file.path()), dry_run,
-                      [&file](std::string_view piece) { return file.Append(piece); }) &&
-        file.Finish();
-    return written ? "" : file.error();
-  }
-  ChangesWorkbookFacts facts = WorkbookFactsOf(report.Written() ? report.RunText() : "", dry_run);
-  facts.project_factor = project_factor;
-  const zu::Status written = WriteWorkbook(file.staged_path(), file.staging().folder(),
-                                           ChangesWorkbook(facts, changes), "the changes file");
-  return written.ok ? "" : written.error;
 }
 
 }  // namespace zel_api

@@ -1,9 +1,9 @@
-// The changes of a run as a workbook for sign-off (api/workbook.h): a sheet
+// The changes of a run as a workbook for sign-off (pages/workbook.h): a sheet
 // "Summary" with the run's facts and factors, a sheet "Cards" with the values
 // changed and the money change per card, then one sheet per card, in the
 // order the cards first appear in the changes, one row per change with its
 // label, units, value before and after, the value before in the
-// after-currency and the relative change (api/change_terms.h). Values of the
+// after-currency and the relative change (pages/change_terms.h). Values of the
 // kinds that are numbers are number cells; codes, texts, dates and wire sizes
 // stay texts, as the changes file has them.
 #pragma once
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "api/changes.h"
-#include "api/review_page.h"
-#include "api/workbook.h"
+#include "pages/changes.h"
+#include "pages/review_page.h"
+#include "pages/workbook.h"
 
 namespace zel_api {
 
@@ -30,16 +30,6 @@ const std::vector<std::string>& CardSheetHeading();
 
 std::vector<WorkbookSheet> ChangesWorkbook(const ChangesWorkbookFacts& facts,
                                            const std::vector<Change>& changes);
-
-class StagedFile;
-class StagedReport;
-// Writes the changes of a run into its staged changes file, as its path says:
-// a workbook (.xlsx, with the facts its report gives), JSON lines or CSV
-// (FormatChanges). project_factor: the workbook summary's project location
-// factor and its parts, when the run knows them. "" when written, else why not.
-std::string WriteChangesFile(
-    StagedFile& file, const std::vector<Change>& changes, bool dry_run, const StagedReport& report,
-    const std::vector<std::pair<std::string, std::string>>& project_factor = {});
 
 // The facts of a run's workbook that its report gives (ReadReportHeader).
 ChangesWorkbookFacts WorkbookFactsOf(const std::string& report_text, bool dry_run);

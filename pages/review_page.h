@@ -14,15 +14,16 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "api/changes.h"
-#include "api/report_observed.h"
-#include "api/report_summary.h"
+#include "pages/changes.h"
+#include "pages/report_observed.h"
+#include "pages/report_summary.h"
 
 namespace zel_api {
 
@@ -45,6 +46,8 @@ struct ReviewHeader {
 // The heading facts that a report gives: project, scenario, date, the new
 // locations with their codes and the factors. What it does not give is left.
 void ReadReportHeader(const std::string& report, ReviewHeader& header);
+// The same facts but the factors, from a report read a line at a time.
+void ReadReportFacts(std::istream& report, ReviewHeader& header);
 // The same facts as a run's report told them while it was written, with the
 // factors it counted (a run's record, guarded_run.h): no report is read.
 void TakeReportedHeader(const ReportedOpening& opening,
@@ -73,7 +76,7 @@ bool RelativeChange(const std::string& before, const std::string& after, double*
                     bool* from_zero);
 
 // The whole page: every change under its card with its label and kind and,
-// where it means something (api/change_terms.h), its relative change; the
+// where it means something (pages/change_terms.h), its relative change; the
 // chart of the largest of those and the money change per card in the new
 // currency; cards in card_order (cards of changes that card_order does not
 // name follow it).
@@ -83,6 +86,15 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
 // so that a page of a large project is never held whole; false as soon as
 // sink returns false.
 bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
+                     const std::vector<std::string>& card_order,
+                     const std::function<bool(std::string_view piece)>& sink);
+
+// Each change of a run in order, handed to each, as often as asked: false
+// when they could not be read (again).
+using ChangePasses = std::function<bool(const std::function<void(const Change&)>& each)>;
+// The same page from changes read in passes (three), so that a page of a
+// large changes file is made holding neither the file nor its changes.
+bool WriteReviewPage(const ReviewHeader& header, const ChangePasses& changes,
                      const std::vector<std::string>& card_order,
                      const std::function<bool(std::string_view piece)>& sink);
 

@@ -1,4 +1,4 @@
-#include "api/changes.h"
+#include "pages/changes.h"
 
 #include <algorithm>
 #include <map>
@@ -7,11 +7,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "api/change_terms.h"
 #include "host/csv_text.h"
 #include "host/interchange_form.h"
 #include "host/run_change_log.h"
 #include "host/system_constants.h"
+#include "pages/change_terms.h"
 
 namespace zel_api {
 namespace {
@@ -539,137 +539,6 @@ bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry
     }
   }
   return text.empty() || sink(text);
-}
-
-namespace {
-
-// The entries whose every change adds (removes) a value, as added (removed).
-void InferEntryChanges(std::vector<Change>& changes) {
-  std::size_t first = 0;
-  while (first < changes.size()) {
-    std::size_t last = first;
-    const Change& head = changes[first];
-    while (last < changes.size() && changes[last].card == head.card &&
-           changes[last].set == head.set && changes[last].entry == head.entry)
-      ++last;
-    if (!head.entry.empty()) {
-      bool added = true, removed = true;
-      for (std::size_t i = first; i < last; ++i) {
-        added = added && changes[i].before.empty() && changes[i].units_before.empty();
-        removed = removed && changes[i].after.empty() && changes[i].units_after.empty();
-      }
-      for (std::size_t i = first; i < last; ++i) {
-        changes[i].entry_change = added     ? EntryChange::kAdded
-                                  : removed ? EntryChange::kRemoved
-                                            : EntryChange::kKept;
-      }
-    }
-    first = last;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// True when text opens with the dry-run line of its form; pos then after it.
-bool SkipDryRunLine(const std::string& text, bool json_lines, std::size_t& pos) {
-  std::size_t end = text.find('\n');
-  if (end == std::string::npos) end = text.size();
-  std::string line = text.substr(0, end);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  bool dry_run = false;
-  if (json_lines) {
-    const ordered_json record = ordered_json::parse(line, nullptr, /*allow_exceptions=*/false);
-    dry_run = record.is_object() && record.contains("dry_run") && record["dry_run"] == true;
-  } else {
-    dry_run = line == kDryRunCsvLine;
-  }
-  if (dry_run) pos = std::min(end + 1, text.size());
-  return dry_run;
-}
-
-}  // namespace
-
-bool ParseChanges(const std::string& text, bool json_lines, std::vector<Change>& changes,
-                  std::string& error, bool* dry_run) {
-  static const char* const kKeys[] = {"card",   "set",   "entry",        "field",
-                                      "before", "after", "units_before", "units_after"};
-  // A file of this version has thirteen cells a line: the eight of the
-  // change, four that follow from them and the field table (label, kind,
-  // converted value, relative change), so a reader skips them, and the entry
-  // marker. Older files have twelve or eight, and no marker.
-  constexpr std::size_t kTermsColumns = 12, kColumns = 13;
-  changes.clear();
-  std::size_t pos = 0;
-  int line_number = 0;
-  std::vector<std::string> cells;
-  const bool dry = SkipDryRunLine(text, json_lines, pos);
-  if (dry_run) *dry_run = dry;
-  if (dry) ++line_number;
-  zu::CsvReader csv(text, pos);
-  std::size_t columns = 8;   // every line has as many cells as the heading
-  bool marked = json_lines;  // JSON lines: when every line has its marker
-  if (!json_lines) {
-    ++line_number;
-    if (!csv.Next(cells) ||
-        (cells.size() != 8 && cells.size() != kTermsColumns && cells.size() != kColumns) ||
-        cells[0] != "card") {
-      error = "line " + std::to_string(line_number) + ": not the heading of a changes file";
-      return false;
-    }
-    columns = cells.size();
-    marked = columns == kColumns;
-  }
-  while (json_lines ? pos < text.size() : !csv.AtEnd()) {
-    ++line_number;
-    const std::string where = "line " + std::to_string(line_number) + ": ";
-    cells.clear();
-    if (json_lines) {
-      std::size_t end = text.find('\n', pos);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(pos, end - pos);
-      pos = end + 1;
-      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      const ordered_json record = ordered_json::parse(line, nullptr, /*allow_exceptions=*/false);
-      if (!record.is_object()) {
-        error = where + "not a JSON object";
-        return false;
-      }
-      for (const char* key : kKeys) {
-        if (!record.contains(key) || !record[key].is_string()) {
-          error = where + "no text \"" + key + "\"";
-          return false;
-        }
-        cells.push_back(record[key].get<std::string>());
-      }
-      const bool has_marker = record.contains("entry_change") && record["entry_change"].is_string();
-      marked = marked && has_marker;
-      cells.push_back(has_marker ? record["entry_change"].get<std::string>() : "");
-    } else {
-      if (!csv.Next(cells)) {
-        error =
-            where + (csv.fault() == zu::CsvFault::kQuoteNotClosed ? "a quote is not closed"
-                                                                  : zu::CsvFaultText(csv.fault()));
-        return false;
-      }
-      if (cells.size() == 1 && cells[0].empty()) continue;
-      if (cells.size() != columns) {
-        error = where + std::to_string(cells.size()) + " cells, not " + std::to_string(columns);
-        return false;
-      }
-    }
-    Change change{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7]};
-    if (marked && !EntryChangeOf(cells.back(), change.entry_change)) {
-      error =
-          where + "the entry change \"" + cells.back() + "\" is none of added, removed, changed";
-      return false;
-    }
-    changes.push_back(std::move(change));
-  }
-  // A file without markers tells what became of an entry only by its values.
-  if (!marked) InferEntryChanges(changes);
-  return true;
 }
 
 bool IsJsonLinesPath(const std::string& path) {

@@ -1,5 +1,6 @@
-#include "api/change_terms.h"
+#include "pages/change_terms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,15 +55,20 @@ std::string Shortest(double value) {
 
 }  // namespace
 
+// The records that hold a run's currency, and its fields there.
+constexpr const char* kCurrencyCards[] = {"Standard basis", "T Card"};
+constexpr const char* kCurrencySymbol = "Currency Symbol";
+constexpr const char* kCurrencyRate = "Currency Conversion Rate";
+
 RunCurrency RunCurrencyOf(const std::vector<Change>& changes) {
   RunCurrency run;
-  for (const char* card : {"Standard basis", "T Card"}) {
-    const Change* symbol = Find(changes, card, "Currency Symbol");
+  for (const char* card : kCurrencyCards) {
+    const Change* symbol = Find(changes, card, kCurrencySymbol);
     if (!symbol || !run.before.empty()) continue;
     run.before = Trim(symbol->before);
     run.after = Trim(symbol->after);
     // The system takes a present rate that is missing or not positive as 1.
-    const Change* rate = Find(changes, card, "Currency Conversion Rate");
+    const Change* rate = Find(changes, card, kCurrencyRate);
     double before = 1, after = 1;
     if (rate && Number(rate->after, after) && after > 0) {
       if (!Number(rate->before, before) || before <= 0) before = 1;
@@ -70,6 +76,17 @@ RunCurrency RunCurrencyOf(const std::vector<Change>& changes) {
     }
   }
   return run;
+}
+
+void RunCurrencyTally::Add(const Change& change) {
+  if (!change.entry.empty() || (change.field != kCurrencySymbol && change.field != kCurrencyRate) ||
+      std::find(std::begin(kCurrencyCards), std::end(kCurrencyCards), change.card) ==
+          std::end(kCurrencyCards))
+    return;
+  for (const Change& seen : telling_) {
+    if (seen.card == change.card && seen.field == change.field) return;
+  }
+  telling_.push_back(change);
 }
 
 ChangeTerms TermsOf(const Change& change, const RunCurrency& run) {
