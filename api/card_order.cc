@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace zel_api {
 
@@ -82,12 +83,32 @@ std::vector<std::string> ReportLikeCardOrder(const std::vector<Change>& changes)
 void OrderByCards(std::vector<Change>& changes, const std::vector<std::string>& order) {
   std::map<std::string, std::size_t> rank;
   for (std::size_t i = 0; i < order.size(); ++i) rank.emplace(order[i], i);
-  auto rank_of = [&rank](const Change& change) {
-    const auto found = rank.find(change.card);
-    return found == rank.end() ? rank.size() : found->second;
-  };
-  std::stable_sort(changes.begin(), changes.end(),
-                   [&](const Change& a, const Change& b) { return rank_of(a) < rank_of(b); });
+  // A card's changes come together: its rank is looked up once per run of
+  // them. Each change's place is then counted out (a stable counting sort by
+  // rank) and the changes swapped into their places in cycles: no copy of the
+  // list, few moves, where a comparison sort moves each many times.
+  std::vector<std::size_t> ranks(changes.size());
+  std::vector<std::size_t> start(rank.size() + 2, 0);
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (i > 0 && changes[i].card == changes[i - 1].card) {
+      ranks[i] = ranks[i - 1];
+    } else {
+      const auto found = rank.find(changes[i].card);
+      ranks[i] = found == rank.end() ? rank.size() : found->second;
+    }
+    ++start[ranks[i] + 1];
+  }
+  if (std::is_sorted(ranks.begin(), ranks.end())) return;
+  for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  std::vector<std::size_t>& place = ranks;  // each change's rank becomes its place
+  for (std::size_t& at : place) at = start[at]++;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    while (place[i] != i) {
+      const std::size_t to = place[i];
+      std::swap(changes[i], changes[to]);
+      std::swap(place[i], place[to]);
+    }
+  }
 }
 
 std::vector<CardCount> CountByCard(const ChangeTally& tally,

@@ -249,8 +249,24 @@ bool SameValue(const zu::Value& a, const zu::Value& b) {
   return true;
 }
 
+// Split of the value as the export writes it (zu::InterchangeValue), without
+// making the JSON value for a text or a number: a run has one or two of these
+// for each value it changed.
 void SplitStored(const zu::Value* value, std::string& text, std::string& units) {
   if (value == nullptr) return Split(nullptr, text, units);
+  switch (value->kind) {
+    case zu::ValueKind::kText:
+      text = value->text;
+      units.clear();
+      return;
+    case zu::ValueKind::kNumber:
+      text = zu::InterchangeNumberText(value->number);
+      units = value->units;
+      return;
+    case zu::ValueKind::kList:
+    case zu::ValueKind::kNone:
+      break;
+  }
   const ordered_json written = zu::InterchangeValue(*value);
   Split(&written, text, units);
 }
@@ -479,13 +495,24 @@ const char* const kChangesCsvHeading =
     "label,kind,before in after-currency,relative change,entry change\n";
 
 std::string ChangeCsvLine(const Change& change, const ChangeTerms& terms) {
-  return zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
-         zu::CsvCell(change.entry) + "," + zu::CsvCell(change.field) + "," +
-         zu::CsvCell(change.before) + "," + zu::CsvCell(change.after) + "," +
-         zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "," +
-         zu::CsvCell(terms.label) + "," + zu::CsvCell(FieldKindName(terms.kind)) + "," +
-         zu::CsvCell(BeforeInAfterCurrencyText(terms)) + "," + zu::CsvCell(RelativeText(terms)) +
-         "," + EntryChangeName(change.entry_change) + "\n";
+  // Built in place: a run's file has a line for each of its changes.
+  std::string line;
+  line.reserve(128);
+  for (const std::string* cell :
+       {&change.card, &change.set, &change.entry, &change.field, &change.before, &change.after,
+        &change.units_before, &change.units_after, &terms.label}) {
+    zu::AppendCsvCell(line, *cell);
+    line += ',';
+  }
+  zu::AppendCsvCell(line, FieldKindName(terms.kind));
+  line += ',';
+  zu::AppendCsvCell(line, BeforeInAfterCurrencyText(terms));
+  line += ',';
+  zu::AppendCsvCell(line, RelativeText(terms));
+  line += ',';
+  line += EntryChangeName(change.entry_change);
+  line += '\n';
+  return line;
 }
 
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run) {
