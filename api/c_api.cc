@@ -18,6 +18,7 @@
 
 #include "api/c_records.h"
 #include "api/call_gate.h"
+#include "api/change_list.h"
 #include "api/guarded_run.h"
 #include "api/host_checks.h"
 #include "api/output_checks.h"
@@ -634,7 +635,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
         return ZEL_RelocateProject(&host_project, &quandex) != 0;
       },
       record,
-      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes,
+      [&](const zel_api::RunRecord& run, const zel_api::ChangeList& changes,
           const zel_api::PageSink& sink) {
         return zel_api::WriteReviewPage(settings.page_header(run), changes,
                                         zel_api::ReviewCardOrder(changes, run.sections), sink);
@@ -762,7 +763,7 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
                                             request->manhours, request->capacity) == 1;
       },
       record,
-      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes,
+      [&](const zel_api::RunRecord& run, const zel_api::ChangeList& changes,
           const zel_api::PageSink& sink) {
         return zel_api::WriteReviewPage(settings.page_header(run), changes,
                                         zel_api::ReviewCardOrder(changes, run.sections), sink);

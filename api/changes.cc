@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "api/change_list.h"
 #include "api/change_terms.h"
 #include "host/csv_text.h"
 #include "host/interchange_form.h"
@@ -525,6 +526,11 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
 }
 
 bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run,
+                   const std::function<bool(std::string_view piece)>& sink) {
+  return StreamChanges(ChangeList(changes), json_lines, dry_run, sink);
+}
+
+bool StreamChanges(const ChangeList& changes, bool json_lines, bool dry_run,
                    const std::function<bool(std::string_view piece)>& sink) {
   // Lines are gathered up to this size before they are handed on: few
   // writes, and a small buffer however long the file.

@@ -83,6 +83,9 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
 // sink returns false.
 bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run,
                    const std::function<bool(std::string_view piece)>& sink);
+class ChangeList;
+bool StreamChanges(const ChangeList& changes, bool json_lines, bool dry_run,
+                   const std::function<bool(std::string_view piece)>& sink);
 
 // The heading line of a CSV changes file, and the line of one change in it
 // with the terms TermsOf (api/change_terms.h) gives it; each ends in "\n". The

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "api/change_list.h"
 #include "api/change_terms.h"
 #include "api/staged_report.h"
 #include "cards/field_table.h"
@@ -137,7 +138,7 @@ std::vector<WorkbookSheet> ChangesWorkbook(const ChangesWorkbookFacts& facts,
 }
 
 std::string WriteChangesFile(
-    StagedFile& file, const std::vector<Change>& changes, bool dry_run, const StagedReport& report,
+    StagedFile& file, const ChangeList& changes, bool dry_run, const StagedReport& report,
     const std::vector<std::pair<std::string, std::string>>& project_factor) {
   if (!IsWorkbookPath(file.path())) {
     const bool written =
@@ -148,8 +149,9 @@ std::string WriteChangesFile(
   }
   ChangesWorkbookFacts facts = WorkbookFactsOf(report.Written() ? report.RunText() : "", dry_run);
   facts.project_factor = project_factor;
-  const zu::Status written = WriteWorkbook(file.staged_path(), file.staging().folder(),
-                                           ChangesWorkbook(facts, changes), "the changes file");
+  const zu::Status written =
+      WriteWorkbook(file.staged_path(), file.staging().folder(),
+                    ChangesWorkbook(facts, changes.ToVector()), "the changes file");
   return written.ok ? "" : written.error;
 }
 

@@ -37,8 +37,9 @@ class StagedReport;
 // a workbook (.xlsx, with the facts its report gives), JSON lines or CSV
 // (FormatChanges). project_factor: the workbook summary's project location
 // factor and its parts, when the run knows them. "" when written, else why not.
+class ChangeList;
 std::string WriteChangesFile(
-    StagedFile& file, const std::vector<Change>& changes, bool dry_run, const StagedReport& report,
+    StagedFile& file, const ChangeList& changes, bool dry_run, const StagedReport& report,
     const std::vector<std::pair<std::string, std::string>>& project_factor = {});
 
 // The facts of a run's workbook that its report gives (ReadReportHeader).

@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "api/change_list.h"
 #include "api/change_terms.h"
 #include "api/changes.h"
 #include "api/changes_workbook.h"
@@ -163,12 +164,12 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   }
   {
     // Listed only for the changes file or the page; else only counted.
-    std::vector<Change> listed;
+    ChangeList listed;
     ChangeTally counted;
     std::string error;
     const auto each = [&](Change&& change) {
       counted.Add(change);
-      if (list_changes) listed.push_back(std::move(change));
+      if (list_changes) listed.Add(change);
     };
     // The history's parts come from the same reading of the run's record.
     std::unique_ptr<RunParts> history_parts;
@@ -186,7 +187,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     if (zu::Interrupted()) return Interrupted(dir);
     // The cards go in the report's order, as its writer told it.
     const std::vector<std::string> order = CardOrder(counted, record.sections);
-    OrderByCards(listed, order);
+    listed.OrderByCards(order);
     record.changes = counted.total;
     record.cards = CountByCard(counted, record.sections, order);
     if (list_changes) record.kinds = KindsSummary(listed);

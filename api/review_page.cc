@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "api/card_order.h"
+#include "api/change_list.h"
 #include "api/change_terms.h"
 #include "api/page_template.h"
 #include "api/report_summary.h"
@@ -140,7 +141,7 @@ void Fact(std::string& html, const char* name, const std::string& value,
 // first. Drawn as a list laid out by the style sheet rather than a picture of
 // fixed width, so that on a narrow screen the label goes above its bar and
 // neither is cut; each bar's title tells the values.
-std::string ChangeChart(const std::vector<Change>& changes, const std::vector<ChangeTerms>& terms) {
+std::string ChangeChart(const ChangeList& changes, const std::vector<ChangeTerms>& terms) {
   constexpr std::size_t kBars = 20;
   struct Bar {
     double relative;
@@ -165,7 +166,7 @@ std::string ChangeChart(const std::vector<Change>& changes, const std::vector<Ch
                      " largest relative changes</h2>\n<ol class=\"bars\" "
                      "aria-labelledby=\"chart-title\">\n";
   for (const Bar& bar : bars) {
-    const Change& change = changes[bar.index];
+    const Change change = changes[bar.index];
     const ChangeTerms& term = terms[bar.index];
     const std::string label =
         Utf8(change.card + (change.entry.empty() ? "" : " \u00b7 " + change.entry) + " \u00b7 " +
@@ -191,13 +192,13 @@ std::string ChangeChart(const std::vector<Change>& changes, const std::vector<Ch
 // after minus before in the new currency, in the order of the cards; each
 // card's relative change also as a bar, so that where the money moved reads
 // at a glance.
-std::string MoneyByCard(const std::vector<Change>& changes, const std::vector<ChangeTerms>& terms,
+std::string MoneyByCard(const ChangeList& changes, const std::vector<ChangeTerms>& terms,
                         const std::vector<std::string>& cards, const RunCurrency& run) {
   std::vector<double> before(cards.size()), after(cards.size());
   std::vector<int> counted(cards.size());
   for (std::size_t i = 0; i < changes.size(); ++i) {
     if (terms[i].kind != FieldKind::kMoney || !terms[i].comparable) continue;
-    const auto card = std::find(cards.begin(), cards.end(), changes[i].card);
+    const auto card = std::find(cards.begin(), cards.end(), changes.CardAt(i));
     if (card == cards.end()) continue;
     const std::size_t at = static_cast<std::size_t>(card - cards.begin());
     before[at] += terms[i].before_in_after;
@@ -379,7 +380,7 @@ std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
 std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
                              const std::vector<std::string>& card_order) {
   std::string page;
-  WriteReviewPage(header, changes, card_order, [&page](std::string_view piece) {
+  WriteReviewPage(header, ChangeList(changes), card_order, [&page](std::string_view piece) {
     page += piece;
     return true;
   });
@@ -387,6 +388,17 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
 }
 
 bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
+                     const std::vector<std::string>& card_order,
+                     const std::function<bool(std::string_view piece)>& sink) {
+  return WriteReviewPage(header, ChangeList(changes), card_order, sink);
+}
+
+std::vector<std::string> ReviewCardOrder(const ChangeList& changes,
+                                         const std::vector<SectionCount>& sections) {
+  return CardOrder(changes, sections);
+}
+
+bool WriteReviewPage(const ReviewHeader& header, const ChangeList& changes,
                      const std::vector<std::string>& card_order,
                      const std::function<bool(std::string_view piece)>& sink) {
   constexpr std::size_t kPiece = 256 * 1024;
@@ -503,8 +515,8 @@ bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& chan
   html += ",\"csv_heading\":";
   html += ScriptJson(kChangesCsvHeading);
   html += ",\"rows\":[";
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    const Change& change = changes[i];
+  std::size_t i = 0;
+  for (const Change& change : changes) {
     const ChangeTerms& term = terms[i];
     const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
                              : change.entry_change == EntryChange::kRemoved ? 2
@@ -544,6 +556,7 @@ bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& chan
     html += ',';
     AppendScriptString(html, ChangeCsvLine(change, term));
     html += ']';
+    ++i;
   }
   html += "]}</script>\n<script>";
   html += kReviewScript;

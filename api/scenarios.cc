@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "api/change_list.h"
 #include "api/change_terms.h"
 #include "api/guarded_run.h"
 #include "api/page_template.h"
@@ -60,8 +61,8 @@ Outcome RunOne(const std::string& dir, const std::string& scratch, const Locatio
         return ZEL_RelocateProject(&project, &quandex) != 0;
       },
       record,
-      [&](const RunRecord& run, const std::vector<Change>& changes, const PageSink&) {
-        scenario.changes = changes;
+      [&](const RunRecord& run, const ChangeList& changes, const PageSink&) {
+        scenario.changes = changes.ToVector();
         TakeReportedHeader(run.opening, run.factors, header);
         return true;
       });

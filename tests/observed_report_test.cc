@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "api/change_list.h"
 #include "api/guarded_run.h"
 #include "api/report_observed.h"
 #include "api/review_page.h"
@@ -186,7 +187,7 @@ TEST_F(UnreadableReportRun, SummaryAndReviewHeaderDoNotReadTheReport) {
         return ok;
       },
       record,
-      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>&,
+      [&](const zel_api::RunRecord& run, const zel_api::ChangeList&,
           const zel_api::PageSink& sink) {
         ReviewHeader header;
         zel_api::TakeReportedHeader(run.opening, run.factors, header);
