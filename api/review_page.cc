@@ -141,33 +141,58 @@ void Fact(std::string& html, const char* name, const std::string& value,
 // first. Drawn as a list laid out by the style sheet rather than a picture of
 // fixed width, so that on a narrow screen the label goes above its bar and
 // neither is cut; each bar's title tells the values.
-std::string ChangeChart(const ChangeList& changes, const std::vector<ChangeTerms>& terms) {
-  constexpr std::size_t kBars = 20;
+// The largest relative changes seen, with their changes: kept as a pass
+// over the changes goes by, so that no figure of every change is held.
+class LargestChanges {
+ public:
+  static constexpr std::size_t kBars = 20;
   struct Bar {
     double relative;
     std::size_t index;
+    Change change;
+    ChangeTerms term;
   };
-  std::vector<Bar> bars;
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    if (terms[i].comparable && !terms[i].from_zero && terms[i].relative != 0)
-      bars.push_back({terms[i].relative, i});
+  void Offer(std::size_t index, const Change& change, const ChangeTerms& term) {
+    if (!term.comparable || term.from_zero || term.relative == 0) return;
+    const Bar candidate{term.relative, index, {}, {}};
+    if (full_ && !Larger(candidate, worst_)) return;
+    bars_.push_back({term.relative, index, change, term});
+    if (bars_.size() >= 2 * kBars) Prune();
   }
+  // Largest first (a tie: the first change first), at most kBars of them.
+  const std::vector<Bar>& Bars() {
+    Prune();
+    return bars_;
+  }
+
+ private:
+  static bool Larger(const Bar& a, const Bar& b) {
+    return std::fabs(a.relative) > std::fabs(b.relative) ||
+           (std::fabs(a.relative) == std::fabs(b.relative) && a.index < b.index);
+  }
+  void Prune() {
+    std::sort(bars_.begin(), bars_.end(), Larger);
+    if (bars_.size() > kBars) bars_.resize(kBars);
+    full_ = bars_.size() == kBars;
+    if (full_) worst_ = {bars_.back().relative, bars_.back().index, {}, {}};
+  }
+  std::vector<Bar> bars_;
+  bool full_ = false;
+  Bar worst_{0, 0, {}, {}};
+};
+
+std::string ChangeChart(LargestChanges& largest_changes) {
+  const std::vector<LargestChanges::Bar>& bars = largest_changes.Bars();
   if (bars.empty())
     return "<p class=\"unknown\">No number changed relative to a value before.</p>\n";
-  const std::size_t count = std::min(kBars, bars.size());
-  std::partial_sort(bars.begin(), bars.begin() + static_cast<std::ptrdiff_t>(count), bars.end(),
-                    [](const Bar& a, const Bar& b) {
-                      return std::fabs(a.relative) > std::fabs(b.relative) ||
-                             (std::fabs(a.relative) == std::fabs(b.relative) && a.index < b.index);
-                    });
-  bars.resize(count);
+  const std::size_t count = bars.size();
   const double largest = std::fabs(bars.front().relative);
   std::string html = "<h2 id=\"chart-title\">The " + std::to_string(count) +
                      " largest relative changes</h2>\n<ol class=\"bars\" "
                      "aria-labelledby=\"chart-title\">\n";
-  for (const Bar& bar : bars) {
-    const Change change = changes[bar.index];
-    const ChangeTerms& term = terms[bar.index];
+  for (const LargestChanges::Bar& bar : bars) {
+    const Change& change = bar.change;
+    const ChangeTerms& term = bar.term;
     const std::string label =
         Utf8(change.card + (change.entry.empty() ? "" : " \u00b7 " + change.entry) + " \u00b7 " +
              term.label);
@@ -192,19 +217,23 @@ std::string ChangeChart(const ChangeList& changes, const std::vector<ChangeTerms
 // after minus before in the new currency, in the order of the cards; each
 // card's relative change also as a bar, so that where the money moved reads
 // at a glance.
-std::string MoneyByCard(const ChangeList& changes, const std::vector<ChangeTerms>& terms,
-                        const std::vector<std::string>& cards, const RunCurrency& run) {
-  std::vector<double> before(cards.size()), after(cards.size());
-  std::vector<int> counted(cards.size());
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    if (terms[i].kind != FieldKind::kMoney || !terms[i].comparable) continue;
-    const auto card = std::find(cards.begin(), cards.end(), changes.CardAt(i));
-    if (card == cards.end()) continue;
-    const std::size_t at = static_cast<std::size_t>(card - cards.begin());
-    before[at] += terms[i].before_in_after;
-    after[at] += terms[i].after_value;
-    ++counted[at];
+struct MoneySums {
+  explicit MoneySums(std::size_t cards) : before(cards), after(cards), counted(cards) {}
+  void Add(std::size_t card, const ChangeTerms& term) {
+    if (term.kind != FieldKind::kMoney || !term.comparable) return;
+    before[card] += term.before_in_after;
+    after[card] += term.after_value;
+    ++counted[card];
   }
+  std::vector<double> before, after;
+  std::vector<int> counted;
+};
+
+std::string MoneyByCard(const MoneySums& sums, const std::vector<std::string>& cards,
+                        const RunCurrency& run) {
+  const std::vector<double>& before = sums.before;
+  const std::vector<double>& after = sums.after;
+  const std::vector<int>& counted = sums.counted;
   // Bars are drawn to the largest relative change of a card.
   double largest = 0;
   for (std::size_t at = 0; at < cards.size(); ++at) {
@@ -419,9 +448,18 @@ bool WriteReviewPage(const ReviewHeader& header, const ChangeList& changes,
   ordered_json card_names = ordered_json::array();
   for (const std::string& card : cards) card_names.push_back(Utf8(card));
   const RunCurrency run = RunCurrencyOf(changes);
-  std::vector<ChangeTerms> terms;
-  terms.reserve(changes.size());
-  for (const Change& change : changes) terms.push_back(TermsOf(change, run));
+  // The figures at the top of the page, in one pass: each change's terms
+  // are made again for its row below rather than held for every change.
+  MoneySums money(cards.size());
+  LargestChanges largest;
+  {
+    std::size_t index = 0;
+    for (const Change& change : changes) {
+      const ChangeTerms term = TermsOf(change, run);
+      money.Add(static_cast<std::size_t>(listed[change.card] - 1), term);
+      largest.Offer(index++, change, term);
+    }
+  }
   std::string heading = header.title;
   if (header.dry_run) heading += " (dry run)";
   if (!header.project.empty()) {
@@ -481,8 +519,8 @@ bool WriteReviewPage(const ReviewHeader& header, const ChangeList& changes,
   html += "</header>\n";
   // What the money did comes first, then the largest changes; the controls
   // and every value follow.
-  html += "<div class=\"glance\">\n" + MoneyByCard(changes, terms, cards, run);
-  html += "<figure id=\"chart\">\n" + ChangeChart(changes, terms) +
+  html += "<div class=\"glance\">\n" + MoneyByCard(money, cards, run);
+  html += "<figure id=\"chart\">\n" + ChangeChart(largest) +
           "<figcaption>Relative change (after \u2212 before) / |before| of money (before "
           "converted into the new currency at the run's rate) and of quantities in the same "
           "units on both sides; codes, texts, dates and wire sizes are not ranked. Red rose, green "
@@ -517,7 +555,7 @@ bool WriteReviewPage(const ReviewHeader& header, const ChangeList& changes,
   html += ",\"rows\":[";
   std::size_t i = 0;
   for (const Change& change : changes) {
-    const ChangeTerms& term = terms[i];
+    const ChangeTerms term = TermsOf(change, run);
     const int entry_change = change.entry_change == EntryChange::kAdded     ? 1
                              : change.entry_change == EntryChange::kRemoved ? 2
                                                                             : 0;

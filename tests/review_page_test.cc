@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
@@ -206,6 +207,33 @@ TEST(ReviewPageTest, OrderByCardsKeepsEachCardsOwnOrder) {
     for (const Change& change : changes) fields.push_back(change.field);
     EXPECT_EQ(fields, c.fields);
   }
+}
+
+TEST(ReviewPageTest, ChartShowsTheTwentyLargestChangesFirstOfEqualOnesFirst) {
+  // 70 changes in a quantity, many of the same size (up and down): the
+  // chart's bars are the 20 largest by size, the first change first of two
+  // the same size; values that are not relative changes take no bar.
+  std::vector<Change> changes;
+  std::vector<std::pair<double, std::size_t>> expected;  // (-size, index)
+  for (std::size_t i = 0; i < 70; ++i) {
+    const int step = static_cast<int>((i * 37) % 11);  // 0..10, each some times
+    const std::string after = std::to_string(i % 2 ? 100 + step : 100 - step);
+    changes.push_back({"Area Card", "areas", "E" + std::to_string(i) + "#", "ArFootingDepth", "100",
+                       after, "", ""});
+    if (step != 0) expected.push_back({-step, i});
+  }
+  changes.push_back({"Area Card", "areas", "Z#", "ArFootingDepth", "0", "500", "", ""});
+  std::sort(expected.begin(), expected.end());
+  const std::string page = RenderReviewPage(ReviewHeader{}, changes, {});
+  std::vector<std::string> shown;
+  for (std::size_t at = page.find("<li class=\"bar"); at != std::string::npos;
+       at = page.find("<li class=\"bar", at + 1)) {
+    const std::size_t name = page.find(" E", at) + 1;
+    shown.push_back(page.substr(name, page.find('#', name) - name));
+  }
+  ASSERT_EQ(shown.size(), 20u);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    EXPECT_EQ(shown[i], "E" + std::to_string(expected[i].second)) << i;
 }
 
 }  // namespace
