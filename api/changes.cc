@@ -272,7 +272,13 @@ void SplitStored(const zu::Value* value, std::string& text, std::string& units) 
   Split(&written, text, units);
 }
 
-using Each = std::function<void(Change&&)>;
+// Where the changes go, and whether they carry their values and units: a
+// caller that only counts them has none made.
+struct Each {
+  const std::function<void(Change&&)>& take;
+  bool values;
+  void operator()(Change&& change) const { take(std::move(change)); }
+};
 using StoredFields = std::vector<zu::Field>;
 
 // The fields of before and after that differ, in after's order, then the
@@ -282,8 +288,10 @@ void DiffStoredFields(const StoredFields& before, const StoredFields& after, con
   auto add = [&](const std::string& field, const zu::Value* old_value, const zu::Value* new_value) {
     Change change = where;
     change.field = field;
-    SplitStored(old_value, change.before, change.units_before);
-    SplitStored(new_value, change.after, change.units_after);
+    if (each.values) {
+      SplitStored(old_value, change.before, change.units_before);
+      SplitStored(new_value, change.after, change.units_after);
+    }
     each(std::move(change));
   };
   constexpr std::size_t kLookUpFrom = 16;
@@ -443,8 +451,9 @@ bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& ea
   return ChangesOfRun(log, each, nullptr, error);
 }
 
-bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
-                  RunPartObserver* observer, std::string& error) {
+bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& take,
+                  RunPartObserver* observer, std::string& error, bool with_values) {
+  const Each each{take, with_values};
   return log.TakeChangedParts(
       [&](const zu::RunChangeLog::Part& given) {
         if (!observer) {

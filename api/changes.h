@@ -60,9 +60,12 @@ class RunPartObserver {
   virtual void Begin(zu::RunChangeLog::Part& part) = 0;
   virtual void End(zu::RunChangeLog::Part& part) = 0;
 };
-// The same changes, with observer (when not null) shown every part.
+// The same changes, with observer (when not null) shown every part. Without
+// with_values each change names where it is (card, set, entry, field, and what
+// became of its entry) and leaves its values and units empty: for a caller
+// that only counts them.
 bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
-                  RunPartObserver* observer, std::string& error);
+                  RunPartObserver* observer, std::string& error, bool with_values = true);
 
 // The first line of the changes file of a dry run, in CSV: a reader of the
 // file sees before anything else that none of its changes was made. JSON lines

@@ -174,7 +174,8 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     // The history's parts come from the same reading of the run's record.
     std::unique_ptr<RunParts> history_parts;
     if (record_history && change_log) history_parts = std::make_unique<RunParts>(*change_log);
-    if (change_log && !ChangesOfRun(*change_log, each, history_parts.get(), error)) {
+    if (change_log && !ChangesOfRun(*change_log, each, history_parts.get(), error,
+                                    /*with_values=*/list_changes)) {
       // A write of the run failed (a full disk): the commit refuses it and
       // says why, which is what the caller needs to hear.
       if (run.WriteFailed()) return RunFailure(run.Commit(), "; " + left_alone);
