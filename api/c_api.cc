@@ -43,6 +43,7 @@
 #include "host/system_constants.h"
 #include "host/text_buffer.h"
 #include "pages/card_order.h"
+#include "pages/change_list.h"
 #include "pages/changes_reader.h"
 #include "pages/report_summary.h"
 #include "pages/review_page.h"
@@ -702,7 +703,7 @@ zel_status Relocate(zel_project* project, const zel_relocation* given, zel_run_r
         return ZEL_RelocateProject(&host_project, &quandex) != 0;
       },
       record,
-      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes,
+      [&](const zel_api::RunRecord& run, const zel_api::ChangeList& changes,
           const zel_api::PageSink& sink) {
         return zel_api::WriteReviewPage(settings.page_header(run), changes,
                                         zel_api::ReviewCardOrder(changes, run.sections), sink);
@@ -830,7 +831,7 @@ zel_status Scale(zel_project* project, const zel_scaling* given, zel_run_result*
                                             request->manhours, request->capacity) == 1;
       },
       record,
-      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>& changes,
+      [&](const zel_api::RunRecord& run, const zel_api::ChangeList& changes,
           const zel_api::PageSink& sink) {
         return zel_api::WriteReviewPage(settings.page_header(run), changes,
                                         zel_api::ReviewCardOrder(changes, run.sections), sink);

@@ -1,13 +1,14 @@
 #include "api/changes_output.h"
 
 #include "api/staged_report.h"
+#include "pages/change_list.h"
 #include "pages/changes_workbook.h"
 #include "pages/workbook.h"
 
 namespace zel_api {
 
 std::string WriteChangesFile(
-    StagedFile& file, const std::vector<Change>& changes, bool dry_run, const StagedReport& report,
+    StagedFile& file, const ChangeList& changes, bool dry_run, const StagedReport& report,
     const std::vector<std::pair<std::string, std::string>>& project_factor) {
   if (!IsWorkbookPath(file.path())) {
     const bool written =
@@ -18,8 +19,9 @@ std::string WriteChangesFile(
   }
   ChangesWorkbookFacts facts = WorkbookFactsOf(report.Written() ? report.RunText() : "", dry_run);
   facts.project_factor = project_factor;
-  const zu::Status written = WriteWorkbook(file.staged_path(), file.staging().folder(),
-                                           ChangesWorkbook(facts, changes), "the changes file");
+  const zu::Status written =
+      WriteWorkbook(file.staged_path(), file.staging().folder(),
+                    ChangesWorkbook(facts, changes.ToVector()), "the changes file");
   return written.ok ? "" : written.error;
 }
 

@@ -12,13 +12,14 @@
 
 namespace zel_api {
 
+class ChangeList;
 class StagedFile;
 class StagedReport;
 
 // project_factor: the workbook summary's project location factor and its
 // parts, when the run knows them. "" when written, else why not.
 std::string WriteChangesFile(
-    StagedFile& file, const std::vector<Change>& changes, bool dry_run, const StagedReport& report,
+    StagedFile& file, const ChangeList& changes, bool dry_run, const StagedReport& report,
     const std::vector<std::pair<std::string, std::string>>& project_factor = {});
 
 }  // namespace zel_api

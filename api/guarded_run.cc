@@ -18,6 +18,7 @@
 #include "host/run_marker.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
+#include "pages/change_list.h"
 #include "pages/change_terms.h"
 #include "pages/changes.h"
 #include "pages/changes_workbook.h"
@@ -164,17 +165,18 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
   }
   {
     // Listed only for the changes file or the page; else only counted.
-    std::vector<Change> listed;
+    ChangeList listed;
     ChangeTally counted;
     std::string error;
     const auto each = [&](Change&& change) {
       counted.Add(change);
-      if (list_changes) listed.push_back(std::move(change));
+      if (list_changes) listed.Add(change);
     };
     // The history's parts come from the same reading of the run's record.
     std::unique_ptr<RunParts> history_parts;
     if (record_history && change_log) history_parts = std::make_unique<RunParts>(*change_log);
-    if (change_log && !ChangesOfRun(*change_log, each, history_parts.get(), error)) {
+    if (change_log && !ChangesOfRun(*change_log, each, history_parts.get(), error,
+                                    /*with_values=*/list_changes)) {
       // A write of the run failed (a full disk): the commit refuses it and
       // says why, which is what the caller needs to hear.
       if (run.WriteFailed()) return RunFailure(run.Commit(), "; " + left_alone);
@@ -187,7 +189,7 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     if (zu::Interrupted()) return Interrupted(dir);
     // The cards go in the report's order, as its writer told it.
     const std::vector<std::string> order = CardOrder(counted, record.sections);
-    OrderByCards(listed, order);
+    listed.OrderByCards(order);
     record.changes = counted.total;
     record.cards = CountByCard(counted, record.sections, order);
     if (list_changes) record.kinds = KindsSummary(listed);

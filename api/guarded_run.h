@@ -48,8 +48,9 @@ struct RunSettings {
 // Makes the review page of a run from its record and its changes, handing
 // it to sink in pieces as it is made (false when sink failed).
 using PageSink = std::function<bool(std::string_view piece)>;
-using ReviewPageMaker = std::function<bool(
-    const RunRecord& record, const std::vector<Change>& changes, const PageSink& sink)>;
+class ChangeList;
+using ReviewPageMaker =
+    std::function<bool(const RunRecord& record, const ChangeList& changes, const PageSink& sink)>;
 
 struct RunRecord {
   std::vector<std::string> messages;  // the system's messages, in call order

@@ -10,6 +10,8 @@
 #include "host/quandex.h"
 #include "host/staged_output.h"
 #include "host/text_buffer.h"
+#include "pages/change_list.h"
+#include "pages/change_terms.h"
 #include "pages/review_page.h"
 #include "study/project_factor.h"
 
@@ -52,8 +54,8 @@ Outcome RunOne(const std::string& dir, const std::string& scratch, const Locatio
         return ZEL_RelocateProject(&project, &quandex) != 0;
       },
       record,
-      [&](const RunRecord& run, const std::vector<Change>& changes, const PageSink&) {
-        scenario.changes = changes;
+      [&](const RunRecord& run, const ChangeList& changes, const PageSink&) {
+        scenario.changes = changes.ToVector();
         TakeReportedHeader(run.opening, run.factors, header);
         return true;
       });

@@ -56,17 +56,32 @@ std::string UnescapeSpreadsheetCell(const std::string& cell) {
 }
 
 std::string CsvCell(const std::string& text) {
-  const std::string cell = EscapeSpreadsheetCell(text);
-  const bool quote = cell.find_first_of(",\"\r\n") != std::string::npos ||
-                     (!cell.empty() && (std::isspace(static_cast<unsigned char>(cell.front())) ||
-                                        std::isspace(static_cast<unsigned char>(cell.back()))));
-  if (!quote) return cell;
-  std::string quoted = "\"";
-  for (char c : cell) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+  std::string cell;
+  AppendCsvCell(cell, text);
+  return cell;
+}
+
+void AppendCsvCell(std::string& out, const std::string& text) {
+  // The escape is at most one "'" in front: the text itself is looked at,
+  // not a copy of it.
+  const bool escaped = QuotesThenFormulaStart(text) && !IsPlainNumber(text);
+  const bool blank_front =
+      escaped ? false : !text.empty() && std::isspace(static_cast<unsigned char>(text.front()));
+  const bool blank_back =
+      !text.empty() ? std::isspace(static_cast<unsigned char>(text.back())) != 0 : false;
+  const bool quote =
+      text.find_first_of(",\"\r\n") != std::string::npos || blank_front || blank_back;
+  if (quote) out += '"';
+  if (escaped) out += '\'';
+  if (!quote) {
+    out += text;
+    return;
   }
-  return quoted + "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
 namespace {

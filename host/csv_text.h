@@ -37,6 +37,8 @@ std::string UnescapeSpreadsheetCell(const std::string& cell);
 // when it holds a comma, a double quote, a line break or blanks at either end
 // (which some readers would trim), a double quote inside written twice.
 std::string CsvCell(const std::string& text);
+// The same cell appended to out: a writer of many lines builds each in place.
+void AppendCsvCell(std::string& out, const std::string& text);
 
 // What makes a CSV text unreadable, with the phrase a message gives for it.
 enum class CsvFault { kNone, kQuoteNotClosed, kTextAfterClosingQuote, kQuoteInsideField };

@@ -871,6 +871,8 @@ Status ImportProjectWith(const std::string& dir, const DocumentParser& parse,
 
 json InterchangeValue(const Value& value) { return WriteValue(value); }
 
+std::string InterchangeNumberText(double number) { return WriteNumber(number).dump(); }
+
 Status ImportProject(const std::string& dir, const std::string& json_text,
                      const std::string& source, double wait_seconds) {
   return ImportProjectWith(

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "host/value.h"
 
@@ -17,5 +18,7 @@ inline constexpr int kLocationIndexSet = 24033;
 // A value as the interchange file writes it: a text, a number (whole numbers
 // without a fraction), {"value", "units"} for a number with units, a list.
 nlohmann::ordered_json InterchangeValue(const Value& value);
+// The text of a number as the interchange file writes it (its "value").
+std::string InterchangeNumberText(double number);
 
 }  // namespace zu

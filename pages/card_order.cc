@@ -1,7 +1,12 @@
 #include "pages/card_order.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <string_view>
+#include <utility>
+
+#include "pages/change_list.h"
 
 namespace zel_api {
 
@@ -42,6 +47,14 @@ std::vector<std::string> CardOrder(const std::vector<Change>& changes,
   return CardOrder(tally, sections);
 }
 
+std::vector<std::string> CardOrder(const ChangeList& changes,
+                                   const std::vector<SectionCount>& sections) {
+  ChangeTally tally;
+  for (std::size_t i = 0; i < changes.size(); ++i)
+    tally.Add(Change{std::string(changes.CardAt(i))});
+  return CardOrder(tally, sections);
+}
+
 namespace {
 
 // The report's sections of a relocation, in the order it writes them (the PD
@@ -79,15 +92,46 @@ std::vector<std::string> ReportLikeCardOrder(const std::vector<Change>& changes)
   return CardOrder(changes, sections);
 }
 
-void OrderByCards(std::vector<Change>& changes, const std::vector<std::string>& order) {
-  std::map<std::string, std::size_t> rank;
+std::vector<std::size_t> CardOrderPlaces(
+    std::size_t count, const std::function<std::string_view(std::size_t)>& card_at,
+    const std::vector<std::string>& order) {
+  std::map<std::string, std::size_t, std::less<>> rank;
   for (std::size_t i = 0; i < order.size(); ++i) rank.emplace(order[i], i);
-  auto rank_of = [&rank](const Change& change) {
-    const auto found = rank.find(change.card);
-    return found == rank.end() ? rank.size() : found->second;
-  };
-  std::stable_sort(changes.begin(), changes.end(),
-                   [&](const Change& a, const Change& b) { return rank_of(a) < rank_of(b); });
+  // A card's changes come together: its rank is looked up once per run of
+  // them, and each change's place is then counted out (a stable counting
+  // sort by rank).
+  std::vector<std::size_t> place(count);
+  std::vector<std::size_t> start(rank.size() + 2, 0);
+  std::string_view last;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view card = card_at(i);
+    if (i > 0 && card == last) {
+      place[i] = place[i - 1];
+    } else {
+      const auto found = rank.find(card);
+      place[i] = found == rank.end() ? rank.size() : found->second;
+    }
+    last = card;
+    ++start[place[i] + 1];
+  }
+  for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  for (std::size_t& at : place) at = start[at]++;
+  return place;
+}
+
+void OrderByCards(std::vector<Change>& changes, const std::vector<std::string>& order) {
+  std::vector<std::size_t> place = CardOrderPlaces(
+      changes.size(), [&changes](std::size_t i) { return std::string_view(changes[i].card); },
+      order);
+  // Swapped into their places in cycles: no copy of the list, few moves,
+  // where a comparison sort moves each change many times.
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    while (place[i] != i) {
+      const std::size_t to = place[i];
+      std::swap(changes[i], changes[to]);
+      std::swap(place[i], place[to]);
+    }
+  }
 }
 
 std::vector<CardCount> CountByCard(const ChangeTally& tally,

@@ -8,7 +8,10 @@
 // are a count of their own, named as such where shown.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pages/changes.h"
@@ -16,7 +19,11 @@
 
 namespace zel_api {
 
+class ChangeList;
+
 std::vector<std::string> CardOrder(const std::vector<Change>& changes,
+                                   const std::vector<SectionCount>& sections);
+std::vector<std::string> CardOrder(const ChangeList& changes,
                                    const std::vector<SectionCount>& sections);
 
 // The values changed of each card, and the cards in their first order: what
@@ -37,6 +44,11 @@ std::vector<std::string> ReportLikeCardOrder(const std::vector<Change>& changes)
 
 // Puts changes in card order, keeping the order of each card's changes.
 void OrderByCards(std::vector<Change>& changes, const std::vector<std::string>& order);
+// Where each of count changes (card_at(i): the card of the i-th) goes in
+// that order: a permutation, stable within a card.
+std::vector<std::size_t> CardOrderPlaces(
+    std::size_t count, const std::function<std::string_view(std::size_t)>& card_at,
+    const std::vector<std::string>& order);
 
 struct CardCount {
   std::string card;

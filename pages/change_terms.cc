@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "pages/change_list.h"
+
 namespace zel_api {
 namespace {
 
@@ -40,11 +42,41 @@ MoneyUnits MoneyUnitsOf(const std::string& units, const std::string& project_cur
   return {head, slash == std::string::npos ? "" : units.substr(slash)};
 }
 
-const Change* Find(const std::vector<Change>& changes, const char* card, const char* field) {
+// The change of a card's own field (not an entry's), copied into found.
+template <typename List>
+bool Find(const List& changes, const char* card, const char* field, Change& found) {
   for (const Change& change : changes) {
-    if (change.card == card && change.field == field && change.entry.empty()) return &change;
+    if (change.card == card && change.field == field && change.entry.empty()) {
+      found = change;
+      return true;
+    }
   }
-  return nullptr;
+  return false;
+}
+
+// The records that hold a run's currency, and its fields there.
+constexpr const char* kCurrencyCards[] = {"Standard basis", "T Card"};
+constexpr const char* kCurrencySymbol = "Currency Symbol";
+constexpr const char* kCurrencyRate = "Currency Conversion Rate";
+
+template <typename List>
+RunCurrency CurrencyOf(const List& changes) {
+  RunCurrency run;
+  for (const char* card : kCurrencyCards) {
+    Change symbol;
+    if (!run.before.empty() || !Find(changes, card, kCurrencySymbol, symbol)) continue;
+    run.before = Trim(symbol.before);
+    run.after = Trim(symbol.after);
+    // The system takes a present rate that is missing or not positive as 1.
+    Change rate;
+    const bool has_rate = Find(changes, card, kCurrencyRate, rate);
+    double before = 1, after = 1;
+    if (has_rate && Number(rate.after, after) && after > 0) {
+      if (!Number(rate.before, before) || before <= 0) before = 1;
+      run.rate = after / before;
+    }
+  }
+  return run;
 }
 
 std::string Shortest(double value) {
@@ -55,28 +87,9 @@ std::string Shortest(double value) {
 
 }  // namespace
 
-// The records that hold a run's currency, and its fields there.
-constexpr const char* kCurrencyCards[] = {"Standard basis", "T Card"};
-constexpr const char* kCurrencySymbol = "Currency Symbol";
-constexpr const char* kCurrencyRate = "Currency Conversion Rate";
+RunCurrency RunCurrencyOf(const std::vector<Change>& changes) { return CurrencyOf(changes); }
 
-RunCurrency RunCurrencyOf(const std::vector<Change>& changes) {
-  RunCurrency run;
-  for (const char* card : kCurrencyCards) {
-    const Change* symbol = Find(changes, card, kCurrencySymbol);
-    if (!symbol || !run.before.empty()) continue;
-    run.before = Trim(symbol->before);
-    run.after = Trim(symbol->after);
-    // The system takes a present rate that is missing or not positive as 1.
-    const Change* rate = Find(changes, card, kCurrencyRate);
-    double before = 1, after = 1;
-    if (rate && Number(rate->after, after) && after > 0) {
-      if (!Number(rate->before, before) || before <= 0) before = 1;
-      run.rate = after / before;
-    }
-  }
-  return run;
-}
+RunCurrency RunCurrencyOf(const ChangeList& changes) { return CurrencyOf(changes); }
 
 void RunCurrencyTally::Add(const Change& change) {
   if (!change.entry.empty() || (change.field != kCurrencySymbol && change.field != kCurrencyRate) ||
@@ -132,6 +145,10 @@ std::string BeforeInAfterCurrencyText(const ChangeTerms& terms) {
 }
 
 std::string KindsSummary(const std::vector<Change>& changes) {
+  return KindsSummary(ChangeList(changes));
+}
+
+std::string KindsSummary(const ChangeList& changes) {
   constexpr FieldKind kOrder[] = {FieldKind::kMoney,   FieldKind::kMoneyRate, FieldKind::kQuantity,
                                   FieldKind::kPercent, FieldKind::kWireSize,  FieldKind::kCode,
                                   FieldKind::kText,    FieldKind::kDate};

@@ -19,12 +19,15 @@
 
 namespace zel_api {
 
+class ChangeList;
+
 // The currencies and the rate of a run, as its changes record them.
 struct RunCurrency {
   std::string before, after;  // the project's currency symbol; "" when the run kept it
   double rate = 1;            // units of after per unit of before
 };
 RunCurrency RunCurrencyOf(const std::vector<Change>& changes);
+RunCurrency RunCurrencyOf(const ChangeList& changes);
 // The same from changes seen one at a time: keeps only the few that tell it.
 class RunCurrencyTally {
  public:
@@ -57,5 +60,6 @@ std::string BeforeInAfterCurrencyText(const ChangeTerms& terms);
 // (the kinds with changes, in the table's order) and, when the currency
 // changed, "  money compared at the run's rate: 1 USD = 0.9 EUR\n".
 std::string KindsSummary(const std::vector<Change>& changes);
+std::string KindsSummary(const ChangeList& changes);
 
 }  // namespace zel_api

@@ -11,6 +11,7 @@
 #include "host/interchange_form.h"
 #include "host/run_change_log.h"
 #include "host/system_constants.h"
+#include "pages/change_list.h"
 #include "pages/change_terms.h"
 
 namespace zel_api {
@@ -249,13 +250,35 @@ bool SameValue(const zu::Value& a, const zu::Value& b) {
   return true;
 }
 
+// Split of the value as the export writes it (zu::InterchangeValue), without
+// making the JSON value for a text or a number: a run has one or two of these
+// for each value it changed.
 void SplitStored(const zu::Value* value, std::string& text, std::string& units) {
   if (value == nullptr) return Split(nullptr, text, units);
+  switch (value->kind) {
+    case zu::ValueKind::kText:
+      text = value->text;
+      units.clear();
+      return;
+    case zu::ValueKind::kNumber:
+      text = zu::InterchangeNumberText(value->number);
+      units = value->units;
+      return;
+    case zu::ValueKind::kList:
+    case zu::ValueKind::kNone:
+      break;
+  }
   const ordered_json written = zu::InterchangeValue(*value);
   Split(&written, text, units);
 }
 
-using Each = std::function<void(Change&&)>;
+// Where the changes go, and whether they carry their values and units: a
+// caller that only counts them has none made.
+struct Each {
+  const std::function<void(Change&&)>& take;
+  bool values;
+  void operator()(Change&& change) const { take(std::move(change)); }
+};
 using StoredFields = std::vector<zu::Field>;
 
 // The fields of before and after that differ, in after's order, then the
@@ -265,8 +288,10 @@ void DiffStoredFields(const StoredFields& before, const StoredFields& after, con
   auto add = [&](const std::string& field, const zu::Value* old_value, const zu::Value* new_value) {
     Change change = where;
     change.field = field;
-    SplitStored(old_value, change.before, change.units_before);
-    SplitStored(new_value, change.after, change.units_after);
+    if (each.values) {
+      SplitStored(old_value, change.before, change.units_before);
+      SplitStored(new_value, change.after, change.units_after);
+    }
     each(std::move(change));
   };
   constexpr std::size_t kLookUpFrom = 16;
@@ -426,8 +451,9 @@ bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& ea
   return ChangesOfRun(log, each, nullptr, error);
 }
 
-bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
-                  RunPartObserver* observer, std::string& error) {
+bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& take,
+                  RunPartObserver* observer, std::string& error, bool with_values) {
+  const Each each{take, with_values};
   return log.TakeChangedParts(
       [&](const zu::RunChangeLog::Part& given) {
         if (!observer) {
@@ -479,13 +505,24 @@ const char* const kChangesCsvHeading =
     "label,kind,before in after-currency,relative change,entry change\n";
 
 std::string ChangeCsvLine(const Change& change, const ChangeTerms& terms) {
-  return zu::CsvCell(change.card) + "," + zu::CsvCell(change.set) + "," +
-         zu::CsvCell(change.entry) + "," + zu::CsvCell(change.field) + "," +
-         zu::CsvCell(change.before) + "," + zu::CsvCell(change.after) + "," +
-         zu::CsvCell(change.units_before) + "," + zu::CsvCell(change.units_after) + "," +
-         zu::CsvCell(terms.label) + "," + zu::CsvCell(FieldKindName(terms.kind)) + "," +
-         zu::CsvCell(BeforeInAfterCurrencyText(terms)) + "," + zu::CsvCell(RelativeText(terms)) +
-         "," + EntryChangeName(change.entry_change) + "\n";
+  // Built in place: a run's file has a line for each of its changes.
+  std::string line;
+  line.reserve(128);
+  for (const std::string* cell :
+       {&change.card, &change.set, &change.entry, &change.field, &change.before, &change.after,
+        &change.units_before, &change.units_after, &terms.label}) {
+    zu::AppendCsvCell(line, *cell);
+    line += ',';
+  }
+  zu::AppendCsvCell(line, FieldKindName(terms.kind));
+  line += ',';
+  zu::AppendCsvCell(line, BeforeInAfterCurrencyText(terms));
+  line += ',';
+  zu::AppendCsvCell(line, RelativeText(terms));
+  line += ',';
+  line += EntryChangeName(change.entry_change);
+  line += '\n';
+  return line;
 }
 
 std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run) {
@@ -498,6 +535,11 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines, b
 }
 
 bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run,
+                   const std::function<bool(std::string_view piece)>& sink) {
+  return StreamChanges(ChangeList(changes), json_lines, dry_run, sink);
+}
+
+bool StreamChanges(const ChangeList& changes, bool json_lines, bool dry_run,
                    const std::function<bool(std::string_view piece)>& sink) {
   // Lines are gathered up to this size before they are handed on: few
   // writes, and a small buffer however long the file.

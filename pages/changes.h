@@ -60,9 +60,12 @@ class RunPartObserver {
   virtual void Begin(zu::RunChangeLog::Part& part) = 0;
   virtual void End(zu::RunChangeLog::Part& part) = 0;
 };
-// The same changes, with observer (when not null) shown every part.
+// The same changes, with observer (when not null) shown every part. Without
+// with_values each change names where it is (card, set, entry, field, and what
+// became of its entry) and leaves its values and units empty: for a caller
+// that only counts them.
 bool ChangesOfRun(zu::RunChangeLog& log, const std::function<void(Change&&)>& each,
-                  RunPartObserver* observer, std::string& error);
+                  RunPartObserver* observer, std::string& error, bool with_values = true);
 
 // The first line of the changes file of a dry run, in CSV: a reader of the
 // file sees before anything else that none of its changes was made. JSON lines
@@ -82,6 +85,9 @@ std::string FormatChanges(const std::vector<Change>& changes, bool json_lines,
 // it is made, so that a large file is never held whole; false as soon as
 // sink returns false.
 bool StreamChanges(const std::vector<Change>& changes, bool json_lines, bool dry_run,
+                   const std::function<bool(std::string_view piece)>& sink);
+class ChangeList;
+bool StreamChanges(const ChangeList& changes, bool json_lines, bool dry_run,
                    const std::function<bool(std::string_view piece)>& sink);
 
 // The heading line of a CSV changes file, and the line of one change in it

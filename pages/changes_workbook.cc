@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cards/field_table.h"
+#include "pages/change_list.h"
 #include "pages/change_terms.h"
 
 namespace zel_api {

@@ -12,6 +12,7 @@
 #include "host/markup_text.h"
 #include "host/utf8_text.h"
 #include "pages/card_order.h"
+#include "pages/change_list.h"
 #include "pages/change_terms.h"
 #include "pages/page_template.h"
 #include "pages/report_summary.h"
@@ -38,6 +39,65 @@ std::string ScriptJson(const nlohmann::ordered_json& value) {
     }
   }
   return out;
+}
+
+// A text as ScriptJson writes it inside the page's data: its UTF-8 repaired
+// as Utf8 does, JSON's escapes and "<" as \u003c. The page has one such
+// string per value it lists, so it is appended in place, without a tree.
+void AppendScriptString(std::string& out, const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t length = Utf8SequenceLength(text, i);
+      if (length > 0) {
+        out.append(text, i, length);
+        i += length;
+      } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+        ++i;
+      }
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '<':
+        out += "\\u003c";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
 }
 
 std::string Trim(const std::string& text) {
@@ -369,6 +429,23 @@ bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& chan
       card_order, sink);
 }
 
+std::vector<std::string> ReviewCardOrder(const ChangeList& changes,
+                                         const std::vector<SectionCount>& sections) {
+  return CardOrder(changes, sections);
+}
+
+bool WriteReviewPage(const ReviewHeader& header, const ChangeList& changes,
+                     const std::vector<std::string>& card_order,
+                     const std::function<bool(std::string_view piece)>& sink) {
+  return WriteReviewPage(
+      header,
+      [&changes](const std::function<void(const Change&)>& each) {
+        for (const Change& change : changes) each(change);
+        return true;
+      },
+      card_order, sink);
+}
+
 bool WriteReviewPage(const ReviewHeader& header, const ChangePasses& changes,
                      const std::vector<std::string>& card_order,
                      const std::function<bool(std::string_view piece)>& sink) {
@@ -526,14 +603,33 @@ bool WriteReviewPage(const ReviewHeader& header, const ChangePasses& changes,
       html.clear();
       if (!sunk) return;
     }
-    html += ScriptJson(ordered_json::array(
-        {CardPlace(listed, change.card) - 1, Utf8(type_code ? change.card : change.set),
-         Utf8(change.entry), Utf8(change.field), Utf8(change.before), Utf8(change.after),
-         Utf8(change.units_before), Utf8(change.units_after), entry_change, term.comparable ? 1 : 0,
-         term.comparable && !term.from_zero ? ordered_json(term.relative) : ordered_json(nullptr),
-         Utf8(term.label), FieldKindName(term.kind),
-         term.comparable && IsMoneyKind(term.kind) ? Fixed(term.before_in_after, 2) : std::string(),
-         Utf8(ChangeCsvLine(change, term))}));
+    // The row as ScriptJson would write its array: [card, set, entry, field,
+    // before, after, units before, units after, entry change, comparable,
+    // relative change or null, label, kind, money before in the new
+    // currency, the row as CSV], appended in place without a tree.
+    html += '[';
+    html += std::to_string(CardPlace(listed, change.card) - 1);
+    for (const std::string* text :
+         {&(type_code ? change.card : change.set), &change.entry, &change.field, &change.before,
+          &change.after, &change.units_before, &change.units_after}) {
+      html += ',';
+      AppendScriptString(html, *text);
+    }
+    html += ',';
+    html += std::to_string(entry_change);
+    html += term.comparable ? ",1," : ",0,";
+    html += term.comparable && !term.from_zero ? ordered_json(term.relative).dump() : "null";
+    html += ',';
+    AppendScriptString(html, term.label);
+    html += ',';
+    AppendScriptString(html, FieldKindName(term.kind));
+    html += ',';
+    AppendScriptString(html, term.comparable && IsMoneyKind(term.kind)
+                                 ? Fixed(term.before_in_after, 2)
+                                 : std::string());
+    html += ',';
+    AppendScriptString(html, ChangeCsvLine(change, term));
+    html += ']';
   });
   if (!read || !sunk) return false;
   html += "]}</script>\n<script>\n";

@@ -68,6 +68,8 @@ std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
 // The same with the report's sections as they were counted.
 std::vector<std::string> ReviewCardOrder(const std::vector<Change>& changes,
                                          const std::vector<SectionCount>& sections);
+std::vector<std::string> ReviewCardOrder(const ChangeList& changes,
+                                         const std::vector<SectionCount>& sections);
 
 // The relative change of a value, (after - before) / |before|, when both are
 // numbers: true with *relative set, or with *from_zero when before is 0 and
@@ -86,6 +88,10 @@ std::string RenderReviewPage(const ReviewHeader& header, const std::vector<Chang
 // so that a page of a large project is never held whole; false as soon as
 // sink returns false.
 bool WriteReviewPage(const ReviewHeader& header, const std::vector<Change>& changes,
+                     const std::vector<std::string>& card_order,
+                     const std::function<bool(std::string_view piece)>& sink);
+// The same of a run's packed list (pages/change_list.h).
+bool WriteReviewPage(const ReviewHeader& header, const ChangeList& changes,
                      const std::vector<std::string>& card_order,
                      const std::function<bool(std::string_view piece)>& sink);
 

@@ -499,6 +499,29 @@ std::size_t PageRows(const std::string& page) {
   return data["rows"].size();
 }
 
+// A run that lists nothing counts its changes without their values: the
+// count is still what the exports before and after differ in.
+TEST_F(CApiTest, ARunWithoutListsCountsWhatTheExportsDifferIn) {
+  zel_project* project = Open(project_dir_);
+  ASSERT_NE(project, nullptr);
+  for (const char* plant : {"GERMANY", "CHINA"}) {
+    SCOPED_TRACE(plant);
+    const std::string before = Export(project_dir_);
+    const std::string report = tmp_ / (std::string("report-") + plant + ".txt");
+    zel_relocation request = ZEL_RELOCATION_INIT;
+    request.plant = plant;
+    request.engineering = "UNITED KINGDOM";
+    request.run.report_path = report.c_str();
+    zel_run_result result = ZEL_RUN_RESULT_INIT;
+    ASSERT_EQ(zel_relocate(project, &request, &result), ZEL_OK) << zel_last_error();
+    const std::vector<zel_api::Change> diffed = zel_api::DiffProjects(
+        nlohmann::ordered_json::parse(before), nlohmann::ordered_json::parse(Export(project_dir_)));
+    EXPECT_GT(diffed.size(), 0u);
+    EXPECT_EQ(static_cast<std::size_t>(result.values_changed), diffed.size());
+  }
+  zel_project_close(project);
+}
+
 // "Values changed" is one number: the result's, the summary's, the changes
 // file's lines and the page's rows, for a relocation, the same relocation
 // again, a scaling and a run that keeps both locations.

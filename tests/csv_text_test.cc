@@ -67,6 +67,9 @@ TEST(CsvTextTest, EscapesWhatASpreadsheetWouldRunAndNothingElse) {
   for (const CellCase& c : Cells()) {
     SCOPED_TRACE("text: " + c.text);
     EXPECT_EQ(zu::CsvCell(c.text), c.cell);
+    std::string line = "x,";
+    zu::AppendCsvCell(line, c.text);
+    EXPECT_EQ(line, "x," + c.cell);
     EXPECT_EQ(zu::UnescapeSpreadsheetCell(zu::EscapeSpreadsheetCell(c.text)), c.text);
   }
 }

@@ -17,6 +17,7 @@
 #include "api/guarded_run.h"
 #include "exports/entry_points.h"
 #include "host/report_folder.h"
+#include "pages/change_list.h"
 #include "pages/report_observed.h"
 #include "pages/review_page.h"
 #include "report/report.h"
@@ -186,7 +187,7 @@ TEST_F(UnreadableReportRun, SummaryAndReviewHeaderDoNotReadTheReport) {
         return ok;
       },
       record,
-      [&](const zel_api::RunRecord& run, const std::vector<zel_api::Change>&,
+      [&](const zel_api::RunRecord& run, const zel_api::ChangeList&,
           const zel_api::PageSink& sink) {
         ReviewHeader header;
         zel_api::TakeReportedHeader(run.opening, run.factors, header);

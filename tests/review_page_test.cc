@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
+
+#include "pages/card_order.h"
 
 namespace zel_api {
 namespace {
@@ -147,6 +151,89 @@ TEST(ReviewPageTest, MoneyFirstThenChartThenControlsAndACsvLinePerRow) {
   EXPECT_NE(with_factor.find("<dt>Project location factor</dt><dd>1.0870 (labour 0.61, materials "
                              "0.28)</dd>"),
             std::string::npos);
+}
+
+TEST(ReviewPageTest, DataReadsBackEveryTextAndNeverClosesItsScript) {
+  // Texts a store may hold: markup, quotes, escapes, control bytes, a byte
+  // that is not UTF-8 (read as Latin-1) and one that is.
+  const std::vector<std::string> texts = {
+      "</script><!--",
+      "say \"hi\"\\",
+      "tab\there\nnew\rline\b\f",
+      std::string("nul\x01\x1f\x7f", 6),
+      "Gro\xdf",
+      "Gr\xc3\xb6\xc3\x9f"
+      "e \xe2\x82\xac",
+      "",
+  };
+  std::vector<Change> changes;
+  for (const std::string& text : texts)
+    changes.push_back({"Object", text, text, text, text, text, text, text});
+  const std::string page = RenderReviewPage(ReviewHeader{}, changes, {});
+  const std::size_t from = page.find("id=\"review-data\">");
+  ASSERT_NE(from, std::string::npos);
+  const std::size_t end = page.find("</script>", from);
+  EXPECT_EQ(page.substr(from, end - from).find("<!--"), std::string::npos);
+  const nlohmann::json data = PageData(page);
+  ASSERT_TRUE(data.is_object());
+  ASSERT_EQ(data["rows"].size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string utf8 = texts[i] == "Gro\xdf" ? "Gro\xc3\x9f" : texts[i];
+    const nlohmann::json& row = data["rows"][i];
+    for (int cell = 1; cell <= 7; ++cell) EXPECT_EQ(row[cell], utf8) << cell;
+  }
+}
+
+TEST(ReviewPageTest, OrderByCardsKeepsEachCardsOwnOrder) {
+  // Each change is (card, field): the field tells where it came from.
+  static const struct {
+    std::vector<std::pair<std::string, std::string>> given;
+    std::vector<std::string> order;
+    std::vector<std::string> fields;  // the fields after ordering
+  } kCases[] = {
+      {{{"A", "a1"}, {"B", "b1"}, {"A", "a2"}, {"C", "c1"}, {"B", "b2"}, {"A", "a3"}},
+       {"B", "A"},
+       {"b1", "b2", "a1", "a2", "a3", "c1"}},
+      {{{"C", "c1"}, {"D", "d1"}, {"A", "a1"}, {"C", "c2"}}, {"A"}, {"a1", "c1", "d1", "c2"}},
+      {{{"A", "a1"}, {"A", "a2"}, {"B", "b1"}}, {"A", "B"}, {"a1", "a2", "b1"}},
+      {{}, {"A"}, {}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<Change> changes;
+    for (const auto& [card, field] : c.given) changes.push_back({card, "", "", field});
+    OrderByCards(changes, c.order);
+    std::vector<std::string> fields;
+    for (const Change& change : changes) fields.push_back(change.field);
+    EXPECT_EQ(fields, c.fields);
+  }
+}
+
+TEST(ReviewPageTest, ChartShowsTheTwentyLargestChangesFirstOfEqualOnesFirst) {
+  // 70 changes in a quantity, many of the same size (up and down): the
+  // chart's bars are the 20 largest by size, the first change first of two
+  // the same size; values that are not relative changes take no bar.
+  std::vector<Change> changes;
+  std::vector<std::pair<double, std::size_t>> expected;  // (-size, index)
+  for (std::size_t i = 0; i < 70; ++i) {
+    const int step = static_cast<int>((i * 37) % 11);  // 0..10, each some times
+    const std::string after = std::to_string(i % 2 ? 100 + step : 100 - step);
+    changes.push_back({"Area Card", "areas", "E" + std::to_string(i) + "#", "ArFootingDepth", "100",
+                       after, "", ""});
+    if (step != 0) expected.push_back({-step, i});
+  }
+  changes.push_back({"Area Card", "areas", "Z#", "ArFootingDepth", "0", "500", "", ""});
+  std::sort(expected.begin(), expected.end());
+  const std::string page = RenderReviewPage(ReviewHeader{}, changes, {});
+  std::vector<std::string> shown;
+  for (std::size_t at = page.find("<li class=\"bar"); at != std::string::npos;
+       at = page.find("<li class=\"bar", at + 1)) {
+    const std::size_t name = page.find(" E", at) + 1;
+    shown.push_back(page.substr(name, page.find('#', name) - name));
+  }
+  ASSERT_EQ(shown.size(), 20u);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    EXPECT_EQ(shown[i], "E" + std::to_string(expected[i].second)) << i;
 }
 
 }  // namespace
