@@ -16,11 +16,13 @@
 // be taken back.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "api/changes.h"
+#include "api/history_parts.h"
 #include "api/outcome.h"
 
 namespace zel_api {
@@ -51,6 +53,7 @@ class RunParts : public RunPartObserver {
     std::int64_t before_id = 0, after_id = 0;
     bool differs = false;
     nlohmann::ordered_json before, after;  // null where the side is not there
+    nlohmann::ordered_json delta;          // of an item set both sides have: its part
   };
   void FlushSection();
 
@@ -58,7 +61,10 @@ class RunParts : public RunPartObserver {
   nlohmann::ordered_json parts_ = nlohmann::ordered_json::array();
   int section_ = -1;  // the keyed section whose members are held, -1: none
   std::vector<Member> members_;
+  // The entries of the part being read: whole when one side alone has them,
+  // else only what differs.
   nlohmann::ordered_json before_entries_, after_entries_;
+  std::unique_ptr<EntriesDelta> delta_;
   zu::RunChangeLog::NextEntry read_before_, read_after_;
   bool t_card_seen_ = false;
   nlohmann::ordered_json t_card_before_, t_card_after_;
