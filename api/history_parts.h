@@ -11,8 +11,10 @@
 //     An entry whose fields keep their names and order gives "fields" as a
 //     record does; any other gives its whole fields on each side it is on
 //     ("before", "after").
-// Anything else (a side that is missing, a text, a list that was reordered)
-// is kept whole, {"before", "after"}, as older entries keep every part; both
+// Where the entries both sides have do not keep their order, every entry from
+// where the sides part ways is removed and added. Anything else (a side that
+// is missing, a text, a record whose fields were added, removed or moved) is
+// kept whole, {"before", "after"}, as older entries keep every part; both
 // forms are read and applied.
 #pragma once
 
