@@ -11,17 +11,68 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// The fields that differ, {name: [before, after]}; null when the two do not
-// have the same names in the same order (then only the whole sides say it).
+// The fields that differ, in after's order then the ones only before has:
+// {name: [before, after]}, or {name: {"added": [position, after]}} or
+// {name: {"removed": [position, before]}} for a field one side lacks (its
+// position on the side that has it). null when the fields both have do not
+// keep their order (then only the whole sides say it).
 ordered_json FieldsDelta(const ordered_json& before, const ordered_json& after) {
-  if (!before.is_object() || !after.is_object() || before.size() != after.size()) return nullptr;
+  if (!before.is_object() || !after.is_object()) return nullptr;
+  std::map<std::string, long long> old_at;
+  long long i = 0;
+  for (const auto& item : before.items()) old_at[item.key()] = i++;
   ordered_json delta = ordered_json::object();
-  auto old = before.begin();
-  for (auto now = after.begin(); now != after.end(); ++now, ++old) {
-    if (old.key() != now.key()) return nullptr;
-    if (old.value() != now.value()) delta[now.key()] = ordered_json::array({old.value(), *now});
+  long long last_kept = -1;
+  i = 0;
+  for (const auto& item : after.items()) {
+    const auto old = old_at.find(item.key());
+    if (old == old_at.end()) {
+      delta[item.key()] = {{"added", {i++, item.value()}}};
+      continue;
+    }
+    if (old->second < last_kept) return nullptr;
+    last_kept = old->second;
+    const ordered_json& was = before[item.key()];
+    if (was != item.value()) delta[item.key()] = ordered_json::array({was, item.value()});
+    ++i;
+  }
+  i = 0;
+  for (const auto& item : before.items()) {
+    if (!after.contains(item.key())) delta[item.key()] = {{"removed", {i, item.value()}}};
+    ++i;
   }
   return delta;
+}
+
+// The value a field's delta gives the side (0 before, 1 after), and its
+// position there when only that side has it (else -1); false when the side
+// lacks the field.
+bool FieldSide(const ordered_json& change, int side, ordered_json& value, long long& position) {
+  position = -1;
+  if (change.is_array()) {
+    value = change[side];
+    return true;
+  }
+  const char* kind = side == 0 ? "removed" : "added";
+  if (!change.contains(kind)) return false;
+  position = change[kind][0].get<long long>();
+  value = change[kind][1];
+  return true;
+}
+
+bool WellFormedFieldChange(const ordered_json& change) {
+  if (change.is_array()) return change.size() == 2;
+  if (!change.is_object() || change.size() != 1) return false;
+  const auto sided = change.begin();
+  return (sided.key() == "added" || sided.key() == "removed") && sided->is_array() &&
+         sided->size() == 2 && (*sided)[0].is_number_integer() && (*sided)[0].get<long long>() >= 0;
+}
+
+bool WellFormedFields(const ordered_json& delta) {
+  if (!delta.is_object()) return false;
+  for (const auto& item : delta.items())
+    if (!WellFormedFieldChange(item.value())) return false;
+  return true;
 }
 
 // An entry as the interchange file writes it: exactly a name and its fields.
@@ -66,7 +117,7 @@ bool WellFormedEdit(const ordered_json& edit) {
   if ((!before && !after) || (before && !IsPosition(edit["at_before"])) ||
       (after && !IsPosition(edit["at_after"])))
     return false;
-  if (edit.contains("fields")) return before && after && edit["fields"].is_object();
+  if (edit.contains("fields")) return before && after && WellFormedFields(edit["fields"]);
   return before == edit.contains("before") && after == edit.contains("after");
 }
 
@@ -75,30 +126,65 @@ int SideIndex(const char* side) { return std::string(side) == "before" ? 0 : 1; 
 
 bool FieldsHold(const ordered_json& fields, const ordered_json& delta, int left,
                 ordered_json& expected, ordered_json& now) {
-  for (const auto& [key, sides] : delta.items()) {
+  for (const auto& [key, change] : delta.items()) {
+    ordered_json value;
+    long long position;
+    const bool on_left = FieldSide(change, left, value, position);
     const auto found = fields.is_object() ? fields.find(key) : fields.end();
-    if (found != fields.end() && *found == sides[left]) continue;
-    expected = ordered_json::object({{key, sides[left]}});
+    const bool there = found != fields.end();
+    if (on_left ? there && *found == value : !there) continue;
+    expected = ordered_json::object();
+    if (on_left) expected[key] = value;
     now = ordered_json::object();
-    if (found != fields.end()) now[key] = *found;
+    if (there) now[key] = *found;
     return false;
   }
   return true;
 }
 
+// Fields the wanted side lacks go, those both have are set, and those only it
+// has go in at their places.
 void SetFields(ordered_json& fields, const ordered_json& delta, int wanted) {
   if (!fields.is_object()) fields = ordered_json::object();
-  for (const auto& [key, sides] : delta.items()) fields[key] = sides[wanted];
+  std::vector<std::pair<long long, std::pair<std::string, ordered_json>>> arriving;
+  for (const auto& [key, change] : delta.items()) {
+    ordered_json value;
+    long long position;
+    if (!FieldSide(change, wanted, value, position)) {
+      fields.erase(key);
+    } else if (position < 0) {
+      fields[key] = std::move(value);
+    } else {  // one put back since (under force) goes to its place all the same
+      fields.erase(key);
+      arriving.push_back({position, {key, std::move(value)}});
+    }
+  }
+  if (arriving.empty()) return;
+  std::sort(arriving.begin(), arriving.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  ordered_json rebuilt = ordered_json::object();
+  auto& items = rebuilt.get_ref<ordered_json::object_t&>();
+  auto next = arriving.begin();
+  auto place_arriving = [&] {
+    for (; next != arriving.end() && next->first <= static_cast<long long>(items.size()); ++next)
+      items.emplace_back(next->second.first, std::move(next->second.second));
+  };
+  for (auto& item : fields.items()) {
+    place_arriving();
+    items.emplace_back(item.key(), std::move(item.value()));
+  }
+  for (; next != arriving.end(); ++next)
+    items.emplace_back(next->second.first, std::move(next->second.second));
+  fields = std::move(rebuilt);
 }
 
 bool ApplyFields(ordered_json* value, const ordered_json& part, int left, int wanted, bool force,
                  ordered_json& expected, ordered_json& now, std::string& why) {
   const ordered_json& delta = part["fields"];
-  for (const auto& item : delta.items())
-    if (!item.value().is_array() || item.value().size() != 2) {
-      why = "its history entry is damaged (a field without both its values)";
-      return false;
-    }
+  if (!WellFormedFields(delta)) {
+    why = "its history entry is damaged (a field's change without its values)";
+    return false;
+  }
   if (!value) {
     if (force) return true;  // nothing left to set back
     why = part["at"].dump() + " was removed since";
@@ -220,6 +306,17 @@ bool ApplyEntries(ordered_json* value, const ordered_json& part, const char* lef
   }
   list = std::move(rebuilt);
   return true;
+}
+
+// The fields the delta names, as each side has them: in after's order, then
+// those only before has.
+void SetSides(const ordered_json& delta, ordered_json& before, ordered_json& after) {
+  for (const auto& [key, change] : delta.items()) {
+    ordered_json value;
+    long long position;
+    if (FieldSide(change, 0, value, position)) before[key] = value;
+    if (FieldSide(change, 1, value, position)) after[key] = value;
+  }
 }
 
 }  // namespace
@@ -356,12 +453,8 @@ bool ApplyDelta(ordered_json* value, const ordered_json& part, const char* left,
 void DeltaSides(const ordered_json& part, ordered_json& before, ordered_json& after) {
   if (part.contains("fields")) {
     before = after = ordered_json::object();
-    if (!part["fields"].is_object()) return;
-    for (const auto& [key, sides] : part["fields"].items()) {
-      if (!sides.is_array() || sides.size() != 2) continue;
-      before[key] = sides[0];
-      after[key] = sides[1];
-    }
+    if (!WellFormedFields(part["fields"])) return;
+    SetSides(part["fields"], before, after);
     return;
   }
   before = after = ordered_json::array();
@@ -375,9 +468,10 @@ void DeltaSides(const ordered_json& part, ordered_json& before, ordered_json& af
       const std::string at = std::string("at_") + name;
       if (!edit.contains(at)) continue;
       ordered_json fields = edit.contains("fields") ? ordered_json::object() : edit[name];
-      if (edit.contains("fields"))
-        for (const auto& [key, sides] : edit["fields"].items())
-          if (sides.is_array() && sides.size() == 2) fields[key] = sides[side];
+      if (edit.contains("fields")) {
+        ordered_json unused;
+        SetSides(edit["fields"], side == 0 ? fields : unused, side == 0 ? unused : fields);
+      }
       (side == 0 ? old_entries : new_entries)
           .emplace_back(edit[at].get<long long>(),
                         ordered_json{{"name", edit["name"]}, {"fields", std::move(fields)}});

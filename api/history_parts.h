@@ -2,20 +2,23 @@
 //
 // A member that both sides have (a record, an object, an item set, the areas,
 // the location index) is kept as what differs in it, not as itself twice:
-//   - a record or object whose fields keep their names and order: "fields",
-//     {name: [before, after]} for each field whose value differs;
-//   - a list of entries whose kept entries keep their order: "entries", one
-//     edit for each entry that differs, added or removed, each with its
-//     "name" and its position on either side that has it ("at_before",
-//     "at_after"), and "count_before"/"count_after", the lengths of the list.
-//     An entry whose fields keep their names and order gives "fields" as a
-//     record does; any other gives its whole fields on each side it is on
-//     ("before", "after").
-// Where the entries both sides have do not keep their order, every entry from
-// where the sides part ways is removed and added. Anything else (a side that
-// is missing, a text, a record whose fields were added, removed or moved) is
-// kept whole, {"before", "after"}, as older entries keep every part; both
-// forms are read and applied.
+//   - a record or object: "fields", each field that differs, in after's
+//     order then those only before has, as {name: [before, after]}, or, for
+//     a field one side lacks, {name: {"added": [position, after]}} or
+//     {name: {"removed": [position, before]}} (its position on the side that
+//     has it);
+//   - a list of entries: "entries", one edit for each entry that differs, is
+//     added or removed, each with its "name" and its position on either side
+//     that has it ("at_before", "at_after"), and "count_before" and
+//     "count_after", the lengths of the list. An entry both sides have gives
+//     its "fields" as a record does; one side's entry gives its whole fields
+//     there ("before" or "after").
+// Where the fields both sides have do not keep their order, the record (or
+// entry) is kept whole on both sides; where the entries both sides have do
+// not keep their order, every entry from where the sides part ways is
+// removed and added. A side that is missing, and a text, are kept whole,
+// {"before", "after"}, as older entries keep every part; both forms are read
+// and applied.
 #pragma once
 
 #include <nlohmann/json.hpp>

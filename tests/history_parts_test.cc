@@ -71,6 +71,20 @@ const EditCase kEdits[] = {
      },
      ""},
     {"a field added to the record", [](ordered_json&, ordered_json& record) { record["More"] = 2; },
+     ""},
+    {"fields removed, and one put first",
+     [](ordered_json& set, ordered_json& record) {
+       set[3]["fields"].erase("Code");
+       ordered_json fields = {{"First", "f"}};
+       for (const auto& item : set[4]["fields"].items()) fields[item.key()] = item.value();
+       set[4]["fields"] = fields;
+       record.erase("Rate");
+     },
+     ""},
+    {"the record's fields in another order",
+     [](ordered_json&, ordered_json& record) {
+       record = {{"Rate", 1}, {"Currency Symbol", "EUR"}};
+     },
      "records"},
     {"an entry moved before the others",
      [](ordered_json& set, ordered_json&) {
@@ -141,6 +155,7 @@ TEST(HistoryPartsTest, OneValueOfALargeListIsOneEditOfOneField) {
 TEST(HistoryPartsTest, RefusesAValueChangedSinceAndForceRestores) {
   ordered_json after = Items(6);
   after[2]["fields"]["Code"] = "run";
+  after[4]["fields"].erase("Code");
   after.push_back(Entry("Item added", {{"Code", "a"}}));
   const ordered_json part = zel_api::MemberPart({"itemsets", "2309"}, Items(6), 0, after, 0);
   struct Since {
@@ -153,6 +168,9 @@ TEST(HistoryPartsTest, RefusesAValueChangedSinceAndForceRestores) {
       {"the value the run set", [](ordered_json& list) { list[2]["fields"]["Code"] = "later"; },
        R"([{"name":"Item 2","fields":{"Code":"run"}}])",
        R"([{"name":"Item 2","fields":{"Code":"later"}}])"},
+      {"the field the run removed, put back",
+       [](ordered_json& list) { list[4]["fields"]["Code"] = "back"; },
+       R"([{"name":"Item 4","fields":{}}])", R"([{"name":"Item 4","fields":{"Code":"back"}}])"},
       {"the entry the run added, removed", [](ordered_json& list) { list.erase(list.end() - 1); },
        R"([{"name":"Item added","fields":{"Code":"a"}}])", "[]"},
   };
