@@ -7,10 +7,13 @@
 // currency on either side), "factors" when the run had any, "counts"
 // {"changes", "messages"} and "parts": what the run changed, as the parts of
 // the project's interchange document it changed, each {"at": [section] or
-// [section, key], "before", "after"} (a side that lacks the part leaves its
-// value out) with "index_before"/"index_after", the part's position among its
-// siblings on either side. A part holds the values exactly as the interchange
-// file writes them, so that a run can be taken back byte for byte. An undo
+// [section, key]} with "index_before"/"index_after", the part's position
+// among its siblings on either side, and what differs in it: of a part both
+// sides have, only the fields and entries that differ (api/history_parts.h),
+// else "before" and "after", the part whole (a side that lacks the part
+// leaves its value out; older entries keep every part so). A part holds the
+// values exactly as the interchange file writes them, so that a run can be
+// taken back byte for byte. An undo
 // adds "undoes" (the numbers it took back), a redo "redoes"; both have the
 // parts of their own change too. An import has no parts: runs before it cannot
 // be taken back.
