@@ -60,6 +60,17 @@ bool FieldSide(const ordered_json& change, int side, ordered_json& value, long l
   return true;
 }
 
+// The fields the delta names, as the side (0 before, 1 after) has them.
+ordered_json SideFields(const ordered_json& delta, int side) {
+  ordered_json fields = ordered_json::object();
+  for (const auto& [key, change] : delta.items()) {
+    ordered_json value;
+    long long position;
+    if (FieldSide(change, side, value, position)) fields[key] = std::move(value);
+  }
+  return fields;
+}
+
 bool WellFormedFieldChange(const ordered_json& change) {
   if (change.is_array()) return change.size() == 2;
   if (!change.is_object() || change.size() != 1) return false;
@@ -195,16 +206,30 @@ bool ApplyFields(ordered_json* value, const ordered_json& part, int left, int wa
   return true;
 }
 
-// Where the entry named name of the edit is in list: at position at when it
-// is there, else (a list changed since, under force) wherever it is; -1.
-long long Find(const ordered_json& list, const std::string& name, long long at) {
-  if (at >= 0 && at < static_cast<long long>(list.size()) && IsEntry(list[at]) &&
-      NameOf(list[at]) == name)
-    return at;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (IsEntry(list[i]) && NameOf(list[i]) == name) return static_cast<long long>(i);
-  return -1;
-}
+// Where the entry named name of an edit is in list: at position at when it
+// is there, else (a list changed since, under force) wherever it is; -1. The
+// names are looked up by an index made the first time one is needed.
+class EntryFinder {
+ public:
+  explicit EntryFinder(const ordered_json& list) : list_(list) {}
+  long long Find(const std::string& name, long long at) {
+    if (at < static_cast<long long>(list_.size()) && IsEntry(list_[at]) &&
+        NameOf(list_[at]) == name)
+      return at;
+    if (!indexed_) {
+      indexed_ = true;
+      for (std::size_t i = 0; i < list_.size(); ++i)
+        if (IsEntry(list_[i])) by_name_.emplace(NameOf(list_[i]), static_cast<long long>(i));
+    }
+    const auto found = by_name_.find(name);
+    return found == by_name_.end() ? -1 : found->second;
+  }
+
+ private:
+  const ordered_json& list_;
+  bool indexed_ = false;
+  std::map<std::string, long long> by_name_;
+};
 
 bool ApplyEntries(ordered_json* value, const ordered_json& part, const char* left,
                   const char* wanted, bool force, ordered_json& expected, ordered_json& now,
@@ -238,7 +263,8 @@ bool ApplyEntries(ordered_json* value, const ordered_json& part, const char* lef
         holds =
             FieldsHold(list[at]["fields"], edit["fields"], left_side, expected_fields, now_fields);
       } else {
-        expected_fields = edit.contains("fields") ? ordered_json::object() : edit[left];
+        expected_fields =
+            edit.contains("fields") ? SideFields(edit["fields"], left_side) : edit[left];
         if (there) {
           now_fields = list[at]["fields"];
           holds = now_fields == expected_fields;
@@ -258,6 +284,7 @@ bool ApplyEntries(ordered_json* value, const ordered_json& part, const char* lef
   // Entries the run left that the wanted side lacks go, those both have are
   // set, and those only the wanted side has go in at their places: the
   // entries both have keep their order, so that gives the wanted list.
+  EntryFinder finder(list);
   std::vector<bool> gone(list.size(), false);
   std::vector<std::pair<long long, const ordered_json*>> arriving;
   for (const ordered_json& edit : edits) {
@@ -266,7 +293,7 @@ bool ApplyEntries(ordered_json* value, const ordered_json& part, const char* lef
       arriving.emplace_back(edit[at_wanted].get<long long>(), &edit);
       continue;
     }
-    const long long at = Find(list, NameOf(edit), edit[at_left].get<long long>());
+    const long long at = finder.Find(NameOf(edit), edit[at_left].get<long long>());
     if (at < 0) {
       if (on_wanted) arriving.emplace_back(edit[at_wanted].get<long long>(), &edit);
       continue;
@@ -285,38 +312,24 @@ bool ApplyEntries(ordered_json* value, const ordered_json& part, const char* lef
   auto& items = rebuilt.get_ref<ordered_json::array_t&>();
   items.reserve(list.size() + arriving.size());
   auto next = arriving.begin();
+  auto arriving_entry = [&](const ordered_json& edit) -> ordered_json {
+    return {{"name", edit["name"]},
+            {"fields",
+             edit.contains("fields") ? SideFields(edit["fields"], wanted_side) : edit[wanted]}};
+  };
   auto place_arriving = [&] {
-    while (next != arriving.end() && next->first <= static_cast<long long>(items.size())) {
-      const ordered_json& edit = *next->second;
-      ordered_json fields = edit.contains("fields") ? ordered_json::object() : edit[wanted];
-      if (edit.contains("fields")) SetFields(fields, edit["fields"], wanted_side);
-      items.push_back({{"name", edit["name"]}, {"fields", std::move(fields)}});
-      ++next;
-    }
+    for (; next != arriving.end() && next->first <= static_cast<long long>(items.size()); ++next)
+      items.push_back(arriving_entry(*next->second));
   };
   for (std::size_t i = 0; i < list.size(); ++i) {
     place_arriving();
     if (!gone[i]) items.push_back(std::move(list[i]));
   }
   place_arriving();
-  for (; next != arriving.end(); ++next) {  // past the end of a list shortened since
-    const ordered_json& edit = *next->second;
-    items.push_back({{"name", edit["name"]},
-                     {"fields", edit.contains(wanted) ? edit[wanted] : ordered_json::object()}});
-  }
+  for (; next != arriving.end(); ++next)  // past the end of a list shortened since
+    items.push_back(arriving_entry(*next->second));
   list = std::move(rebuilt);
   return true;
-}
-
-// The fields the delta names, as each side has them: in after's order, then
-// those only before has.
-void SetSides(const ordered_json& delta, ordered_json& before, ordered_json& after) {
-  for (const auto& [key, change] : delta.items()) {
-    ordered_json value;
-    long long position;
-    if (FieldSide(change, 0, value, position)) before[key] = value;
-    if (FieldSide(change, 1, value, position)) after[key] = value;
-  }
 }
 
 }  // namespace
@@ -454,7 +467,8 @@ void DeltaSides(const ordered_json& part, ordered_json& before, ordered_json& af
   if (part.contains("fields")) {
     before = after = ordered_json::object();
     if (!WellFormedFields(part["fields"])) return;
-    SetSides(part["fields"], before, after);
+    before = SideFields(part["fields"], 0);
+    after = SideFields(part["fields"], 1);
     return;
   }
   before = after = ordered_json::array();
@@ -467,11 +481,7 @@ void DeltaSides(const ordered_json& part, ordered_json& before, ordered_json& af
       const char* name = side == 0 ? "before" : "after";
       const std::string at = std::string("at_") + name;
       if (!edit.contains(at)) continue;
-      ordered_json fields = edit.contains("fields") ? ordered_json::object() : edit[name];
-      if (edit.contains("fields")) {
-        ordered_json unused;
-        SetSides(edit["fields"], side == 0 ? fields : unused, side == 0 ? unused : fields);
-      }
+      ordered_json fields = edit.contains("fields") ? SideFields(edit["fields"], side) : edit[name];
       (side == 0 ? old_entries : new_entries)
           .emplace_back(edit[at].get<long long>(),
                         ordered_json{{"name", edit["name"]}, {"fields", std::move(fields)}});

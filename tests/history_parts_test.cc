@@ -163,16 +163,21 @@ TEST(HistoryPartsTest, RefusesAValueChangedSinceAndForceRestores) {
     void (*edit)(ordered_json& list);
     const char* expected;
     const char* now;
+    bool outlives_force;  // the change since is not one force takes back
   };
   const Since kSince[] = {
       {"the value the run set", [](ordered_json& list) { list[2]["fields"]["Code"] = "later"; },
        R"([{"name":"Item 2","fields":{"Code":"run"}}])",
-       R"([{"name":"Item 2","fields":{"Code":"later"}}])"},
+       R"([{"name":"Item 2","fields":{"Code":"later"}}])", false},
       {"the field the run removed, put back",
        [](ordered_json& list) { list[4]["fields"]["Code"] = "back"; },
-       R"([{"name":"Item 4","fields":{}}])", R"([{"name":"Item 4","fields":{"Code":"back"}}])"},
+       R"([{"name":"Item 4","fields":{}}])", R"([{"name":"Item 4","fields":{"Code":"back"}}])",
+       false},
       {"the entry the run added, removed", [](ordered_json& list) { list.erase(list.end() - 1); },
-       R"([{"name":"Item added","fields":{"Code":"a"}}])", "[]"},
+       R"([{"name":"Item added","fields":{"Code":"a"}}])", "[]", false},
+      {"an entry before them removed, so that they moved",
+       [](ordered_json& list) { list.erase(list.begin()); },
+       R"([{"name":"Item 2","fields":{"Code":"run"}}])", "[]", true},
   };
   for (const Since& since : kSince) {
     SCOPED_TRACE(since.what);
@@ -188,7 +193,9 @@ TEST(HistoryPartsTest, RefusesAValueChangedSinceAndForceRestores) {
     EXPECT_EQ(now_list, was) << "a refused part changes nothing";
     EXPECT_TRUE(zel_api::ApplyDelta(&now_list, part, "after", "before", true, expected, now, why))
         << why;
-    EXPECT_EQ(now_list, Items(6));
+    ordered_json restored = Items(6);
+    if (since.outlives_force) since.edit(restored);
+    EXPECT_EQ(now_list, restored);
   }
   // An entry added since, beside those the run touched, is a change too.
   ordered_json longer = after;
