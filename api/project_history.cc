@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "api/history_parts.h"
+#include "api/stored_parts.h"
 #include "host/interchange.h"
 #include "host/interchange_form.h"
 #include "host/interrupt.h"
@@ -661,32 +662,73 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
     return Outcome::Fail(ZEL_NOT_FOUND,
                          dir + ": there is no run to " + command + "; nothing was changed");
 
-  ordered_json before;
-  if (Outcome exported = ExportDocument(dir, before); !exported.ok()) return exported;
-  ordered_json document = before;
   std::map<long long, const ordered_json*> by_number;
   for (const ordered_json& entry : entries) by_number[NumberOf(entry)] = &entry;
-  for (const long long n : targets) {
-    const ordered_json& entry = *by_number.at(n);
+  auto refused = [&](long long n, const std::string& why) {
+    run.Rollback();
+    return Outcome::Fail(ZEL_RUN_FAILED, dir + ": entry " + std::to_string(n) + " (" +
+                                             CommandOf(*by_number.at(n)) + ") cannot be " +
+                                             (request.redo ? "redone: " : "undone: ") + why +
+                                             "; nothing was changed" +
+                                             (request.force ? "" : " (--force restores anyway)"));
+  };
+  ordered_json before, document, parts, locations;
+  std::size_t changes = 0;
+  bool in_place = true;
+  for (const long long n : targets)
+    in_place = in_place && PartsInPlace((*by_number.at(n))["parts"]);
+  if (in_place) {
+    // Values set back where they are: only what the runs changed is read and
+    // written, and the entry comes from the record of those writes, as a
+    // run's does.
+    zu::RunChangeLog* log = run.RecordChanges();
+    const std::shared_ptr<zu::StoreFile> std_store =
+        zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kStandardBasisStore), false);
+    if (!log || !std_store)
+      return Outcome::Fail(ZEL_NO_PROJECT, dir + ": the project's stores cannot be opened");
+    for (const long long n : targets) {
+      for (const ordered_json& part : (*by_number.at(n))["parts"]) {
+        ordered_json expected, now;
+        std::string why;
+        const char* left = request.redo ? "before" : "after";
+        const char* wanted = request.redo ? "after" : "before";
+        if (ApplyStoredPart(*std_store, *store, part, left, wanted, request.force, expected, now,
+                            why))
+          continue;
+        return refused(n, expected.is_null() ? why : ChangedSince(part["at"], &expected, &now));
+      }
+    }
+    RunParts record(*log);
     std::string why;
-    const bool applied =
-        request.redo ? Apply(document, entry["parts"], "before", "after", request.force, why)
-                     : Apply(document, entry["parts"], "after", "before", request.force, why);
-    if (!applied) {
+    if (!ChangesOfRun(
+            *log, [&changes](Change&&) { ++changes; }, &record, why) ||
+        !record.Finish(parts, locations, why)) {
       run.Rollback();
-      return Outcome::Fail(ZEL_RUN_FAILED, dir + ": entry " + std::to_string(n) + " (" +
-                                               CommandOf(entry) + ") cannot be " +
-                                               (request.redo ? "redone: " : "undone: ") + why +
-                                               "; nothing was changed" +
-                                               (request.force ? "" : " (--force restores anyway)"));
+      return Outcome::Fail(ZEL_WRITE_ERROR, dir +
+                                                ": the project cannot be read to record its "
+                                                "history (" +
+                                                why + "); nothing was changed");
     }
   }
-  if (const zu::Status replaced = zu::ReplaceProjectContents(dir, document); !replaced.ok) {
-    run.Rollback();
-    return Outcome::Fail(ZEL_WRITE_ERROR, replaced.error + "; nothing was changed");
+  if (!in_place) {
+    if (Outcome exported = ExportDocument(dir, before); !exported.ok()) return exported;
+    document = before;
+    for (const long long n : targets) {
+      const ordered_json& entry = *by_number.at(n);
+      std::string why;
+      const bool applied =
+          request.redo ? Apply(document, entry["parts"], "before", "after", request.force, why)
+                       : Apply(document, entry["parts"], "after", "before", request.force, why);
+      if (!applied) return refused(n, why);
+    }
+    if (const zu::Status replaced = zu::ReplaceProjectContents(dir, document); !replaced.ok) {
+      run.Rollback();
+      return Outcome::Fail(ZEL_WRITE_ERROR, replaced.error + "; nothing was changed");
+    }
+    parts = PartsOfRun(before, document);
+    changes = ChangesOfParts(parts).size();
+    locations = {{"before", LocationOf(before)}, {"after", LocationOf(document)}};
   }
-  ordered_json parts = PartsOfRun(before, document);
-  const std::size_t changes = ChangesOfParts(parts).size();
   ordered_json taken = ordered_json::array();
   for (const long long n : targets) taken.push_back(n);
   ordered_json entry = ordered_json::object();
@@ -696,7 +738,7 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
   entry["options"] = request.options;
   entry["version"] = ZEL_VERSION_STRING;
   entry[request.redo ? "redoes" : "undoes"] = taken;
-  entry["locations"] = {{"before", LocationOf(before)}, {"after", LocationOf(document)}};
+  entry["locations"] = std::move(locations);
   entry["counts"] = {{"changes", changes}, {"messages", 0}};
   entry["parts"] = std::move(parts);
   if (!zu::AppendHistory(*store, std::move(entry), error)) {

@@ -4,6 +4,7 @@
 #include "api/history_parts.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -275,6 +276,64 @@ TEST_F(WholePartsTest, AnOlderEntryOfWholePartsUndoesAndRedoes) {
   EXPECT_EQ(contents(), *original_);
   ASSERT_EQ(zel({"redo", dir}).status, 0);
   EXPECT_EQ(contents(), imported);
+}
+
+// A run that changed values in place (a scaling) is taken back on the stores
+// themselves, byte for byte; a value changed since is refused by name, and
+// --force restores all the same.
+class InPlaceUndoTest : public zel_test::SampleProjectSuite {
+ protected:
+  static zel_test::RunResult Zel(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--cache-dir", Cache()});
+    return zel_test::RunZel(args);
+  }
+  static std::string Contents(const std::string& dir) {
+    return Zel({"project", "export", dir, "--no-history"}).out;
+  }
+  // Runs sql on the project's "STD", as another program editing it would.
+  static void Sql(const std::string& dir, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/STD").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    EXPECT_EQ(sqlite3_changes(db), 1) << sql;
+    sqlite3_close(db);
+  }
+};
+
+TEST_F(InPlaceUndoTest, AScalingIsTakenBackWhereItsValuesAre) {
+  zel_test::TempDir tmp;
+  const std::string dir = tmp / "project";
+  FreshCopy(dir);
+  ASSERT_EQ(
+      Zel({"scale", dir, "--money", "1.5", "--manhours", "1.2", "--capacity", "1.1", "--quiet"})
+          .status,
+      0);
+  const std::string scaled = Contents(dir);
+  ASSERT_EQ(Zel({"undo", dir}).status, 0);
+  EXPECT_EQ(Contents(dir), *original_);
+  ASSERT_EQ(Zel({"redo", dir}).status, 0);
+  EXPECT_EQ(Contents(dir), scaled);
+
+  // A number the scaling set, changed behind the tool's back.
+  const ordered_json history = ordered_json::parse(Zel({"project", "export", dir}).out)["history"];
+  const ordered_json& part = history[1]["parts"][0];
+  ASSERT_TRUE(part.contains("fields")) << part.dump();
+  std::string field;
+  for (const auto& [name, change] : part["fields"].items())
+    if (change.is_array() && (change[1].is_number() || change[1].is_object())) field = name;
+  ASSERT_FALSE(field.empty()) << part.dump();
+  Sql(dir, "UPDATE fields SET number = 123456 WHERE name = '" + field +
+               "' AND object IN (SELECT id FROM objects WHERE class = 1 AND type = " +
+               part["at"][1].get<std::string>() + ")");
+  const std::string edited = Contents(dir);
+  const zel_test::RunResult refused = Zel({"undo", dir});
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_NE(refused.err.find("\"" + field + "\" was changed since"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("123456"), std::string::npos) << refused.err;
+  EXPECT_EQ(Contents(dir), edited) << "a refused undo changes nothing";
+  ASSERT_EQ(Zel({"undo", dir, "--force"}).status, 0);
+  EXPECT_EQ(Contents(dir), *original_);
 }
 
 }  // namespace
