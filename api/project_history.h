@@ -87,7 +87,9 @@ struct UndoRequest {
   nlohmann::ordered_json options = nlohmann::ordered_json::array();  // as given, for the entry
 };
 // Takes back (or re-applies) runs of the project in dir as one all-or-nothing
-// run under the project's run lock, and adds its entry to the history. Undo
+// run under the project's run lock, and adds its entry to the history: on
+// the stores themselves when every part changes values in place
+// (api/stored_parts.h), else through the project's document. Undo
 // takes the last run that is applied; redo the first undone run after the
 // last applied one. Each value must still hold what the run left (redo: what
 // the undo left), else ZEL_RUN_FAILED naming the first that does not and
