@@ -684,8 +684,10 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
     zu::RunChangeLog* log = run.RecordChanges();
     const std::shared_ptr<zu::StoreFile> std_store =
         zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kStandardBasisStore), false);
-    if (!log || !std_store)
+    if (!log || !std_store) {
+      run.Rollback();
       return Outcome::Fail(ZEL_NO_PROJECT, dir + ": the project's stores cannot be opened");
+    }
     for (const long long n : targets) {
       for (const ordered_json& part : (*by_number.at(n))["parts"]) {
         ordered_json expected, now;
