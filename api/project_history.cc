@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
+#include "api/history_parts.h"
+#include "api/stored_parts.h"
 #include "host/interchange.h"
 #include "host/interchange_form.h"
 #include "host/interrupt.h"
@@ -99,14 +102,8 @@ void AddParts(const ordered_json& before, const ordered_json& after, ordered_jso
       AddParts(old_section, item.value(), here, parts, false);
       AddOrder(old_section, item.value(), here, parts);
     } else if (!old_value || *old_value != item.value()) {
-      ordered_json part = {{"at", here}};
-      if (old_value) {
-        part["before"] = *old_value;
-        part["index_before"] = old->second;
-      }
-      part["after"] = item.value();
-      part["index_after"] = index;
-      parts.push_back(std::move(part));
+      parts.push_back(MemberPart(here, old_value ? *old_value : ordered_json(),
+                                 old_value ? old->second : 0, item.value(), index));
     }
     ++index;
   }
@@ -193,6 +190,18 @@ std::string Describe(const Change& change) {
   return where;
 }
 
+// What a refusal says of the value at "at" that holds now where the run left
+// expected: the first value that differs, named.
+std::string ChangedSince(const ordered_json& at, const ordered_json* expected,
+                         const ordered_json* now) {
+  const std::vector<Change> differences = DiffProjects(Alone(at, expected), Alone(at, now));
+  if (differences.empty()) return at.dump() + " was changed since";
+  const Change& first = differences.front();
+  return Describe(first) + " was changed since: it holds " +
+         Quoted(first.after.empty() ? "(nothing)" : first.after) + ", the run left " +
+         Quoted(first.before.empty() ? "(nothing)" : first.before);
+}
+
 // Checks that document holds, at every part, the value the side `left` has,
 // and sets the side `wanted`; false with the first value that differs named in
 // why (then document is partly set: the caller drops it).
@@ -205,19 +214,18 @@ bool Apply(ordered_json& document, const ordered_json& parts, const char* left, 
     }
     const ordered_json& at = part["at"];
     if (IsOrder(part)) continue;
+    if (IsDelta(part)) {
+      ordered_json* value = const_cast<ordered_json*>(ValueAt(document, at));
+      ordered_json expected, now;
+      if (ApplyDelta(value, part, left, wanted, force, expected, now, why)) continue;
+      if (!expected.is_null()) why = ChangedSince(at, &expected, &now);
+      return false;
+    }
     const ordered_json* now = ValueAt(document, at);
     const ordered_json* expected = part.contains(left) ? &part[left] : nullptr;
     const bool holds = (!now && !expected) || (now && expected && *now == *expected);
     if (!holds && !force) {
-      const std::vector<Change> differences = DiffProjects(Alone(at, expected), Alone(at, now));
-      if (differences.empty()) {
-        why = at.dump() + " was changed since";
-      } else {
-        const Change& first = differences.front();
-        why = Describe(first) + " was changed since: it holds " +
-              Quoted(first.after.empty() ? "(nothing)" : first.after) + ", the run left " +
-              Quoted(first.before.empty() ? "(nothing)" : first.before);
-      }
+      why = ChangedSince(at, expected, now);
       return false;
     }
     const ordered_json* value = part.contains(wanted) ? &part[wanted] : nullptr;
@@ -399,34 +407,53 @@ ordered_json LocationOfCard(const ordered_json& card) {
 
 void RunParts::Begin(zu::RunChangeLog::Part& part) {
   if (!zu::RunChangeLog::IsOfEntries(part.section)) return;
-  // Each entry read for the changes is kept as the export writes it.
-  before_entries_ = part.before.exists || part.before_entries ? ordered_json::array() : nullptr;
-  after_entries_ = part.after.exists ? ordered_json::array() : nullptr;
+  // Each entry read for the changes is seen as the export writes it: kept
+  // whole when the other side has no such list, else only where it differs.
+  const bool before_there = part.before.exists || part.before_entries;
+  if (part.before.exists && part.after.exists) {
+    delta_ = std::make_unique<EntriesDelta>();
+    before_entries_ = after_entries_ = nullptr;
+  } else {
+    delta_.reset();
+    before_entries_ = before_there ? ordered_json::array() : nullptr;
+    after_entries_ = part.after.exists ? ordered_json::array() : nullptr;
+  }
   read_before_ = std::move(part.before_entries);
   read_after_ = std::move(part.after_entries);
-  auto tee = [](zu::RunChangeLog::NextEntry& source, ordered_json& kept) {
-    return [&source, &kept](zu::StoredObject& entry) {
+  auto tee = [this](zu::RunChangeLog::NextEntry& source, ordered_json& kept, bool before) {
+    return [this, &source, &kept, before](zu::StoredObject& entry) {
       if (!source || !source(entry)) return false;
-      kept.push_back(EntryJson(entry));
+      if (!delta_)
+        kept.push_back(EntryJson(entry));
+      else if (before)
+        delta_->AddBefore(EntryJson(entry));
+      else
+        delta_->AddAfter(EntryJson(entry));
       return true;
     };
   };
-  if (read_before_) part.before_entries = tee(read_before_, before_entries_);
-  if (read_after_) part.after_entries = tee(read_after_, after_entries_);
+  if (read_before_) part.before_entries = tee(read_before_, before_entries_, true);
+  if (read_after_) part.after_entries = tee(read_after_, after_entries_, false);
 }
 
 void RunParts::End(zu::RunChangeLog::Part& part) {
   const int section = static_cast<int>(part.section);
   if (section_ >= 0 && section_ != section) FlushSection();
-  ordered_json before, after;
+  ordered_json before, after, delta;
   if (zu::RunChangeLog::IsOfEntries(part.section)) {
     zu::StoredObject entry;
     while (part.before_entries && part.before_entries(entry)) {
     }
     while (part.after_entries && part.after_entries(entry)) {
     }
-    before = part.before.exists ? std::move(before_entries_) : ordered_json();
-    after = part.after.exists ? std::move(after_entries_) : ordered_json();
+    if (delta_) {
+      // Placed once the section's order is known.
+      delta = delta_->Finish(ordered_json::array(), 0, 0);
+    } else {
+      before = part.before.exists ? std::move(before_entries_) : ordered_json();
+      after = part.after.exists ? std::move(after_entries_) : ordered_json();
+    }
+    delta_.reset();
     before_entries_ = after_entries_ = nullptr;
     read_before_ = read_after_ = nullptr;
   } else {
@@ -444,26 +471,25 @@ void RunParts::End(zu::RunChangeLog::Part& part) {
     member.key = part.section == Section::kObjects ? part.name : std::to_string(part.type);
     member.before_id = part.before.exists ? part.before_id : 0;
     member.after_id = part.after.exists ? part.after_id : 0;
-    member.differs = before != after;
+    member.differs = !delta.is_null() || before != after;
     if (member.differs) {
       member.before = std::move(before);
       member.after = std::move(after);
+      member.delta = std::move(delta);
     }
     members_.push_back(std::move(member));
     return;
   }
-  if (before == after) return;
   const SectionPlace& place = PlaceOf(part.section);
-  ordered_json entry = {{"at", ordered_json::array({place.key})}};
-  if (!before.is_null()) {
-    entry["before"] = std::move(before);
-    entry["index_before"] = place.index;
+  const ordered_json at = ordered_json::array({place.key});
+  if (!delta.is_null()) {
+    delta["at"] = at;
+    delta["index_before"] = delta["index_after"] = place.index;
+    parts_.push_back(std::move(delta));
+    return;
   }
-  if (!after.is_null()) {
-    entry["after"] = std::move(after);
-    entry["index_after"] = place.index;
-  }
-  parts_.push_back(std::move(entry));
+  if (before == after) return;
+  parts_.push_back(MemberPart(at, before, place.index, after, place.index));
 }
 
 void RunParts::FlushSection() {
@@ -492,18 +518,24 @@ void RunParts::FlushSection() {
   for (std::size_t i = 0; i < was.size(); ++i) index_before[was[i].key] = static_cast<long long>(i);
   for (std::size_t i = 0; i < now.size(); ++i) index_after[now[i].key] = static_cast<long long>(i);
   const char* key = PlaceOf(section).key;
+  // The position of a member on a side that has it (else none is looked up:
+  // the maps also say which members each side has).
+  auto position = [](const std::map<std::string, long long>& at, const std::string& member) {
+    const auto found = at.find(member);
+    return found == at.end() ? 0 : found->second;
+  };
   for (Member& member : members_) {
     if (!member.differs) continue;
-    ordered_json entry = {{"at", ordered_json::array({key, member.key})}};
-    if (!member.before.is_null()) {
-      entry["before"] = std::move(member.before);
-      entry["index_before"] = index_before[member.key];
+    const ordered_json at = ordered_json::array({key, member.key});
+    if (!member.delta.is_null()) {
+      member.delta["at"] = at;
+      member.delta["index_before"] = position(index_before, member.key);
+      member.delta["index_after"] = position(index_after, member.key);
+      parts_.push_back(std::move(member.delta));
+      continue;
     }
-    if (!member.after.is_null()) {
-      entry["after"] = std::move(member.after);
-      entry["index_after"] = index_after[member.key];
-    }
-    parts_.push_back(std::move(entry));
+    parts_.push_back(MemberPart(at, member.before, position(index_before, member.key), member.after,
+                                position(index_after, member.key)));
   }
   members_.clear();
   // A member made anew moves in the order: the order of those both sides
@@ -560,13 +592,17 @@ std::vector<Change> ChangesOfParts(const ordered_json& parts) {
   for (const ordered_json& part : parts) {
     if (!WellFormed(part) || IsOrder(part)) continue;
     const ordered_json& at = part["at"];
-    for (auto [side, document] :
-         {std::pair<const char*, ordered_json*>{"before", &before}, {"after", &after}}) {
-      if (!part.contains(side)) continue;
+    ordered_json delta_before, delta_after;
+    if (IsDelta(part)) DeltaSides(part, delta_before, delta_after);
+    for (auto [side, document, delta] :
+         {std::tuple<const char*, ordered_json*, ordered_json*>{"before", &before, &delta_before},
+          {"after", &after, &delta_after}}) {
+      if (delta->is_null() && !part.contains(side)) continue;
+      const ordered_json& value = delta->is_null() ? part[side] : *delta;
       if (at.size() == 1)
-        (*document)[at[0].get<std::string>()] = part[side];
+        (*document)[at[0].get<std::string>()] = value;
       else
-        (*document)[at[0].get<std::string>()][at[1].get<std::string>()] = part[side];
+        (*document)[at[0].get<std::string>()][at[1].get<std::string>()] = value;
     }
   }
   return DiffProjects(before, after);
@@ -626,32 +662,75 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
     return Outcome::Fail(ZEL_NOT_FOUND,
                          dir + ": there is no run to " + command + "; nothing was changed");
 
-  ordered_json before;
-  if (Outcome exported = ExportDocument(dir, before); !exported.ok()) return exported;
-  ordered_json document = before;
   std::map<long long, const ordered_json*> by_number;
   for (const ordered_json& entry : entries) by_number[NumberOf(entry)] = &entry;
-  for (const long long n : targets) {
-    const ordered_json& entry = *by_number.at(n);
-    std::string why;
-    const bool applied =
-        request.redo ? Apply(document, entry["parts"], "before", "after", request.force, why)
-                     : Apply(document, entry["parts"], "after", "before", request.force, why);
-    if (!applied) {
+  auto refused = [&](long long n, const std::string& why) {
+    run.Rollback();
+    return Outcome::Fail(ZEL_RUN_FAILED, dir + ": entry " + std::to_string(n) + " (" +
+                                             CommandOf(*by_number.at(n)) + ") cannot be " +
+                                             (request.redo ? "redone: " : "undone: ") + why +
+                                             "; nothing was changed" +
+                                             (request.force ? "" : " (--force restores anyway)"));
+  };
+  ordered_json before, document, parts, locations;
+  std::size_t changes = 0;
+  bool in_place = true;
+  for (const long long n : targets)
+    in_place = in_place && PartsInPlace((*by_number.at(n))["parts"]);
+  if (in_place) {
+    // Values set back where they are: only what the runs changed is read and
+    // written, and the entry comes from the record of those writes, as a
+    // run's does.
+    zu::RunChangeLog* log = run.RecordChanges();
+    const std::shared_ptr<zu::StoreFile> std_store =
+        zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kStandardBasisStore), false);
+    if (!log || !std_store) {
       run.Rollback();
-      return Outcome::Fail(ZEL_RUN_FAILED, dir + ": entry " + std::to_string(n) + " (" +
-                                               CommandOf(entry) + ") cannot be " +
-                                               (request.redo ? "redone: " : "undone: ") + why +
-                                               "; nothing was changed" +
-                                               (request.force ? "" : " (--force restores anyway)"));
+      return Outcome::Fail(ZEL_NO_PROJECT, dir + ": the project's stores cannot be opened");
+    }
+    for (const long long n : targets) {
+      for (const ordered_json& part : (*by_number.at(n))["parts"]) {
+        ordered_json expected, now;
+        std::string why;
+        const char* left = request.redo ? "before" : "after";
+        const char* wanted = request.redo ? "after" : "before";
+        if (ApplyStoredPart(*std_store, *store, part, left, wanted, request.force, expected, now,
+                            why))
+          continue;
+        return refused(n, expected.is_null() ? why : ChangedSince(part["at"], &expected, &now));
+      }
+    }
+    RunParts record(*log);
+    std::string why;
+    if (!ChangesOfRun(
+            *log, [&changes](Change&&) { ++changes; }, &record, why) ||
+        !record.Finish(parts, locations, why)) {
+      run.Rollback();
+      return Outcome::Fail(ZEL_WRITE_ERROR, dir +
+                                                ": the project cannot be read to record its "
+                                                "history (" +
+                                                why + "); nothing was changed");
     }
   }
-  if (const zu::Status replaced = zu::ReplaceProjectContents(dir, document); !replaced.ok) {
-    run.Rollback();
-    return Outcome::Fail(ZEL_WRITE_ERROR, replaced.error + "; nothing was changed");
+  if (!in_place) {
+    if (Outcome exported = ExportDocument(dir, before); !exported.ok()) return exported;
+    document = before;
+    for (const long long n : targets) {
+      const ordered_json& entry = *by_number.at(n);
+      std::string why;
+      const bool applied =
+          request.redo ? Apply(document, entry["parts"], "before", "after", request.force, why)
+                       : Apply(document, entry["parts"], "after", "before", request.force, why);
+      if (!applied) return refused(n, why);
+    }
+    if (const zu::Status replaced = zu::ReplaceProjectContents(dir, document); !replaced.ok) {
+      run.Rollback();
+      return Outcome::Fail(ZEL_WRITE_ERROR, replaced.error + "; nothing was changed");
+    }
+    parts = PartsOfRun(before, document);
+    changes = ChangesOfParts(parts).size();
+    locations = {{"before", LocationOf(before)}, {"after", LocationOf(document)}};
   }
-  ordered_json parts = PartsOfRun(before, document);
-  const std::size_t changes = ChangesOfParts(parts).size();
   ordered_json taken = ordered_json::array();
   for (const long long n : targets) taken.push_back(n);
   ordered_json entry = ordered_json::object();
@@ -661,7 +740,7 @@ Outcome UndoRuns(const std::string& dir, const UndoRequest& request, std::string
   entry["options"] = request.options;
   entry["version"] = ZEL_VERSION_STRING;
   entry[request.redo ? "redoes" : "undoes"] = taken;
-  entry["locations"] = {{"before", LocationOf(before)}, {"after", LocationOf(document)}};
+  entry["locations"] = std::move(locations);
   entry["counts"] = {{"changes", changes}, {"messages", 0}};
   entry["parts"] = std::move(parts);
   if (!zu::AppendHistory(*store, std::move(entry), error)) {

@@ -7,19 +7,24 @@
 // currency on either side), "factors" when the run had any, "counts"
 // {"changes", "messages"} and "parts": what the run changed, as the parts of
 // the project's interchange document it changed, each {"at": [section] or
-// [section, key], "before", "after"} (a side that lacks the part leaves its
-// value out) with "index_before"/"index_after", the part's position among its
-// siblings on either side. A part holds the values exactly as the interchange
-// file writes them, so that a run can be taken back byte for byte. An undo
+// [section, key]} with "index_before"/"index_after", the part's position
+// among its siblings on either side, and what differs in it: of a part both
+// sides have, only the fields and entries that differ (api/history_parts.h),
+// else "before" and "after", the part whole (a side that lacks the part
+// leaves its value out; older entries keep every part so). A part holds the
+// values exactly as the interchange file writes them, so that a run can be
+// taken back byte for byte. An undo
 // adds "undoes" (the numbers it took back), a redo "redoes"; both have the
 // parts of their own change too. An import has no parts: runs before it cannot
 // be taken back.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "api/history_parts.h"
 #include "api/outcome.h"
 #include "pages/changes.h"
 
@@ -51,6 +56,7 @@ class RunParts : public RunPartObserver {
     std::int64_t before_id = 0, after_id = 0;
     bool differs = false;
     nlohmann::ordered_json before, after;  // null where the side is not there
+    nlohmann::ordered_json delta;          // of an item set both sides have: its part
   };
   void FlushSection();
 
@@ -58,7 +64,10 @@ class RunParts : public RunPartObserver {
   nlohmann::ordered_json parts_ = nlohmann::ordered_json::array();
   int section_ = -1;  // the keyed section whose members are held, -1: none
   std::vector<Member> members_;
+  // The entries of the part being read: whole when one side alone has them,
+  // else only what differs.
   nlohmann::ordered_json before_entries_, after_entries_;
+  std::unique_ptr<EntriesDelta> delta_;
   zu::RunChangeLog::NextEntry read_before_, read_after_;
   bool t_card_seen_ = false;
   nlohmann::ordered_json t_card_before_, t_card_after_;
@@ -78,7 +87,9 @@ struct UndoRequest {
   nlohmann::ordered_json options = nlohmann::ordered_json::array();  // as given, for the entry
 };
 // Takes back (or re-applies) runs of the project in dir as one all-or-nothing
-// run under the project's run lock, and adds its entry to the history. Undo
+// run under the project's run lock, and adds its entry to the history: on
+// the stores themselves when every part changes values in place
+// (api/stored_parts.h), else through the project's document. Undo
 // takes the last run that is applied; redo the first undone run after the
 // last applied one. Each value must still hold what the run left (redo: what
 // the undo left), else ZEL_RUN_FAILED naming the first that does not and

@@ -1025,6 +1025,16 @@ Status ExportProject(const std::string& dir, const TextSink& sink, bool with_his
   return {};
 }
 
+bool FieldsOfInterchange(json fields, std::vector<Field>& stored, std::string& error) {
+  try {
+    stored = ReadFields(fields, "fields");
+  } catch (const BadInput& bad) {
+    error = bad.place + ": " + bad.what;
+    return false;
+  }
+  return true;
+}
+
 Status ReplaceProjectContents(const std::string& dir, const json& document) {
   const std::string std_path = TextOf(PathOf(dir) / kStandardBasisStore);
   const std::string flat_path = TextOf(PathOf(dir) / kFlatFileName);

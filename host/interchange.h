@@ -17,8 +17,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/status.h"
+#include "host/store_file.h"
 
 namespace zu {
 
@@ -66,6 +68,12 @@ Status ExportProject(const std::string& dir, const TextSink& sink, bool with_his
 // leaves the project as it was. An import then export of document gives
 // document back, so does this.
 Status ReplaceProjectContents(const std::string& dir, const nlohmann::ordered_json& document);
+
+// The stored fields of an interchange file's object of named values (a
+// record's, an entry's fields), as an import stores them; false (error says
+// why) for what an import refuses.
+bool FieldsOfInterchange(nlohmann::ordered_json fields, std::vector<Field>& stored,
+                         std::string& error);
 
 // Creates (replacing) the object database file store_path from a relocation
 // database interchange text.
