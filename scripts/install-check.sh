@@ -131,7 +131,9 @@ zel="$prefix/bin/zel"
 mkdir -p "$work/tool"
 "$zel" project import "$work/tool/project" "$sample_dir/sample-project.json"
 (cd "$work/tool" && "$zel" relocate "$work/tool/project" --plant "$PLANT" --engr "$ENGINEERING" --quiet)
-diff <("$zel" project export "$host_project") <("$zel" project export "$work/tool/project") >/dev/null ||
+# The projects are compared without their histories: each entry carries the
+# moment it was made.
+diff <("$zel" project export --no-history "$host_project") <("$zel" project export --no-history "$work/tool/project") >/dev/null ||
   fail "the example's relocated project differs from the tool's"
 # The reports differ only in their date line.
 diff <(grep -v '^ Date ' "$host_report") <(grep -v '^ Date ' "$work/tool/ZelReport.txt") >/dev/null ||
