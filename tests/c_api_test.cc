@@ -314,6 +314,14 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
   ASSERT_EQ(zel_compare(project, nullptr, "money", "csv", &study), ZEL_OK);
   const std::string csv = Take(study);
   const std::string book = tmp_ / "study.xlsx";
+#ifdef _WIN32
+  // The Windows build writes no workbooks: it says so and writes nothing.
+  ASSERT_EQ(zel_workbooks_available(), 0);
+  EXPECT_NE(zel_compare_workbook(csv.data(), csv.size(), project_dir_.c_str(), nullptr, "money",
+                                 book.c_str()),
+            ZEL_OK);
+  EXPECT_FALSE(std::filesystem::exists(book));
+#else
   ASSERT_EQ(zel_workbooks_available(), 1);
   ASSERT_EQ(zel_compare_workbook(csv.data(), csv.size(), project_dir_.c_str(), nullptr, "money",
                                  book.c_str()),
@@ -326,6 +334,7 @@ TEST_F(CApiTest, RunsWriteWhatTheToolWrites) {
       zel_compare_workbook(broken.data(), broken.size(), "p", nullptr, nullptr, no_book.c_str()),
       ZEL_BAD_INPUT);
   EXPECT_FALSE(std::filesystem::exists(no_book));
+#endif
   zel_project_close(project);
 }
 
