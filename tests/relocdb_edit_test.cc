@@ -172,7 +172,8 @@ TEST_F(RelocdbEditTest, ConcurrentEditsLoseNoUpdateAndThoseThatWaitTooLongChange
         edit.location = rated[e % rated.size()];
         edit.rate = 1 + trial / 100.0 + e / 1000.0;
       }
-      // With the lock held for a second: every other edit cannot wait that
+      // With the lock held for three seconds (long enough for every edit to start
+      // and find it held, even on a loaded machine): every other edit cannot wait that
       // long, the rest can; in trial 2 none can.
       if (kind == 2) edit.wait = (trial == 2 || e % 2 == 0) ? 0.2 : 30;
       WriteInput(edit, "edit-" + std::to_string(e) + ".in");
@@ -210,7 +211,7 @@ TEST_F(RelocdbEditTest, ConcurrentEditsLoseNoUpdateAndThoseThatWaitTooLongChange
     for (Edit& edit : edits)
       running.emplace_back([this, &edit] { edit.result = RunZel(Arguments(edit)); });
     if (held) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::this_thread::sleep_for(std::chrono::seconds(3));
       held.reset();
     }
     for (std::thread& thread : running) thread.join();
