@@ -212,10 +212,14 @@ bool ProjectRun::CommitCopies() {
   }
   const std::string std_path = own_std_->path(), flat_path = own_flat_->path();
   LetGoOfCopies();
+  // Windows without POSIX renames cannot replace a file this process holds
+  // open: the project's files are let go of before the renames.
   const Status swapped = ReplaceProjectFiles(dir_, std_copy_, flat_copy_, [this] {
     own_std_->RollbackBatch();
     own_std_.reset();
     own_flat_.reset();
+    std_source_.Close();
+    flat_source_.Close();
   });
   if (!swapped.ok && swapped.code != StatusCode::kAfterCommit) {
     error_ =
@@ -223,10 +227,6 @@ bool ProjectRun::CommitCopies() {
     DropCopies();
     return false;
   }
-  own_std_.reset();
-  own_flat_.reset();
-  std_source_.Close();
-  flat_source_.Close();
   changed_ = true;
   if (swapped.ok && after_commit.empty()) {
     StoreFile::SealPlaced(std_path, flat_path);
