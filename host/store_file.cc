@@ -722,7 +722,11 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create,
   const std::string key = CanonicalPath(path);
   std::lock_guard<std::mutex> lock(RegistryMutex());
   auto found = Registry().find(key);
-  if (found != Registry().end()) return found->second;
+  // A handle on a file that another process's run or import has since
+  // replaced would read the old file: outside a batch, the new one is opened.
+  if (found != Registry().end() && (found->second->InBatch() || found->second->IsStillAtPath()))
+    return found->second;
+  if (found != Registry().end()) Registry().erase(found);
 
   result = CheckFileTypes(key);
   const bool exists = result.problem != OpenProblem::kMissing;
