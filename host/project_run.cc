@@ -41,12 +41,20 @@ ProjectRun::ProjectRun(const std::string& dir, double wait_seconds)
     : dir_(dir), wait_seconds_(wait_seconds < 0 ? RunWaitSeconds() : wait_seconds) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     Open();
-    if (!started_ || !std_store_) return;
-    // The run holds the files that are the project only if no import renamed
-    // new ones into place (or is about to) while it waited for the lock.
-    // The marker first: while it is there a swap may be between its renames;
-    // once it is gone, a file replaced since the open no longer is at its path.
-    if (!PendingImport(dir_) && std_store_->IsStillAtPath() &&
+    if (replaced_) {
+      // The files were swapped out while this run waited for their lock.
+      replaced_ = false;
+      error_.clear();
+      busy_ = false;
+    } else if (!started_ || !std_store_) {
+      return;
+    }
+    // The run holds the files that are the project only if no import or run
+    // renamed new ones into place (or is about to) while it waited for the
+    // lock. The marker first: while it is there a swap may be between its
+    // renames; once it is gone, a file replaced since the open no longer is
+    // at its path.
+    if (started_ && !PendingImport(dir_) && std_store_->IsStillAtPath() &&
         (!flat_file_ || flat_file_->IsStillAtPath())) {
       if (owns_batch_ && flat_file_) MoveToCopies();
       return;
@@ -122,6 +130,11 @@ void ProjectRun::Open() {
   // the batch to the outer one.
   owns_batch_ = !std_store_->InBatch();
   if (!std_store_->BeginBatch(wait_seconds_, [&dir](long pid) { SayWaitingForRun(dir, pid); })) {
+    // SQLite may refuse a file renamed over while it waited for its lock.
+    if (PendingImport(dir) || !std_store_->IsStillAtPath() || !flat_file_->IsStillAtPath()) {
+      replaced_ = true;
+      return;
+    }
     busy_ = std_store_->LastFailureWasBusy();
     error_ =
         busy_ ? in_use : dir + ": the project cannot be written (" + std_store_->last_error() + ")";

@@ -111,6 +111,7 @@ class ProjectRun {
   bool damaged_ = false;
   bool changed_ = false;
   bool owns_batch_ = false;
+  bool replaced_ = false;  // the files were swapped out while the run waited for them
   std::string error_;
   std::unique_ptr<RunChangeLog> change_log_;
 };

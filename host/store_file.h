@@ -126,9 +126,10 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
 
 class StoreFile {
  public:
-  // The shared store at path. create: make the file (and its tables) when it is
-  // missing. nullptr when the file is missing (and !create), fails the checks
-  // above, or stayed locked for the whole wait; *status (when given) says which.
+  // The shared store at path (opened anew when the shared handle's file was
+  // replaced since and it is not in a batch). create: make the file (and
+  // its tables) when it is missing. nullptr when the file is missing (and !create), fails the
+  // checks above, or stayed locked for the whole wait; *status (when given) says which.
   static std::shared_ptr<StoreFile> Open(const std::string& path, bool create,
                                          OpenStatus* status = nullptr);
   // Creates a new, empty store at path, replacing any file there (not shared:
