@@ -32,12 +32,12 @@ bool MadeAnew(const std::string& path, platform::File& file) {
 bool CopyStoreFile(platform::File& source, const std::string& from, const std::string& to,
                    std::string& error) {
   platform::File copy;
-  bool ok = source.is_open() && MadeAnew(to, copy);
+  bool ok = source.is_open() && MadeAnew(to, copy) && platform::CopyPermissions(source, copy);
   if (ok && !platform::CopyInSystem(source, copy)) {
     // What the system's copy left is dropped: the bytes go into a file of
     // their own.
     copy.Close();
-    ok = MadeAnew(to, copy) && CopyBytes(source, copy);
+    ok = MadeAnew(to, copy) && platform::CopyPermissions(source, copy) && CopyBytes(source, copy);
   }
   if (ok) return true;
   error = "cannot copy " + from + " to " + to + ": " + platform::LastErrorText();

@@ -15,7 +15,8 @@ namespace zu {
 
 // Copies source, the open file at from, into a new file at to: whatever is at to (a file
 // left by a killed process of the same number, a planted link) is removed
-// first, never written through, and the new file is created exclusively.
+// first, never written through, and the new file is created exclusively,
+// with the permissions of the file it copies.
 // Nothing is synced: the store's own commit syncs the copy before it is
 // swapped in. false, with a sentence naming the files in error, when the
 // copy could not be made; nothing is left at to then.

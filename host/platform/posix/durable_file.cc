@@ -146,6 +146,12 @@ bool CopyInSystem(File& from, File& to) {
 #endif
 }
 
+bool CopyPermissions(File& from, File& to) {
+  struct stat info {};
+  return ::fstat(Fd(from.native()), &info) == 0 &&
+         ::fchmod(Fd(to.native()), info.st_mode & 07777) == 0;
+}
+
 bool RandomBytes(unsigned char* bytes, std::size_t size) {
   return ::getrandom(bytes, size, 0) == static_cast<ssize_t>(size);
 }

@@ -212,6 +212,8 @@ MadeFolder MakePrivateFolder(const std::string& path) {
 
 bool CopyInSystem(File&, File&) { return false; }
 
+bool CopyPermissions(File&, File&) { return true; }
+
 bool RandomBytes(unsigned char* bytes, std::size_t size) {
   return RtlGenRandom(bytes, static_cast<ULONG>(size)) || Failed();
 }
