@@ -160,8 +160,10 @@ TEST_F(InterruptedRunTest, KilledAtEveryStepOfTheSwap) {
           std::string(command) + " killed at swap step " + std::to_string(point);
       Classify(dir, completed, outcomes, what);
       std::vector<std::string> names;
+      // (The directory's lock file on Windows stays.)
       for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != ".zel-lock")
+          names.push_back(entry.path().filename().string());
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, (std::vector<std::string>{"INDEXING.DAT", "STD"})) << what;
     }
