@@ -151,6 +151,10 @@ void ProjectRun::Open() {
 }
 
 void ProjectRun::MoveToCopies() {
+  // Where a rename cannot replace a file that a reader (or a run waiting for
+  // the project) holds open, the swap would fail behind every such holder:
+  // the run stays on the files themselves there.
+  if (!platform::ReplacesFilesHeldOpen(dir_)) return;
   std_copy_ = ImportStagingPath(TextOf(PathOf(dir_) / kStandardBasisStore));
   flat_copy_ = ImportStagingPath(TextOf(PathOf(dir_) / kFlatFileName));
   std::string error;

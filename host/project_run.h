@@ -85,7 +85,8 @@ class ProjectRun {
  private:
   void Open();
   // Moves the run onto copies of the project's files; where they cannot be
-  // made, the run stays on the files themselves.
+  // made or swapped in past readers (Windows without POSIX renames), the run
+  // stays on the files themselves.
   void MoveToCopies();
   bool CommitCopies();
   // Ends the run on the copies: they are let go of and removed, and the

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/platform/durable_file.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -140,6 +141,8 @@ TEST_F(InterruptedRunTest, KilledBeforeEveryFileChange) {
 // next command leaves none of the copies, journals or markers behind.
 TEST_F(InterruptedRunTest, KilledAtEveryStepOfTheSwap) {
   ZEL_SKIP_WITHOUT_FAULT_SWITCHES();
+  if (!zu::platform::ReplacesFilesHeldOpen(tmp_.path()))
+    GTEST_SKIP() << "runs stay on the project's files where renames cannot replace open files";
   namespace fs = std::filesystem;
   for (const char* command : {"relocate", "scale"}) {
     const std::string completed = Completed(command);
