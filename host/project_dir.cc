@@ -108,7 +108,8 @@ bool PendingImport(const std::string& dir) {
 
 void TidyProjectDir(const std::string& dir) {
   static const std::regex kLeftover(
-      "(STD|INDEXING\\.DAT)\\.import-([0-9]+)(-journal|\\.ready|\\.ready\\.new)?");
+      "(STD|INDEXING\\.DAT)\\.import-([0-9]+)(-journal|-mj[0-9A-F]{6}9[0-9A-F]{2}|\\.ready|\\."
+      "ready\\.new)?");
   std::vector<std::pair<std::string, long>> staging;
   std::vector<long> markers;
   for (const std::string& name : Names(dir)) {

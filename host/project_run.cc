@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/interrupt.h"
 #include "host/path_text.h"
+#include "host/platform/durable_file.h"
 #include "host/project_dir.h"
 #include "host/run_change_log.h"
 #include "host/run_marker.h"
+#include "host/store_copy.h"
 #include "host/store_file.h"
 #include "host/system_constants.h"
 
@@ -38,14 +41,24 @@ ProjectRun::ProjectRun(const std::string& dir, double wait_seconds)
     : dir_(dir), wait_seconds_(wait_seconds < 0 ? RunWaitSeconds() : wait_seconds) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     Open();
-    if (!started_ || !std_store_) return;
-    // The run holds the files that are the project only if no import renamed
-    // new ones into place (or is about to) while it waited for the lock.
-    // The marker first: while it is there a swap may be between its renames;
-    // once it is gone, a file replaced since the open no longer is at its path.
-    if (!PendingImport(dir_) && std_store_->IsStillAtPath() &&
-        (!flat_file_ || flat_file_->IsStillAtPath()))
+    if (replaced_) {
+      // The files were swapped out while this run waited for their lock.
+      replaced_ = false;
+      error_.clear();
+      busy_ = false;
+    } else if (!started_ || !std_store_) {
       return;
+    }
+    // The run holds the files that are the project only if no import or run
+    // renamed new ones into place (or is about to) while it waited for the
+    // lock. The marker first: while it is there a swap may be between its
+    // renames; once it is gone, a file replaced since the open no longer is
+    // at its path.
+    if (started_ && !PendingImport(dir_) && std_store_->IsStillAtPath() &&
+        (!flat_file_ || flat_file_->IsStillAtPath())) {
+      if (owns_batch_ && flat_file_) MoveToCopies();
+      return;
+    }
     if (owns_batch_) std_store_->RollbackBatch();
     started_ = false;
     StoreFile::Forget(std_store_->path());
@@ -117,6 +130,11 @@ void ProjectRun::Open() {
   // the batch to the outer one.
   owns_batch_ = !std_store_->InBatch();
   if (!std_store_->BeginBatch(wait_seconds_, [&dir](long pid) { SayWaitingForRun(dir, pid); })) {
+    // SQLite may refuse a file renamed over while it waited for its lock.
+    if (PendingImport(dir) || !std_store_->IsStillAtPath() || !flat_file_->IsStillAtPath()) {
+      replaced_ = true;
+      return;
+    }
     busy_ = std_store_->LastFailureWasBusy();
     error_ =
         busy_ ? in_use : dir + ": the project cannot be written (" + std_store_->last_error() + ")";
@@ -130,6 +148,114 @@ void ProjectRun::Open() {
     RemoveStaleJournals(TextOf(std_path), TextOf(flat_path), true);
   }
   started_ = true;
+}
+
+void ProjectRun::MoveToCopies() {
+  // Where a rename cannot replace a file that a reader (or a run waiting for
+  // the project) holds open, the swap would fail behind every such holder:
+  // the run stays on the files themselves there.
+  if (!platform::ReplacesFilesHeldOpen(dir_)) return;
+  std_copy_ = ImportStagingPath(TextOf(PathOf(dir_) / kStandardBasisStore));
+  flat_copy_ = ImportStagingPath(TextOf(PathOf(dir_) / kFlatFileName));
+  std::string error;
+  std::shared_ptr<StoreFile> flat_stand_in;
+  std::shared_ptr<StoreFile> std_stand_in;
+  std_source_.Open(std_store_->path(), platform::FileMode::kRead);
+  flat_source_.Open(flat_file_->path(), platform::FileMode::kRead);
+  if (CopyStoreFile(std_source_, std_store_->path(), std_copy_, error) &&
+      CopyStoreFile(flat_source_, flat_file_->path(), flat_copy_, error))
+    std_stand_in = StoreFile::OpenStandIns(*std_store_, std_copy_, *flat_file_, flat_copy_,
+                                           &flat_stand_in, error);
+  if (std_stand_in) {
+    own_std_ = std::move(std_store_);
+    own_flat_ = std::move(flat_file_);
+    std_store_ = std::move(std_stand_in);
+    flat_file_ = std::move(flat_stand_in);
+    return;
+  }
+  // No room for the copies (a full disk, a limit on a file's size): the run
+  // goes on in place, in one transaction over both files that holds what it
+  // changes in memory until its commit, and fails where a write finds no
+  // room.
+  platform::RemoveFile(std_copy_);
+  platform::RemoveFile(flat_copy_);
+}
+
+void ProjectRun::LetGoOfCopies() {
+  // The copies' handles close once no one holds them (on Windows a file held
+  // open may not be renamed), and the next open of the project's paths opens
+  // whatever is there.
+  StoreFile::Forget(own_std_->path());
+  StoreFile::Forget(own_flat_->path());
+  std_store_.reset();
+  flat_file_.reset();
+}
+
+void ProjectRun::DropCopies() {
+  if (!own_std_) return;
+  LetGoOfCopies();
+  platform::RemoveFile(std_copy_);
+  platform::RemoveFile(flat_copy_);
+  own_std_->RollbackBatch();
+  std_store_ = std::move(own_std_);
+  flat_file_ = std::move(own_flat_);
+  StoreFile::Forget(std_store_->path());
+  StoreFile::Forget(flat_file_->path());
+}
+
+bool ProjectRun::CommitCopies() {
+  changed_ = false;
+  // A failure the system reported after the copies' own commit: the copies
+  // are complete all the same and are swapped in, and the run says so.
+  std::string after_commit;
+  if (!std_store_->CommitBatch()) {
+    if (std_store_->CommitOutcome() != StoreFile::Outcome::kCommitted) {
+      busy_ = std_store_->LastFailureWasBusy();
+      error_ = dir_ + ": the project could not be written; nothing was changed (" +
+               std_store_->last_error() + ")";
+      DropCopies();
+      return false;
+    }
+    after_commit = std_store_->last_error();
+  }
+  ProjectDirLock lock(dir_);
+  InterruptShield shield;
+  if (!lock.held() || shield.arrived_before()) {
+    busy_ = !lock.held();
+    error_ = dir_ + (busy_ ? ": the project is in use by another process; nothing was changed"
+                           : ": the run was interrupted; nothing was changed");
+    DropCopies();
+    return false;
+  }
+  const std::string std_path = own_std_->path(), flat_path = own_flat_->path();
+  LetGoOfCopies();
+  // Windows without POSIX renames cannot replace a file this process holds
+  // open: the project's files are let go of before the renames.
+  const Status swapped = ReplaceProjectFiles(dir_, std_copy_, flat_copy_, [this] {
+    own_std_->RollbackBatch();
+    own_std_.reset();
+    own_flat_.reset();
+    std_source_.Close();
+    flat_source_.Close();
+  });
+  if (!swapped.ok && swapped.code != StatusCode::kAfterCommit) {
+    error_ =
+        dir_ + ": the project could not be written; nothing was changed (" + swapped.error + ")";
+    DropCopies();
+    return false;
+  }
+  changed_ = true;
+  if (swapped.ok && after_commit.empty()) {
+    StoreFile::SealPlaced(std_path, flat_path);
+    return true;
+  }
+  error_ = dir_ +
+           ": the project was changed: the run is complete in both files, but the "
+           "system reported a failure after the commit (" +
+           (after_commit.empty() ? swapped.error : after_commit) +
+           "); the change may not survive a system crash or power cut until the disk has "
+           "written the directory";
+  return false;
 }
 
 std::string ProjectRun::token() const {
@@ -179,7 +305,9 @@ bool ProjectRun::CommitBatch() {
   if (!started_) return false;
   started_ = false;
   changed_ = true;
-  if (!std_store_ || !owns_batch_ || std_store_->CommitBatch()) return true;
+  if (!std_store_ || !owns_batch_) return true;
+  if (own_std_) return CommitCopies();
+  if (std_store_->CommitBatch()) return true;
   busy_ = std_store_->LastFailureWasBusy();
   switch (std_store_->CommitOutcome()) {
     case StoreFile::Outcome::kCommitted:
@@ -207,6 +335,7 @@ void ProjectRun::Rollback() {
   StopRecording();
   if (started_ && std_store_ && owns_batch_) std_store_->RollbackBatch();
   started_ = false;
+  DropCopies();
 }
 
 }  // namespace zu

@@ -8,6 +8,16 @@
 // committed (destroyed, rolled back, the process killed) leaves both files
 // exactly as they were; so does a run in which any write failed.
 //
+// The run writes into private copies of the two files ("STD.import-PID",
+// "INDEXING.DAT.import-PID"), which every open of the project's files in this
+// process gets meanwhile, while it holds the write lock of the project's own
+// files: readers go on reading those as they were, without waiting, and no
+// one else writes them. Its pages go to the copies as they fill its cache,
+// so its memory does not grow with the project. Commit commits the copies
+// and swaps them in as an import does (host/project_dir.h: a durable marker
+// is the commit point of the two renames); a run that is not committed
+// removes them, and the copies of a killed one go with the next command.
+//
 // A second process that opens a run on the same project while one is open
 // says so on standard error ("zel: DIR is in use by another run (pid N);
 // waiting..."), waits up to its wait and then does not start (Busy()): a run
@@ -23,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "host/platform/durable_file.h"
 #include "host/status.h"
 
 namespace zu {
@@ -73,18 +84,35 @@ class ProjectRun {
 
  private:
   void Open();
+  // Moves the run onto copies of the project's files; where they cannot be
+  // made or swapped in past readers (Windows without POSIX renames), the run
+  // stays on the files themselves.
+  void MoveToCopies();
+  bool CommitCopies();
+  // Ends the run on the copies: they are let go of and removed, and the
+  // project's own files unlocked.
+  void DropCopies();
+  void LetGoOfCopies();
   bool CommitBatch();
   void StopRecording();
 
   std::string dir_;
   std::shared_ptr<StoreFile> std_store_;
   std::shared_ptr<StoreFile> flat_file_;
+  // While the run is on copies: the project's own files, under the write
+  // lock of a batch that writes nothing, and where the copies are.
+  std::shared_ptr<StoreFile> own_std_, own_flat_;
+  std::string std_copy_, flat_copy_;
+  // The project's files, open while the run holds their locks (closing a
+  // descriptor of them would let go of the locks).
+  platform::File std_source_, flat_source_;
   double wait_seconds_;
   bool started_ = false;
   bool busy_ = false;
   bool damaged_ = false;
   bool changed_ = false;
   bool owns_batch_ = false;
+  bool replaced_ = false;  // the files were swapped out while the run waited for them
   std::string error_;
   std::unique_ptr<RunChangeLog> change_log_;
 };

@@ -45,6 +45,7 @@ struct StoreFile::Connection {
   bool broken_by_damage = false;  // a read found the store damaged, not a write that failed
   std::string attached_path;      // the file attached to this connection, if any
   WriteLockNote lock_note;        // names this process while the batch holds the write lock
+  bool stand_in = false;          // a run's private copies (OpenStandIns): no lock to name
   // Changes whenever an object id found or made on this connection may have
   // stopped being valid (StoreFile::IdEpoch).
   std::uint64_t epoch = 1;
@@ -594,6 +595,7 @@ bool KeepsRollbackJournal(sqlite3* db, const std::string& schema) {
 
 StoreFile::StoreFile(std::string path, std::shared_ptr<Connection> connection, std::string schema)
     : path_(std::move(path)),
+      file_path_(path_),
       connection_(std::move(connection)),
       db_(connection_->db),
       schema_(std::move(schema)),
@@ -741,7 +743,11 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, bool create,
   const std::string key = CanonicalPath(path);
   std::lock_guard<std::mutex> lock(RegistryMutex());
   auto found = Registry().find(key);
-  if (found != Registry().end()) return found->second;
+  // A handle on a file that another process's run or import has since
+  // replaced would read the old file: outside a batch, the new one is opened.
+  if (found != Registry().end() && (found->second->InBatch() || found->second->IsStillAtPath()))
+    return found->second;
+  if (found != Registry().end()) Registry().erase(found);
 
   result = CheckFileTypes(key);
   const bool exists = result.problem != OpenProblem::kMissing;
@@ -839,6 +845,69 @@ std::shared_ptr<StoreFile> StoreFile::AttachTo(const std::shared_ptr<StoreFile>&
   store->identity_ = identity;
   Registry()[key] = store;
   return store;
+}
+
+std::shared_ptr<StoreFile> StoreFile::OpenStandIns(const StoreFile& original,
+                                                   const std::string& copy,
+                                                   const StoreFile& attached,
+                                                   const std::string& attached_copy,
+                                                   std::shared_ptr<StoreFile>* attached_stand_in,
+                                                   std::string& error) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  std::string why;
+  sqlite3* db = OpenDatabase(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, &why);
+  if (db == nullptr) {
+    error = copy + ": cannot be opened for writing (" + why + ")";
+    return nullptr;
+  }
+  auto connection = std::make_shared<Connection>(db);
+  connection->stand_in = true;
+  sqlite3_stmt* attach = nullptr;
+  const std::string sql = std::string("ATTACH DATABASE ?1 AS ") + kAttachedSchema;
+  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &attach, nullptr) == SQLITE_OK;
+  if (ok) {
+    BindText(attach, 1, attached_copy);
+    ok = sqlite3_step(attach) == SQLITE_DONE;
+  }
+  sqlite3_finalize(attach);
+  ok = ok && sqlite3_exec(db, "PRAGMA cache_spill = ON", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    error = copy + ": cannot be opened with " + attached_copy + " (" + sqlite3_errmsg(db) + ")";
+    return nullptr;
+  }
+  connection->attached_path = attached.path_;
+  std::shared_ptr<StoreFile> main(new StoreFile(original.path_, connection, "main"));
+  std::shared_ptr<StoreFile> beside(new StoreFile(attached.path_, connection, kAttachedSchema));
+  // Known as the files they stand in for, for as long as those are there.
+  main->identity_ = original.identity_;
+  beside->identity_ = attached.identity_;
+  main->file_path_ = copy;
+  beside->file_path_ = attached_copy;
+  if (!main->BeginBatch(0)) {
+    error = main->last_error();
+    return nullptr;
+  }
+  Registry()[original.path_] = main;
+  Registry()[attached.path_] = beside;
+  *attached_stand_in = beside;
+  return main;
+}
+
+void StoreFile::SealPlaced(const std::string& path, const std::string& attached_path) {
+  sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE);
+  if (db == nullptr) return;
+  WaitUpTo(db, 0);
+  sqlite3_stmt* attach = nullptr;
+  const std::string sql = std::string("ATTACH DATABASE ?1 AS ") + kAttachedSchema;
+  bool attached = sqlite3_prepare_v2(db, sql.c_str(), -1, &attach, nullptr) == SQLITE_OK;
+  if (attached) {
+    BindText(attach, 1, attached_path);
+    attached = sqlite3_step(attach) == SQLITE_DONE;
+  }
+  sqlite3_finalize(attach);
+  SealCommitted(db, "main", DataVersion(db, "main"));
+  if (attached) SealCommitted(db, kAttachedSchema, DataVersion(db, kAttachedSchema));
+  sqlite3_close(db);
 }
 
 bool StoreFile::IsStillAtPath() const {
@@ -1640,7 +1709,7 @@ bool StoreFile::BeginBatch(double wait_seconds, const std::function<void(long pi
   WaitUpTo(db_, g_wait_ms.load());
   if (!ok) return false;
   connection.batch = true;
-  connection.lock_note.Take(path_);
+  if (!connection.stand_in) connection.lock_note.Take(path_);
   ++connection.epoch;
   connection.broken = false;
   connection.broken_by_damage = false;
@@ -1688,7 +1757,9 @@ bool StoreFile::CommitBatch() {
   if (ok) ok = Exec("COMMIT");
   if (ok) {
     WaitUpTo(db_, 0);
-    for (const auto& [schema, version] : versions) SealCommitted(db_, schema, version);
+    // A run's copies are sealed once they are the project.
+    if (!connection.stand_in)
+      for (const auto& [schema, version] : versions) SealCommitted(db_, schema, version);
   }
   WaitUpTo(db_, g_wait_ms.load());
   if (ok) {
@@ -1705,7 +1776,7 @@ bool StoreFile::CommitBatch() {
   // connection rolls back what a failed commit left in its journal): the
   // token of this batch only if the commit passed its commit point.
   commit_outcome_ = Outcome::kUnknown;
-  sqlite3* fresh = OpenDatabase(path_, SQLITE_OPEN_READWRITE);
+  sqlite3* fresh = OpenDatabase(file_path_, SQLITE_OPEN_READWRITE);
   sqlite3_stmt* read = nullptr;
   if (fresh && sqlite3_prepare_v2(fresh, "SELECT value FROM meta WHERE key = ?1", -1, &read,
                                   nullptr) == SQLITE_OK) {
@@ -1726,12 +1797,14 @@ bool StoreFile::CommitBatch() {
   // super-journal ("-mj" beside the main file) does too.
   if (commit_outcome_ == Outcome::kUnknown) {
     std::error_code error;
-    const std::filesystem::path main_path = PathOf(path_);  // a batch is committed on its main file
+    // A batch is committed on its main file.
+    const std::filesystem::path main_path = PathOf(file_path_);
     const std::string super_prefix = TextOf(main_path.filename()) + "-mj";
     bool super_journal = false;
     for (const auto& entry : std::filesystem::directory_iterator(main_path.parent_path(), error))
       if (TextOf(entry.path().filename()).rfind(super_prefix, 0) == 0) super_journal = true;
-    const bool hot = std::filesystem::file_size(PathOf(path_ + "-journal"), error) > 0 && !error;
+    const bool hot =
+        std::filesystem::file_size(PathOf(file_path_ + "-journal"), error) > 0 && !error;
     if (hot && (connection_->attached_path.empty() || super_journal))
       commit_outcome_ = Outcome::kNotChanged;
   }

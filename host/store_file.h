@@ -126,9 +126,10 @@ void RemoveStaleJournals(const std::string& main_path, const std::string& attach
 
 class StoreFile {
  public:
-  // The shared store at path. create: make the file (and its tables) when it is
-  // missing. nullptr when the file is missing (and !create), fails the checks
-  // above, or stayed locked for the whole wait; *status (when given) says which.
+  // The shared store at path (opened anew when the shared handle's file was
+  // replaced since and it is not in a batch). create: make the file (and
+  // its tables) when it is missing. nullptr when the file is missing (and !create), fails the
+  // checks above, or stayed locked for the whole wait; *status (when given) says which.
   static std::shared_ptr<StoreFile> Open(const std::string& path, bool create,
                                          OpenStatus* status = nullptr);
   // Creates a new, empty store at path, replacing any file there (not shared:
@@ -150,6 +151,28 @@ class StoreFile {
   // attached.
   static std::shared_ptr<StoreFile> AttachTo(const std::shared_ptr<StoreFile>& host,
                                              const std::string& path);
+
+  // A run's stand-ins (host/project_run.h): opens copy (a copy the caller
+  // made of original's file) with attached_copy (of attached's) attached to
+  // it, and makes them the process's shared handles on original's and
+  // attached's paths, under which they are known (their names in errors,
+  // their reads of the committed state): every open of those paths gets them
+  // until they are forgotten. No one else reads the copies, so their pages
+  // go to the copies whenever the cache is full. They are
+  // not checked again (each is a copy of a file checked), and are given in
+  // a batch of their own. nullptr, with the reason in error, when they
+  // cannot be opened: then nothing is changed.
+  static std::shared_ptr<StoreFile> OpenStandIns(const StoreFile& original, const std::string& copy,
+                                                 const StoreFile& attached,
+                                                 const std::string& attached_copy,
+                                                 std::shared_ptr<StoreFile>* attached_stand_in,
+                                                 std::string& error);
+
+  // Seals the store at path and the one at attached_path (host/store_seal.h)
+  // as they are now: for a run's copies just swapped in, on a connection of
+  // its own, so that a process killed while it writes leaves a journal that
+  // the next open plays back. Quiet and never waits, as every seal.
+  static void SealPlaced(const std::string& path, const std::string& attached_path);
 
   ~StoreFile();
   StoreFile(const StoreFile&) = delete;
@@ -284,6 +307,7 @@ class StoreFile {
   bool OpenCommittedReader();
 
   std::string path_;
+  std::string file_path_;  // where SQLite's file is: path_, or a run's copy of it
   std::pair<unsigned long long, unsigned long long> identity_{};  // device and inode, as opened
   std::shared_ptr<Connection> connection_;
   sqlite3* db_ = nullptr;

@@ -5,14 +5,17 @@
 // as test properties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/platform/durable_file.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -127,6 +130,47 @@ TEST_F(InterruptedRunTest, KilledBeforeEveryFileChange) {
     Report(std::string(command) + "_file_changes", outcomes);
     // Kills before the commit point leave the original; the last few (the
     // journals being deleted) come after it.
+    EXPECT_GT(outcomes.original, 0);
+    EXPECT_GT(outcomes.completed, 0);
+  }
+}
+
+// The run's commit point is the durable marker of the swap that puts its
+// copies in place of the project's files: a kill before it leaves the
+// original, one after it a project that the next command completes, and the
+// next command leaves none of the copies, journals or markers behind.
+TEST_F(InterruptedRunTest, KilledAtEveryStepOfTheSwap) {
+  ZEL_SKIP_WITHOUT_FAULT_SWITCHES();
+  if (!zu::platform::ReplacesFilesHeldOpen(tmp_.path()))
+    GTEST_SKIP() << "runs stay on the project's files where renames cannot replace open files";
+  namespace fs = std::filesystem;
+  for (const char* command : {"relocate", "scale"}) {
+    const std::string completed = Completed(command);
+    Outcomes outcomes;
+    for (int point = 1;; ++point) {
+      const std::string dir = FreshProject();
+      RunResult run;
+      {
+        ScopedEnv fault("ZEL_FAULT_KILL_AT_SWAP", std::to_string(point));
+        run = RunZel(Args(command, dir), "", tmp_.path());
+      }
+      if (run.status != kKilled) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        break;
+      }
+      ++outcomes.points;
+      const std::string what =
+          std::string(command) + " killed at swap step " + std::to_string(point);
+      Classify(dir, completed, outcomes, what);
+      std::vector<std::string> names;
+      // (The directory's lock file on Windows stays.)
+      for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename() != ".zel-lock")
+          names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"INDEXING.DAT", "STD"})) << what;
+    }
+    Report(std::string(command) + "_swap_steps", outcomes);
     EXPECT_GT(outcomes.original, 0);
     EXPECT_GT(outcomes.completed, 0);
   }

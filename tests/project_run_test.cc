@@ -211,6 +211,33 @@ TEST(ProjectRunTest, ARunRolledBackCannotBeCommitted) {
   EXPECT_EQ(committed.code, zu::StatusCode::kFailed);
 }
 
+// A run replaces the project's files with its copies: a project kept
+// private stays private.
+TEST(ProjectRunTest, TheFilesARunPutsInPlaceKeepTheirPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no POSIX mode bits";
+#else
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  const std::string dir = tmp / "project";
+  ASSERT_TRUE(zu::ImportProject(dir, kTwoStoreProject, "project.json").ok);
+  const fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+  for (const char* name : {"STD", "INDEXING.DAT"}) fs::permissions(Joined(dir, name), kPrivate);
+  {
+    zu::ProjectRun run(dir);
+    ASSERT_TRUE(run.Started()) << run.status().error;
+    auto std_store = zu::StoreFile::Open(Joined(dir, "STD"), false);
+    ASSERT_TRUE(std_store);
+    const std::int64_t record = std_store->FindObject(zu::ObjectClass::kRecord, kTCardRecord, "");
+    ASSERT_TRUE(std_store->SaveFields(record, {{"Currency Symbol", zu::Value::Text("EUR")}}));
+    ASSERT_TRUE(run.Commit().ok) << run.status().error;
+  }
+  EXPECT_NE(ExportOf(dir).find("\"EUR\""), std::string::npos);
+  for (const char* name : {"STD", "INDEXING.DAT"})
+    EXPECT_EQ(fs::status(Joined(dir, name)).permissions() & fs::perms::all, kPrivate) << name;
+#endif
+}
+
 TEST(ProjectRunTest, ADirectoryWithoutAProjectHasNothingToGuard) {
   TempDir tmp;
   zu::ProjectRun run(tmp / "nowhere");

@@ -69,6 +69,19 @@ class File {
   std::intptr_t native_ = -1;
 };
 
+// Gives to (a file just created, still empty) the whole content of from
+// inside the system, without passing it through the process: a clone that
+// shares from's blocks until either is written where the file system offers
+// one (FICLONE on Linux), else the kernel's own copy (copy_file_range).
+// false when neither is there (Windows, another system), or when it failed:
+// the caller then copies the bytes itself into a file made anew.
+bool CopyInSystem(File& from, File& to);
+
+// Gives to the permissions of from (POSIX mode bits), so that a copy that
+// replaces a file is as private as the file was. Windows: nothing to do (a
+// new file takes its folder's security, as the one it replaces did).
+bool CopyPermissions(File& from, File& to);
+
 // Renames from over to, atomically: an entry at to (a link included) is
 // replaced, never followed. Windows: first a rename with POSIX semantics,
 // which replaces a target others hold open sharing deletion (the stores are

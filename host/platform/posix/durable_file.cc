@@ -1,6 +1,10 @@
 #include "host/platform/durable_file.h"
 
 #include <fcntl.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +120,36 @@ bool SyncFolder(const std::string& dir) {
 MadeFolder MakePrivateFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return MadeFolder::kMade;
   return errno == EEXIST ? MadeFolder::kExists : MadeFolder::kFailed;
+}
+
+bool CopyInSystem(File& from, File& to) {
+#if defined(__linux__)
+  const int in = Fd(from.native()), out = Fd(to.native());
+#if defined(FICLONE)
+  if (::ioctl(out, FICLONE, in) == 0) return true;
+#endif
+  struct stat info {};
+  if (::fstat(in, &info) != 0) return false;
+  off_t left = info.st_size;
+  while (left > 0) {
+    const ssize_t copied =
+        ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied <= 0) return false;
+    left -= copied;
+  }
+  return true;
+#else
+  (void)from;
+  (void)to;
+  return false;
+#endif
+}
+
+bool CopyPermissions(File& from, File& to) {
+  struct stat info {};
+  return ::fstat(Fd(from.native()), &info) == 0 &&
+         ::fchmod(Fd(to.native()), info.st_mode & 07777) == 0;
 }
 
 bool RandomBytes(unsigned char* bytes, std::size_t size) {

@@ -210,6 +210,10 @@ MadeFolder MakePrivateFolder(const std::string& path) {
   return error == ERROR_ALREADY_EXISTS ? MadeFolder::kExists : MadeFolder::kFailed;
 }
 
+bool CopyInSystem(File&, File&) { return false; }
+
+bool CopyPermissions(File&, File&) { return true; }
+
 bool RandomBytes(unsigned char* bytes, std::size_t size) {
   return RtlGenRandom(bytes, static_cast<ULONG>(size)) || Failed();
 }
