@@ -88,6 +88,10 @@ class ModuleInputsTest(unittest.TestCase):
             ("import source path", lambda: zel.project_import(self.dir, self.dir + "\0.json")),
             ("export directory", lambda: zel.project_export(pathlib.Path(self.dir + "\0"))),
             ("open directory", lambda: zel.Project(self.dir.encode() + b"\0", self.cache)),
+            ("facts format", lambda: zel.location_facts(self.cache, "json\0")),
+            ("check format", lambda: zel.relocdb_check(self.cache, "table\0json")),
+            ("review changes", lambda: zel.review_page(self.tmp + "/c\0.jsonl")),
+            ("workbook output", lambda: zel.compare_workbook("a\n", self.tmp + "/w\0.xlsx", "p")),
         ]
         with mock.patch.object(zel, "_library", _NoCalls()):
             for label, call in module_calls:
@@ -102,6 +106,7 @@ class ModuleInputsTest(unittest.TestCase):
                 ("review", lambda: project.scale(2, 1, 1, review=b"r\0.html")),
                 ("multipliers", lambda: project.multipliers("GERMANY", "FRANCE\0")),
                 ("sort", lambda: project.compare(sort="money\0name")),
+                ("study format", lambda: project.study_texts(["csv", "json\0"])),
             ]
             library = project._library
             project._library = _NoCalls()
@@ -124,10 +129,19 @@ class ModuleInputsTest(unittest.TestCase):
                     re.findall(r"\b(ZEL_[A-Z_]+)\s*=\s*(\d+)", enumeration.group(1))}
         self.assertGreaterEqual(len(declared), 14)
         self.assertEqual(zel.STATUS, declared)
+        library = zel._load()
         for code, name in declared.items():
+            self.assertEqual(library.zel_status_string(code).decode(), name)
             error = zel.ZelError(code, "m")
             self.assertEqual((error.status, error.code, str(error)), (name, code, name + ": m"))
         self.assertEqual(zel.ZelError(99, "").status, "ZEL_STATUS_99")
+
+    def test_every_function_of_the_header_has_a_binding(self):
+        with open(HEADER, encoding="utf-8") as file:
+            header = re.sub(r"/\*.*?\*/", "", file.read(), flags=re.S)
+        declared = set(re.findall(r"\bZEL_API\b[^;(]*?\b(zel_\w+)\s*\(", header))
+        self.assertIn("zel_relocate", declared)
+        self.assertEqual(set(zel._signatures()), declared)
 
     def test_a_damaged_store_raises_its_named_status(self):
         with open(os.path.join(self.dir, "STD"), "wb") as file:

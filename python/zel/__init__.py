@@ -50,7 +50,10 @@ __all__ = [
     "location_code", "currency", "std_voltage", "project_import", "project_export",
     "project_import_file", "project_export_file", "relocdb_import", "relocdb_export", "relocdb_history", "relocdb_diff", "relocdb_undo",
     "diff", "write_diff", "set_host_checks", "set_message_callback",
-    "set_status_callback", "Message", "history", "undo", "redo",
+    "set_status_callback", "Message", "history", "undo", "redo", "set_wait_seconds",
+    "set_message_boxes", "compare_columns", "workbooks_available", "compare_workbook",
+    "location_facts", "relocdb_check", "RelocdbCheck", "review_page", "write_review_page",
+    "review_page_text",
 ]
 
 Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -158,31 +161,29 @@ _library = None
 _callbacks: Dict[Tuple[int, str], Any] = {}
 
 
-def _load():
-    global _library
-    if _library is not None:
-        return _library
-    candidates = []
-    if os.environ.get("ZEL_LIBRARY"):
-        candidates.append(os.environ["ZEL_LIBRARY"])
-    candidates += ["libZEL1.so.2", "libZEL1.so"]
-    found = ctypes.util.find_library("ZEL1")
-    if found:
-        candidates.append(found)
-    errors = []
-    for candidate in candidates:
-        try:
-            library = ctypes.CDLL(candidate)
-            break
-        except OSError as error:
-            errors.append(str(error))
-    else:
-        raise OSError("libZEL1 cannot be loaded (set ZEL_LIBRARY to its path): " +
-                      "; ".join(errors))
+def _signatures() -> Dict[str, Tuple[Any, List[Any]]]:
+    """Every function of zel.h the module calls: its result and argument types."""
     text, status, handle = ctypes.c_char_p, ctypes.c_int, ctypes.c_void_p
     owned = ctypes.POINTER(ctypes.c_char)
-    signatures = {
+    return {
         "zel_version": (text, []),
+        "zel_status_string": (text, [ctypes.c_int]),
+        "zel_set_wait_seconds": (None, [ctypes.c_double]),
+        "zel_set_message_boxes": (None, [ctypes.c_int]),
+        "zel_project_last_run_summary": (status, [handle, ctypes.POINTER(owned)]),
+        "zel_compare_formats": (status, [handle, text, text, ctypes.POINTER(ctypes.c_char_p),
+                                         ctypes.c_size_t, ctypes.POINTER(owned)]),
+        "zel_compare_columns": (ctypes.POINTER(ctypes.c_char_p),
+                                [ctypes.POINTER(ctypes.c_size_t)]),
+        "zel_workbooks_available": (ctypes.c_int, []),
+        "zel_compare_workbook": (status, [ctypes.c_char_p, ctypes.c_size_t, text, text, text,
+                                          text]),
+        "zel_review_page": (status, [ctypes.c_char_p, ctypes.c_size_t, text, ctypes.c_char_p,
+                                     ctypes.c_size_t, text, text, ctypes.POINTER(owned)]),
+        "zel_review_page_file": (status, [text, text, text, text, ctypes.POINTER(owned)]),
+        "zel_location_facts": (status, [text, text, ctypes.POINTER(owned)]),
+        "zel_relocdb_check": (status, [text, text, ctypes.POINTER(owned),
+                                       ctypes.POINTER(ctypes.c_size_t), ctypes.POINTER(owned)]),
         "zel_last_error": (text, []),
         "zel_free": (None, [ctypes.c_void_p]),
         "zel_set_host_checks": (None, [ctypes.c_int]),
@@ -208,6 +209,7 @@ def _load():
         "zel_project_import_file": (status, [text, text]),
         "zel_project_export_file": (status, [text, text]),
         "zel_project_export_without_history": (status, [text, ctypes.POINTER(owned)]),
+        "zel_project_export_file_without_history": (status, [text, text]),
         "zel_project_history": (status, [text, ctypes.POINTER(owned)]),
         "zel_project_undo": (status, [text, ctypes.c_longlong, ctypes.c_int]),
         "zel_project_redo": (status, [text, ctypes.c_longlong, ctypes.c_int]),
@@ -221,7 +223,30 @@ def _load():
         "zel_relocdb_diff": (status, [text, ctypes.c_int, ctypes.POINTER(owned)]),
         "zel_relocdb_undo": (status, [text]),
     }
-    for name, (result, arguments) in signatures.items():
+
+
+def _load():
+    global _library
+    if _library is not None:
+        return _library
+    candidates = []
+    if os.environ.get("ZEL_LIBRARY"):
+        candidates.append(os.environ["ZEL_LIBRARY"])
+    candidates += ["libZEL1.so.2", "libZEL1.so"]
+    found = ctypes.util.find_library("ZEL1")
+    if found:
+        candidates.append(found)
+    errors = []
+    for candidate in candidates:
+        try:
+            library = ctypes.CDLL(candidate)
+            break
+        except OSError as error:
+            errors.append(str(error))
+    else:
+        raise OSError("libZEL1 cannot be loaded (set ZEL_LIBRARY to its path): " +
+                      "; ".join(errors))
+    for name, (result, arguments) in _signatures().items():
         function = getattr(library, name)
         function.restype = result
         function.argtypes = arguments
@@ -267,14 +292,30 @@ def _check(status: int, allowed: Sequence[int] = ()) -> int:
     return status
 
 
-def _owned_text(call: Callable[..., int], *arguments: Any) -> str:
+def _owned_text(call: Callable[..., int], *arguments: Any, encoding: str = "latin-1") -> str:
     library = _load()
     out = ctypes.POINTER(ctypes.c_char)()
-    _check(call(*arguments, ctypes.byref(out)))
     try:
-        return ctypes.string_at(out).decode("latin-1") if out else ""
+        _check(call(*arguments, ctypes.byref(out)))
+        return ctypes.string_at(out).decode(encoding) if out else ""
     finally:
         library.zel_free(out)
+
+
+def _contents(value: Text, what: str) -> bytes:
+    """A text passed with its length (a file's contents): str as UTF-8, bytes as they are."""
+    if isinstance(value, bytes):
+        return value
+    if isinstance(value, str):
+        return value.encode("utf-8")
+    raise TypeError("%s must be str or bytes, not %s" % (what, type(value).__name__))
+
+
+def _names(values: Sequence[Text], what: str) -> List[bytes]:
+    """A list of texts for a C array; one text alone is refused (it is no list)."""
+    if isinstance(values, (str, bytes)):
+        raise TypeError("%s is a list of texts, not one text" % what)
+    return [_text(value, what) for value in values]
 
 
 def version() -> str:
@@ -286,6 +327,18 @@ def set_host_checks(enabled: bool) -> None:
     """Turns the checks made before the system is called on (default) or off, for this
     thread's calls."""
     _load().zel_set_host_checks(1 if enabled else 0)
+
+
+def set_wait_seconds(seconds: float) -> None:
+    """How long this thread's runs, imports and readers wait for a project that
+    another process's run holds before they raise ZelError ZEL_BUSY (default 10)."""
+    _load().zel_set_wait_seconds(float(seconds))
+
+
+def set_message_boxes(enabled: bool) -> None:
+    """With True, message boxes of this thread's calls are shown on the desktop
+    where there is one (Windows) instead of reaching the message callback."""
+    _load().zel_set_message_boxes(1 if enabled else 0)
 
 
 def set_message_callback(callback: Optional[Callable[[Message], None]]) -> None:
@@ -440,13 +493,17 @@ def project_import_file(directory: Path, path: Path) -> None:
     _check(_load().zel_project_import_file(_path(directory, "directory"), _path(path)))
 
 
-def project_export_file(directory: Path, path: Path) -> None:
+def project_export_file(directory: Path, path: Path, history: bool = True) -> None:
     """Writes the project in directory as an interchange file at path, as the
-    stores are read; the file is put in place only when whole.
+    stores are read; the file is put in place only when whole. Without history,
+    the project's contents alone (no key "history").
 
     Raises ZelError: ZEL_BAD_ARGUMENT (nothing written) for a path no output may
     take (one of the project's stores, a directory), ZEL_NO_PROJECT, ZEL_WRITE_ERROR."""
-    _check(_load().zel_project_export_file(_path(directory, "directory"), _path(path)))
+    library = _load()
+    call = (library.zel_project_export_file if history else
+            library.zel_project_export_file_without_history)
+    _check(call(_path(directory, "directory"), _path(path)))
 
 
 def relocdb_import(cache_dir: Path, source: Source) -> None:
@@ -510,6 +567,114 @@ def relocdb_undo(cache_dir: Optional[Path] = None) -> None:
     Raises ZelError: ZEL_BAD_INPUT (nothing changed) when there is nothing to
     take back or a value the edit left was changed since; ZEL_BUSY."""
     _check(_load().zel_relocdb_undo(_path(cache_dir, "cache_dir")))
+
+
+def compare_columns() -> List[str]:
+    """The columns the siting study sorts by, in the order of its table."""
+    count = ctypes.c_size_t(0)
+    names = _load().zel_compare_columns(ctypes.byref(count))
+    if not names:
+        raise MemoryError("the library ran out of memory listing the study's columns")
+    return [_decode(names[i]) or "" for i in range(count.value)]
+
+
+def workbooks_available() -> bool:
+    """Whether this build of the library writes workbooks (.xlsx)."""
+    return bool(_load().zel_workbooks_available())
+
+
+def compare_workbook(study_csv: Text, output: Path, project: Text,
+                     engineering: Optional[Text] = None, sort: Optional[Text] = None) -> None:
+    """Writes a siting study (its CSV, as Project.study_texts gives it) as a
+    workbook at output: a sheet "Summary" naming project, the engineering
+    location (None: each row's plant location) and the sort column, and a
+    sheet "Siting study" of the rows.
+
+    Raises ZelError: ZEL_BAD_INPUT when study_csv is not CSV, ZEL_WRITE_ERROR
+    when the workbook cannot be written or this build has none."""
+    data = _contents(study_csv, "study_csv")
+    _check(_load().zel_compare_workbook(data, len(data), _text(project, "project"),
+                                        _text(engineering, "engineering"), _text(sort, "sort"),
+                                        _path(output, "output")))
+
+
+def location_facts(cache_dir: Optional[Path] = None, format: Text = "table") -> str:
+    """Every location with what its country data says of the place (ZEL code,
+    country, currency, mains frequency, wire sizes, country base, newest rate
+    setting), as the text of `zel locations --long` in format "table", "csv"
+    or "json".
+
+    Raises ZelError: ZEL_NO_DATABASE; ZEL_BAD_ARGUMENT for another format."""
+    return _owned_text(_load().zel_location_facts, _path(cache_dir, "cache_dir"),
+                       _text(format, "format"))
+
+
+# The check of a relocation database: the findings as text, their number, and
+# the line naming the database and counting them.
+RelocdbCheck = namedtuple("RelocdbCheck", "text findings summary")
+
+
+def relocdb_check(cache_dir: Optional[Path] = None, format: Text = "table") -> RelocdbCheck:
+    """Every slot of the relocation database that a relocator or cost service
+    reads and that is missing, of the wrong kind or out of range, with what the
+    system does instead, as `zel relocdb check` gives it (format "table" or
+    "json"); nothing changes.
+
+    Raises ZelError: ZEL_NO_DATABASE; ZEL_BAD_ARGUMENT for another format."""
+    directory, form = _path(cache_dir, "cache_dir"), _text(format, "format")
+    library = _load()
+    text, summary = ctypes.POINTER(ctypes.c_char)(), ctypes.POINTER(ctypes.c_char)()
+    findings = ctypes.c_size_t(0)
+    try:
+        _check(library.zel_relocdb_check(directory, form,
+                                         ctypes.byref(text), ctypes.byref(findings),
+                                         ctypes.byref(summary)))
+        return RelocdbCheck(ctypes.string_at(text).decode("latin-1"), findings.value,
+                            ctypes.string_at(summary).decode("latin-1"))
+    finally:
+        library.zel_free(text)
+        library.zel_free(summary)
+
+
+def review_page(changes: Path, report: Optional[Path] = None,
+                cache_dir: Optional[Path] = None) -> str:
+    """The review page (HTML) of a run from its changes file (.csv, or .jsonl)
+    and, when given, its report, both read from disk in passes.
+
+    Raises ZelError: ZEL_BAD_INPUT when changes is not a changes file or a file
+    cannot be read."""
+    return _owned_text(_load().zel_review_page_file, _path(changes, "changes"),
+                       _path(report, "report"), _path(cache_dir, "cache_dir"), None,
+                       encoding="utf-8")
+
+
+def write_review_page(changes: Path, output: Path, report: Optional[Path] = None,
+                      cache_dir: Optional[Path] = None) -> None:
+    """Writes the review page (as review_page) to output, made as it is written
+    and put in place when whole; never over either file read.
+
+    Raises ZelError: ZEL_BAD_INPUT as review_page; ZEL_WRITE_ERROR when the page
+    cannot be written."""
+    _check(_load().zel_review_page_file(_path(changes, "changes"), _path(report, "report"),
+                                        _path(cache_dir, "cache_dir"), _path(output, "output"),
+                                        None))
+
+
+def review_page_text(changes: Text, changes_name: Path, report: Optional[Text] = None,
+                     report_name: Optional[Path] = None,
+                     cache_dir: Optional[Path] = None) -> str:
+    """The review page from a changes file's and a report's contents in hand
+    (str or bytes); changes_name (its ending ".jsonl" or ".json" for JSON lines,
+    else CSV) and report_name name them in messages and on the page.
+
+    Raises ZelError: ZEL_BAD_INPUT when changes is not a changes file."""
+    data = _contents(changes, "changes")
+    report_data = None if report is None else _contents(report, "report")
+    return _owned_text(_load().zel_review_page, data, len(data),
+                       _path(changes_name, "changes_name"), report_data,
+                       0 if report_data is None else len(report_data),
+                       _path(report_name, "report_name"), _path(cache_dir, "cache_dir"),
+                       encoding="utf-8")
 
 
 class Project:
@@ -629,6 +794,30 @@ class Project:
                         engineering: Optional[Text] = None) -> None:
         """Writes the scenarios page (.html) or workbook (.xlsx) to output."""
         self._scenarios(plants, engineering, output, None)
+
+    def study_texts(self, formats: Sequence[Text], engineering: Optional[Text] = None,
+                    sort: Text = "name") -> List[str]:
+        """The siting study made once, as the text of each of formats ("table",
+        "csv", "json", "svg", "html"), in their order: what `zel compare` writes
+        in each."""
+        names = _names(formats, "formats")
+        engr, column = _text(engineering, "engineering"), _text(sort, "sort")
+        if not names:
+            raise ValueError("formats names no format")
+        array = (ctypes.c_char_p * len(names))(*names)
+        texts = (ctypes.POINTER(ctypes.c_char) * len(names))()
+        try:
+            _check(self._library.zel_compare_formats(self._handle, engr, column, array,
+                                                     len(names), texts))
+            return [ctypes.string_at(text).decode("utf-8") for text in texts]
+        finally:
+            for text in texts:
+                self._library.zel_free(text)
+
+    def last_run_summary(self) -> str:
+        """The summary of the last run on this project that succeeded, whichever
+        thread ran it ("" when there was none)."""
+        return _owned_text(self._library.zel_project_last_run_summary, self._handle)
 
     def study(self, engineering: Optional[Text] = None, sort: Text = "name") -> Dict[str, Any]:
         """The whole siting study as a dict: its heading fields and "locations"."""
