@@ -157,7 +157,7 @@ python_dir="$prefix/lib/python3/dist-packages"
 module="$(cd / && PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" python3 -c 'import zel; print(zel.__file__)')"
 [ "$module" = "$python_dir/zel/__init__.py" ] || fail "python3 imports zel from $module"
 (cd / && env -u ZEL_LIBRARY PYTHONPATH="$python_dir" LD_LIBRARY_PATH="$libdir" \
-  ZEL_TEST_DATA_DIR="$sample_dir" PYTHONDONTWRITEBYTECODE=1 \
+  ZEL_TEST_DATA_DIR="$sample_dir" ZEL_TEST_BINARY="$zel" PYTHONDONTWRITEBYTECODE=1 \
   python3 -m unittest discover -s "$source_dir/python/tests")
 
 say "The installed data is read-only: a user's edits go to their own copy"
