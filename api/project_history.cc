@@ -403,6 +403,18 @@ ordered_json LocationOfCard(const ordered_json& card) {
   return LocationOf(document);
 }
 
+std::string CompactText(const ordered_json& value) {
+  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+// A list's part, as text, given its edits as its last member "entries".
+void WithEdits(std::string& part_text, const std::string& edits) {
+  part_text.pop_back();  // the closing brace
+  part_text += ",\"entries\":[";
+  part_text += edits;
+  part_text += "]}";
+}
+
 }  // namespace
 
 void RunParts::Begin(zu::RunChangeLog::Part& part) {
@@ -411,7 +423,7 @@ void RunParts::Begin(zu::RunChangeLog::Part& part) {
   // whole when the other side has no such list, else only where it differs.
   const bool before_there = part.before.exists || part.before_entries;
   if (part.before.exists && part.after.exists) {
-    delta_ = std::make_unique<EntriesDelta>();
+    delta_ = std::make_unique<EntriesDelta>(/*as_text=*/true);
     before_entries_ = after_entries_ = nullptr;
   } else {
     delta_.reset();
@@ -439,7 +451,8 @@ void RunParts::Begin(zu::RunChangeLog::Part& part) {
 void RunParts::End(zu::RunChangeLog::Part& part) {
   const int section = static_cast<int>(part.section);
   if (section_ >= 0 && section_ != section) FlushSection();
-  ordered_json before, after, delta;
+  ordered_json before, after, delta;  // delta: a list's part without its edits
+  std::string edits;                  // and their text
   if (zu::RunChangeLog::IsOfEntries(part.section)) {
     zu::StoredObject entry;
     while (part.before_entries && part.before_entries(entry)) {
@@ -448,7 +461,7 @@ void RunParts::End(zu::RunChangeLog::Part& part) {
     }
     if (delta_) {
       // Placed once the section's order is known.
-      delta = delta_->Finish(ordered_json::array(), 0, 0);
+      delta_->FinishText(ordered_json::array(), 0, 0, delta, edits);
     } else {
       before = part.before.exists ? std::move(before_entries_) : ordered_json();
       after = part.after.exists ? std::move(after_entries_) : ordered_json();
@@ -479,6 +492,7 @@ void RunParts::End(zu::RunChangeLog::Part& part) {
       if (!delta.is_null()) {
         delta["at"] = at;
         member.part = Hold(delta);
+        WithEdits(member.part.pieces.back(), edits);
       } else {
         member.part = Hold(MemberPart(at, before, 0, after, 0));
       }
@@ -491,20 +505,15 @@ void RunParts::End(zu::RunChangeLog::Part& part) {
   if (!delta.is_null()) {
     delta["at"] = at;
     delta["index_before"] = delta["index_after"] = place.index;
-    AddPart(delta);
+    std::string text = CompactText(delta);
+    WithEdits(text, edits);
+    if (!parts_text_.empty()) parts_text_ += ',';
+    parts_text_ += text;
     return;
   }
   if (before == after) return;
   AddPart(MemberPart(at, before, place.index, after, place.index));
 }
-
-namespace {
-
-std::string CompactText(const ordered_json& value) {
-  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-}
-
-}  // namespace
 
 // The part's members written as the compact text of the whole part writes
 // them, with a gap at each position.
