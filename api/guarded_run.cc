@@ -55,7 +55,7 @@ Outcome Interrupted(const std::string& dir) {
 // with the run or not at all. The reason when it cannot, else "".
 std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
                             const RunRecord& record, nlohmann::ordered_json locations,
-                            std::size_t changes, const std::string& parts_text) {
+                            std::size_t changes, std::string parts_text) {
   const auto store = zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kFlatFileName), false);
   if (!store) return "the project's history cannot be opened";
   nlohmann::ordered_json entry = nlohmann::ordered_json::object();
@@ -76,7 +76,7 @@ std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
   // A write that fails breaks the run's batch: its commit then fails, and
   // says why as it does for every other write of the run.
   std::string ignored;
-  zu::AppendHistoryWithParts(*store, std::move(entry), parts_text, ignored);
+  zu::AppendHistoryWithParts(*store, std::move(entry), std::move(parts_text), ignored);
   return "";
 }
 

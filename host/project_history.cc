@@ -91,19 +91,19 @@ bool AppendHistory(StoreFile& store, json entry, std::string& error) {
   return Store(store, Numbered(std::move(entry), number), number, error);
 }
 
-bool AppendHistoryWithParts(StoreFile& store, nlohmann::ordered_json entry,
-                            const std::string& parts_text, std::string& error) {
+bool AppendHistoryWithParts(StoreFile& store, nlohmann::ordered_json entry, std::string parts_text,
+                            std::string& error) {
   const long long number = LastNumber(store) + 1;
   entry.erase("parts");
   // The numbered entry is never empty: its text ends in the brace that the
-  // parts go before, as they would as its last member.
-  std::string text = CompactText(Numbered(std::move(entry), number));
-  text.pop_back();
-  text.reserve(text.size() + parts_text.size() + 12);
-  text += ",\"parts\":[";
-  text += parts_text;
-  text += "]}";
-  return StoreText(store, std::move(text), number, error);
+  // parts go before, as they would as its last member. The parts' text is
+  // the larger: the rest goes in front of it rather than it being copied.
+  std::string head = CompactText(Numbered(std::move(entry), number));
+  head.pop_back();
+  head += ",\"parts\":[";
+  parts_text.insert(0, head);
+  parts_text += "]}";
+  return StoreText(store, std::move(parts_text), number, error);
 }
 
 bool StoreHistoryEntry(StoreFile& store, const json& entry, std::string& error) {

@@ -31,8 +31,8 @@ bool AppendHistory(StoreFile& store, nlohmann::ordered_json entry, std::string& 
 // members' compact JSON text separated by commas (the array without its
 // brackets), so that a large entry is never held as a tree: the same text
 // AppendHistory stores for the parsed parts.
-bool AppendHistoryWithParts(StoreFile& store, nlohmann::ordered_json entry,
-                            const std::string& parts_text, std::string& error);
+bool AppendHistoryWithParts(StoreFile& store, nlohmann::ordered_json entry, std::string parts_text,
+                            std::string& error);
 // Stores entry under the number it holds (an import that carries a history);
 // false with error when it holds none, or not above the last one stored.
 bool StoreHistoryEntry(StoreFile& store, const nlohmann::ordered_json& entry, std::string& error);
