@@ -55,7 +55,7 @@ Outcome Interrupted(const std::string& dir) {
 // with the run or not at all. The reason when it cannot, else "".
 std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
                             const RunRecord& record, nlohmann::ordered_json locations,
-                            std::size_t changes, nlohmann::ordered_json parts) {
+                            std::size_t changes, std::string parts_text) {
   const auto store = zu::StoreFile::Open(zu::TextOf(zu::PathOf(dir) / kFlatFileName), false);
   if (!store) return "the project's history cannot be opened";
   nlohmann::ordered_json entry = nlohmann::ordered_json::object();
@@ -73,11 +73,10 @@ std::string AddHistoryEntry(const std::string& dir, const RunSettings& settings,
   for (const CardCount& card : record.cards) cards.push_back(card.card);
   entry["cards"] = std::move(cards);
   if (settings.page_header) entry["page"] = ReviewHeaderJson(settings.page_header(record));
-  entry["parts"] = std::move(parts);
   // A write that fails breaks the run's batch: its commit then fails, and
   // says why as it does for every other write of the run.
   std::string ignored;
-  zu::AppendHistory(*store, std::move(entry), ignored);
+  zu::AppendHistoryWithParts(*store, std::move(entry), std::move(parts_text), ignored);
   return "";
 }
 
@@ -195,13 +194,13 @@ Outcome GuardedRun(const std::string& dir, const RunSettings& settings, bool app
     if (list_changes) record.kinds = KindsSummary(listed);
     if (zu::Interrupted()) return Interrupted(dir);
     if (record_history) {
-      nlohmann::ordered_json parts, locations;
+      std::string parts;
+      nlohmann::ordered_json locations;
       std::string why = history_parts ? "" : "the run's changes were not recorded";
       if (history_parts && !history_parts->Finish(parts, locations, error))
         why = "the project cannot be read to record its history (" + error + ")";
       if (why.empty())
-        why = AddHistoryEntry(dir, settings, record, std::move(locations), counted.total,
-                              std::move(parts));
+        why = AddHistoryEntry(dir, settings, record, std::move(locations), counted.total, parts);
       if (!why.empty()) {
         run.Rollback();
         return Outcome::Fail(ZEL_WRITE_ERROR, dir + ": " + why + "; nothing was changed");

@@ -388,14 +388,40 @@ void EntriesDelta::Pair() {
     return;
   }
   if (ordered_json edit = KeptEdit(before, paired_, after, paired_); !edit.is_null())
-    edits_.push_back(std::move(edit));
+    Edit(std::move(edit));
   ++paired_;
   rest_before_.erase(rest_before_.begin());
   rest_after_.erase(rest_after_.begin());
 }
 
+void EntriesDelta::Edit(ordered_json edit) {
+  ++edit_count_;
+  if (!as_text_) {
+    edits_.push_back(std::move(edit));
+    return;
+  }
+  if (!edits_text_.empty()) edits_text_ += ',';
+  edits_text_ += edit.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
 ordered_json EntriesDelta::Finish(const ordered_json& at, long long index_before,
                                   long long index_after) {
+  ordered_json part = Close(at, index_before, index_after);
+  if (!part.is_null()) part["entries"] = std::move(edits_);
+  edits_ = ordered_json::array();
+  return part;
+}
+
+bool EntriesDelta::FinishText(const ordered_json& at, long long index_before, long long index_after,
+                              ordered_json& head, std::string& edits_text) {
+  head = Close(at, index_before, index_after);
+  edits_text = std::move(edits_text_);
+  edits_text_.clear();
+  return !head.is_null();
+}
+
+ordered_json EntriesDelta::Close(const ordered_json& at, long long index_before,
+                                 long long index_after) {
   const long long count_before = paired_ + static_cast<long long>(rest_before_.size());
   const long long count_after = paired_ + static_cast<long long>(rest_after_.size());
   // What is left is matched by name, when the names are each once there and
@@ -420,30 +446,28 @@ ordered_json EntriesDelta::Finish(const ordered_json& at, long long index_before
     const long long at_after = paired_ + static_cast<long long>(i);
     const auto old = by_name ? old_at.find(NameOf(entry)) : old_at.end();
     if (old == old_at.end()) {
-      edits_.push_back(SideEdit(entry, "after", at_after));
+      Edit(SideEdit(entry, "after", at_after));
       continue;
     }
     kept[old->second] = true;
     if (ordered_json edit =
             KeptEdit(rest_before_[old->second], paired_ + old->second, entry, at_after);
         !edit.is_null())
-      edits_.push_back(std::move(edit));
+      Edit(std::move(edit));
   }
   for (std::size_t i = 0; i < rest_before_.size(); ++i)
-    if (!kept[i])
-      edits_.push_back(SideEdit(rest_before_[i], "before", paired_ + static_cast<long long>(i)));
+    if (!kept[i]) Edit(SideEdit(rest_before_[i], "before", paired_ + static_cast<long long>(i)));
   rest_before_ = rest_after_ = ordered_json::array();
-  if (edits_.empty() && count_before == count_after) return nullptr;
-  ordered_json part = {{"at", at},
-                       {"index_before", index_before},
-                       {"index_after", index_after},
-                       {"count_before", count_before},
-                       {"count_after", count_after}};
-  part["entries"] = std::move(edits_);
-  edits_ = ordered_json::array();
+  const bool same = edit_count_ == 0 && count_before == count_after;
+  edit_count_ = 0;
   paired_ = 0;
   parted_ = false;
-  return part;
+  if (same) return nullptr;
+  return {{"at", at},
+          {"index_before", index_before},
+          {"index_after", index_after},
+          {"count_before", count_before},
+          {"count_after", count_after}};
 }
 
 bool IsDelta(const ordered_json& part) {

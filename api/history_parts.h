@@ -38,6 +38,9 @@ nlohmann::ordered_json MemberPart(const nlohmann::ordered_json& at,
 // part ways.
 class EntriesDelta {
  public:
+  // as_text: each edit is kept as its compact JSON text as soon as it is
+  // known (FinishText), not as a tree.
+  explicit EntriesDelta(bool as_text = false) : as_text_(as_text) {}
   // The next entry ({"name", "fields"}) of either side.
   void AddBefore(nlohmann::ordered_json entry);
   void AddAfter(nlohmann::ordered_json entry);
@@ -45,9 +48,21 @@ class EntriesDelta {
   // same.
   nlohmann::ordered_json Finish(const nlohmann::ordered_json& at, long long index_before,
                                 long long index_after);
+  // Of a delta made as_text: the part as Finish makes it without "entries"
+  // (its last member), and the edits' text separated by commas; false when
+  // the sides are the same.
+  bool FinishText(const nlohmann::ordered_json& at, long long index_before, long long index_after,
+                  nlohmann::ordered_json& head, std::string& edits_text);
 
  private:
   void Pair();
+  void Edit(nlohmann::ordered_json edit);
+  // The part without its edits; null when the sides are the same.
+  nlohmann::ordered_json Close(const nlohmann::ordered_json& at, long long index_before,
+                               long long index_after);
+  bool as_text_ = false;
+  long long edit_count_ = 0;
+  std::string edits_text_;
   nlohmann::ordered_json edits_ = nlohmann::ordered_json::array();
   long long paired_ = 0;  // the entries matched in place so far
   bool parted_ = false;   // the sides no longer match in place

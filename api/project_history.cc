@@ -403,6 +403,18 @@ ordered_json LocationOfCard(const ordered_json& card) {
   return LocationOf(document);
 }
 
+std::string CompactText(const ordered_json& value) {
+  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+// A list's part, as text, given its edits as its last member "entries".
+void WithEdits(std::string& part_text, const std::string& edits) {
+  part_text.pop_back();  // the closing brace
+  part_text += ",\"entries\":[";
+  part_text += edits;
+  part_text += "]}";
+}
+
 }  // namespace
 
 void RunParts::Begin(zu::RunChangeLog::Part& part) {
@@ -411,7 +423,7 @@ void RunParts::Begin(zu::RunChangeLog::Part& part) {
   // whole when the other side has no such list, else only where it differs.
   const bool before_there = part.before.exists || part.before_entries;
   if (part.before.exists && part.after.exists) {
-    delta_ = std::make_unique<EntriesDelta>();
+    delta_ = std::make_unique<EntriesDelta>(/*as_text=*/true);
     before_entries_ = after_entries_ = nullptr;
   } else {
     delta_.reset();
@@ -439,7 +451,8 @@ void RunParts::Begin(zu::RunChangeLog::Part& part) {
 void RunParts::End(zu::RunChangeLog::Part& part) {
   const int section = static_cast<int>(part.section);
   if (section_ >= 0 && section_ != section) FlushSection();
-  ordered_json before, after, delta;
+  ordered_json before, after, delta;  // delta: a list's part without its edits
+  std::string edits;                  // and their text
   if (zu::RunChangeLog::IsOfEntries(part.section)) {
     zu::StoredObject entry;
     while (part.before_entries && part.before_entries(entry)) {
@@ -448,7 +461,7 @@ void RunParts::End(zu::RunChangeLog::Part& part) {
     }
     if (delta_) {
       // Placed once the section's order is known.
-      delta = delta_->Finish(ordered_json::array(), 0, 0);
+      delta_->FinishText(ordered_json::array(), 0, 0, delta, edits);
     } else {
       before = part.before.exists ? std::move(before_entries_) : ordered_json();
       after = part.after.exists ? std::move(after_entries_) : ordered_json();
@@ -473,9 +486,16 @@ void RunParts::End(zu::RunChangeLog::Part& part) {
     member.after_id = part.after.exists ? part.after_id : 0;
     member.differs = !delta.is_null() || before != after;
     if (member.differs) {
-      member.before = std::move(before);
-      member.after = std::move(after);
-      member.delta = std::move(delta);
+      // Kept as text from here: its positions come when the section's order
+      // is known.
+      const ordered_json at = ordered_json::array({PlaceOf(part.section).key, member.key});
+      if (!delta.is_null()) {
+        delta["at"] = at;
+        member.part = Hold(delta);
+        WithEdits(member.part.pieces.back(), edits);
+      } else {
+        member.part = Hold(MemberPart(at, before, 0, after, 0));
+      }
     }
     members_.push_back(std::move(member));
     return;
@@ -485,11 +505,50 @@ void RunParts::End(zu::RunChangeLog::Part& part) {
   if (!delta.is_null()) {
     delta["at"] = at;
     delta["index_before"] = delta["index_after"] = place.index;
-    parts_.push_back(std::move(delta));
+    std::string text = CompactText(delta);
+    WithEdits(text, edits);
+    if (!parts_text_.empty()) parts_text_ += ',';
+    parts_text_ += text;
     return;
   }
   if (before == after) return;
-  parts_.push_back(MemberPart(at, before, place.index, after, place.index));
+  AddPart(MemberPart(at, before, place.index, after, place.index));
+}
+
+// The part's members written as the compact text of the whole part writes
+// them, with a gap at each position.
+RunParts::HeldPart RunParts::Hold(const ordered_json& part) {
+  HeldPart held;
+  std::string text = "{";
+  for (const auto& [key, value] : part.items()) {
+    if (text.size() > 1 || !held.pieces.empty()) text += ',';
+    text += CompactText(ordered_json(key));
+    text += ':';
+    if (key == "index_before" || key == "index_after") {
+      held.pieces.push_back(std::move(text));
+      text.clear();
+      held.slot_is_after.push_back(key == "index_after");
+      continue;
+    }
+    text += CompactText(value);
+  }
+  text += '}';
+  held.pieces.push_back(std::move(text));
+  return held;
+}
+
+void RunParts::AddPart(const ordered_json& part) {
+  if (!parts_text_.empty()) parts_text_ += ',';
+  parts_text_ += CompactText(part);
+}
+
+void RunParts::AddPart(const HeldPart& part, long long index_before, long long index_after) {
+  if (!parts_text_.empty()) parts_text_ += ',';
+  for (std::size_t i = 0; i < part.pieces.size(); ++i) {
+    parts_text_ += part.pieces[i];
+    if (i < part.slot_is_after.size())
+      parts_text_ += std::to_string(part.slot_is_after[i] ? index_after : index_before);
+  }
 }
 
 void RunParts::FlushSection() {
@@ -524,19 +583,9 @@ void RunParts::FlushSection() {
     const auto found = at.find(member);
     return found == at.end() ? 0 : found->second;
   };
-  for (Member& member : members_) {
-    if (!member.differs) continue;
-    const ordered_json at = ordered_json::array({key, member.key});
-    if (!member.delta.is_null()) {
-      member.delta["at"] = at;
-      member.delta["index_before"] = position(index_before, member.key);
-      member.delta["index_after"] = position(index_after, member.key);
-      parts_.push_back(std::move(member.delta));
-      continue;
-    }
-    parts_.push_back(MemberPart(at, member.before, position(index_before, member.key), member.after,
-                                position(index_after, member.key)));
-  }
+  for (const Member& member : members_)
+    if (member.differs)
+      AddPart(member.part, position(index_before, member.key), position(index_after, member.key));
   members_.clear();
   // A member made anew moves in the order: the order of those both sides
   // have, when it differs, is a part of its own.
@@ -549,13 +598,24 @@ void RunParts::FlushSection() {
   ordered_json order_before = ordered_json::array(), order_after = ordered_json::array();
   for (const auto& member : was) order_before.push_back(member.key);
   for (const auto& member : now) order_after.push_back(member.key);
-  parts_.push_back({{"at", ordered_json::array({key})},
-                    {"order", true},
-                    {"order_before", std::move(order_before)},
-                    {"order_after", std::move(order_after)}});
+  AddPart({{"at", ordered_json::array({key})},
+           {"order", true},
+           {"order_before", std::move(order_before)},
+           {"order_after", std::move(order_after)}});
 }
 
 bool RunParts::Finish(ordered_json& parts, ordered_json& locations, std::string& error) {
+  std::string text;
+  if (!Finish(text, locations, error)) return false;
+  parts = ordered_json::parse("[" + text + "]", nullptr, /*allow_exceptions=*/false);
+  if (parts.is_discarded()) {
+    error = "the run's history parts could not be read back";
+    return false;
+  }
+  return true;
+}
+
+bool RunParts::Finish(std::string& parts_text, ordered_json& locations, std::string& error) {
   if (section_ >= 0) FlushSection();
   if (!t_card_seen_) {
     // Left alone by the run: the same on both sides.
@@ -574,8 +634,8 @@ bool RunParts::Finish(ordered_json& parts, ordered_json& locations, std::string&
   }
   locations = {{"before", LocationOfCard(t_card_before_)},
                {"after", LocationOfCard(t_card_after_)}};
-  parts = std::move(parts_);
-  parts_ = ordered_json::array();
+  parts_text = std::move(parts_text_);
+  parts_text_.clear();
   return true;
 }
 

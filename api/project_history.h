@@ -46,22 +46,35 @@ class RunParts : public RunPartObserver {
   explicit RunParts(zu::RunChangeLog& log) : log_(log) {}
   void Begin(zu::RunChangeLog::Part& part) override;
   void End(zu::RunChangeLog::Part& part) override;
-  // Once ChangesOfRun is done: the parts, and {"before", "after"} of
-  // LocationOf. false (error) when the stores could not be read.
+  // Once ChangesOfRun is done: the parts as the compact JSON text of each,
+  // separated by commas (zu::AppendHistoryWithParts stores them so), and
+  // {"before", "after"} of LocationOf. false (error) when the stores could
+  // not be read.
+  bool Finish(std::string& parts_text, nlohmann::ordered_json& locations, std::string& error);
+  // The same, with the parts as a JSON array (for an entry of few parts).
   bool Finish(nlohmann::ordered_json& parts, nlohmann::ordered_json& locations, std::string& error);
 
  private:
+  // A part's text, made as soon as the part is known, with its positions
+  // ("index_before", "index_after") left out until its section's order is:
+  // the text is pieces[0], a position, pieces[1], ... (slots[i] names it).
+  struct HeldPart {
+    std::vector<std::string> pieces;
+    std::vector<bool> slot_is_after;
+  };
   struct Member {  // a touched member of a keyed section
     std::string key;
     std::int64_t before_id = 0, after_id = 0;
     bool differs = false;
-    nlohmann::ordered_json before, after;  // null where the side is not there
-    nlohmann::ordered_json delta;          // of an item set both sides have: its part
+    HeldPart part;  // when it differs
   };
+  static HeldPart Hold(const nlohmann::ordered_json& part);
+  void AddPart(const nlohmann::ordered_json& part);
+  void AddPart(const HeldPart& part, long long index_before, long long index_after);
   void FlushSection();
 
   zu::RunChangeLog& log_;
-  nlohmann::ordered_json parts_ = nlohmann::ordered_json::array();
+  std::string parts_text_;
   int section_ = -1;  // the keyed section whose members are held, -1: none
   std::vector<Member> members_;
   // The entries of the part being read: whole when one side alone has them,

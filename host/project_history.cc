@@ -38,17 +38,31 @@ long long LastNumber(StoreFile& store) {
   return names.empty() ? 0 : std::atoll(names.back().c_str());
 }
 
-bool Store(StoreFile& store, const json& entry, long long number, std::string& error) {
+std::string CompactText(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool StoreText(StoreFile& store, std::string text, long long number, std::string& error) {
   const std::int64_t id =
       store.EnsureObject(ObjectClass::kHistoryEntry, kHistoryType, NameOf(number));
-  if (id == 0 || !store.SaveFields(
-                     id, {{kEntryField, Value::Text(entry.dump(
-                                            -1, ' ', false, json::error_handler_t::replace))}})) {
+  if (id == 0 || !store.SaveFields(id, {{kEntryField, Value::Text(std::move(text))}})) {
     error =
         "the history entry " + std::to_string(number) + " cannot be stored: " + store.last_error();
     return false;
   }
   return true;
+}
+
+bool Store(StoreFile& store, const json& entry, long long number, std::string& error) {
+  return StoreText(store, CompactText(entry), number, error);
+}
+
+json Numbered(json entry, long long number) {
+  json numbered = json::object();
+  numbered["n"] = number;
+  for (auto& [key, value] : entry.items())
+    if (key != "n") numbered[key] = std::move(value);
+  return numbered;
 }
 
 }  // namespace
@@ -74,11 +88,22 @@ bool ReadHistory(StoreFile& store, std::vector<json>& entries, std::string& erro
 
 bool AppendHistory(StoreFile& store, json entry, std::string& error) {
   const long long number = LastNumber(store) + 1;
-  json numbered = json::object();
-  numbered["n"] = number;
-  for (auto& [key, value] : entry.items())
-    if (key != "n") numbered[key] = std::move(value);
-  return Store(store, numbered, number, error);
+  return Store(store, Numbered(std::move(entry), number), number, error);
+}
+
+bool AppendHistoryWithParts(StoreFile& store, nlohmann::ordered_json entry, std::string parts_text,
+                            std::string& error) {
+  const long long number = LastNumber(store) + 1;
+  entry.erase("parts");
+  // The numbered entry is never empty: its text ends in the brace that the
+  // parts go before, as they would as its last member. The parts' text is
+  // the larger: the rest goes in front of it rather than it being copied.
+  std::string head = CompactText(Numbered(std::move(entry), number));
+  head.pop_back();
+  head += ",\"parts\":[";
+  parts_text.insert(0, head);
+  parts_text += "]}";
+  return StoreText(store, std::move(parts_text), number, error);
 }
 
 bool StoreHistoryEntry(StoreFile& store, const json& entry, std::string& error) {

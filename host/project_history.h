@@ -27,6 +27,12 @@ bool ReadHistory(StoreFile& store, std::vector<nlohmann::ordered_json>& entries,
                  std::string& error);
 // Adds entry as the next number, setting its "n"; false with error.
 bool AppendHistory(StoreFile& store, nlohmann::ordered_json entry, std::string& error);
+// As AppendHistory for entry with "parts" as its last member, given as the
+// members' compact JSON text separated by commas (the array without its
+// brackets), so that a large entry is never held as a tree: the same text
+// AppendHistory stores for the parsed parts.
+bool AppendHistoryWithParts(StoreFile& store, nlohmann::ordered_json entry, std::string parts_text,
+                            std::string& error);
 // Stores entry under the number it holds (an import that carries a history);
 // false with error when it holds none, or not above the last one stored.
 bool StoreHistoryEntry(StoreFile& store, const nlohmann::ordered_json& entry, std::string& error);

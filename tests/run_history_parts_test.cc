@@ -2,7 +2,8 @@
 // it wrote: its parts and locations must be those the exports before and
 // after the run give, for relocations to every shipped location (plant and
 // engineering), relocating again, a scaling, and a run that keeps both
-// locations.
+// locations. The entry's text is written as the parts are found, not from a
+// tree of them: it must be the very text the tree would write.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "api/project_history.h"
+#include "host/store_file.h"
+#include "host/system_constants.h"
 #include "support/reliability_support.h"
 #include "support/test_support.h"
 
@@ -51,6 +54,17 @@ class RunHistoryPartsTest : public zel_test::SampleProjectSuite {
     EXPECT_EQ(entry["parts"].dump(1), zel_api::PartsOfRun(before, after).dump(1));
     EXPECT_EQ(entry["locations"]["before"], zel_api::LocationOf(before));
     EXPECT_EQ(entry["locations"]["after"], zel_api::LocationOf(after));
+    EXPECT_EQ(StoredText(dir), entry.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+  }
+  // The last history entry's text as the flat file holds it.
+  static std::string StoredText(const std::string& dir) {
+    const auto store = zu::StoreFile::Open(dir + "/" + kFlatFileName, false);
+    if (!store) return "(the flat file cannot be opened)";
+    const auto names = store->ObjectNamesAndIds(zu::ObjectClass::kHistoryEntry, 0);
+    std::vector<zu::Field> fields;
+    if (names.empty() || !store->LoadFields(names.back().second, fields) || fields.size() != 1)
+      return "(no entry)";
+    return fields[0].second.text;
   }
 };
 
