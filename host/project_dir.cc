@@ -140,6 +140,7 @@ void TidyProjectDir(const std::string& dir) {
   // gone; then the super-journals of commits killed as they began.
   SettleEndedRuns(dir);
   RemoveStaleJournals(Join(dir, kStandardBasisStore), Join(dir, kFlatFileName), false);
+  platform::RemoveProbesOfEndedProcesses(dir);
 }
 
 std::string ReplaceableFileProblem(const std::string& path) {

@@ -98,6 +98,10 @@ bool MoveIntoPlace(const std::string& from, const std::string& to);
 // semantics works on dir's volume, found by trying it on two files of its
 // own in dir, removed again.
 bool ReplacesFilesHeldOpen(const std::string& dir);
+// Removes from dir the files of ReplacesFilesHeldOpen that a process killed
+// while trying left there (their names carry its process id). Nothing on
+// POSIX, which tries nothing.
+void RemoveProbesOfEndedProcesses(const std::string& dir);
 
 // Removes the file (or link) at path; false (LastErrorWasNotFound) when it
 // could not.

@@ -107,6 +107,8 @@ bool MoveIntoPlace(const std::string& from, const std::string& to) {
 
 bool ReplacesFilesHeldOpen(const std::string&) { return true; }
 
+void RemoveProbesOfEndedProcesses(const std::string&) {}
+
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool SyncFolder(const std::string& dir) {

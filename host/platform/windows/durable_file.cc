@@ -6,10 +6,15 @@
 #include <ntsecapi.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "host/platform/process_id.h"
 #include "host/platform/windows/handle_status.h"
 #include "host/platform/windows/win_support.h"
 
@@ -165,10 +170,14 @@ bool MoveIntoPlace(const std::string& from, const std::string& to) {
   return true;
 }
 
+// The probe's files: ".zel-rename-probe-PID-RANDOM-source" and "-target".
+constexpr std::string_view kProbePrefix = ".zel-rename-probe-";
+
 bool ReplacesFilesHeldOpen(const std::string& dir) {
   unsigned char random[8];
   if (!RandomBytes(random, sizeof random)) return false;
-  std::string stem = dir + "\\.zel-rename-probe-";
+  std::string stem =
+      dir + "\\" + std::string(kProbePrefix) + std::to_string(GetCurrentProcessId()) + "-";
   for (const unsigned char byte : random) stem += "0123456789abcdef"[byte % 16];
   const std::wstring target = Wide(stem + "-target"), source = Wide(stem + "-source");
   if (target.empty() || source.empty()) return false;
@@ -188,6 +197,20 @@ bool ReplacesFilesHeldOpen(const std::string& dir) {
   CloseHandle(held);
   DeleteFileW(target.c_str());
   return replaced;
+}
+
+void RemoveProbesOfEndedProcesses(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::directory_iterator entry(std::filesystem::path(Wide(dir)), error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const std::wstring wide_name = entry->path().filename().wstring();
+    const std::string name(wide_name.begin(), wide_name.end());  // the probe's names are ASCII
+    if (name.rfind(kProbePrefix, 0) != 0) continue;
+    const std::string rest = name.substr(kProbePrefix.size());
+    const long pid = std::strtol(rest.c_str(), nullptr, 10);
+    if (pid <= 0 || !ProcessIsGone(pid)) continue;
+    DeleteFileW(entry->path().c_str());
+  }
 }
 
 bool RemoveFile(const std::string& path) {
